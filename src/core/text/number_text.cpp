@@ -1,0 +1,55 @@
+#include "core/text/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace kavro {
+
+std::string shortestDecimal(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    char buf[64];
+    const double mag = std::fabs(value);
+    const bool fixed = mag == 0.0 || (mag >= 1e-6 && mag < 1e21);
+    auto res = std::to_chars(buf, buf + sizeof buf, value,
+                             fixed ? std::chars_format::fixed : std::chars_format::scientific);
+    std::string text(buf, res.ptr);
+    if (fixed && text.find('.') == std::string::npos) text += ".0";
+    return text;
+}
+
+std::string quantityText(double value) {
+    char buf[64];
+    const double whole = std::round(value);
+    if (value == whole && std::fabs(whole) < 9.2e18) {
+        auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(whole));
+        return std::string(buf, res.ptr);
+    }
+    if (!std::isfinite(value)) return shortestDecimal(value);
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 3);
+    return std::string(buf, res.ptr);
+}
+
+bool parseInt64(const std::string& text, long long& out) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;
+    if (first == last || (first != text.data() && *first == '-')) return false;
+    auto res = std::from_chars(first, last, out);
+    return res.ec == std::errc() && res.ptr == last;
+}
+
+bool parseDouble(const std::string& text, double& out) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;
+    if (first == last || (first != text.data() && *first == '-')) return false;
+    double v = 0;
+    auto res = std::from_chars(first, last, v, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != last || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace kavro

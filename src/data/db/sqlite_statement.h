@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/sql/sql_row.h"
+#include "core/sql/sql_value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kavro {
+
+// A prepared statement; move-only, finalized by its destructor. Parameters are positional (1-based).
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* db, const std::string& sql);
+    ~SqliteStatement();
+    SqliteStatement(SqliteStatement&& other) noexcept;
+    SqliteStatement& operator=(SqliteStatement&& other) noexcept;
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    void bind(int index, const SqlValue& value);
+    void bindAll(const std::vector<SqlValue>& values);
+    // Advances to the next row; false when the statement is done.
+    bool step();
+    void reset();
+
+    int columnCount() const;
+    std::string columnName(int index) const;
+    SqlValue column(int index) const;
+    // The current row with every column under its name.
+    SqlRow row() const;
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace kavro

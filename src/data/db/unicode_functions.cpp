@@ -1,0 +1,91 @@
+#include "data/db/unicode_functions.h"
+
+#include <sqlite3.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <string>
+#include <vector>
+
+namespace kavro {
+
+namespace {
+
+// Case-folded code points of UTF-8 text.
+std::u32string foldedCodePoints(const char* text, int bytes) {
+    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text, bytes));
+    s.foldCase(U_FOLD_CASE_DEFAULT);
+    std::u32string out;
+    out.reserve(static_cast<std::size_t>(s.length()));
+    for (int32_t i = 0; i < s.length();) {
+        const UChar32 c = s.char32At(i);
+        out.push_back(static_cast<char32_t>(c));
+        i += U16_LENGTH(c);
+    }
+    return out;
+}
+
+// LIKE matching with "%" (any run) and "_" (one character), iterative with backtracking on
+// the last "%", so it stays linear-ish and never recurses on long texts.
+bool likeMatch(const std::u32string& p, const std::u32string& t) {
+    std::size_t pi = 0, ti = 0, starP = std::u32string::npos, starT = 0;
+    while (ti < t.size()) {
+        if (pi < p.size() && (p[pi] == U'_' || p[pi] == t[ti])) {
+            ++pi;
+            ++ti;
+        } else if (pi < p.size() && p[pi] == U'%') {
+            starP = pi++;
+            starT = ti;
+        } else if (starP != std::u32string::npos) {
+            pi = starP + 1;
+            ti = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == U'%') ++pi;
+    return pi == p.size();
+}
+
+void ulikeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int patternBytes = sqlite3_value_bytes(argv[0]);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    const int textBytes = sqlite3_value_bytes(argv[1]);
+    sqlite3_result_int(ctx, likeMatch(foldedCodePoints(pattern, patternBytes),
+                                      foldedCodePoints(text, textBytes)) ? 1 : 0);
+}
+
+void ufoldFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text, sqlite3_value_bytes(argv[0])));
+    s.foldCase(U_FOLD_CASE_DEFAULT);
+    std::string out;
+    s.toUTF8String(out);
+    sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+}
+
+int unocaseCollation(void*, int aBytes, const void* a, int bBytes, const void* b) {
+    icu::UnicodeString x = icu::UnicodeString::fromUTF8(icu::StringPiece(static_cast<const char*>(a), aBytes));
+    icu::UnicodeString y = icu::UnicodeString::fromUTF8(icu::StringPiece(static_cast<const char*>(b), bBytes));
+    return x.caseCompare(y, U_FOLD_CASE_DEFAULT);
+}
+
+}  // namespace
+
+void registerUnicodeFunctions(sqlite3* db) {
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function(db, "ulike", 2, flags, nullptr, ulikeFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "ufold", 1, flags, nullptr, ufoldFunction, nullptr, nullptr);
+    sqlite3_create_collation(db, "UNOCASE", SQLITE_UTF8, nullptr, unocaseCollation);
+}
+
+}  // namespace kavro

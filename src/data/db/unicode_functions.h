@@ -1,0 +1,16 @@
+#pragma once
+
+struct sqlite3;
+
+namespace kavro {
+
+// Registers on a connection the Unicode-aware case folding that SQLite lacks (its LIKE and
+// NOCASE fold ASCII only, so "молоко" would not match "Молоко"):
+//   ulike(pattern, text)      LIKE with "%" and "_" wildcards, case folded by ICU
+//   ufold(text)               the case-folded text
+//   collation UNOCASE         ordering by case-folded text
+// The schema keeps SQLite's own collations so the file stays readable everywhere; queries that
+// search or order names ignoring case use these.
+void registerUnicodeFunctions(sqlite3* db);
+
+}  // namespace kavro

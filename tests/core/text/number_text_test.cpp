@@ -1,0 +1,44 @@
+#include "core/text/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+
+namespace kavro {
+namespace {
+
+TEST(NumberText, ShortestDecimalKeepsAPointAndIgnoresTheLocale) {
+    // A Russian locale makes printf write a comma; the program's texts must not change.
+    std::setlocale(LC_ALL, "ru_RU.UTF-8");
+    const std::pair<double, const char*> cases[] = {
+        {5.0, "5.0"}, {0.1, "0.1"}, {-2.5, "-2.5"}, {1.0 / 3.0, "0.3333333333333333"},
+        {0.0, "0.0"}, {1e21, "1e+21"}, {123456789.0, "123456789.0"}, {1e-7, "1e-07"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(shortestDecimal(value), text) << text;
+    EXPECT_EQ(shortestDecimal(std::nan("")), "NaN");
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(NumberText, QuantityTextIsWholeOrThreeDecimals) {
+    const std::pair<double, const char*> cases[] = {
+        {3.0, "3"}, {-2.0, "-2"}, {2.5, "2.500"}, {0.125, "0.125"}, {-1.0 / 3.0, "-0.333"}, {1e-7, "0.000"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(quantityText(value), text) << text;
+}
+
+TEST(NumberText, ParsersTakeWholeTextOnly) {
+    long long i = 0;
+    EXPECT_TRUE(parseInt64("42", i));
+    EXPECT_EQ(i, 42);
+    EXPECT_TRUE(parseInt64("-7", i));
+    EXPECT_EQ(i, -7);
+    for (const char* bad : {"", "4 2", "4.0", "x", "99999999999999999999", "+-1"}) EXPECT_FALSE(parseInt64(bad, i)) << bad;
+    double d = 0;
+    EXPECT_TRUE(parseDouble("1.5e2", d));
+    EXPECT_EQ(d, 150.0);
+    for (const char* bad : {"", "1,5", "nan", "inf", "1e400", "1.5x"}) EXPECT_FALSE(parseDouble(bad, d)) << bad;
+}
+
+}  // namespace
+}  // namespace kavro

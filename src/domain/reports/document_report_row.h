@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "core/money/money.h"
+#include "core/time/period.h"
+
+namespace kavro {
+
+// A warehouse document as the control report lists it; immutable.
+class DocumentReportRow {
+public:
+    struct Fields {
+        std::int64_t id = 0;
+        std::string type{};
+        Instant createdAt = 0;
+        std::string supplier{};
+        std::string note{};
+        std::int64_t lines = 0;
+        double quantity = 0;
+        Money totalMoney{};
+    };
+
+    DocumentReportRow() = default;
+    explicit DocumentReportRow(Fields fields) : f_(std::move(fields)) {}
+
+    std::int64_t id() const { return f_.id; }
+    // The type code as stored.
+    const std::string& type() const { return f_.type; }
+    Instant createdAt() const { return f_.createdAt; }
+    // The supplier's name, '' when none.
+    const std::string& supplier() const { return f_.supplier; }
+    const std::string& note() const { return f_.note; }
+    // The number of lines.
+    std::int64_t lines() const { return f_.lines; }
+    // The sum of the absolute line quantities.
+    double quantity() const { return f_.quantity; }
+    Money totalMoney() const { return f_.totalMoney; }
+    double total() const { return f_.totalMoney.toDouble(); }
+
+private:
+    Fields f_;
+};
+
+}  // namespace kavro

@@ -10,9 +10,9 @@ namespace kavro {
 namespace {
 
 // Login checks the typed PIN against every active employee's hash, so one verification has to
-// stay cheap: about 3 ms here, keeping 20 employees well under 200 ms. The limits are part of
-// each stored hash, so raising them later leaves existing hashes verifiable.
-constexpr unsigned long long kOpsLimit = 3;
+// stay cheap: about 3 ms here, 60 to 90 ms for 20 employees. The limits are part of each stored
+// hash, so raising them later leaves existing hashes verifiable.
+constexpr unsigned long long kOpsLimit = 2;
 constexpr std::size_t kMemLimit = 2u * 1024u * 1024u;
 
 void ensureSodium() {

@@ -1,0 +1,187 @@
+#include "data/services/database_service.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "core/time/app_clock.h"
+#include "core/time/period.h"
+#include "data/db/database_seed.h"
+#include "data/db/migration_runner.h"
+#include "data/db/schema_too_new_exception.h"
+#include "data/db/sqlite_error.h"
+
+namespace kavro {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string savepointName(int depth) { return "sp_" + std::to_string(depth); }
+
+fs::path withSuffix(const fs::path& path, const char* suffix) {
+    fs::path result = path;
+    result += suffix;
+    return result;
+}
+
+[[noreturn]] void throwErrno(const std::string& what, const fs::path& path) {
+    throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
+}
+
+}  // namespace
+
+DatabaseService::DatabaseService(std::string directory, std::string path)
+    : directory_(std::move(directory)), path_(std::move(path)) {}
+
+DatabaseService::~DatabaseService() = default;
+
+std::unique_ptr<DatabaseService> DatabaseService::open(const std::string& applicationSupportDir) {
+    const fs::path directory = fs::path(applicationSupportDir) / "Kavro";
+    fs::create_directories(directory);
+    const fs::path file = directory / "kavro.db";
+    importLegacyDatabaseIfNeeded(file);
+
+    std::unique_ptr<DatabaseService> service(new DatabaseService(directory.string(), file.string()));
+    service->db_ = std::make_unique<SqliteConnection>(service->path_);
+    try {
+        service->initialize();
+    } catch (...) {
+        service->db_.reset();
+        throw;
+    }
+    return service;
+}
+
+void DatabaseService::importLegacyDatabaseIfNeeded(const fs::path& databasePath) {
+    if (fs::exists(databasePath)) return;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) home = std::getenv("USERPROFILE");
+    if (!home || !*home) return;
+    const fs::path legacy = fs::path(home) / "kavro-data" / "kavro.db";
+    if (!fs::exists(legacy)) return;
+
+    // Everything is copied to temporary names first and the main file is renamed into place last,
+    // so an interrupted takeover leaves no kavro.db behind and is simply retried at the next start.
+    struct Piece {
+        fs::path source;
+        fs::path target;
+        fs::path temporary;
+    };
+    std::vector<Piece> pieces;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const fs::path target = withSuffix(databasePath, suffix);
+        // Without a main file these can only be leftovers of an interrupted takeover.
+        fs::remove(target);
+        const fs::path source = withSuffix(legacy, suffix);
+        if (fs::exists(source)) pieces.push_back({source, target, withSuffix(target, ".import")});
+    }
+    pieces.push_back({legacy, databasePath, withSuffix(databasePath, ".import")});
+
+    try {
+        for (const auto& piece : pieces) {
+            fs::copy_file(piece.source, piece.temporary, fs::copy_options::overwrite_existing);
+        }
+        for (const auto& piece : pieces) fs::rename(piece.temporary, piece.target);
+    } catch (...) {
+        std::error_code ignored;
+        for (const auto& piece : pieces) fs::remove(piece.temporary, ignored);
+        throw;
+    }
+}
+
+void DatabaseService::initialize() {
+    SqliteConnection& connection = db();
+    connection.exec("PRAGMA busy_timeout = 5000");
+    MigrationRunner runner(connection, [this](int found) { backupSync("before-v" + std::to_string(found)); });
+    // A file of a newer program is refused before anything, not even the journal mode, is written to it.
+    const int found = schemaVersion();
+    if (found > runner.supportedVersion()) throw SchemaTooNewException(found, runner.supportedVersion());
+    connection.exec("PRAGMA journal_mode = WAL");
+    connection.exec("PRAGMA foreign_keys = ON");
+    runner.run();
+    seed();
+}
+
+void DatabaseService::seed() { DatabaseSeed::run(db()); }
+
+SqliteConnection& DatabaseService::db() {
+    if (!db_) throw std::logic_error("DatabaseService: the database connection is closed");
+    return *db_;
+}
+
+std::function<SqliteConnection&()> DatabaseService::connectionProvider() {
+    return [this]() -> SqliteConnection& { return db(); };
+}
+
+int DatabaseService::schemaVersion() {
+    const auto version = db().scalar("PRAGMA user_version").toInt();
+    return version ? static_cast<int>(*version) : 0;
+}
+
+fs::path DatabaseService::ensureBackupFolder() const {
+    const fs::path folder = fs::path(directory_) / "backups";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    return folder;
+}
+
+std::string DatabaseService::backupSync(const std::string& prefix) {
+    const fs::path folder = ensureBackupFolder();
+    const std::tm local = localTime(AppClock().now());
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H-%M-%S", &local);
+    const fs::path target = folder / (prefix + "-" + stamp + ".db");
+    const auto nameTaken = [] { return SqliteError("output file already exists", SQLITE_ERROR); };
+    if (fs::exists(target)) throw nameTaken();
+
+    // VACUUM INTO accepts an existing file only when it is empty: it writes into a fresh private
+    // (0600) temporary file, which is then linked to its name. Unlike a rename, the link never
+    // replaces a backup that appeared under that name in the meantime.
+    std::string temporary = target.string() + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) throwErrno("cannot create a backup file", temporary);
+    ::close(fd);
+    try {
+        db().execute("VACUUM INTO ?", {temporary});
+        if (::link(temporary.c_str(), target.c_str()) != 0) {
+            if (errno == EEXIST) throw nameTaken();
+            throwErrno("cannot name the backup file", target);
+        }
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw;
+    }
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return target.string();
+}
+
+void DatabaseService::beginLevel(int depth) {
+    db().exec(depth == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT " + savepointName(depth));
+}
+
+void DatabaseService::commitLevel(int depth) {
+    db().exec(depth == 0 ? std::string("COMMIT") : "RELEASE " + savepointName(depth));
+}
+
+void DatabaseService::rollbackLevel(int depth) {
+    SqliteConnection& connection = db();
+    // Already rolled back by SQLite itself: nothing is left to undo at any level.
+    if (connection.autocommit()) return;
+    if (depth == 0) {
+        connection.exec("ROLLBACK");
+    } else {
+        connection.exec("ROLLBACK TO " + savepointName(depth));
+        connection.exec("RELEASE " + savepointName(depth));
+    }
+}
+
+}  // namespace kavro

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/time/period.h"
+#include "data/db/sqlite_connection.h"
+#include "data/services/backup_file.h"
+#include "data/services/restore_report.h"
+
+namespace kavro {
+
+// Owns the program's single SQLite connection: finds the data folder, takes over an older
+// installation's database, opens, migrates and seeds the file, and runs nested transactions.
+//
+// Transactions: the outermost level is "BEGIN IMMEDIATE", so the write lock is taken at once and
+// the 5-second busy timeout applies to it rather than to some statement half-way through; nested
+// levels are savepoints "sp_1", "sp_2", ..., so a failing inner level undoes only its own work and
+// the outer action may catch the error and still commit. SQLite rolls a whole transaction back by
+// itself on some errors (a full disk, an OR ROLLBACK conflict); the rollback is skipped then so
+// the original error is not replaced by "no transaction is active".
+class DatabaseService {
+public:
+    // The data folder is "Kavro" inside the application-support directory; the file is kavro.db in it.
+    static std::unique_ptr<DatabaseService> open(const std::string& applicationSupportDir);
+
+    ~DatabaseService();
+    DatabaseService(const DatabaseService&) = delete;
+    DatabaseService& operator=(const DatabaseService&) = delete;
+
+    // The current connection. A restore replaces it: read it anew for every use, never keep it.
+    SqliteConnection& db();
+    // A function returning the current connection, for services that outlive a restore.
+    std::function<SqliteConnection&()> connectionProvider();
+
+    // Runs the action in a transaction (or a savepoint when one is open) and returns its result;
+    // any error rolls that level back and passes on unchanged.
+    template <typename F>
+    auto transaction(F&& action) -> decltype(action());
+
+    // "PRAGMA user_version", 0 when it yields nothing.
+    int schemaVersion();
+    const std::string& path() const { return path_; }
+    const std::string& directory() const { return directory_; }
+
+    // Writes a compact copy of the database to backups/<prefix>-YYYY-MM-DD-HH-MM-SS.db (local
+    // time) and returns its path. Fails with SQLite's "output file already exists" when that name
+    // is taken, and inside a transaction.
+    std::string backupSync(const std::string& prefix = "kavro");
+
+    // ---- backups and restore (database_service_backups.cpp) ----
+
+    // The "backups" folder of the data folder, created when missing.
+    std::string backupDirectory() const;
+    // A "kavro" backup made on the user's request; returns its path.
+    std::string createBackup();
+    // The *.db files directly in the backups folder, newest first.
+    std::vector<BackupFile> listBackups() const;
+    std::optional<Instant> lastBackupAt() const;
+    // Replaces the database by a checked backup, keeping a "before-restore" copy, then migrates and
+    // seeds it like a file opened at start. A refusal or failure leaves the previous database open.
+    RestoreReport restore(const std::string& backupPath);
+
+private:
+    DatabaseService(std::string directory, std::string path);
+
+    // Pragmas, migrations and seed on the current connection; run at opening and after a restore.
+    void initialize();
+    void seed();
+    static void importLegacyDatabaseIfNeeded(const std::filesystem::path& databasePath);
+    // The "backups" folder of the data folder (mode 0700), created when missing.
+    std::filesystem::path ensureBackupFolder() const;
+
+    void beginLevel(int depth);
+    void commitLevel(int depth);
+    void rollbackLevel(int depth);
+
+    // ---- backups and restore: private steps ----
+
+    // Checks a backup through a read-only connection; returns its schema version.
+    static int inspectBackup(const std::string& backupPath);
+    // Puts a copy of the file in place of the closed database, all at once.
+    void replaceDatabaseFile(const std::filesystem::path& source) const;
+    // Brings back the database from before a failed restore and opens it again.
+    void recoverAfterFailedRestore(const std::string& safetyCopy, bool databaseReplaced);
+
+    std::string directory_;
+    std::string path_;
+    std::unique_ptr<SqliteConnection> db_;
+    int depth_ = 0;
+};
+
+template <typename F>
+auto DatabaseService::transaction(F&& action) -> decltype(action()) {
+    const int depth = depth_;
+    beginLevel(depth);
+    depth_ = depth + 1;
+    try {
+        if constexpr (std::is_void_v<decltype(action())>) {
+            action();
+            commitLevel(depth);
+            depth_ = depth;
+        } else {
+            decltype(auto) result = action();
+            commitLevel(depth);
+            depth_ = depth;
+            return std::forward<decltype(result)>(result);
+        }
+    } catch (...) {
+        depth_ = depth;
+        rollbackLevel(depth);  // its own failure replaces the original error
+        throw;
+    }
+}
+
+}  // namespace kavro

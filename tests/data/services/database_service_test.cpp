@@ -1,0 +1,394 @@
+#include "data/services/database_service.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/security/pin_hasher.h"
+#include "core/time/app_clock.h"
+#include "core/time/period.h"
+#include "data/db/schema_too_new_exception.h"
+#include "data/db/schema_utils.h"
+#include "data/db/sqlite_error.h"
+#include "support/temp_dir.h"
+
+namespace kavro {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file already at the newest version holding just the tables the seed needs, plus `notes` for
+// the transaction tests: it opens without running any migration.
+void writeCurrentDatabase(const fs::path& path, const std::string& note) {
+    fs::create_directories(path.parent_path());
+    SqliteConnection db(path.string());
+    db.exec(R"(
+        CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL DEFAULT '');
+        CREATE TABLE employees (
+            id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, pin TEXT NOT NULL,
+            role TEXT NOT NULL DEFAULT 'cashier', permissions TEXT NOT NULL DEFAULT 'sell',
+            archived INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL DEFAULT (datetime('now')));
+        CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT NOT NULL);
+        CREATE TABLE parents (id INTEGER PRIMARY KEY);
+        CREATE TABLE children (id INTEGER PRIMARY KEY,
+            parent_id INTEGER REFERENCES parents(id) DEFERRABLE INITIALLY DEFERRED);
+        PRAGMA user_version = 14;)");
+    db.execute("INSERT INTO notes (text) VALUES (?)", {note});
+}
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    if (!fs::exists(folder)) return names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+fs::perms modeOf(const fs::path& path) { return fs::status(path).permissions() & fs::perms::mask; }
+
+class DatabaseServiceTest : public ::testing::Test {
+protected:
+    test::TempDir home;     // no older installation unless a test puts one there
+    test::TempDir support;  // the application-support directory
+    test::ScopedEnv homeEnv{"HOME", home.path().c_str()};
+    test::ScopedEnv profileEnv{"USERPROFILE", nullptr};
+    fs::path dataFolder = support.path() / "Kavro";
+    fs::path databaseFile = dataFolder / "kavro.db";
+
+    std::vector<std::string> notes(DatabaseService& service) {
+        std::vector<std::string> texts;
+        for (const auto& row : service.db().query("SELECT text FROM notes ORDER BY id")) texts.push_back(row["text"].text());
+        return texts;
+    }
+};
+
+// Records the transaction-control statements the service sends.
+class StatementTrace {
+public:
+    explicit StatementTrace(SqliteConnection& db) : db_(db) {
+        sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, &StatementTrace::record, this);
+    }
+    ~StatementTrace() { sqlite3_trace_v2(db_.handle(), 0, nullptr, nullptr); }
+    std::vector<std::string> statements;
+
+private:
+    static int record(unsigned, void* self, void*, void* sql) {
+        const std::string text = static_cast<const char*>(sql);
+        for (const char* word : {"BEGIN", "SAVEPOINT", "RELEASE", "COMMIT", "ROLLBACK"}) {
+            if (text.starts_with(word)) static_cast<StatementTrace*>(self)->statements.push_back(text);
+        }
+        return 0;
+    }
+    SqliteConnection& db_;
+};
+
+class DatabaseServiceTransactionTest : public DatabaseServiceTest {
+protected:
+    void SetUp() override {
+        writeCurrentDatabase(databaseFile, "первая");
+        service = DatabaseService::open(support.path().string());
+    }
+    void addNote(const std::string& text) { service->db().execute("INSERT INTO notes (text) VALUES (?)", {text}); }
+    std::unique_ptr<DatabaseService> service;
+};
+
+struct Refusal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+TEST_F(DatabaseServiceTransactionTest, NestedLevelsUseNumberedSavepointsAndReturnTheResult) {
+    StatementTrace trace(service->db());
+    const int result = service->transaction([&] {
+        addNote("a");
+        service->transaction([&] {
+            addNote("b");
+            service->transaction([&] { addNote("c"); });
+        });
+        return 42;
+    });
+    EXPECT_EQ(result, 42);
+    service->transaction([&] { addNote("d"); });
+
+    EXPECT_EQ(trace.statements, (std::vector<std::string>{"BEGIN IMMEDIATE", "SAVEPOINT sp_1", "SAVEPOINT sp_2",
+                                                          "RELEASE sp_2", "RELEASE sp_1", "COMMIT",
+                                                          "BEGIN IMMEDIATE", "COMMIT"}));
+    EXPECT_EQ(notes(*service), (std::vector<std::string>{"первая", "a", "b", "c", "d"}));
+}
+
+TEST_F(DatabaseServiceTransactionTest, FailingInnerLevelUndoesOnlyItsOwnWork) {
+    StatementTrace trace(service->db());
+    service->transaction([&] {
+        addNote("outer");
+        try {
+            service->transaction([&] {
+                addNote("inner");
+                throw Refusal("нельзя");
+            });
+        } catch (const Refusal&) {
+        }
+        addNote("after");
+    });
+    EXPECT_EQ(notes(*service), (std::vector<std::string>{"первая", "outer", "after"}));
+    EXPECT_EQ(trace.statements, (std::vector<std::string>{"BEGIN IMMEDIATE", "SAVEPOINT sp_1", "ROLLBACK TO sp_1",
+                                                          "RELEASE sp_1", "COMMIT"}));
+}
+
+TEST_F(DatabaseServiceTransactionTest, FailingActionRollsEverythingBackAndRethrowsUnchanged) {
+    try {
+        service->transaction([&] {
+            addNote("x");
+            service->transaction([&] { addNote("y"); });
+            throw Refusal("Недостаточно товара");
+        });
+        FAIL() << "the error must pass through";
+    } catch (const Refusal& e) {
+        EXPECT_STREQ(e.what(), "Недостаточно товара");
+    }
+    EXPECT_TRUE(service->db().autocommit());
+    EXPECT_EQ(notes(*service), (std::vector<std::string>{"первая"}));
+
+    StatementTrace trace(service->db());
+    service->transaction([&] { addNote("z"); });  // the depth is back at 0
+    EXPECT_EQ(trace.statements.front(), "BEGIN IMMEDIATE");
+}
+
+TEST_F(DatabaseServiceTransactionTest, FailingCommitRollsTheWholeTransactionBack) {
+    // The deferred foreign key is only checked by COMMIT.
+    try {
+        service->transaction([&] {
+            addNote("lost");
+            service->db().exec("INSERT INTO children (parent_id) VALUES (99)");
+        });
+        FAIL() << "COMMIT must fail";
+    } catch (const SqliteError& e) {
+        EXPECT_EQ(e.extendedCode(), SQLITE_CONSTRAINT_FOREIGNKEY);
+    }
+    EXPECT_TRUE(service->db().autocommit());
+    EXPECT_EQ(notes(*service), (std::vector<std::string>{"первая"}));
+    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM children").toInt(), 0);
+}
+
+TEST_F(DatabaseServiceTransactionTest, ErrorOfATransactionSqliteRolledBackItselfIsKept) {
+    // OR ROLLBACK ends the whole transaction inside the engine, at either level; rolling back
+    // again would fail and replace the real error.
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "nested" : "outer");
+        try {
+            service->transaction([&] {
+                addNote("gone");
+                const auto conflict = [&] { service->db().exec("INSERT OR ROLLBACK INTO notes (id, text) VALUES (1, 'dup')"); };
+                if (nested) {
+                    service->transaction(conflict);
+                } else {
+                    conflict();
+                }
+            });
+            FAIL() << "the conflict must pass through";
+        } catch (const SqliteError& e) {
+            EXPECT_STREQ(e.what(), "UNIQUE constraint failed: notes.id");
+        }
+        EXPECT_TRUE(service->db().autocommit());
+        EXPECT_EQ(notes(*service), (std::vector<std::string>{"первая"}));
+        StatementTrace trace(service->db());
+        service->transaction([] {});
+        EXPECT_EQ(trace.statements.front(), "BEGIN IMMEDIATE");
+    }
+}
+
+TEST_F(DatabaseServiceTest, OpenSetsUpTheDataFolderAndTheConnection) {
+    writeCurrentDatabase(databaseFile, "n");
+    auto service = DatabaseService::open(support.path().string());
+
+    EXPECT_EQ(service->directory(), dataFolder.string());
+    EXPECT_EQ(service->path(), databaseFile.string());
+    EXPECT_EQ(service->schemaVersion(), 14);
+    EXPECT_EQ(service->db().scalar("PRAGMA journal_mode").text(), "wal");
+    EXPECT_EQ(service->db().scalar("PRAGMA foreign_keys").toInt(), 1);
+    EXPECT_EQ(service->db().scalar("PRAGMA busy_timeout").toInt(), 5000);
+    EXPECT_EQ(&service->connectionProvider()(), &service->db());
+    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM settings").toInt(), 27);  // seeded
+    EXPECT_TRUE(entries(dataFolder / "backups").empty());  // nothing to migrate, so no backup
+}
+
+TEST_F(DatabaseServiceTest, OlderInstallationIsTakenOverWithItsWalAndLeftInPlace) {
+    const struct {
+        const char* variable;
+    } cases[] = {{"HOME"}, {"USERPROFILE"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable);
+        test::TempDir oldHome;
+        test::TempDir newSupport;
+        test::ScopedEnv noHome("HOME", nullptr);
+        test::ScopedEnv variable(c.variable, oldHome.path().c_str());
+        const fs::path legacy = oldHome.path() / "kavro-data" / "kavro.db";
+        writeCurrentDatabase(legacy, "старая");
+
+        // The older program still has the file open: its last write sits only in the WAL.
+        SqliteConnection older(legacy.string());
+        older.exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
+        older.execute("INSERT INTO notes (text) VALUES (?)", {"только в журнале"});
+        ASSERT_TRUE(fs::exists(legacy.string() + "-wal"));
+        ASSERT_TRUE(fs::exists(legacy.string() + "-shm"));
+
+        auto service = DatabaseService::open(newSupport.path().string());
+        EXPECT_EQ(notes(*service), (std::vector<std::string>{"старая", "только в журнале"}));
+        for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_TRUE(fs::exists(legacy.string() + suffix)) << suffix;
+        for (const auto& name : entries(newSupport.path() / "Kavro")) {
+            EXPECT_EQ(name.find(".import"), std::string::npos) << name;
+        }
+    }
+}
+
+TEST_F(DatabaseServiceTest, ExistingDatabaseIsNeverReplacedByTheOlderInstallation) {
+    writeCurrentDatabase(home.path() / "kavro-data" / "kavro.db", "старая");
+    writeCurrentDatabase(databaseFile, "текущая");
+    auto service = DatabaseService::open(support.path().string());
+    EXPECT_EQ(notes(*service), (std::vector<std::string>{"текущая"}));
+}
+
+TEST_F(DatabaseServiceTest, InterruptedTakeoverLeavesNoDatabaseAndIsRetriedAtNextStart) {
+    const fs::path legacy = home.path() / "kavro-data" / "kavro.db";
+    writeCurrentDatabase(legacy, "старая");
+    fs::create_directory(legacy.string() + "-shm");  // a piece that cannot be copied
+
+    EXPECT_THROW(DatabaseService::open(support.path().string()), fs::filesystem_error);
+    EXPECT_TRUE(entries(dataFolder).empty());  // no half-copied kavro.db, no temporary files
+
+    fs::remove(legacy.string() + "-shm");
+    auto service = DatabaseService::open(support.path().string());
+    EXPECT_EQ(notes(*service), (std::vector<std::string>{"старая"}));
+}
+
+TEST_F(DatabaseServiceTest, FileOfANewerProgramIsRefusedAndLeftByteIdentical) {
+    fs::create_directories(dataFolder);
+    {
+        SqliteConnection db(databaseFile.string());
+        db.exec("CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT); PRAGMA user_version = 15");
+    }
+    const std::string before = fileBytes(databaseFile);
+    try {
+        DatabaseService::open(support.path().string());
+        FAIL() << "a newer file must be refused";
+    } catch (const SchemaTooNewException& e) {
+        EXPECT_EQ(e.found(), 15);
+        EXPECT_EQ(e.supported(), 14);
+        EXPECT_STREQ(e.what(),
+                     "База данных создана более новой версией программы (схема 15, поддерживается 14). "
+                     "Обновите программу.");
+    }
+    EXPECT_TRUE(fileBytes(databaseFile) == before) << "the file was changed";
+    EXPECT_EQ(entries(dataFolder), (std::vector<std::string>{"kavro.db"}));
+}
+
+class DatabaseServiceBackupTest : public DatabaseServiceTest {
+protected:
+    test::ScopedEnv tz{"TZ", "Europe/Moscow"};
+};
+
+TEST_F(DatabaseServiceBackupTest, BackupIsAPrivateCompleteCopyNamedByLocalTime) {
+    writeCurrentDatabase(databaseFile, "n");
+    auto service = DatabaseService::open(support.path().string());
+    service->db().exec("PRAGMA wal_autocheckpoint = 0");
+    service->db().execute("INSERT INTO notes (text) VALUES (?)", {"в журнале"});
+    AppClock::FixedNow now(localInstant(2026, 3, 7, 9, 5, 3));
+
+    const std::string path = service->backupSync();
+
+    const fs::path expected = dataFolder / "backups" / "kavro-2026-03-07-09-05-03.db";
+    EXPECT_EQ(path, expected.string());
+    EXPECT_EQ(entries(dataFolder / "backups"), (std::vector<std::string>{"kavro-2026-03-07-09-05-03.db"}));
+    EXPECT_EQ(modeOf(dataFolder / "backups"), fs::perms::owner_all);
+    EXPECT_EQ(modeOf(expected), fs::perms::owner_read | fs::perms::owner_write);
+    SqliteConnection copy(path, SqliteConnection::Mode::readOnly);
+    EXPECT_EQ(copy.scalar("PRAGMA user_version").toInt(), 14);
+    EXPECT_EQ(copy.scalar("SELECT group_concat(text, '|') FROM notes").text(), "n|в журнале");
+
+    EXPECT_EQ(fs::path(service->backupSync("before-v7")).filename(), "before-v7-2026-03-07-09-05-03.db");
+}
+
+TEST_F(DatabaseServiceBackupTest, TakenNameAndOpenTransactionAreRefusedWithoutLeftovers) {
+    writeCurrentDatabase(databaseFile, "n");
+    auto service = DatabaseService::open(support.path().string());
+    AppClock::FixedNow now(localInstant(2026, 3, 7, 9, 5, 3));
+    const std::string first = service->backupSync();
+    const std::string firstBytes = fileBytes(first);
+    service->db().execute("INSERT INTO notes (text) VALUES (?)", {"позже"});
+
+    try {
+        service->backupSync();
+        FAIL() << "a taken name must be refused";
+    } catch (const SqliteError& e) {
+        EXPECT_STREQ(e.what(), "output file already exists");
+    }
+    EXPECT_THROW(service->transaction([&] { return service->backupSync("inside"); }), SqliteError);
+
+    EXPECT_TRUE(fileBytes(first) == firstBytes) << "the first backup was changed";
+    EXPECT_EQ(entries(dataFolder / "backups"), (std::vector<std::string>{"kavro-2026-03-07-09-05-03.db"}));
+}
+
+TEST_F(DatabaseServiceBackupTest, DataFolderWithAQuoteInItsPathBacksUp) {
+    test::TempDir parent;
+    const fs::path quoted = parent.path() / "O'Brien's Shop";
+    writeCurrentDatabase(quoted / "Kavro" / "kavro.db", "n");
+    auto service = DatabaseService::open(quoted.string());
+    const std::string path = service->backupSync();
+    EXPECT_EQ(fs::path(path).parent_path(), quoted / "Kavro" / "backups");
+    SqliteConnection copy(path, SqliteConnection::Mode::readOnly);
+    EXPECT_EQ(copy.scalar("SELECT text FROM notes").text(), "n");
+}
+
+// These need the real migrations 1 to 14.
+
+TEST_F(DatabaseServiceTest, NewDatabaseGetsEveryMigrationTheDefaultsAndNoBackup) {
+    auto service = DatabaseService::open(support.path().string());
+    EXPECT_TRUE(fs::exists(databaseFile));
+    EXPECT_EQ(service->schemaVersion(), 14);
+    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), 14);
+    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM settings WHERE key = 'shop_name'").toInt(), 1);
+    const auto admin = service->db().queryOne("SELECT name, role, pin FROM employees");
+    ASSERT_TRUE(admin);
+    EXPECT_EQ((*admin)["name"].text(), "Администратор");
+    EXPECT_TRUE(PinHasher::verify("9274", (*admin)["pin"].text()));
+    EXPECT_TRUE(entries(dataFolder / "backups").empty());
+
+    const std::string pin = (*admin)["pin"].text();
+    service.reset();
+    auto reopened = DatabaseService::open(support.path().string());
+    EXPECT_EQ(reopened->db().scalar("SELECT COUNT(*) FROM employees").toInt(), 1);
+    EXPECT_EQ(reopened->db().scalar("SELECT pin FROM employees").text(), pin);
+    EXPECT_TRUE(entries(dataFolder / "backups").empty());
+}
+
+TEST_F(DatabaseServiceTest, UnversionedFileWithDataIsBackedUpBeforeItIsMigrated) {
+    fs::create_directories(dataFolder);
+    {
+        SqliteConnection db(databaseFile.string());
+        db.exec("CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL DEFAULT '')");
+        db.execute("INSERT INTO settings (key, value) VALUES ('shop_name', ?)", {"Ромашка"});
+    }
+    auto service = DatabaseService::open(support.path().string());
+    EXPECT_EQ(service->schemaVersion(), 14);
+    EXPECT_EQ(service->db().scalar("SELECT value FROM settings WHERE key = 'shop_name'").text(), "Ромашка");
+
+    const auto backups = entries(dataFolder / "backups");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_TRUE(backups[0].starts_with("before-v0-")) << backups[0];
+    SqliteConnection copy((dataFolder / "backups" / backups[0]).string(), SqliteConnection::Mode::readOnly);
+    EXPECT_EQ(copy.scalar("PRAGMA user_version").toInt(), 0);
+    EXPECT_EQ(copy.scalar("SELECT value FROM settings").text(), "Ромашка");
+}
+
+}  // namespace
+}  // namespace kavro

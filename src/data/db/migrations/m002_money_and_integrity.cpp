@@ -1,18 +1,62 @@
 #include "data/db/migrations/m002_money_and_integrity.h"
 
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
+#include "core/money/money.h"
 #include "data/db/migrations/migration_sql_rebuild.h"
 #include "data/db/sqlite_connection.h"
+#include "data/db/sqlite_error.h"
 
 namespace kavro {
 
 namespace {
 
+// SQL function kopecks_from_roubles(x): the program's own half-up rounding of x roubles, NULL as 0.
+// SQLite's ROUND would take amounts that doubles hold a hair below half a kopeck (0.285 x 100 is
+// 28.4999...) down, where every other rouble amount the program reads rounds them up.
+constexpr const char* kKopecksFunction = "kopecks_from_roubles";
+
+void kopecksFromRoubles(sqlite3_context* context, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_int64(context, 0);
+        return;
+    }
+    const double roubles = sqlite3_value_double(argv[0]);
+    try {
+        sqlite3_result_int64(context, Money::fromRubles(roubles).minor());
+    } catch (const std::exception&) {
+        // No whole kopeck count: saturate as SQLite's own CAST would, so an absurd old amount
+        // cannot keep the file from ever being opened again.
+        sqlite3_result_int64(context, roubles > 0 ? std::numeric_limits<sqlite3_int64>::max()
+                                                  : (roubles < 0 ? std::numeric_limits<sqlite3_int64>::min() : 0));
+    }
+}
+
+// Keeps kopecks_from_roubles registered on the connection while the tables are rebuilt.
+struct KopecksFunctionScope {
+    explicit KopecksFunctionScope(sqlite3* handle) : db(handle) {
+        if (sqlite3_create_function(db, kKopecksFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                    kopecksFromRoubles, nullptr, nullptr) != SQLITE_OK) {
+            throw SqliteError(sqlite3_errmsg(db), sqlite3_extended_errcode(db));
+        }
+    }
+    ~KopecksFunctionScope() {
+        sqlite3_create_function(db, kKopecksFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                                nullptr, nullptr);
+    }
+    KopecksFunctionScope(const KopecksFunctionScope&) = delete;
+    KopecksFunctionScope& operator=(const KopecksFunctionScope&) = delete;
+    sqlite3* db;
+};
+
 // Roubles of the old REAL column `column`, rounded to whole kopecks.
 std::string kopecksOf(const std::string& column) {
-    return "CAST(ROUND(COALESCE(" + column + ", 0) * 100) AS INTEGER)";
+    return std::string(kKopecksFunction) + "(COALESCE(" + column + ", 0))";
 }
 
 std::string kopeckList(std::initializer_list<const char*> columns) {
@@ -277,6 +321,7 @@ void M002MoneyAndIntegrity::up(SqliteConnection& db) const {
     resolved_at TEXT
 ))sql");
 
+    const KopecksFunctionScope kopecks(db.handle());
     // Products go first: the stock journal takes the product names from the rebuilt table.
     rebuildProducts(db);
     rebuildSales(db);

@@ -170,6 +170,47 @@ TEST_F(MoneyAndIntegrityFromVersion0, StockJournalRefusesDeletesAndEditsOfItsFac
     EXPECT_TRUE(value("SELECT product_id FROM stock_movements WHERE id = 1").isNull());
 }
 
+// In doubles 0.285 x 100 is 28.499999999999996 and 1.005 x 100 is 100.49999999999999. Read as
+// money anywhere else in the program these amounts are 29 and 101 kopecks, and SQLite's ROUND would
+// make them 28 and 100: the upgrade must agree with the program, in every money column.
+TEST(M002MoneyAndIntegrity, AmountsAHairBelowHalfAKopeckRoundUpLikeEverywhereElse) {
+    test::TempDir dir;
+    const std::string path = dir.file("kavro.db");
+    test::makeVersion0Database(path);
+    SqliteConnection db(path);
+    db.exec(
+        "INSERT INTO products (id, name, price, cost) VALUES (8, 'Спички', 1.005, 0.285);"
+        "INSERT INTO sales (id, total, cost_total, paid, change_due) VALUES (4, 1.005, 0.285, 2.285, 1.28);"
+        "INSERT INTO sale_items (id, sale_id, name, price, cost, qty) VALUES (4, 4, 'Спички', 1.005, 0.285, 1);"
+        "INSERT INTO documents (id, type, total) VALUES (5, 'receipt', 1.005);"
+        "INSERT INTO document_items (id, document_id, name, qty, cost, price) VALUES (3, 5, 'Спички', 1, 0.285, 1.005);"
+        "INSERT INTO cash_movements (id, type, amount) VALUES (6, 'withdrawal', -0.285), (7, 'deposit', 12.345);");
+    test::upgradeTo(db, 2);
+
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"SELECT price_minor FROM products WHERE id = 8", 101},
+        {"SELECT cost_minor FROM products WHERE id = 8", 29},
+        {"SELECT total_minor FROM sales WHERE id = 4", 101},
+        {"SELECT cost_total_minor FROM sales WHERE id = 4", 29},
+        {"SELECT paid_minor FROM sales WHERE id = 4", 229},
+        {"SELECT change_due_minor FROM sales WHERE id = 4", 128},
+        {"SELECT price_minor FROM sale_items WHERE id = 4", 101},
+        {"SELECT cost_minor FROM sale_items WHERE id = 4", 29},
+        {"SELECT total_minor FROM documents WHERE id = 5", 101},
+        {"SELECT cost_minor FROM document_items WHERE id = 3", 29},
+        {"SELECT price_minor FROM document_items WHERE id = 3", 101},
+        {"SELECT amount_minor FROM cash_movements WHERE id = 6", -29},  // symmetric: away from zero
+        {"SELECT amount_minor FROM cash_movements WHERE id = 7", 1235},
+    };
+    for (const auto& [sql, kopecks] : cases) {
+        const SqlValue v = db.scalar(sql);
+        ASSERT_TRUE(v.isInteger()) << sql;
+        EXPECT_EQ(v.integer(), kopecks) << sql;
+    }
+    // The conversion's helper function is gone from the connection once the upgrade is over.
+    EXPECT_THROW(db.scalar("SELECT kopecks_from_roubles(1)"), SqliteError);
+}
+
 TEST(M002MoneyAndIntegrity, CleanDataGetsBothUniqueIndexes) {
     test::TempDir dir;
     const std::string path = dir.file("kavro.db");

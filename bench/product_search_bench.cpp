@@ -1,0 +1,117 @@
+// Product search as the cashier types: every keystroke runs KavroRepository::listProducts with the
+// text typed so far over a shop of 100 000 products. Each run is set against the raw SQL query the
+// search runs, stepped to the end in the same process without building records (the lower bound).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/db/sqlite_connection.h"
+#include "data/repositories/kavro_repository.h"
+#include "data/repositories/product_search_index.h"
+#include "data/services/database_service.h"
+#include "seeded_database.h"
+
+namespace kavro::bench {
+namespace {
+
+constexpr int kShopProducts = 100'000;
+constexpr double kFrameMs = 16.0;
+
+// The statements listProducts runs: with the trigram prefilter when the text has a run of three
+// characters, otherwise over every product, and over every product for an empty field.
+const char* const kColumns =
+    "SELECT products.id, products.name, products.barcode, products.sku, category, unit, price_minor, cost_minor, "
+    "stock, min_stock, archived, wholesale_price_minor, min_price_minor, max_stock, manufacturer, country, "
+    "storage_place";
+const char* const kMatches =
+    " AND (ulike(?2, products.name) OR ulike(?2, COALESCE(products.barcode, '')) "
+    "OR ulike(?2, COALESCE(products.sku, ''))) ORDER BY ufold(products.name), products.id";
+const char* const kIndexed =
+    " FROM temp.product_search JOIN products ON products.id = product_search.rowid "
+    "WHERE product_search MATCH ?3 AND products.archived = ?1";
+const char* const kScanned = " FROM products WHERE products.archived = ?1";
+const char* const kAll = " FROM products WHERE products.archived = ?1 ORDER BY ufold(products.name), products.id";
+
+// The first n characters (not bytes) of UTF-8 text.
+std::string utf8Prefix(const std::string& text, long characters) {
+    std::size_t end = 0;
+    for (long seen = 0; end < text.size() && seen < characters; ++seen) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    }
+    return text.substr(0, end);
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Milliseconds of one raw run of the search statement, averaged over a few runs.
+double rawQueryMs(SqliteConnection& db, const std::string& typed) {
+    const std::string pattern = "%" + typed + "%";
+    const std::optional<std::string> prefilter = ProductSearchIndex::prefilterFor(db, pattern);
+    std::string sql = kColumns;
+    std::vector<SqlValue> params{0};
+    if (typed.empty()) {
+        sql += kAll;
+    } else if (prefilter) {
+        sql += std::string(kIndexed) + kMatches;
+        params = {0, pattern, *prefilter};
+    } else {
+        sql += std::string(kScanned) + kMatches;
+        params = {0, pattern};
+    }
+    SqliteStatement statement = db.prepare(sql);
+    constexpr int runs = 5;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; ++i) {
+        statement.bindAll(params);
+        std::int64_t rows = 0;
+        while (statement.step()) ++rows;
+        benchmark::DoNotOptimize(rows);
+        statement.reset();
+    }
+    return millisecondsSince(start) / runs;
+}
+
+void searchAsTyped(benchmark::State& state, const std::string& word) {
+    SeededDatabase& shop = SeededDatabase::shared({.products = kShopProducts});
+    KavroRepository& repo = shop.repository();
+    const std::string typed = utf8Prefix(word, state.range(0));
+
+    std::size_t found = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const std::vector<Product> products = repo.listProducts(false, typed);
+        found = products.size();
+        benchmark::DoNotOptimize(products.data());
+    }
+    const double perKeystrokeMs = millisecondsSince(start) / static_cast<double>(state.iterations());
+    const double rawMs = rawQueryMs(shop.database().db(), typed);
+
+    state.SetLabel("«" + typed + "»");
+    state.counters["found"] = static_cast<double>(found);
+    state.counters["keystroke_ms"] = perKeystrokeMs;
+    state.counters["raw_sql_ms"] = rawMs;
+    state.counters["ratio"] = perKeystrokeMs / rawMs;
+    state.counters["within_frame"] = perKeystrokeMs < kFrameMs ? 1 : 0;
+}
+
+// "молоко" letter by letter; 0 is the empty field, which lists every active product.
+void BM_ProductSearchAsTyped(benchmark::State& state) { searchAsTyped(state, "молоко"); }
+BENCHMARK(BM_ProductSearchAsTyped)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+// Other typical three-letter starts, and a barcode typed by hand digit by digit.
+void BM_ProductSearchThreeLetters(benchmark::State& state, const char* word) { searchAsTyped(state, word); }
+BENCHMARK_CAPTURE(BM_ProductSearchThreeLetters, bread, "хлеб")->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProductSearchThreeLetters, cheese, "сыр")->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProductSearchThreeLetters, tea, "чай")->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProductSearchThreeLetters, barcode, "4610097720")->Arg(6)->Arg(10)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kavro::bench

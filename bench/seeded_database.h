@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+namespace kavro {
+class DatabaseService;
+class KavroRepository;
+}  // namespace kavro
+
+namespace kavro::bench {
+
+// How big a seeded shop is; the other figures follow the product count in a small shop's proportions.
+struct SeedSize {
+    int products = 100'000;
+    double batchesPerProduct = 2.0;  // receipts of goods, 20 lines to a receipt document
+    double receiptsPerProduct = 0.5; // sales receipts
+    int linesPerReceipt = 3;
+    double archivedShare = 0.03;
+
+    friend bool operator<(const SeedSize& a, const SeedSize& b);
+};
+
+// A database file built by code in a temporary folder: products with Russian names, barcodes and
+// SKUs, receipt documents with their batches and "in" movements, and a year of sales consuming
+// those batches with their "out" movements, so stock and journal agree. Removed with its folder.
+class SeededDatabase {
+public:
+    struct Counts {
+        std::int64_t products = 0;
+        std::int64_t batches = 0;
+        std::int64_t documents = 0;
+        std::int64_t receipts = 0;
+        std::int64_t saleLines = 0;
+        std::int64_t movements = 0;
+    };
+
+    explicit SeededDatabase(const SeedSize& size);
+    ~SeededDatabase();
+    SeededDatabase(const SeededDatabase&) = delete;
+    SeededDatabase& operator=(const SeededDatabase&) = delete;
+
+    // One database per size for the whole run, built on first use, so benchmarks share the cost.
+    static SeededDatabase& shared(const SeedSize& size = {});
+
+    DatabaseService& database() { return *database_; }
+    KavroRepository& repository() { return *repository_; }
+    const SeedSize& size() const { return size_; }
+    const Counts& counts() const { return counts_; }
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    void seed();
+
+    SeedSize size_;
+    Counts counts_;
+    std::filesystem::path folder_;
+    std::unique_ptr<DatabaseService> database_;
+    std::unique_ptr<KavroRepository> repository_;
+};
+
+}  // namespace kavro::bench

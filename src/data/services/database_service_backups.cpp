@@ -1,0 +1,158 @@
+// Backups and restore of DatabaseService.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "core/errors/format_exception.h"
+#include "data/db/migration_runner.h"
+#include "data/db/schema_too_new_exception.h"
+#include "data/db/sqlite_error.h"
+#include "data/services/database_service.h"
+
+namespace kavro {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path withSuffix(const fs::path& path, const char* suffix) {
+    fs::path result = path;
+    result += suffix;
+    return result;
+}
+
+std::string asciiLower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// Makes sure the copied bytes are on disk before the copy is renamed over the database.
+void syncFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const std::error_code error(errno, std::generic_category());
+        if (fd >= 0) ::close(fd);
+        throw fs::filesystem_error("cannot write the copy to disk", path, error);
+    }
+    ::close(fd);
+}
+
+const char* const kCreateRestoreLog =
+    "CREATE TABLE IF NOT EXISTS restore_log ("
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "at TEXT NOT NULL DEFAULT (datetime('now')), "
+    "source TEXT NOT NULL, "
+    "source_version INTEGER NOT NULL DEFAULT 0, "
+    "safety_copy TEXT NOT NULL DEFAULT '')";
+
+}  // namespace
+
+std::string DatabaseService::backupDirectory() const { return ensureBackupFolder().string(); }
+
+std::string DatabaseService::createBackup() { return backupSync(); }
+
+std::vector<BackupFile> DatabaseService::listBackups() const {
+    struct Found {
+        BackupFile file;
+        timespec modified;
+    };
+    std::vector<Found> found;
+    for (const auto& entry : fs::directory_iterator(ensureBackupFolder())) {
+        const std::string path = entry.path().string();
+        struct stat info {};
+        // stat follows links, like the regular-file test of the folder listing.
+        if (!path.ends_with(".db") || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        found.push_back({BackupFile(path, info.st_mtim.tv_sec, info.st_size), info.st_mtim});
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec > b.modified.tv_sec;
+        if (a.modified.tv_nsec != b.modified.tv_nsec) return a.modified.tv_nsec > b.modified.tv_nsec;
+        return a.file.path() > b.file.path();
+    });
+    std::vector<BackupFile> backups;
+    backups.reserve(found.size());
+    for (const Found& f : found) backups.push_back(f.file);
+    return backups;
+}
+
+std::optional<Instant> DatabaseService::lastBackupAt() const {
+    const std::vector<BackupFile> backups = listBackups();
+    if (backups.empty()) return std::nullopt;
+    return backups.front().modified();
+}
+
+int DatabaseService::inspectBackup(const std::string& backupPath) {
+    try {
+        SqliteConnection backup(backupPath, SqliteConnection::Mode::readOnly);
+        const int found = static_cast<int>(backup.scalar("PRAGMA user_version").toInt().value_or(0));
+        if (found > targetSchemaVersion) throw SchemaTooNewException(found, targetSchemaVersion);
+        const std::string check = backup.scalar("PRAGMA quick_check").text();
+        if (asciiLower(check) != "ok") throw FormatException("Резервная копия повреждена: " + check);
+        return found;
+    } catch (const SqliteError& error) {
+        throw FormatException("Это не файл резервной копии: " + std::string(error.what()));
+    }
+}
+
+void DatabaseService::replaceDatabaseFile(const fs::path& source) const {
+    const fs::path database(path_);
+    // Copied completely beside the database first, then renamed over it in one step: a failure
+    // at any point leaves the database file as it was.
+    const fs::path temporary = withSuffix(database, ".restore");
+    try {
+        fs::copy_file(source, temporary, fs::copy_options::overwrite_existing);
+        syncFile(temporary);
+        // The connection is closed, so these can only be leftovers; SQLite would replay an old
+        // journal into the new file.
+        for (const char* suffix : {"-wal", "-shm"}) fs::remove(withSuffix(database, suffix));
+        fs::rename(temporary, database);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        throw;
+    }
+}
+
+void DatabaseService::recoverAfterFailedRestore(const std::string& safetyCopy, bool databaseReplaced) {
+    db_.reset();
+    if (databaseReplaced) replaceDatabaseFile(safetyCopy);
+    db_ = std::make_unique<SqliteConnection>(path_);
+    initialize();
+}
+
+RestoreReport DatabaseService::restore(const std::string& backupPath) {
+    std::error_code ignored;
+    if (!fs::exists(backupPath, ignored)) throw FormatException("Файл резервной копии не найден");
+    const int found = inspectBackup(backupPath);
+    const std::string safety = backupSync("before-restore");
+
+    db_.reset();
+    try {
+        replaceDatabaseFile(backupPath);
+    } catch (const std::exception& error) {
+        recoverAfterFailedRestore(safety, false);
+        throw FormatException("Не удалось восстановить копию: " + std::string(error.what()));
+    }
+    try {
+        db_ = std::make_unique<SqliteConnection>(path_);
+        initialize();
+    } catch (...) {
+        // The backup file itself is untouched, so giving up on it loses nothing.
+        recoverAfterFailedRestore(safety, true);
+        throw;
+    }
+
+    db().exec(kCreateRestoreLog);
+    db().execute("INSERT INTO restore_log (source, source_version, safety_copy) VALUES (?, ?, ?)",
+                 {backupPath, found, safety});
+    return RestoreReport(safety, found, schemaVersion());
+}
+
+}  // namespace kavro

@@ -1,0 +1,24 @@
+#include <memory>
+
+#include <QApplication>
+
+#include "qt_directory_provider.h"
+#include "qt_print_service.h"
+#include "qt_url_opener.h"
+#include "ui/main.h"
+
+// The host program: it makes the toolkit's application, registers the platform services before
+// start-up (which opens the database at once) and runs the event loop until the last window closes.
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kavro"));
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    kavro::QtDirectoryProvider directories;
+    kavro::QtPrintService printing;
+    kavro::QtUrlOpener urls;
+    const kavro::PlatformServices platform{&directories, &printing, &urls};
+
+    const std::unique_ptr<QWidget> window = kavro::main(platform);
+    return QApplication::exec();
+}

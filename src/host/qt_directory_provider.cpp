@@ -1,0 +1,15 @@
+#include "qt_directory_provider.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace kavro {
+
+std::string QtDirectoryProvider::applicationSupportDirectory() const {
+    // The generic location carries no application name of its own; the data folder adds "Kavro".
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();
+}
+
+std::string QtDirectoryProvider::temporaryDirectory() const { return QDir::tempPath().toStdString(); }
+
+}  // namespace kavro

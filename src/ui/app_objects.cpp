@@ -1,0 +1,43 @@
+#include "ui/app_objects.h"
+
+#include <stdexcept>
+
+#include "data/repositories/kavro_repository.h"
+#include "data/services/database_service.h"
+#include "ui/core/platform/directory_provider.h"
+#include "ui/core/platform/print_service.h"
+#include "ui/core/platform/url_opener.h"
+#include "ui/view_models/session_view_model.h"
+
+namespace kavro {
+
+AppObjects::~AppObjects() = default;
+
+std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform, std::string& step) {
+    step = "PlatformServices";
+    if (platform.directories == nullptr || platform.printing == nullptr || platform.urls == nullptr) {
+        throw std::invalid_argument("The host did not register every platform service");
+    }
+    std::unique_ptr<AppObjects> objects(new AppObjects);
+
+    step = "DatabaseService::open";
+    objects->database_ = DatabaseService::open(platform.directories->applicationSupportDirectory());
+    step = "KavroRepository";
+    objects->repository_ = std::make_unique<KavroRepository>(*objects->database_);
+
+    step = "SessionViewModel";
+    objects->session_ = std::make_unique<SessionViewModel>(*objects->repository_);
+
+    step = "SessionViewModel::initialize";
+    objects->session_->initialize();
+
+    ServiceRegistry& registry = objects->registry_;
+    registry.provide(*objects->repository_);
+    registry.provide(*objects->session_);
+    registry.provide(*platform.directories);
+    registry.provide(*platform.printing);
+    registry.provide(*platform.urls);
+    return objects;
+}
+
+}  // namespace kavro

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ui/core/platform/platform_services.h"
+#include "ui/core/registry/service_registry.h"
+
+namespace kavro {
+
+class DatabaseService;
+class KavroRepository;
+class SessionViewModel;
+
+// Owns the long-lived objects that start-up makes, each exactly once, and provides them to the
+// screens by type. They are destroyed in the reverse order of making, so a start-up that fails
+// half-way stops whatever it had already started.
+class AppObjects {
+public:
+    // Makes everything in start-up order; `step` always names the step under way, so a caller
+    // catching the error knows where it happened.
+    static std::unique_ptr<AppObjects> create(const PlatformServices& platform, std::string& step);
+
+    ~AppObjects();
+    AppObjects(const AppObjects&) = delete;
+    AppObjects& operator=(const AppObjects&) = delete;
+
+    ServiceRegistry& registry() { return registry_; }
+
+private:
+    AppObjects() = default;
+
+    std::unique_ptr<DatabaseService> database_;
+    std::unique_ptr<KavroRepository> repository_;
+    std::unique_ptr<SessionViewModel> session_;
+    ServiceRegistry registry_;
+};
+
+}  // namespace kavro

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include "core/money/money.h"
+#include "core/time/period.h"
+
+namespace kavro {
+
+// How the screens write dates, amounts and quantities and read what the user types.
+
+// "dd.MM.yyyy HH:mm" in local time.
+QString dateTimeText(Instant instant);
+// Roubles held in a real number: "-1 234,50 ₽" with no-break spaces, as moneyText writes Money.
+QString money(double rubles);
+QString moneyText(Money amount);
+// A whole number without fraction ("3"), anything else with two decimals and a point ("1.50").
+QString quantity(double value);
+// Money typed by the user; the fallback when the text holds no amount.
+Money moneyFrom(const QString& text, Money fallback = Money::zero);
+// A number typed by the user: blanks dropped, a comma read as the point; 0 when unreadable.
+double numberFrom(const QString& text);
+
+}  // namespace kavro

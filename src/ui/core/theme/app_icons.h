@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+
+namespace kavro {
+
+// The program's own small line icons, each in an outlined and a filled variant.
+class AppIcons {
+public:
+    enum class Kind {
+        dashboard,
+        pointOfSale,
+        box,
+        document,
+        shelf,
+        lorry,
+        people,
+        savings,
+        receipt,
+        barChart,
+        badge,
+        gear,
+        lock,
+        login,
+        logout,
+        person,
+        error,
+        menu,
+    };
+
+    static QIcon icon(Kind kind, const QColor& color, bool filled = false);
+};
+
+}  // namespace kavro

@@ -1,0 +1,26 @@
+#include "ui/core/widgets/messages.h"
+
+#include <QString>
+
+#include "core/errors/error_text.h"
+#include "ui/core/widgets/snack_bar.h"
+
+namespace kavro {
+
+namespace {
+
+void showErrorText(QWidget* context, const std::string& fullText) {
+    SnackBar::of(context).showMessage(QString::fromStdString(errorMessageText(fullText)), SnackBar::Kind::error);
+}
+
+}  // namespace
+
+void showError(QWidget* context, const std::exception& error) { showErrorText(context, errorFullText(error)); }
+
+void showError(QWidget* context, const std::exception_ptr& error) { showErrorText(context, errorFullText(error)); }
+
+void showSuccess(QWidget* context, const QString& text) {
+    SnackBar::of(context).showMessage(text, SnackBar::Kind::normal);
+}
+
+}  // namespace kavro

@@ -1,0 +1,72 @@
+#include "ui/core/widgets/snack_bar.h"
+
+#include <algorithm>
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+
+#include "ui/core/theme/app_theme.h"
+
+namespace kavro {
+
+namespace {
+
+constexpr int kMargin = 16;
+constexpr int kMaxWidth = 640;
+
+}  // namespace
+
+SnackBar& SnackBar::of(QWidget* context) {
+    QWidget* window = context->window();
+    if (auto* existing = window->findChild<SnackBar*>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly)) {
+        return *existing;
+    }
+    return *new SnackBar(window);
+}
+
+SnackBar::SnackBar(QWidget* window)
+    : QFrame(window), label_(new QLabel(this)), timer_(new QTimer(this)) {
+    setObjectName(QStringLiteral("snackBar"));
+    label_->setObjectName(QStringLiteral("snackBarText"));
+    label_->setWordWrap(true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->addWidget(label_);
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, &QWidget::hide);
+    window->installEventFilter(this);
+    hide();
+}
+
+void SnackBar::showMessage(const QString& text, Kind kind) {
+    kind_ = kind;
+    const QColor background = kind == Kind::error ? AppTheme::error() : AppTheme::inverseSurface();
+    const QColor foreground = kind == Kind::error ? AppTheme::onError() : AppTheme::onInverseSurface();
+    setStyleSheet(QStringLiteral("QFrame#snackBar { background: %1; border-radius: 4px; }"
+                                 "QLabel#snackBarText { color: %2; }")
+                      .arg(background.name(), foreground.name()));
+    hide();
+    label_->setText(text);
+    show();
+    raise();
+    place();
+    timer_->start(displayMilliseconds);
+}
+
+QString SnackBar::text() const { return label_->text(); }
+
+bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) place();
+    return QFrame::eventFilter(watched, event);
+}
+
+void SnackBar::place() {
+    const QWidget* window = parentWidget();
+    const int width = std::min(kMaxWidth, window->width() - 2 * kMargin);
+    const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+    setGeometry((window->width() - width) / 2, window->height() - height - kMargin, width, height);
+}
+
+}  // namespace kavro

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QTimer;
+
+namespace kavro {
+
+// The short message strip at the bottom of a window; a new message replaces the shown one at once.
+class SnackBar : public QFrame {
+    Q_OBJECT
+public:
+    enum class Kind { normal, error };
+
+    // The snack bar of the window that holds the context widget, made on first use.
+    static SnackBar& of(QWidget* context);
+
+    void showMessage(const QString& text, Kind kind);
+    QString text() const;
+    Kind kind() const { return kind_; }
+
+    static constexpr int displayMilliseconds = 4000;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit SnackBar(QWidget* window);
+    void place();
+
+    QLabel* label_;
+    QTimer* timer_;
+    Kind kind_ = Kind::normal;
+};
+
+}  // namespace kavro

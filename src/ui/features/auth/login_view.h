@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kavro {
+
+class ServiceRegistry;
+class SessionViewModel;
+
+// The login screen: the PIN field and the "Войти" button; the first-start PIN hint is shown
+// only while some active administrator can still log in with it.
+class LoginView : public QWidget {
+    Q_OBJECT
+public:
+    explicit LoginView(ServiceRegistry& registry, QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void submit();
+
+    SessionViewModel& session_;
+    QLineEdit* pin_;
+};
+
+}  // namespace kavro

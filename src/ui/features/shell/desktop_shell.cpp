@@ -1,0 +1,174 @@
+#include "ui/features/shell/desktop_shell.h"
+
+#include <algorithm>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "data/repositories/kavro_repository.h"
+#include "ui/core/registry/service_registry.h"
+#include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/discard_later.h"
+#include "ui/core/widgets/guarded.h"
+#include "ui/features/shell/shell_drawer.h"
+#include "ui/features/shell/shell_page_factory.h"
+#include "ui/features/shell/shell_rail.h"
+#include "ui/view_models/session_view_model.h"
+
+namespace kavro {
+
+namespace {
+
+QFrame* verticalDivider() {
+    auto* line = new QFrame;
+    line->setObjectName(QStringLiteral("railDivider"));
+    line->setFrameShape(QFrame::VLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cardOutline().name()));
+    return line;
+}
+
+QToolButton* barButton(const QString& name, AppIcons::Kind icon, const QString& tooltip) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(AppIcons::icon(icon, AppTheme::onSurface()));
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+}  // namespace
+
+DesktopShell::Layout DesktopShell::layoutFor(int width) {
+    if (width < railFromWidth) return Layout::drawer;
+    return width < extendedRailFromWidth ? Layout::narrowRail : Layout::extendedRail;
+}
+
+DesktopShell::DesktopShell(ServiceRegistry& registry, QWidget* parent)
+    : QWidget(parent),
+      registry_(registry),
+      session_(registry.get<SessionViewModel>()),
+      repository_(registry.get<KavroRepository>()),
+      row_(new QHBoxLayout(this)),
+      column_(new QVBoxLayout) {
+    setObjectName(QStringLiteral("desktopShell"));
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(0);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+    row_->addLayout(column_, 1);
+    connect(&session_, &SessionViewModel::changed, this, [this] { guarded(this, [this] { rebuild(); }); });
+    rebuild();
+}
+
+std::optional<ShellDestination::Page> DesktopShell::selectedPage() const {
+    return pages_.empty() ? std::nullopt : selected_;
+}
+
+void DesktopShell::select(ShellDestination::Page page) {
+    selected_ = page;
+    rebuild();
+}
+
+void DesktopShell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (layoutFor(event->size().width()) != layout_ && !pages_.empty()) guarded(this, [this] { rebuild(); });
+}
+
+void DesktopShell::rebuild() {
+    // After logout the application replaces the shell; until then there is nobody to show.
+    if (!session_.employee()) return;
+    pages_ = ShellDestination::forEmployee(*session_.employee(), customersEnabled());
+    const bool stillListed = std::any_of(pages_.begin(), pages_.end(),
+                                         [this](const ShellDestination& d) { return d.page == selected_; });
+    if (!pages_.empty() && !stillListed) selected_ = pages_.front().page;
+    clearNavigation();
+    if (pages_.empty()) {
+        discardLater(page_);
+        page_ = nullptr;
+        pageShown_.reset();
+        layout_ = Layout::none;
+        auto* message = new QLabel(QStringLiteral("Для сотрудника не назначены права"));
+        message->setObjectName(QStringLiteral("noRightsMessage"));
+        message->setAlignment(Qt::AlignCenter);
+        column_->addWidget(message, 1);
+        navigation_.append(message);
+        return;
+    }
+    layout_ = layoutFor(width());
+    buildNavigation();
+    showPage();
+}
+
+void DesktopShell::clearNavigation() {
+    // A navigation control may be the sender of the call that got here: delete it later.
+    for (QWidget* widget : std::as_const(navigation_)) discardLater(widget);
+    navigation_.clear();
+}
+
+void DesktopShell::buildNavigation() {
+    const Employee& employee = *session_.employee();
+    if (layout_ == Layout::drawer) {
+        auto* bar = new QFrame;
+        bar->setObjectName(QStringLiteral("shellTopBar"));
+        auto* barLayout = new QHBoxLayout(bar);
+        barLayout->setContentsMargins(8, 6, 8, 6);
+        QToolButton* menu = barButton(QStringLiteral("drawerButton"), AppIcons::Kind::menu, QString());
+        auto* icon = new QLabel;
+        icon->setPixmap(AppIcons::icon(AppIcons::Kind::pointOfSale, AppTheme::primary()).pixmap(24, 24));
+        auto* name = new QLabel(QStringLiteral("Kavro"));
+        QFont bold = name->font();
+        bold.setBold(true);
+        name->setFont(bold);
+        QToolButton* logoutButton = barButton(QStringLiteral("logoutButton"), AppIcons::Kind::logout, QStringLiteral("Выйти"));
+        barLayout->addWidget(menu);
+        barLayout->addWidget(icon);
+        barLayout->addWidget(name);
+        barLayout->addStretch(1);
+        barLayout->addWidget(logoutButton);
+        column_->insertWidget(0, bar);
+        navigation_.append(bar);
+
+        auto* drawer = new ShellDrawer(pages_, *selected_, QString::fromStdString(employee.name()), this);
+        navigation_.append(drawer);
+        connect(menu, &QToolButton::clicked, drawer, &ShellDrawer::open);
+        connect(drawer, &ShellDrawer::pageChosen, this,
+                [this](ShellDestination::Page page) { guarded(this, [this, page] { select(page); }); });
+        connect(logoutButton, &QToolButton::clicked, this, [this] { guarded(this, [this] { logout(); }); });
+        return;
+    }
+    auto* rail = new ShellRail(pages_, *selected_, employee, layout_ == Layout::extendedRail);
+    QFrame* divider = verticalDivider();
+    row_->insertWidget(0, rail);
+    row_->insertWidget(1, divider);
+    navigation_.append(rail);
+    navigation_.append(divider);
+    connect(rail, &ShellRail::pageChosen, this,
+            [this](ShellDestination::Page page) { guarded(this, [this, page] { select(page); }); });
+    connect(rail, &ShellRail::logoutRequested, this, [this] { guarded(this, [this] { logout(); }); });
+}
+
+void DesktopShell::showPage() {
+    if (pageShown_ != selected_) {
+        const auto it = std::find_if(pages_.begin(), pages_.end(),
+                                     [this](const ShellDestination& d) { return d.page == *selected_; });
+        QWidget* fresh = ShellPageFactory::make(*it, registry_);
+        discardLater(page_);
+        page_ = fresh;
+        pageShown_ = selected_;
+        column_->addWidget(page_, 1);
+    }
+}
+
+bool DesktopShell::customersEnabled() const {
+    const std::map<std::string, std::string> settings = repository_.getSettings();
+    const auto it = settings.find("customers_enabled");
+    return it != settings.end() && it->second == "1";
+}
+
+void DesktopShell::logout() { session_.logout(); }
+
+}  // namespace kavro

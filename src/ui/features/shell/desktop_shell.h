@@ -1,0 +1,64 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QWidget>
+
+#include "ui/features/shell/shell_destination.h"
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace kavro {
+
+class KavroRepository;
+class ServiceRegistry;
+class SessionViewModel;
+
+// What a logged-in employee sees: the navigation between the pages this employee may use,
+// laid out by the window's width, the chosen page and the logout control.
+class DesktopShell : public QWidget {
+    Q_OBJECT
+public:
+    enum class Layout { none, drawer, narrowRail, extendedRail };
+
+    static constexpr int railFromWidth = 760;
+    static constexpr int extendedRailFromWidth = 1240;
+    static Layout layoutFor(int width);
+
+    explicit DesktopShell(ServiceRegistry& registry, QWidget* parent = nullptr);
+
+    const std::vector<ShellDestination>& pages() const { return pages_; }
+    // The chosen page; none while the employee may use no page.
+    std::optional<ShellDestination::Page> selectedPage() const;
+    Layout currentLayout() const { return layout_; }
+    void select(ShellDestination::Page page);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    void buildNavigation();
+    void showPage();
+    void clearNavigation();
+    bool customersEnabled() const;
+    void logout();
+
+    ServiceRegistry& registry_;
+    SessionViewModel& session_;
+    KavroRepository& repository_;
+    std::vector<ShellDestination> pages_;
+    // Kept by identity, so a page appearing or vanishing before it does not move the employee.
+    std::optional<ShellDestination::Page> selected_;
+    Layout layout_ = Layout::none;
+
+    QHBoxLayout* row_;
+    QVBoxLayout* column_;
+    QList<QWidget*> navigation_;
+    QWidget* page_ = nullptr;
+    std::optional<ShellDestination::Page> pageShown_;
+};
+
+}  // namespace kavro

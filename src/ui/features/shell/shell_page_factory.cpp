@@ -1,0 +1,46 @@
+#include "ui/features/shell/shell_page_factory.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "ui/core/widgets/page_header.h"
+
+namespace kavro {
+
+namespace {
+
+// A page whose screen is not there yet shows its header alone.
+QWidget* titleOnlyPage(const ShellDestination& destination) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addWidget(new PageHeader(destination.title, QString()));
+    layout->addStretch(1);
+    return page;
+}
+
+}  // namespace
+
+QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegistry& /*registry*/) {
+    QWidget* page = nullptr;
+    switch (destination.page) {
+    case ShellDestination::Page::dashboard:
+    case ShellDestination::Page::pos:
+    case ShellDestination::Page::products:
+    case ShellDestination::Page::documents:
+    case ShellDestination::Page::stock:
+    case ShellDestination::Page::suppliers:
+    case ShellDestination::Page::customers:
+    case ShellDestination::Page::finance:
+    case ShellDestination::Page::reports:
+    case ShellDestination::Page::taxes:
+    case ShellDestination::Page::employees:
+    case ShellDestination::Page::settings:
+        page = titleOnlyPage(destination);
+        break;
+    }
+    page->setObjectName(ShellDestination::code(destination.page) + QStringLiteral("Page"));
+    return page;
+}
+
+}  // namespace kavro

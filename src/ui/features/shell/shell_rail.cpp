@@ -1,0 +1,114 @@
+#include "ui/features/shell/shell_rail.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "domain/models/employee.h"
+#include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/elided_label.h"
+#include "ui/features/shell/shell_nav_button.h"
+
+namespace kavro {
+
+namespace {
+
+QLabel* brandTile() {
+    auto* tile = new QLabel;
+    tile->setFixedSize(48, 48);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(AppIcons::icon(AppIcons::Kind::pointOfSale, AppTheme::primary()).pixmap(28, 28));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 14px;").arg(AppTheme::primaryContainer().name()));
+    return tile;
+}
+
+QFrame* divider() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cardOutline().name()));
+    return line;
+}
+
+QToolButton* logoutButton(const QString& tooltip) {
+    auto* button = new QToolButton;
+    button->setObjectName(QStringLiteral("logoutButton"));
+    button->setIcon(AppIcons::icon(AppIcons::Kind::logout, AppTheme::onSurfaceVariant()));
+    button->setIconSize(QSize(24, 24));
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+}  // namespace
+
+ShellRail::ShellRail(const std::vector<ShellDestination>& pages, ShellDestination::Page selected,
+                     const Employee& employee, bool extended, QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(extended ? QStringLiteral("extendedRail") : QStringLiteral("narrowRail"));
+    setFixedWidth(extended ? extendedWidth : narrowWidth);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 16, 12, 16);
+    layout->setSpacing(6);
+
+    if (extended) {
+        auto* brand = new QHBoxLayout;
+        brand->addWidget(brandTile());
+        auto* name = new QLabel(QStringLiteral("Kavro"));
+        QFont bold = name->font();
+        bold.setBold(true);
+        bold.setPointSizeF(bold.pointSizeF() * 1.3);
+        name->setFont(bold);
+        brand->addWidget(name, 1);
+        layout->addLayout(brand);
+    } else {
+        layout->addWidget(brandTile(), 0, Qt::AlignHCenter);
+    }
+    layout->addSpacing(12);
+
+    for (const ShellDestination& page : pages) {
+        auto* button = new ShellNavButton(page, page.page == selected, extended);
+        layout->addWidget(button, 0, extended ? Qt::Alignment() : Qt::AlignHCenter);
+        const ShellDestination::Page chosen = page.page;
+        connect(button, &QToolButton::clicked, this, [this, chosen] { emit pageChosen(chosen); });
+    }
+    layout->addStretch(1);
+    layout->addWidget(divider());
+
+    const QString name = QString::fromStdString(employee.name());
+    if (extended) {
+        auto* tile = new QFrame;
+        tile->setObjectName(QStringLiteral("employeeTile"));
+        auto* row = new QHBoxLayout(tile);
+        row->setContentsMargins(4, 4, 4, 4);
+        auto* avatar = new QLabel;
+        avatar->setFixedSize(36, 36);
+        avatar->setAlignment(Qt::AlignCenter);
+        avatar->setPixmap(AppIcons::icon(AppIcons::Kind::person, AppTheme::onPrimaryContainer()).pixmap(22, 22));
+        avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(AppTheme::primaryContainer().name()));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto* nameLabel = new ElidedLabel(name);
+        nameLabel->setObjectName(QStringLiteral("employeeName"));
+        QFont bold = nameLabel->font();
+        bold.setBold(true);
+        nameLabel->setFont(bold);
+        auto* role = new QLabel(QString::fromStdString(employee.roleTitle()));
+        role->setObjectName(QStringLiteral("employeeRole"));
+        role->setProperty("muted", true);
+        texts->addWidget(nameLabel);
+        texts->addWidget(role);
+        row->addWidget(avatar);
+        row->addLayout(texts, 1);
+        QToolButton* logout = logoutButton(QStringLiteral("Выйти"));
+        row->addWidget(logout);
+        connect(logout, &QToolButton::clicked, this, &ShellRail::logoutRequested);
+        layout->addWidget(tile);
+    } else {
+        QToolButton* logout = logoutButton(QStringLiteral("Выйти (") + name + u')');
+        layout->addWidget(logout, 0, Qt::AlignHCenter);
+        connect(logout, &QToolButton::clicked, this, &ShellRail::logoutRequested);
+    }
+}
+
+}  // namespace kavro

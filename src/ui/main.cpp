@@ -1,0 +1,31 @@
+#include "ui/main.h"
+
+#include <string>
+
+#include <QLocale>
+
+#include "ui/app_objects.h"
+#include "ui/kavro_app.h"
+#include "ui/startup_failure.h"
+
+namespace kavro {
+
+std::unique_ptr<QWidget> main(const PlatformServices& platform) {
+    // The toolkit's own texts stay English; the program's Russian texts are its own literals.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    std::string step;
+    std::unique_ptr<QWidget> window;
+    try {
+        std::unique_ptr<AppObjects> objects = AppObjects::create(platform, step);
+        step = "KavroApp";
+        window = std::make_unique<KavroApp>(std::move(objects));
+    } catch (...) {
+        // Whatever was made is gone by now, timers included: nothing runs behind this window.
+        window = std::make_unique<StartupFailure>(std::current_exception(), QString::fromStdString(step));
+    }
+    window->show();
+    return window;
+}
+
+}  // namespace kavro

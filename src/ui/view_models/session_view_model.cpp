@@ -1,0 +1,54 @@
+#include "ui/view_models/session_view_model.h"
+
+#include "core/errors/format_exception.h"
+#include "data/repositories/kavro_repository.h"
+#include "domain/reports/shift_report.h"
+
+namespace kavro {
+
+SessionViewModel::SessionViewModel(KavroRepository& repository, QObject* parent)
+    : QObject(parent), repository_(repository) {}
+
+void SessionViewModel::initialize() {
+    loading_ = false;
+    emit changed();
+}
+
+void SessionViewModel::login(const std::string& pin) {
+    Employee employee = repository_.login(pin);
+    const bool open = repository_.openShiftFor(employee.id()).has_value();
+    employee_ = std::move(employee);
+    shiftOpen_ = open;
+    emit changed();
+}
+
+void SessionViewModel::logout() {
+    repository_.clearActor();
+    employee_.reset();
+    shiftOpen_ = false;
+    emit changed();
+}
+
+void SessionViewModel::openShift() {
+    if (!employee_) return;
+    repository_.openShift(employee_->id());
+    shiftOpen_ = true;
+    emit changed();
+}
+
+std::optional<ShiftReport> SessionViewModel::currentShiftReport() const {
+    if (!employee_ || !shiftOpen_) return std::nullopt;
+    const std::optional<SqlRow> shift = repository_.openShiftFor(employee_->id());
+    if (!shift) return std::nullopt;
+    return repository_.shiftReport((*shift)["id"].integer(), std::nullopt);
+}
+
+ShiftReport SessionViewModel::closeShift(Money counted, const std::string& comment) {
+    if (!employee_) throw FormatException("Нет текущего сотрудника");
+    ShiftReport report = repository_.closeShift(employee_->id(), comment, counted);
+    shiftOpen_ = false;
+    emit changed();
+    return report;
+}
+
+}  // namespace kavro

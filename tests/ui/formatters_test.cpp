@@ -1,0 +1,48 @@
+#include "support/temp_dir.h"
+#include "core/time/period.h"
+#include "ui/core/formatters/formatters.h"
+
+#include <gtest/gtest.h>
+
+namespace kavro::test {
+namespace {
+
+const QString nbsp(QChar(0x00A0));
+
+TEST(FormattersTest, QuantityIsWholeOrTwoDecimals) {
+    const std::pair<double, const char*> cases[] = {
+        {2.0, "2"}, {2.5, "2.50"}, {-1.0, "-1"}, {0.0, "0"}, {-0.0, "0"}, {1.005, "1.00"}, {1234567.0, "1234567"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(quantity(value), text) << value;
+}
+
+TEST(FormattersTest, RoublesAndMoneyReadTheSame) {
+    EXPECT_EQ(money(1234.5), "1" + nbsp + "234,50" + nbsp + "₽");
+    EXPECT_EQ(money(0), "0,00" + nbsp + "₽");
+    EXPECT_EQ(money(-1234567.891), "-1" + nbsp + "234" + nbsp + "567,89" + nbsp + "₽");
+    EXPECT_EQ(moneyText(Money::fromMinor(123450)), money(1234.5));
+}
+
+TEST(FormattersTest, NumberFromTypedText) {
+    const std::pair<QString, double> cases[] = {
+        {" 1 234,5 ", 1234.5}, {"2.75", 2.75}, {"-3", -3.0}, {"abc", 0.0}, {"", 0.0},
+        {"1" + nbsp + "234", 0.0}, {"1,2,3", 0.0},
+    };
+    for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(numberFrom(text), value) << text.toStdString();
+}
+
+TEST(FormattersTest, MoneyFromFallsBackWhenNothingIsTyped) {
+    EXPECT_EQ(moneyFrom(""), Money::zero);
+    EXPECT_EQ(moneyFrom("", Money::fromMinor(500)), Money::fromMinor(500));
+    EXPECT_EQ(moneyFrom("1 234,56 ₽"), Money::fromMinor(123456));
+    EXPECT_EQ(moneyFrom("xyz", Money::fromMinor(7)), Money::fromMinor(7));
+}
+
+TEST(FormattersTest, DateTimeTextIsLocalAndZeroFilled) {
+    ScopedEnv tz("TZ", "Europe/Moscow");
+    EXPECT_EQ(dateTimeText(localInstant(2024, 3, 5, 7, 4, 59)), "05.03.2024 07:04");
+    EXPECT_EQ(dateTimeText(localInstant(2023, 12, 31, 23, 59)), "31.12.2023 23:59");
+}
+
+}  // namespace
+}  // namespace kavro::test

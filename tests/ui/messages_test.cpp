@@ -1,0 +1,87 @@
+#include <stdexcept>
+
+#include <QWidget>
+
+#include "core/errors/error_text.h"
+#include "core/errors/format_exception.h"
+#include "data/db/schema_too_new_exception.h"
+#include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/messages.h"
+#include "ui/core/widgets/snack_bar.h"
+#include "ui_test_support.h"
+
+namespace kavro::test {
+namespace {
+
+std::exception_ptr thrown(auto&& raise) {
+    try {
+        raise();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+TEST(ErrorTextTest, FullTextFormByKindOfError) {
+    struct Case {
+        std::exception_ptr error;
+        std::string text;
+    };
+    const Case cases[] = {
+        {thrown([] { throw FormatException("Неверный PIN"); }), "FormatException: Неверный PIN"},
+        {thrown([] { throw SchemaTooNewException(15, 14); }),
+         "База данных создана более новой версией программы (схема 15, поддерживается 14). Обновите программу."},
+        {thrown([] { throw std::runtime_error("disk I/O error"); }), "disk I/O error"},
+        {thrown([] { throw 42; }), "Неизвестная ошибка"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(errorFullText(c.error), c.text);
+}
+
+TEST(ErrorTextTest, ShownTextDropsTheFirstOccurrenceOfEachPrefixWhereverItStands) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"FormatException: Неверный PIN", "Неверный PIN"},
+        {"Exception: boom", "boom"},
+        {"Ошибка: Exception: внутри", "Ошибка: внутри"},
+        {"Exception: Exception: twice", "Exception: twice"},
+        {"FormatException: Exception: both", "both"},
+        {"plain", "plain"},
+    };
+    for (const auto& [full, shown] : cases) EXPECT_EQ(errorMessageText(full), shown) << full;
+}
+
+class MessagesTest : public ::testing::Test {
+protected:
+    MessagesTest() {
+        window_.resize(800, 600);
+        window_.show();
+    }
+    SnackBar* bar() { return window_.findChild<SnackBar*>("snackBar"); }
+
+    QtApplicationScope qt_;
+    QWidget window_;
+};
+
+TEST_F(MessagesTest, ErrorReplacesTheShownMessageAtOnce) {
+    auto* child = new QWidget(&window_);
+    showSuccess(child, "Сохранено");
+    showError(child, FormatException("Неверный PIN"));
+
+    EXPECT_EQ(window_.findChildren<SnackBar*>().size(), 1);
+    ASSERT_NE(bar(), nullptr);
+    EXPECT_TRUE(bar()->isVisible());
+    EXPECT_EQ(bar()->text(), "Неверный PIN");
+    EXPECT_EQ(bar()->kind(), SnackBar::Kind::error);
+    EXPECT_LE(bar()->geometry().bottom(), window_.height());
+}
+
+TEST_F(MessagesTest, GuardShowsWhateverTheActionThrowsAndLetsNothingOut) {
+    guarded(&window_, [] { throw FormatException("Корзина пуста"); });
+    EXPECT_EQ(bar()->text(), "Корзина пуста");
+    guarded(&window_, [] { throw std::runtime_error("Exception: no such table: x"); });
+    EXPECT_EQ(bar()->text(), "no such table: x");
+    guarded(&window_, [] { throw 1; });
+    EXPECT_EQ(bar()->text(), "Неизвестная ошибка");
+}
+
+}  // namespace
+}  // namespace kavro::test

@@ -1,0 +1,134 @@
+#include <QSignalSpy>
+
+#include "core/errors/format_exception.h"
+#include "data/repositories/kavro_repository.h"
+#include "data/services/database_service.h"
+#include "domain/reports/shift_report.h"
+#include "ui/view_models/session_view_model.h"
+#include "ui_test_support.h"
+
+namespace kavro::test {
+namespace {
+
+class SessionViewModelTest : public ::testing::Test {
+protected:
+    SessionViewModelTest()
+        : home_("HOME", dir_.path().c_str()),
+          database_(DatabaseService::open(dir_.path().string())),
+          repository_(*database_),
+          session_(repository_) {
+        ensureQtApplication();
+    }
+
+    void expectRefusal(const std::function<void()>& action, const std::string& message) {
+        try {
+            action();
+            ADD_FAILURE() << "no refusal, expected " << message;
+        } catch (const FormatException& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+    }
+
+    TempDir dir_;
+    ScopedEnv home_;
+    std::unique_ptr<DatabaseService> database_;
+    KavroRepository repository_;
+    SessionViewModel session_;
+};
+
+TEST_F(SessionViewModelTest, StartsLoadingUntilInitialized) {
+    QSignalSpy changed(&session_, &SessionViewModel::changed);
+    EXPECT_TRUE(session_.loading());
+    session_.initialize();
+    EXPECT_FALSE(session_.loading());
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(SessionViewModelTest, LoginAndLogoutNotifyAndChangeTheEmployee) {
+    QSignalSpy changed(&session_, &SessionViewModel::changed);
+
+    session_.login("9274");
+    ASSERT_TRUE(session_.employee().has_value());
+    EXPECT_EQ(session_.employee()->name(), "Администратор");
+    EXPECT_FALSE(session_.shiftOpen());
+    EXPECT_EQ(changed.count(), 1);
+
+    session_.logout();
+    EXPECT_FALSE(session_.employee().has_value());
+    EXPECT_FALSE(session_.shiftOpen());
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(SessionViewModelTest, RefusedLoginChangesNothingAndDoesNotNotify) {
+    session_.login("9274");
+    QSignalSpy changed(&session_, &SessionViewModel::changed);
+
+    expectRefusal([&] { session_.login("0000"); }, "Неверный PIN");
+
+    ASSERT_TRUE(session_.employee().has_value());
+    EXPECT_EQ(session_.employee()->name(), "Администратор");
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(SessionViewModelTest, ShiftOperationsWithoutEmployee) {
+    QSignalSpy changed(&session_, &SessionViewModel::changed);
+    session_.openShift();
+    EXPECT_FALSE(session_.shiftOpen());
+    EXPECT_FALSE(session_.currentShiftReport().has_value());
+    expectRefusal([&] { session_.closeShift(Money::zero, ""); }, "Нет текущего сотрудника");
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(SessionViewModelTest, OpenAndCloseShiftMoveTheFlagAndNotify) {
+    session_.login("9274");
+    QSignalSpy changed(&session_, &SessionViewModel::changed);
+
+    session_.openShift();
+    EXPECT_TRUE(session_.shiftOpen());
+    const std::optional<ShiftReport> report = session_.currentShiftReport();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_FALSE(report->countedCash().has_value());
+
+    const ShiftReport closed = session_.closeShift(report->expectedCash(), "");
+    EXPECT_FALSE(session_.shiftOpen());
+    EXPECT_EQ(closed.countedCash(), report->expectedCash());
+    EXPECT_FALSE(session_.currentShiftReport().has_value());
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(SessionViewModelTest, RefusedCloseKeepsTheShiftOpen) {
+    session_.login("9274");
+    session_.openShift();
+    const Money expected = session_.currentShiftReport()->expectedCash();
+    QSignalSpy changed(&session_, &SessionViewModel::changed);
+
+    EXPECT_THROW(session_.closeShift(expected + Money::fromMinor(100), ""), FormatException);
+
+    EXPECT_TRUE(session_.shiftOpen());
+    EXPECT_TRUE(repository_.openShiftFor(session_.employee()->id()).has_value());
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(SessionViewModelTest, ShiftLeftOpenIsFoundAgainAtTheNextLogin) {
+    session_.login("9274");
+    session_.openShift();
+    const std::int64_t shiftId = repository_.openShiftFor(session_.employee()->id()).value()["id"].integer();
+    session_.logout();
+    EXPECT_FALSE(session_.shiftOpen());
+
+    session_.login("9274");
+
+    EXPECT_TRUE(session_.shiftOpen());
+    EXPECT_EQ(repository_.openShiftFor(session_.employee()->id()).value()["id"].integer(), shiftId);
+}
+
+TEST_F(SessionViewModelTest, ShiftReportOnlyWhileTheSessionCountsTheShiftOpen) {
+    session_.login("9274");
+    repository_.openShift(session_.employee()->id());  // opened behind the session's back
+
+    EXPECT_FALSE(session_.shiftOpen());
+    EXPECT_FALSE(session_.currentShiftReport().has_value());
+}
+
+}  // namespace
+}  // namespace kavro::test

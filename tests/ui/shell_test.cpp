@@ -1,0 +1,215 @@
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include "data/db/sqlite_connection.h"
+#include "data/repositories/kavro_repository.h"
+#include "data/services/database_service.h"
+#include "domain/models/employee.h"
+#include "ui/features/shell/desktop_shell.h"
+#include "ui/features/shell/shell_destination.h"
+#include "ui/kavro_app.h"
+#include "ui/view_models/session_view_model.h"
+#include "ui_test_support.h"
+
+namespace kavro::test {
+namespace {
+
+using Page = ShellDestination::Page;
+
+QStringList titlesOf(const std::vector<ShellDestination>& pages) {
+    QStringList titles;
+    for (const ShellDestination& page : pages) titles << page.title;
+    return titles;
+}
+
+Employee employeeWith(std::string role, std::set<std::string> permissions) {
+    return Employee(Employee::Fields{1, "Сотрудник", std::move(role), std::move(permissions)});
+}
+
+TEST(ShellDestinationTest, PagesFollowRoleAndRightsInTheFixedOrder) {
+    struct Case {
+        const char* name;
+        Employee employee;
+        bool customers;
+        QStringList titles;
+    };
+    const QStringList adminPages{"Сводка", "Касса",  "Товары",  "Склад",      "Остатки",  "Поставщики",
+                                 "Деньги", "Отчёты", "Налоги", "Сотрудники", "Настройки"};
+    QStringList adminWithCustomers = adminPages;
+    adminWithCustomers.insert(6, "Покупатели");
+    const Case cases[] = {
+        {"administrator, stored rights ignored", employeeWith("admin", {"sell"}), false, adminPages},
+        {"administrator with customers on", employeeWith("admin", {}), true, adminWithCustomers},
+        {"cashier with sell only", employeeWith("cashier", {"sell"}), true, {"Касса"}},
+        {"sell and view_reports", employeeWith("cashier", {"sell", "view_reports"}), false,
+         {"Сводка", "Касса", "Остатки", "Отчёты"}},
+        {"labels alone open the products", employeeWith("cashier", {"print_labels"}), false, {"Товары"}},
+        {"customers right while the module is off", employeeWith("cashier", {"manage_customers"}), false, {}},
+        {"customers right with the module on", employeeWith("cashier", {"manage_customers"}), true, {"Покупатели"}},
+        {"no rights at all", employeeWith("cashier", {}), true, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(titlesOf(ShellDestination::forEmployee(c.employee, c.customers)), c.titles) << c.name;
+    }
+}
+
+class ShellTest : public UiTest {
+protected:
+    // A cashier made through the repository, with the stored rights replaced afterwards
+    // (a blank list reads as "sell", so "none" is how no rights at all are stored).
+    void addCashier(const std::string& pin, const std::string& storedPermissions) {
+        const Employee cashier = repository().saveEmployee(std::nullopt, "Ирина", {"sell"}, pin, "cashier");
+        repository().database().db().execute("UPDATE employees SET permissions = ? WHERE id = ?",
+                                              {storedPermissions, static_cast<long long>(cashier.id())});
+    }
+
+    DesktopShell& shell() {
+        auto* shell = qobject_cast<DesktopShell*>(home());
+        if (shell == nullptr) throw std::logic_error("the shell is not shown");
+        return *shell;
+    }
+
+    QStringList navigationNames() {
+        QStringList names;
+        for (QToolButton* button : shell().findChildren<QToolButton*>()) {
+            if (button->objectName().startsWith("nav_") && button->isVisibleTo(&shell())) names << button->text();
+        }
+        return names;
+    }
+
+    void resizeWindow(int width) {
+        app().resize(width, 800);
+        settle();
+    }
+};
+
+TEST_F(ShellTest, AdministratorStartsOnTheDashboardWithEveryPage) {
+    start();
+    loginWithPin(defaultPin);
+
+    EXPECT_EQ(shell().pages().size(), 11u);
+    EXPECT_EQ(shell().selectedPage(), Page::dashboard);
+    EXPECT_NE(shell().findChild<QWidget*>("dashboardPage"), nullptr);
+    EXPECT_EQ(navigationNames().size(), 11);
+}
+
+TEST_F(ShellTest, CashierWithSellOnlySeesThePointOfSale) {
+    start();
+    addCashier("2580", "sell");
+    loginWithPin("2580");
+
+    EXPECT_EQ(navigationNames(), QStringList{"Касса"});
+    EXPECT_EQ(shell().selectedPage(), Page::pos);
+    EXPECT_NE(shell().findChild<QWidget*>("posPage"), nullptr);
+}
+
+TEST_F(ShellTest, EmployeeWithoutRightsSeesOnlyTheMessage) {
+    start();
+    addCashier("3690", "none");
+    loginWithPin("3690");
+
+    auto* message = shell().findChild<QLabel*>("noRightsMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "Для сотрудника не назначены права");
+    EXPECT_EQ(shell().findChild<QToolButton*>("logoutButton"), nullptr);
+    EXPECT_TRUE(navigationNames().isEmpty());
+    EXPECT_FALSE(shell().selectedPage().has_value());
+}
+
+TEST_F(ShellTest, LayoutFollowsTheWidth) {
+    start();
+    loginWithPin(defaultPin);
+    struct Case {
+        int width;
+        DesktopShell::Layout layout;
+        const char* navigation;
+    };
+    const Case cases[] = {
+        {759, DesktopShell::Layout::drawer, "shellTopBar"},
+        {760, DesktopShell::Layout::narrowRail, "narrowRail"},
+        {1239, DesktopShell::Layout::narrowRail, "narrowRail"},
+        {1240, DesktopShell::Layout::extendedRail, "extendedRail"},
+    };
+    for (const Case& c : cases) {
+        resizeWindow(c.width);
+        EXPECT_EQ(shell().currentLayout(), c.layout) << c.width;
+        EXPECT_NE(shell().findChild<QWidget*>(c.navigation), nullptr) << c.width;
+        EXPECT_EQ(shell().findChildren<QToolButton*>("logoutButton").size(), 1) << c.width;
+    }
+}
+
+TEST_F(ShellTest, NarrowRailLogoutNamesTheEmployee) {
+    start();
+    loginWithPin(defaultPin);
+    resizeWindow(900);
+    auto* logout = shell().findChild<QToolButton*>("logoutButton");
+    ASSERT_NE(logout, nullptr);
+    EXPECT_EQ(logout->toolTip(), "Выйти (Администратор)");
+}
+
+TEST_F(ShellTest, DrawerChoiceSelectsThePageAndClosesTheDrawer) {
+    start();
+    loginWithPin(defaultPin);
+    resizeWindow(700);
+    shell().findChild<QToolButton*>("drawerButton")->click();
+    QWidget* drawer = shell().findChild<QWidget*>("shellDrawer");
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_TRUE(drawer->isVisible());
+
+    drawer->findChild<QToolButton*>("nav_settings")->click();
+    settle();
+
+    EXPECT_EQ(shell().selectedPage(), Page::settings);
+    EXPECT_NE(shell().findChild<QWidget*>("settingsPage"), nullptr);
+    EXPECT_EQ(shell().findChild<QWidget*>("dashboardPage"), nullptr);
+    QWidget* newDrawer = shell().findChild<QWidget*>("shellDrawer");
+    ASSERT_NE(newDrawer, nullptr);
+    EXPECT_FALSE(newDrawer->isVisible());
+}
+
+TEST_F(ShellTest, ChosenPageIsKeptByIdentityWhenAnotherPageAppearsOrItVanishes) {
+    start();
+    loginWithPin(defaultPin);
+    shell().findChild<QToolButton*>("nav_taxes")->click();
+    settle();
+    ASSERT_EQ(shell().selectedPage(), Page::taxes);
+    QWidget* taxesPage = shell().findChild<QWidget*>("taxesPage");
+
+    // Switching the customers module on inserts a page before the chosen one.
+    repository().saveSettings({{"customers_enabled", "1"}});
+    session().login(defaultPin);  // any notification of the session rebuilds the shell
+    settle();
+    EXPECT_EQ(shell().pages().size(), 12u);
+    EXPECT_EQ(shell().selectedPage(), Page::taxes);
+    EXPECT_EQ(shell().findChild<QWidget*>("taxesPage"), taxesPage);
+
+    // The chosen page vanishing falls back to the first page.
+    shell().findChild<QToolButton*>("nav_customers")->click();
+    settle();
+    repository().saveSettings({{"customers_enabled", "0"}});
+    session().login(defaultPin);
+    settle();
+    EXPECT_EQ(shell().selectedPage(), Page::dashboard);
+    EXPECT_NE(shell().findChild<QWidget*>("dashboardPage"), nullptr);
+}
+
+TEST_F(ShellTest, LogoutReturnsToLoginAndTheNextLoginStartsAfresh) {
+    start();
+    loginWithPin(defaultPin);
+    shell().findChild<QToolButton*>("nav_reports")->click();
+    settle();
+
+    shell().findChild<QToolButton*>("logoutButton")->click();
+    settle();
+
+    EXPECT_FALSE(session().employee().has_value());
+    EXPECT_EQ(home()->objectName(), "loginView");
+    EXPECT_EQ(app().findChild<DesktopShell*>(), nullptr);
+
+    loginWithPin(defaultPin);
+    EXPECT_EQ(shell().selectedPage(), Page::dashboard);
+}
+
+}  // namespace
+}  // namespace kavro::test

@@ -1,0 +1,92 @@
+#include "ui_test_support.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "data/repositories/kavro_repository.h"
+#include "ui/core/registry/service_registry.h"
+#include "ui/core/widgets/snack_bar.h"
+#include "ui/kavro_app.h"
+#include "ui/main.h"
+#include "ui/view_models/session_view_model.h"
+
+namespace kavro::test {
+
+namespace {
+
+QtMessageHandler standardHandler = nullptr;
+
+// The offscreen platform reports on every top-level resize that it cannot pass size hints on.
+void quietMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("propagateSizeHints"))) return;
+    if (standardHandler != nullptr) standardHandler(type, context, message);
+}
+
+}  // namespace
+
+void ensureQtApplication() {
+    if (QApplication::instance() != nullptr) return;
+    standardHandler = qInstallMessageHandler(quietMessageHandler);
+    static int argc = 1;
+    static char name[] = "kavro_ui_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+UiTest::UiTest()
+    : homeEnv_("HOME", home_.path().c_str()),
+      xdgEnv_("XDG_DATA_HOME", (home_.path() / "xdg").c_str()),
+      directories_(home_.path().string()) {
+    ensureQtApplication();
+}
+
+UiTest::~UiTest() {
+    window_.reset();
+    settle();
+}
+
+QWidget& UiTest::start() {
+    window_.reset();
+    settle();
+    const PlatformServices platform{&directories_, &printing_, &urls_};
+    window_ = kavro::main(platform);
+    QApplication::setActiveWindow(window_.get());
+    settle();
+    return *window_;
+}
+
+KavroApp& UiTest::app() {
+    auto* app = qobject_cast<KavroApp*>(window_.get());
+    if (app == nullptr) throw std::logic_error("start-up did not show the application");
+    return *app;
+}
+
+KavroRepository& UiTest::repository() { return app().registry().get<KavroRepository>(); }
+
+SessionViewModel& UiTest::session() { return app().registry().get<SessionViewModel>(); }
+
+QWidget* UiTest::home() { return app().home(); }
+
+void UiTest::loginWithPin(const QString& pin) {
+    auto* field = window_->findChild<QLineEdit*>(QStringLiteral("pinField"));
+    auto* button = window_->findChild<QPushButton*>(QStringLiteral("loginButton"));
+    if (field == nullptr || button == nullptr) throw std::logic_error("the login screen is not shown");
+    field->clear();
+    QTest::keyClicks(field, pin);
+    QTest::mouseClick(button, Qt::LeftButton);
+    settle();
+}
+
+QString UiTest::snackBarText() {
+    auto* bar = window_->findChild<SnackBar*>(QStringLiteral("snackBar"));
+    return bar != nullptr && bar->isVisible() ? bar->text() : QString();
+}
+
+}  // namespace kavro::test

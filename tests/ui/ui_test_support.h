@@ -1,0 +1,98 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QString>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+#include "ui/core/platform/directory_provider.h"
+#include "ui/core/platform/platform_services.h"
+#include "ui/core/platform/print_service.h"
+#include "ui/core/platform/url_opener.h"
+
+namespace kavro {
+class KavroApp;
+class KavroRepository;
+class SessionViewModel;
+}
+
+namespace kavro::test {
+
+// The QApplication of the test process, made on first use (offscreen, see the CMake list).
+void ensureQtApplication();
+
+// A member to put before any widget member of a fixture.
+struct QtApplicationScope {
+    QtApplicationScope() { ensureQtApplication(); }
+};
+
+class FakeDirectoryProvider : public DirectoryProvider {
+public:
+    explicit FakeDirectoryProvider(std::string root) : root_(std::move(root)) {}
+    std::string applicationSupportDirectory() const override { return root_ + "/support"; }
+    std::string temporaryDirectory() const override { return root_ + "/tmp"; }
+
+private:
+    std::string root_;
+};
+
+class FakePrintService : public PrintService {
+public:
+    bool canListPrinters() const override { return false; }
+    std::vector<PrinterRecord> printers() const override { return {}; }
+    bool printWithDialog(const std::string&, const PrintPageFormat&, const LayoutFunction&, bool) override {
+        return false;
+    }
+    bool printDirect(const PrinterRecord&, const std::string&, const PrintPageFormat&, const LayoutFunction&,
+                     bool) override {
+        return false;
+    }
+};
+
+class FakeUrlOpener : public UrlOpener {
+public:
+    bool openUrl(const std::string&) override { return true; }
+};
+
+// A fresh home folder for every test, fake platform services pointing into it, and helpers
+// to start the application and to log in through the login screen.
+class UiTest : public ::testing::Test {
+protected:
+    UiTest();
+    ~UiTest() override;
+
+    std::string dataFolder() const { return directories_.applicationSupportDirectory() + "/Kavro"; }
+    std::string databasePath() const { return dataFolder() + "/kavro.db"; }
+
+    // Runs start-up; the window stays open until the test ends or start() is called again.
+    QWidget& start();
+    KavroApp& app();
+    KavroRepository& repository();
+    SessionViewModel& session();
+    // The page the application shows now (login screen, shell, ...).
+    QWidget* home();
+
+    // Types the PIN into the login screen and presses "Войти".
+    void loginWithPin(const QString& pin);
+    // The text of the window's snack bar, empty when none is shown.
+    QString snackBarText();
+
+    static constexpr const char* defaultPin = "9274";
+
+    TempDir home_;
+    ScopedEnv homeEnv_;
+    ScopedEnv xdgEnv_;
+    FakeDirectoryProvider directories_;
+    FakePrintService printing_;
+    FakeUrlOpener urls_;
+    std::unique_ptr<QWidget> window_;
+};
+
+// Sends deferred deletions and pending events, so that replaced pages are really gone.
+void settle();
+
+}  // namespace kavro::test

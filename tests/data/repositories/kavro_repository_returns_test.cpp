@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,8 @@ struct ReturnRefusal {
     std::function<void(ReturnsTest&, const Sale&)> request;
     std::string message;
 };
+
+void PrintTo(const ReturnRefusal& c, std::ostream* os) { *os << c.name; }
 
 class ReturnRefusalTest : public ReturnsTest, public ::testing::WithParamInterface<ReturnRefusal> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -159,6 +160,8 @@ struct CostingCase {
     Money unit;
 };
 
+void PrintTo(const CostingCase& c, std::ostream* os) { *os << c.method; }
+
 class SaleCostingTest : public TillFixture, public ::testing::WithParamInterface<CostingCase> {};
 
 TEST_P(SaleCostingTest, FourCoffeeCostByTheMethodAndConsumeTheSameBatches) {
@@ -192,6 +195,8 @@ struct RefusalCase {
     std::function<void(TillFixture&)> sell;
     std::string message;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class SaleRefusalTest : public TillFixture, public ::testing::WithParamInterface<RefusalCase> {};
 

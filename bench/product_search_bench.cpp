@@ -82,6 +82,7 @@ void searchAsTyped(benchmark::State& state, const std::string& word) {
     SeededDatabase& shop = SeededDatabase::shared({.products = kShopProducts});
     KavroRepository& repo = shop.repository();
     const std::string typed = utf8Prefix(word, state.range(0));
+    repo.listProducts(false, "чай");  // the first search of a session builds the index; see below
 
     std::size_t found = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -100,6 +101,19 @@ void searchAsTyped(benchmark::State& state, const std::string& word) {
     state.counters["ratio"] = perKeystrokeMs / rawMs;
     state.counters["within_frame"] = perKeystrokeMs < kFrameMs ? 1 : 0;
 }
+
+// The first search with three letters in a run builds the connection's trigram index once.
+void BM_ProductSearchIndexBuild(benchmark::State& state) {
+    SeededDatabase& shop = SeededDatabase::shared({.products = kShopProducts});
+    SqliteConnection& db = shop.database().db();
+    for (auto _ : state) {
+        state.PauseTiming();
+        db.exec("DROP TABLE IF EXISTS temp.product_search_state");
+        state.ResumeTiming();
+        ProductSearchIndex::ensureCurrent(db);
+    }
+}
+BENCHMARK(BM_ProductSearchIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // "молоко" letter by letter; 0 is the empty field, which lists every active product.
 void BM_ProductSearchAsTyped(benchmark::State& state) { searchAsTyped(state, "молоко"); }

@@ -240,6 +240,8 @@ void SeededDatabase::seed() {
             if (card.stock != 0) stock({card.stock, card.id});
         }
     });
+    // A file in daily use has its pages in the database itself, not in a write-ahead log this large.
+    database_->db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 }  // namespace kavro::bench

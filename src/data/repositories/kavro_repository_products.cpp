@@ -27,10 +27,12 @@ const char* const kProductColumns =
     "products.id, products.name, products.barcode, products.sku, category, unit, price_minor, cost_minor, stock, "
     "min_stock, archived, wholesale_price_minor, min_price_minor, max_stock, manufacturer, country, storage_place";
 
-std::vector<Product> productsFrom(const std::vector<SqlRow>& rows) {
+// Builds each product as its row is stepped, so a long list is never held twice.
+std::vector<Product> productsOf(SqliteConnection& db, const std::string& sql, const std::vector<SqlValue>& params) {
+    SqliteStatement statement = db.prepare(sql);
+    statement.bindAll(params);
     std::vector<Product> products;
-    products.reserve(rows.size());
-    for (const SqlRow& row : rows) products.push_back(Product::fromMap(row));
+    while (statement.step()) products.push_back(Product::fromMap(statement.row()));
     return products;
 }
 
@@ -94,7 +96,7 @@ std::vector<Product> KavroRepository::listProducts(bool archived, const std::str
     const std::string order = " ORDER BY ufold(products.name), products.id";
     SqliteConnection& db = _db();
     if (text.empty()) {
-        return productsFrom(db.query(select + " FROM products WHERE products.archived = ?1" + order, {flag}));
+        return productsOf(db, select + " FROM products WHERE products.archived = ?1" + order, {flag});
     }
     // The typed text is a LIKE pattern as it stands: "%" and "_" stay wildcards.
     const std::string pattern = "%" + text + "%";
@@ -103,14 +105,12 @@ std::vector<Product> KavroRepository::listProducts(bool archived, const std::str
         "OR ulike(?2, COALESCE(products.sku, '')))";
     if (const std::optional<std::string> prefilter = ProductSearchIndex::prefilterFor(db, pattern)) {
         ProductSearchIndex::ensureCurrent(db);
-        return productsFrom(db.query(select +
-                                         " FROM temp.product_search JOIN products ON products.id = product_search.rowid"
-                                         " WHERE product_search MATCH ?3 AND products.archived = ?1" +
-                                         matches + order,
-                                     {flag, pattern, *prefilter}));
+        return productsOf(db,
+                          select + " FROM temp.product_search JOIN products ON products.id = product_search.rowid"
+                                   " WHERE product_search MATCH ?3 AND products.archived = ?1" + matches + order,
+                          {flag, pattern, *prefilter});
     }
-    return productsFrom(
-        db.query(select + " FROM products WHERE products.archived = ?1" + matches + order, {flag, pattern}));
+    return productsOf(db, select + " FROM products WHERE products.archived = ?1" + matches + order, {flag, pattern});
 }
 
 std::optional<Product> KavroRepository::productByBarcode(const std::string& code) {
@@ -121,8 +121,7 @@ std::optional<Product> KavroRepository::productByBarcode(const std::string& code
 }
 
 std::vector<Product> KavroRepository::productsByBarcode(const std::string& code) {
-    return productsFrom(
-        _db().query("SELECT * FROM products WHERE barcode = ? ORDER BY archived, id", {trim(code)}));
+    return productsOf(_db(), "SELECT * FROM products WHERE barcode = ? ORDER BY archived, id", {trim(code)});
 }
 
 Product KavroRepository::saveProduct(const ProductInput& input) {

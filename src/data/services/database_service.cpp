@@ -99,6 +99,9 @@ void DatabaseService::importLegacyDatabaseIfNeeded(const fs::path& databasePath)
 void DatabaseService::initialize() {
     SqliteConnection& connection = db();
     connection.exec("PRAGMA busy_timeout = 5000");
+    // 64 MB of page cache instead of SQLite's 2 MB, so searching and listing a large catalogue
+    // reads its pages from memory rather than from the file at every keystroke.
+    connection.exec("PRAGMA cache_size = -65536");
     MigrationRunner runner(connection, [this](int found) { backupSync("before-v" + std::to_string(found)); });
     // A file of a newer program is refused before anything, not even the journal mode, is written to it.
     const int found = schemaVersion();

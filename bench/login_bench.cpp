@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/errors/format_exception.h"
+#include "seeded_database.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database_service.h"
@@ -32,7 +33,7 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "kavro-login-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
         folder_ = pattern;
-        database_ = openWithoutLegacyImport();
+        database_ = bench::openScratchDatabase(folder_);
         repo_ = std::make_unique<KavroRepository>(*database_);
         for (int i = 1; i < kEmployees; ++i) {
             lastPin_ = std::to_string(100000 + i);
@@ -58,17 +59,6 @@ public:
     }
 
 private:
-    // HOME points into the folder while opening, so no older installation is taken over.
-    std::unique_ptr<DatabaseService> openWithoutLegacyImport() {
-        const char* home = getenv("HOME");
-        const std::optional<std::string> previous = home ? std::optional<std::string>(home) : std::nullopt;
-        setenv("HOME", folder_.c_str(), 1);
-        auto database = DatabaseService::open(folder_.string());
-        if (previous) setenv("HOME", previous->c_str(), 1);
-        else unsetenv("HOME");
-        return database;
-    }
-
     double timeRawQuery() {
         constexpr int runs = 2000;
         const auto start = std::chrono::steady_clock::now();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -87,7 +88,7 @@ bool operator<(const SeedSize& a, const SeedSize& b) {
 }
 
 SeededDatabase::SeededDatabase(const SeedSize& size) : size_(size), folder_(makeTempFolder()) {
-    database_ = DatabaseService::open(folder_.string());
+    database_ = openScratchDatabase(folder_);
     repository_ = std::make_unique<KavroRepository>(*database_);
     seed();
 }
@@ -242,6 +243,16 @@ void SeededDatabase::seed() {
     });
     // A file in daily use has its pages in the database itself, not in a write-ahead log this large.
     database_->db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+std::unique_ptr<DatabaseService> openScratchDatabase(const std::filesystem::path& folder) {
+    const char* home = getenv("HOME");
+    const std::optional<std::string> previous = home ? std::optional<std::string>(home) : std::nullopt;
+    setenv("HOME", folder.c_str(), 1);
+    auto database = DatabaseService::open(folder.string());
+    if (previous) setenv("HOME", previous->c_str(), 1);
+    else unsetenv("HOME");
+    return database;
 }
 
 }  // namespace kavro::bench

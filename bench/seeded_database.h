@@ -25,6 +25,9 @@ struct SeedSize {
 // A database file built by code in a temporary folder: products with Russian names, barcodes and
 // SKUs, receipt documents with their batches and "in" movements, and a year of sales consuming
 // those batches with their "out" movements, so stock and journal agree. Removed with its folder.
+// Opens a database in the folder with HOME pointed into it, so no older installation is taken over.
+std::unique_ptr<DatabaseService> openScratchDatabase(const std::filesystem::path& folder);
+
 class SeededDatabase {
 public:
     struct Counts {

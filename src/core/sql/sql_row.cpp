@@ -18,8 +18,8 @@ void SqlRow::set(std::string name, SqlValue value) {
 
 const SqlValue* SqlRow::find(std::string_view name) const {
     // Rows have a few dozen columns at most; a linear scan beats hashing here.
-    for (const auto& cell : cells_) {
-        if (cell.first == name) return &cell.second;
+    for (auto it = cells_.rbegin(); it != cells_.rend(); ++it) {
+        if (it->first == name) return &it->second;
     }
     return nullptr;
 }

@@ -16,6 +16,10 @@ public:
     SqlRow(std::initializer_list<std::pair<std::string, SqlValue>> cells) : cells_(cells) {}
 
     void set(std::string name, SqlValue value);
+    // Adds a cell without looking for an earlier one of the same name (a query's columns);
+    // when a name repeats, the later cell is the one read.
+    void append(std::string name, SqlValue value) { cells_.emplace_back(std::move(name), std::move(value)); }
+    void reserve(std::size_t n) { cells_.reserve(n); }
     bool has(std::string_view name) const { return find(name) != nullptr; }
     // The cell under the name, or a NULL value when there is none.
     const SqlValue& operator[](std::string_view name) const;

@@ -93,7 +93,8 @@ SqlValue SqliteStatement::column(int index) const {
 SqlRow SqliteStatement::row() const {
     SqlRow r;
     const int n = columnCount();
-    for (int i = 0; i < n; ++i) r.set(columnName(i), column(i));
+    r.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) r.append(columnName(i), column(i));
     return r;
 }
 

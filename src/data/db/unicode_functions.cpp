@@ -52,12 +52,18 @@ void ulikeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const int patternBytes = sqlite3_value_bytes(argv[0]);
+    // A constant pattern is folded once per statement, not once per row.
+    const auto* cached = static_cast<const std::u32string*>(sqlite3_get_auxdata(ctx, 0));
+    std::u32string fresh;
+    if (!cached) {
+        const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        fresh = foldedCodePoints(pattern, sqlite3_value_bytes(argv[0]));
+        sqlite3_set_auxdata(ctx, 0, new std::u32string(fresh), [](void* p) { delete static_cast<std::u32string*>(p); });
+    }
+    const std::u32string& folded = cached ? *cached : fresh;
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
     const int textBytes = sqlite3_value_bytes(argv[1]);
-    sqlite3_result_int(ctx, likeMatch(foldedCodePoints(pattern, patternBytes),
-                                      foldedCodePoints(text, textBytes)) ? 1 : 0);
+    sqlite3_result_int(ctx, likeMatch(folded, foldedCodePoints(text, textBytes)) ? 1 : 0);
 }
 
 void ufoldFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {

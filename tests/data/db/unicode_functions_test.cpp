@@ -1,0 +1,48 @@
+#include "data/db/unicode_functions.h"
+
+#include <gtest/gtest.h>
+
+#include "data/db/sqlite_connection.h"
+#include "support/temp_dir.h"
+
+namespace kavro {
+namespace {
+
+TEST(UnicodeFunctions, LikeFoldsCyrillicCaseAndKeepsWildcards) {
+    test::TempDir dir;
+    SqliteConnection db(dir.file("u.db"));
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"%молоко%", "Молоко 3,2%", true},  {"МОЛ%", "молоко", true},     {"%ёж%", "ЁЖИК", true},
+        {"м_л%", "Мыло", true},            {"%сыр", "Сыр плавленый", false}, {"", "", true},
+        {"%", "", true},                   {"_", "", false},             {"%%a%%b", "xaxb", true},
+        {"straße", "STRASSE", true},       {"milk", "Milk", true},       {"молоко", "молоко!", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(db.scalar("SELECT ulike(?, ?)", {c.pattern, c.text}), SqlValue(c.matches ? 1 : 0))
+            << c.pattern << " ~ " << c.text;
+    }
+    EXPECT_TRUE(db.scalar("SELECT ulike(NULL, 'a')").isNull());
+
+    // A pattern that changes from row to row is folded for each row, not taken from the first.
+    db.exec("CREATE TABLE t (p TEXT, s TEXT)");
+    db.exec("INSERT INTO t VALUES ('а%', 'Арбуз'), ('б%', 'Арбуз'), ('%УЗ', 'арбуз')");
+    EXPECT_EQ(db.scalar("SELECT group_concat(ulike(p, s), ',') FROM t").text(), "1,0,1");
+}
+
+TEST(UnicodeFunctions, CollationAndFoldIgnoreCyrillicCase) {
+    test::TempDir dir;
+    SqliteConnection db(dir.file("u.db"));
+    EXPECT_EQ(db.scalar("SELECT ufold('Молоко')").text(), "молоко");
+    db.exec("CREATE TABLE n (name TEXT)");
+    db.exec("INSERT INTO n VALUES ('яблоко'), ('Банан'), ('арбуз'), ('Вишня')");
+    EXPECT_EQ(db.scalar("SELECT group_concat(name, ',') FROM (SELECT name FROM n ORDER BY name COLLATE UNOCASE)").text(),
+              "арбуз,Банан,Вишня,яблоко");
+}
+
+}  // namespace
+}  // namespace kavro

@@ -44,6 +44,15 @@ void syncFile(const fs::path& path) {
     ::close(fd);
 }
 
+// Linux names the modification time st_mtim, macOS st_mtimespec.
+const timespec& modificationTime(const struct stat& info) {
+#ifdef __APPLE__
+    return info.st_mtimespec;
+#else
+    return info.st_mtim;
+#endif
+}
+
 const char* const kCreateRestoreLog =
     "CREATE TABLE IF NOT EXISTS restore_log ("
     "id INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -69,7 +78,8 @@ std::vector<BackupFile> DatabaseService::listBackups() const {
         struct stat info {};
         // stat follows links, like the regular-file test of the folder listing.
         if (!path.ends_with(".db") || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        found.push_back({BackupFile(path, info.st_mtim.tv_sec, info.st_size), info.st_mtim});
+        const timespec& modified = modificationTime(info);
+        found.push_back({BackupFile(path, modified.tv_sec, info.st_size), modified});
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec > b.modified.tv_sec;

@@ -79,10 +79,17 @@ Sale KavroRepository::createSale(Money cashReceived, Money cashless, Money disco
         if (discount > subtotal) throw FormatException("Скидка больше суммы чека");
         std::vector<Money> shares(lines.size());
         if (discount != Money::zero) {
+            // Spread over the lines that cost something: a free line handed a left-over kopeck
+            // would be sold below nothing. The discount is at most the subtotal, so one such line exists.
+            std::vector<std::size_t> paying;
             std::vector<double> weights;
-            weights.reserve(lines.size());
-            for (const CheckedLine& line : lines) weights.push_back(static_cast<double>(line.amount.minor()));
-            shares = discount.allocateByWeights(weights);
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                if (lines[i].amount <= Money::zero) continue;
+                paying.push_back(i);
+                weights.push_back(static_cast<double>(lines[i].amount.minor()));
+            }
+            const std::vector<Money> spread = discount.allocateByWeights(weights);
+            for (std::size_t k = 0; k < paying.size(); ++k) shares[paying[k]] = spread[k];
         }
         const Money total = subtotal - discount;
 

@@ -301,6 +301,24 @@ TEST_F(SalesTest, MinimumPriceIsCheckedBeforeTheReceiptDiscount) {
     EXPECT_EQ(sale.totalMoney(), rub(100));
 }
 
+TEST_F(SalesTest, FreeLineTakesNoKopeckOfTheReceiptDiscount) {
+    ProductInput gift;
+    gift.name = "Пакет в подарок";
+    gift.price = Money::zero;
+    gift.openingStock = 5;
+    const std::int64_t giftId = repo().saveProduct(gift).id();
+
+    // 1,00 over 200,00 and 150,00 cuts to 57 and 42 kopecks; the kopeck left over must not land on
+    // the free line standing first, which would then have been sold for -0,01.
+    const Sale sale = sellForCash({{giftId, 1}, {coffeeId, 1}, {teaId, 1}}, rub(1));
+    const std::vector<SaleLine> lines = repo().saleLines(sale.id());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].discountMoney(), Money::zero);
+    EXPECT_EQ(lines[1].discountMoney(), kop(58));
+    EXPECT_EQ(lines[2].discountMoney(), kop(42));
+    EXPECT_EQ(sale.totalMoney(), rub(349));
+}
+
 TEST_F(SalesTest, SaleWithoutDiscountWritesNoAuditRow) {
     sellForCash({{teaId, 2}});
     EXPECT_EQ(count("SELECT COUNT(*) FROM audit_log WHERE action = 'sale.discount'"), 0);

@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
 
@@ -26,6 +27,46 @@ TEST_F(LoginViewTest, WrongPinIsRefusedClearsTheFieldAndStaysOnLogin) {
     EXPECT_TRUE(pinField(window)->hasFocus());
     EXPECT_EQ(snackBarText(), "Неверный PIN");
     EXPECT_EQ(window.findChild<SnackBar*>("snackBar")->kind(), SnackBar::Kind::error);
+}
+
+TEST_F(LoginViewTest, EnterInThePinFieldSubmitsLikeTheButton) {
+    QWidget& window = start();
+    QLineEdit* field = pinField(window);
+    // The field has the focus as soon as the screen opens.
+    EXPECT_TRUE(field->hasFocus());
+
+    QTest::keyClicks(field, "1111");
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(snackBarText(), "Неверный PIN");
+    EXPECT_EQ(field->text(), "");
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_FALSE(session().employee().has_value());
+
+    QTest::keyClicks(field, defaultPin);
+    QTest::keyClick(field, Qt::Key_Enter);
+    settle();
+    ASSERT_TRUE(session().employee().has_value());
+    EXPECT_EQ(home()->objectName(), "desktopShell");
+}
+
+TEST_F(LoginViewTest, CardIsFullWidthWhileTheWindowHasRoomAndNarrowsAfter) {
+    QWidget& window = start();
+    auto* card = window.findChild<QWidget*>("loginCard");
+    auto* button = window.findChild<QWidget*>("loginButton");
+    ASSERT_NE(card, nullptr);
+    struct Case {
+        int windowWidth;
+        int cardWidth;
+    };
+    for (const Case c : {Case{1280, 420}, Case{468, 420}, Case{400, 352}}) {
+        window.resize(c.windowWidth, 700);
+        settle();
+        EXPECT_EQ(card->width(), c.cardWidth) << c.windowWidth;
+        // The button spans the card, less the card's padding.
+        EXPECT_EQ(button->width(), card->layout()->contentsRect().width()) << c.windowWidth;
+        EXPECT_GE(card->mapTo(&window, QPoint(0, 0)).x(), 0) << c.windowWidth;
+    }
 }
 
 TEST_F(LoginViewTest, EmptyPinIsSentAndRefusedToo) {

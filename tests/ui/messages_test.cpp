@@ -74,6 +74,23 @@ TEST_F(MessagesTest, ErrorReplacesTheShownMessageAtOnce) {
     EXPECT_LE(bar()->geometry().bottom(), window_.height());
 }
 
+TEST_F(MessagesTest, MessageStaysOnTopOfAPagePutIntoTheWindowAfterIt) {
+    showSuccess(&window_, "Смена открыта");
+    ASSERT_NE(bar(), nullptr);
+    EXPECT_EQ(bar()->kind(), SnackBar::Kind::normal);
+
+    // The next home page arrives while the message is still shown.
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    page->setParent(&window_);
+    page->setGeometry(window_.rect());
+    page->show();
+
+    QWidget* atMessage = window_.childAt(bar()->geometry().center());
+    ASSERT_NE(atMessage, nullptr);
+    EXPECT_TRUE(atMessage == bar() || bar()->isAncestorOf(atMessage));
+}
+
 TEST_F(MessagesTest, GuardShowsWhateverTheActionThrowsAndLetsNothingOut) {
     guarded(&window_, [] { throw FormatException("Корзина пуста"); });
     EXPECT_EQ(bar()->text(), "Корзина пуста");

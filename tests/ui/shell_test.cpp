@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -6,6 +7,7 @@
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database_service.h"
 #include "domain/models/employee.h"
+#include "ui/core/widgets/elided_label.h"
 #include "ui/features/shell/desktop_shell.h"
 #include "ui/features/shell/shell_destination.h"
 #include "ui/kavro_app.h"
@@ -51,6 +53,55 @@ TEST(ShellDestinationTest, PagesFollowRoleAndRightsInTheFixedOrder) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(titlesOf(ShellDestination::forEmployee(c.employee, c.customers)), c.titles) << c.name;
+    }
+}
+
+TEST(ShellDestinationTest, EachRightAloneOpensItsPages) {
+    const std::pair<const char*, QStringList> cases[] = {
+        {"sell", {"Касса"}},
+        {"view_reports", {"Сводка", "Остатки", "Отчёты"}},
+        {"edit_products", {"Товары"}},
+        {"print_labels", {"Товары"}},
+        {"stock_documents", {"Склад", "Остатки"}},
+        {"manage_suppliers", {"Поставщики"}},
+        {"manage_customers", {"Покупатели"}},
+        {"manage_expenses", {"Деньги"}},
+        {"view_profit", {"Деньги"}},
+        {"view_taxes", {"Налоги"}},
+        {"manage_employees", {"Сотрудники"}},
+        {"manage_settings", {"Настройки"}},
+        {"returns", {}},
+        {"cash", {}},
+        {"view_costs", {}},
+        {"send_reports", {}},
+        {"give_discount", {}},
+    };
+    for (const auto& [right, titles] : cases) {
+        EXPECT_EQ(titlesOf(ShellDestination::forEmployee(employeeWith("cashier", {right}), true)), titles) << right;
+    }
+}
+
+TEST(ShellDestinationTest, EveryPageHasItsIdentityAndIcon) {
+    using Icon = AppIcons::Kind;
+    struct Expected {
+        Page page;
+        const char* title;
+        Icon icon;
+    };
+    const Expected expected[] = {
+        {Page::dashboard, "Сводка", Icon::dashboard},     {Page::pos, "Касса", Icon::pointOfSale},
+        {Page::products, "Товары", Icon::box},            {Page::documents, "Склад", Icon::document},
+        {Page::stock, "Остатки", Icon::shelf},            {Page::suppliers, "Поставщики", Icon::lorry},
+        {Page::customers, "Покупатели", Icon::people},    {Page::finance, "Деньги", Icon::savings},
+        {Page::reports, "Отчёты", Icon::receipt},         {Page::taxes, "Налоги", Icon::barChart},
+        {Page::employees, "Сотрудники", Icon::badge},     {Page::settings, "Настройки", Icon::gear},
+    };
+    const std::vector<ShellDestination> pages = ShellDestination::forEmployee(employeeWith("admin", {}), true);
+    ASSERT_EQ(pages.size(), std::size(expected));
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].page, expected[i].page) << i;
+        EXPECT_EQ(pages[i].title, QString(expected[i].title)) << i;
+        EXPECT_EQ(pages[i].icon, expected[i].icon) << expected[i].title;
     }
 }
 
@@ -148,6 +199,38 @@ TEST_F(ShellTest, NarrowRailLogoutNamesTheEmployee) {
     EXPECT_EQ(logout->toolTip(), "Выйти (Администратор)");
 }
 
+TEST_F(ShellTest, EachLayoutNamesTheEmployeeAndMarksTheChosenPage) {
+    start();
+    addCashier("2580", "sell,view_reports");
+    loginWithPin("2580");
+    shell().findChild<QToolButton*>("nav_stock")->click();
+    settle();
+    struct Case {
+        int width;
+        const char* logoutTooltip;
+    };
+    const Case cases[] = {{700, "Выйти"}, {900, "Выйти (Ирина)"}, {1300, "Выйти"}};
+    for (const Case& c : cases) {
+        resizeWindow(c.width);
+        auto* logout = shell().findChild<QToolButton*>("logoutButton");
+        ASSERT_NE(logout, nullptr) << c.width;
+        EXPECT_EQ(logout->toolTip(), c.logoutTooltip) << c.width;
+        QStringList checked;
+        for (QToolButton* button : shell().findChildren<QToolButton*>()) {
+            if (button->objectName().startsWith("nav_") && button->isChecked()) checked << button->objectName();
+        }
+        EXPECT_EQ(checked, QStringList{"nav_stock"}) << c.width;
+        EXPECT_NE(shell().findChild<QWidget*>("stockPage"), nullptr) << c.width;
+    }
+
+    // The wide rail's tile: the name and the role title of a cashier.
+    EXPECT_EQ(shell().findChild<ElidedLabel*>("employeeName")->text(), "Ирина");
+    EXPECT_EQ(shell().findChild<QLabel*>("employeeRole")->text(), "Кассир");
+    // The drawer's heading is the employee's name.
+    resizeWindow(700);
+    EXPECT_EQ(shell().findChild<QLabel*>("drawerHeading")->text(), "Ирина");
+}
+
 TEST_F(ShellTest, DrawerChoiceSelectsThePageAndClosesTheDrawer) {
     start();
     loginWithPin(defaultPin);
@@ -206,6 +289,9 @@ TEST_F(ShellTest, LogoutReturnsToLoginAndTheNextLoginStartsAfresh) {
     EXPECT_FALSE(session().employee().has_value());
     EXPECT_EQ(home()->objectName(), "loginView");
     EXPECT_EQ(app().findChild<DesktopShell*>(), nullptr);
+    auto* field = app().findChild<QLineEdit*>("pinField");
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->hasFocus());
 
     loginWithPin(defaultPin);
     EXPECT_EQ(shell().selectedPage(), Page::dashboard);

@@ -58,7 +58,11 @@ void SnackBar::showMessage(const QString& text, Kind kind) {
 QString SnackBar::text() const { return label_->text(); }
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) place();
+    if (watched == parentWidget() && isVisible()) {
+        if (event->type() == QEvent::Resize) place();
+        // A page put into the window after the message (the next home page) must not cover it.
+        if (event->type() == QEvent::ChildAdded) raise();
+    }
     return QFrame::eventFilter(watched, event);
 }
 

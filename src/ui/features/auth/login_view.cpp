@@ -1,5 +1,7 @@
 #include "ui/features/auth/login_view.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +21,8 @@ namespace kavro {
 namespace {
 
 constexpr int kCardWidth = 420;
+// Room left beside the card for the page's margins and a scroll bar.
+constexpr int kPageMargin = 48;
 
 QLabel* iconTile() {
     auto* tile = new QLabel;
@@ -33,7 +37,7 @@ QLabel* iconTile() {
 }  // namespace
 
 LoginView::LoginView(ServiceRegistry& registry, QWidget* parent)
-    : QWidget(parent), session_(registry.get<SessionViewModel>()), pin_(new QLineEdit) {
+    : QWidget(parent), session_(registry.get<SessionViewModel>()), pin_(new QLineEdit), card_(new QFrame) {
     setObjectName(QStringLiteral("loginView"));
 
     auto* title = new QLabel(QStringLiteral("Kavro"));
@@ -67,11 +71,10 @@ LoginView::LoginView(ServiceRegistry& registry, QWidget* parent)
     enter->setProperty("filled", true);
     enter->setAutoDefault(false);
 
-    auto* card = new QFrame;
+    QFrame* card = card_;
     card->setObjectName(QStringLiteral("loginCard"));
     card->setProperty("card", true);
-    card->setMaximumWidth(kCardWidth);
-    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    card->setFixedWidth(kCardWidth);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(32, 32, 32, 32);
     cardLayout->setSpacing(12);
@@ -100,6 +103,12 @@ LoginView::LoginView(ServiceRegistry& registry, QWidget* parent)
 
     connect(enter, &QPushButton::clicked, this, [this] { guarded(this, [this] { submit(); }); });
     connect(pin_, &QLineEdit::returnPressed, this, [this] { guarded(this, [this] { submit(); }); });
+}
+
+void LoginView::resizeEvent(QResizeEvent* event) {
+    // The card takes its full width while the window has room for it and narrows with it after.
+    card_->setFixedWidth(std::clamp(width() - kPageMargin, 0, kCardWidth));
+    QWidget::resizeEvent(event);
 }
 
 void LoginView::showEvent(QShowEvent* event) {

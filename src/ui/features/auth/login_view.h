@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,6 +20,7 @@ public:
     explicit LoginView(ServiceRegistry& registry, QWidget* parent = nullptr);
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -26,6 +28,7 @@ private:
 
     SessionViewModel& session_;
     QLineEdit* pin_;
+    QFrame* card_;
 };
 
 }  // namespace kavro

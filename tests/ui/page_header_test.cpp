@@ -1,0 +1,55 @@
+#include <set>
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/core/widgets/page_header.h"
+#include "ui_test_support.h"
+
+namespace kavro::test {
+namespace {
+
+class PageHeaderTest : public ::testing::Test {
+protected:
+    QtApplicationScope qt_;
+    QWidget window_;
+};
+
+TEST_F(PageHeaderTest, ActionsOnlyWhenGivenAndTheyWrapWhenSpaceRunsOut) {
+    auto* layout = new QVBoxLayout(&window_);
+    auto* bare = new PageHeader("Склад", "Документы");
+    QList<QWidget*> actions;
+    for (const char* text : {"Приход", "Списание", "Инвентаризация", "Перемещение"}) actions << new QPushButton(text);
+    auto* header = new PageHeader("Товары", "Каталог", actions);
+    layout->addWidget(bare);
+    layout->addWidget(header);
+    layout->addStretch(1);
+    window_.show();
+
+    EXPECT_EQ(bare->findChild<QWidget*>("pageActions"), nullptr);
+    EXPECT_EQ(bare->title(), "Склад");
+    EXPECT_EQ(bare->subtitle(), "Документы");
+    QWidget* holder = header->findChild<QWidget*>("pageActions");
+    ASSERT_NE(holder, nullptr);
+
+    const auto lines = [&] {
+        std::set<int> tops;
+        for (QWidget* action : actions) {
+            EXPECT_TRUE(holder->rect().contains(action->geometry())) << action->objectName().toStdString();
+            tops.insert(action->y());
+        }
+        return tops.size();
+    };
+    window_.resize(1400, 300);
+    settle();
+    EXPECT_EQ(lines(), 1u);
+    // The row ends at the right edge.
+    EXPECT_EQ(actions.last()->geometry().right(), holder->rect().right());
+
+    window_.resize(420, 300);
+    settle();
+    EXPECT_GT(lines(), 1u);
+}
+
+}  // namespace
+}  // namespace kavro::test

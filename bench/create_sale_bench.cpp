@@ -13,6 +13,8 @@
 #include "core/money/money.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/sales/sales_repository.h"
+#include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database_service.h"
 #include "domain/models/cart_item.h"
 #include "till_shop.h"
@@ -79,7 +81,7 @@ private:
             products_.push_back(db().lastInsertRowid());
         }
         cashier_ = db().scalar("SELECT MIN(id) FROM employees WHERE archived = 0").integer();
-        repo().openShift(cashier_);
+        repo().shifts().openShift(cashier_);
     }
 
     SeededDatabase& shop_;
@@ -161,7 +163,7 @@ void BM_CreateSaleTenLinesThreeBatchesEach(benchmark::State& state) {
         Money total;
         for (const CartItem& item : items) total += item.totalMoney();
         const auto saleStart = Clock::now();
-        benchmark::DoNotOptimize(bench.repo().createSale(total, Money::zero, Money::zero, "", bench.cashier(), items));
+        benchmark::DoNotOptimize(bench.repo().sales().createSale(total, Money::zero, Money::zero, "", bench.cashier(), items));
         const double seconds = secondsSince(saleStart);
         saleSeconds += seconds;
         state.SetIterationTime(seconds);

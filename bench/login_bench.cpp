@@ -17,6 +17,7 @@
 #include "core/errors/format_exception.h"
 #include "seeded_database.h"
 #include "data/db/sqlite_connection.h"
+#include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database_service.h"
 
@@ -37,7 +38,7 @@ public:
         repo_ = std::make_unique<KavroRepository>(*database_);
         for (int i = 1; i < kEmployees; ++i) {
             lastPin_ = std::to_string(100000 + i);
-            repo_->saveEmployee(std::nullopt, "Кассир " + std::to_string(i), {"sell"}, lastPin_, "cashier");
+            repo_->employees().saveEmployee(std::nullopt, "Кассир " + std::to_string(i), {"sell"}, lastPin_, "cashier");
         }
         rawQueryNs_ = timeRawQuery();
     }
@@ -88,7 +89,7 @@ void measureAgainstRawQuery(benchmark::State& state, F&& attempt) {
 
 void BM_LoginMatchingTheLastOfTwentyEmployees(benchmark::State& state) {
     measureAgainstRawQuery(state, [](LoginDatabase& database) {
-        benchmark::DoNotOptimize(database.repo().login(database.lastPin()));
+        benchmark::DoNotOptimize(database.repo().employees().login(database.lastPin()));
     });
 }
 BENCHMARK(BM_LoginMatchingTheLastOfTwentyEmployees)->Unit(benchmark::kMillisecond);
@@ -96,7 +97,7 @@ BENCHMARK(BM_LoginMatchingTheLastOfTwentyEmployees)->Unit(benchmark::kMillisecon
 void BM_LoginRefusedAfterTwentyEmployees(benchmark::State& state) {
     measureAgainstRawQuery(state, [](LoginDatabase& database) {
         try {
-            database.repo().login("000000");
+            database.repo().employees().login("000000");
         } catch (const FormatException&) {
             return;
         }

@@ -11,7 +11,8 @@
 
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
-#include "data/repositories/product_search_index.h"
+#include "data/repositories/products/product_search_index.h"
+#include "data/repositories/products/products_repository.h"
 #include "data/services/database_service.h"
 #include "seeded_database.h"
 
@@ -82,12 +83,12 @@ void searchAsTyped(benchmark::State& state, const std::string& word) {
     SeededDatabase& shop = SeededDatabase::shared({.products = kShopProducts});
     KavroRepository& repo = shop.repository();
     const std::string typed = utf8Prefix(word, state.range(0));
-    repo.listProducts(false, "чай");  // the first search of a session builds the index; see below
+    repo.products().listProducts(false, "чай");  // the first search of a session builds the index; see below
 
     std::size_t found = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        const std::vector<Product> products = repo.listProducts(false, typed);
+        const std::vector<Product> products = repo.products().listProducts(false, typed);
         found = products.size();
         benchmark::DoNotOptimize(products.data());
     }

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "ui/core/widgets/snack_bar.h"
 #include "ui/kavro_app.h"
@@ -112,7 +113,7 @@ TEST_F(LoginViewTest, FirstStartHintOnlyWhileAnAdministratorHasTheDefaultPin) {
 
     loginWithPin(defaultPin);
     const Employee admin = *session().employee();
-    repository().saveEmployee(admin.id(), admin.name(), admin.permissions(), "4815", "admin");
+    repository().employees().saveEmployee(admin.id(), admin.name(), admin.permissions(), "4815", "admin");
     session().logout();
     settle();
 

@@ -4,7 +4,9 @@
 #include <QToolButton>
 
 #include "data/db/sqlite_connection.h"
+#include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/settings/settings_repository.h"
 #include "data/services/database_service.h"
 #include "domain/models/employee.h"
 #include "ui/core/widgets/elided_label.h"
@@ -110,7 +112,7 @@ protected:
     // A cashier made through the repository, with the stored rights replaced afterwards
     // (a blank list reads as "sell", so "none" is how no rights at all are stored).
     void addCashier(const std::string& pin, const std::string& storedPermissions) {
-        const Employee cashier = repository().saveEmployee(std::nullopt, "Ирина", {"sell"}, pin, "cashier");
+        const Employee cashier = repository().employees().saveEmployee(std::nullopt, "Ирина", {"sell"}, pin, "cashier");
         repository().database().db().execute("UPDATE employees SET permissions = ? WHERE id = ?",
                                               {storedPermissions, static_cast<long long>(cashier.id())});
     }
@@ -260,7 +262,7 @@ TEST_F(ShellTest, ChosenPageIsKeptByIdentityWhenAnotherPageAppearsOrItVanishes) 
     QWidget* taxesPage = shell().findChild<QWidget*>("taxesPage");
 
     // Switching the customers module on inserts a page before the chosen one.
-    repository().saveSettings({{"customers_enabled", "1"}});
+    repository().settings().saveSettings({{"customers_enabled", "1"}});
     session().login(defaultPin);  // any notification of the session rebuilds the shell
     settle();
     EXPECT_EQ(shell().pages().size(), 12u);
@@ -270,7 +272,7 @@ TEST_F(ShellTest, ChosenPageIsKeptByIdentityWhenAnotherPageAppearsOrItVanishes) 
     // The chosen page vanishing falls back to the first page.
     shell().findChild<QToolButton*>("nav_customers")->click();
     settle();
-    repository().saveSettings({{"customers_enabled", "0"}});
+    repository().settings().saveSettings({{"customers_enabled", "0"}});
     session().login(defaultPin);
     settle();
     EXPECT_EQ(shell().selectedPage(), Page::dashboard);

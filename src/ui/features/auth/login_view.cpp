@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_icons.h"
@@ -87,7 +88,7 @@ LoginView::LoginView(ServiceRegistry& registry, QWidget* parent)
     cardLayout->addWidget(enter);
 
     // Advertising the shipped PIN is only useful, and only safe, while it still opens an account.
-    if (const std::optional<std::string> hint = registry.get<KavroRepository>().defaultAdminPinHint()) {
+    if (const std::optional<std::string> hint = registry.get<KavroRepository>().employees().defaultAdminPinHint()) {
         auto* hintLabel = new QLabel(QStringLiteral("Первый вход: PIN ") + QString::fromStdString(*hint));
         hintLabel->setObjectName(QStringLiteral("pinHint"));
         hintLabel->setProperty("muted", true);

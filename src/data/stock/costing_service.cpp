@@ -121,9 +121,11 @@ Money CostingService::stockValue() {
 
 std::vector<Batch> CostingService::expiring() {
     const std::string horizon = Period::formatForSql(AppClock().now() + expiryHorizon);
+    // As in stockValue: the rest of a deleted product's batch is no longer on the shelf.
     return batchesFrom(_db().query(
         std::string(batchColumns) +
-            "WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL AND b.expires_at <= ? ORDER BY b.expires_at, b.id",
+            "WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL AND b.expires_at <= ? "
+            "AND EXISTS (SELECT 1 FROM products p WHERE p.id = b.product_id) ORDER BY b.expires_at, b.id",
         {horizon}));
 }
 

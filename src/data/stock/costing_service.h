@@ -35,7 +35,8 @@ public:
     Money averageCost(std::int64_t productId);
     // Value of the open batches of the products that still exist.
     Money stockValue();
-    // Open batches expiring within 30 days, already expired ones included, soonest first.
+    // Open batches of the products that still exist expiring within 30 days, already expired ones
+    // included, soonest first.
     std::vector<Batch> expiring();
     // Every batch of the product, open or used up, oldest first.
     std::vector<Batch> batchesOf(std::int64_t productId);

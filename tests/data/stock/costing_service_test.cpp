@@ -285,6 +285,23 @@ TEST_F(CostingServiceTest, ExpiringListsOpenBatchesDueWithinThirtyDaysSoonestFir
     EXPECT_EQ(listed, (std::vector<std::int64_t>{ids[2], ids[5], ids[0]}));
 }
 
+TEST_F(CostingServiceTest, ExpiringLeavesOutBatchesOfDeletedProducts) {
+    const Instant now = 1'767'225'600;  // 2026-01-01 00:00:00 UTC
+    AppClock::FixedNow clock(now);
+    const std::int64_t kept = addProduct();
+    const std::int64_t gone = addProduct();
+    const std::int64_t keptBatch = receiveAll(kept, {{1, 100}}).front();
+    receiveAll(gone, {{2, 100}});
+    db().execute("UPDATE stock_batches SET expires_at = ?", {Period::formatForSql(now + 86400)});
+    // Deleting a product keeps its batches, detached, with their rest.
+    db().execute("DELETE FROM products WHERE id = ?", {gone});
+    ASSERT_EQ(db().scalar("SELECT COUNT(*) FROM stock_batches WHERE product_id IS NULL AND qty_left = 2").integer(), 1);
+
+    std::vector<std::int64_t> listed;
+    for (const Batch& b : costing_->expiring()) listed.push_back(b.id());
+    EXPECT_EQ(listed, (std::vector<std::int64_t>{keptBatch}));
+}
+
 TEST_F(CostingServiceTest, BatchesOfListsEveryBatchByReceiptTimeThenId) {
     const std::int64_t product = addProduct();
     const std::int64_t other = addProduct();

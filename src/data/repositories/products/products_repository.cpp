@@ -122,14 +122,19 @@ std::vector<Product> ProductsRepository::listProducts(bool archived, const std::
 }
 
 std::optional<Product> ProductsRepository::productByBarcode(const std::string& code) {
+    const std::string barcode = trim(code);
+    // An empty code names no product, though an old row may still store one.
+    if (barcode.empty()) return std::nullopt;
     const std::optional<SqlRow> row = _db().queryOne(
-        "SELECT * FROM products WHERE barcode = ? AND archived = 0 ORDER BY id LIMIT 1", {trim(code)});
+        "SELECT * FROM products WHERE barcode = ? AND archived = 0 ORDER BY id LIMIT 1", {barcode});
     if (!row) return std::nullopt;
     return Product::fromMap(*row);
 }
 
 std::vector<Product> ProductsRepository::productsByBarcode(const std::string& code) {
-    return productsOf(_db(), "SELECT * FROM products WHERE barcode = ? ORDER BY archived, id", {trim(code)});
+    const std::string barcode = trim(code);
+    if (barcode.empty()) return {};
+    return productsOf(_db(), "SELECT * FROM products WHERE barcode = ? ORDER BY archived, id", {barcode});
 }
 
 Product ProductsRepository::saveProduct(const ProductInput& input) {

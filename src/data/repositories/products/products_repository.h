@@ -27,9 +27,9 @@ public:
     // Products of one archive state by name, ignoring letter case (Cyrillic too). A search keeps
     // those whose name, barcode or SKU contains the text; "%" and "_" in it act as wildcards.
     std::vector<Product> listProducts(bool archived = false, const std::string& search = {});
-    // The first active product with exactly this barcode (trimmed).
+    // The first active product with exactly this barcode (trimmed); none for a blank code.
     std::optional<Product> productByBarcode(const std::string& code);
-    // Every product with exactly this barcode, active ones first, then by id.
+    // Every product with exactly this barcode, active ones first, then by id; none for a blank code.
     std::vector<Product> productsByBarcode(const std::string& code);
     // Checks the card, then in one transaction writes it (a new one with its opening stock, batch
     // and price history), audits it and returns it read back. Stock never changes on an edit.

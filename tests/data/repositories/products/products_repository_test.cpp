@@ -504,6 +504,16 @@ TEST_F(ProductsTest, FindByBarcodeMatchesExactlyActiveFirst) {
     EXPECT_EQ(repo().products().productsByBarcode("4600001").size(), 3u);
 }
 
+TEST_F(ProductsTest, BlankBarcodeFindsNothingEvenWhenAnOldRowHasAnEmptyOne) {
+    db().execute("INSERT INTO products (name, barcode) VALUES ('Без кода', '')");
+    db().execute("INSERT INTO products (name, barcode, archived) VALUES ('Старый без кода', '', 1)");
+    for (const char* code : {"", " ", "\t\n "}) {
+        SCOPED_TRACE(testing::PrintToString(code));
+        EXPECT_FALSE(repo().products().productByBarcode(code));
+        EXPECT_TRUE(repo().products().productsByBarcode(code).empty());
+    }
+}
+
 TEST_F(ProductsTest, UniqueCodeSkipsBarcodesAnyProductHolds) {
     AppClock::FixedNow clock(1'767'225'600);  // 1767225600000000 microseconds
     const std::string first = repo().products().generateUniqueProductCode();

@@ -106,6 +106,9 @@ struct IssueCase {
     std::int64_t averageAfterMinor;
 };
 
+// Names the case in test listings and failures instead of dumping its bytes.
+void PrintTo(const IssueCase& c, std::ostream* os) { *os << c.name; }
+
 class CostingIssueTable : public CostingServiceTest, public ::testing::WithParamInterface<IssueCase> {};
 
 TEST_P(CostingIssueTable, PricesTheIssueAndConsumesOldestFirst) {

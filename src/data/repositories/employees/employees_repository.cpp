@@ -44,7 +44,7 @@ SqliteConnection& EmployeesRepository::_db() { return database_.db(); }
 std::vector<Employee> EmployeesRepository::listEmployees() {
     std::vector<Employee> employees;
     for (const SqlRow& row : _db().query(
-             "SELECT * FROM employees WHERE archived = 0 ORDER BY role, name COLLATE UNOCASE, id")) {
+             "SELECT * FROM employees WHERE archived = 0 ORDER BY role, name COLLATE RUNOCASE, id")) {
         employees.push_back(Employee::fromMap(row));
     }
     return employees;

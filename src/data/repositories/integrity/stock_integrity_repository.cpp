@@ -65,8 +65,7 @@ std::vector<StockDiscrepancy> StockIntegrityRepository::_stockDiscrepancies(std:
         sql += " WHERE p.id = ?";
         params.emplace_back(*productId);
     }
-    // Folding each name once sorts far faster than a collation that folds at every comparison.
-    sql += " ORDER BY ufold(p.name), p.id";
+    sql += " ORDER BY p.name COLLATE RUNOCASE, p.id";
 
     std::vector<StockDiscrepancy> found;
     for (const SqlRow& row : _db().query(sql, params)) {

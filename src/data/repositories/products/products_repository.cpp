@@ -100,8 +100,8 @@ std::vector<Product> ProductsRepository::listProducts(bool archived, const std::
     const std::string text = trim(search);
     const int flag = archived ? 1 : 0;
     const std::string select = std::string("SELECT ") + kProductColumns;
-    // Folding each name once sorts far faster than a collation that folds at every comparison.
-    const std::string order = " ORDER BY ufold(products.name), products.id";
+    // Russian order ignoring case, so "Ёжик" sits among the "Е" names rather than after "Я".
+    const std::string order = " ORDER BY products.name COLLATE RUNOCASE, products.id";
     SqliteConnection& db = _db();
     if (text.empty()) {
         return productsOf(db, select + " FROM products WHERE products.archived = ?1" + order, {flag});

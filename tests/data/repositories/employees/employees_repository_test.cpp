@@ -252,6 +252,14 @@ TEST_F(RepositoryEmployeesTest, ListHasActiveEmployeesAdministratorsFirstThenByN
     EXPECT_EQ(names, (std::vector<std::string>{"Администратор", "Анна", "борис", "Вера"}));
 }
 
+TEST_F(RepositoryEmployeesTest, ListFollowsTheRussianAlphabetWithYoAmongYe) {
+    for (const char* name : {"Яков", "мария", "Ёлкин", "Егор", "Mike"}) insertEmployee(name, name, "cashier");
+
+    std::vector<std::string> names;
+    for (const Employee& e : repo().employees().listEmployees()) names.push_back(e.name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Администратор", "Егор", "Ёлкин", "мария", "Яков", "Mike"}));
+}
+
 TEST_F(RepositoryEmployeesTest, LoginMakesTheEmployeeTheActor) {
     const Employee anna = cashier("Анна", "1111", {"sell", "cash"});
 

@@ -392,9 +392,10 @@ TEST_F(ProductsTest, SearchIgnoresCyrillicCaseAndKeepsWildcards) {
         {"YOG", {"йогурт МОЛОЧНЫЙ"}},
         {"45678", {"Молоко деревенское"}},                                   // inside the barcode
         {"ЁЛОЧ", {"Ель ёлочная"}},
-        {"100_г", {"Хлеб 1000г", "Хлеб 100_г"}},                             // "_" is any one letter
-        {"хлеб%г", {"Хлеб 1000г", "Хлеб 100_г"}},
-        {"%", {"Ель ёлочная", "йогурт МОЛОЧНЫЙ", "Молоко деревенское", "Хлеб 1000г", "Хлеб 100_г"}},
+        // "_" is any one letter; in the Russian order punctuation sorts before digits.
+        {"100_г", {"Хлеб 100_г", "Хлеб 1000г"}},
+        {"хлеб%г", {"Хлеб 100_г", "Хлеб 1000г"}},
+        {"%", {"Ель ёлочная", "йогурт МОЛОЧНЫЙ", "Молоко деревенское", "Хлеб 100_г", "Хлеб 1000г"}},
         {"чай", {}},
     };
     for (const Case& c : cases) {
@@ -483,6 +484,14 @@ TEST_F(ProductsTest, ListsAreOrderedByNameIgnoringCyrillicCase) {
               (std::vector<std::string>{"Ананас", "апельсин"}));
     EXPECT_EQ(listed.back(), "вишня");
     EXPECT_EQ(names(repo().products().listProducts(true)), std::vector<std::string>{"Абрикос"});
+}
+
+TEST_F(ProductsTest, ListsFollowTheRussianAlphabetWithYoAmongYe) {
+    for (const char* name : {"Яблоко", "Молоко", "Кефир", "молоко", "Ёжик", "Milk", "Ежевика"}) insertProduct(name);
+    EXPECT_EQ(names(repo().products().listProducts()),
+              (std::vector<std::string>{"Ежевика", "Ёжик", "Кефир", "Молоко", "молоко", "Яблоко", "Milk"}));
+    EXPECT_EQ(names(repo().products().listProducts(false, "о")),
+              (std::vector<std::string>{"Молоко", "молоко", "Яблоко"}));
 }
 
 TEST_F(ProductsTest, FindByBarcodeMatchesExactlyActiveFirst) {

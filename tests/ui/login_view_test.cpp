@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "core/time/app_clock.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "ui/core/widgets/snack_bar.h"
@@ -28,6 +29,27 @@ TEST_F(LoginViewTest, WrongPinIsRefusedClearsTheFieldAndStaysOnLogin) {
     EXPECT_TRUE(pinField(window)->hasFocus());
     EXPECT_EQ(snackBarText(), "Неверный PIN");
     EXPECT_EQ(window.findChild<SnackBar*>("snackBar")->kind(), SnackBar::Kind::error);
+}
+
+TEST_F(LoginViewTest, AfterFiveWrongPinsTheScreenShowsTheWaitInsteadOfWrongPin) {
+    Instant now = 1'773'133'200;
+    AppClock::FixedNow clock([&] { return now; });
+    QWidget& window = start();
+    for (int i = 0; i < 5; ++i) {
+        loginWithPin("1111");
+        EXPECT_EQ(snackBarText(), "Неверный PIN") << "attempt " << i + 1;
+    }
+
+    loginWithPin(defaultPin);
+    EXPECT_EQ(snackBarText(), "Подождите 1 с");
+    EXPECT_EQ(window.findChild<SnackBar*>("snackBar")->kind(), SnackBar::Kind::error);
+    EXPECT_EQ(pinField(window)->text(), "");
+    EXPECT_EQ(home()->objectName(), "loginView");
+
+    now += 1;
+    loginWithPin(defaultPin);
+    ASSERT_TRUE(session().employee().has_value());
+    EXPECT_EQ(home()->objectName(), "desktopShell");
 }
 
 TEST_F(LoginViewTest, EnterInThePinFieldSubmitsLikeTheButton) {

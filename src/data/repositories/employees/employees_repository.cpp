@@ -124,13 +124,19 @@ void EmployeesRepository::archiveEmployee(std::int64_t id) {
 }
 
 Employee EmployeesRepository::login(const std::string& pin) {
+    if (const Instant wait = throttle_.waitLeft(clock_.now()); wait > 0) {
+        throw FormatException("Подождите " + std::to_string(wait) + " с");
+    }
     for (const SqlRow& row : _db().query(kActiveByIdSql)) {
         if (!PinHasher::verify(pin, row["pin"].text())) continue;
         const Employee employee = Employee::fromMap(row);
         audit_.setActor(employee.id(), employee.name());
         audit_.record("login", "employee", {.entityId = employee.id()});
+        throttle_.succeeded();
         return employee;
     }
+    // Counted from the refusal: the verifications above take their time.
+    throttle_.failed(clock_.now());
     throw FormatException("Неверный PIN");
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/time/app_clock.h"
+#include "data/repositories/employees/login_throttle.h"
 #include "domain/models/employee.h"
 
 namespace kavro {
@@ -31,7 +33,8 @@ public:
     // Refused for the last active administrator and for an employee with an open shift.
     void archiveEmployee(std::int64_t id);
     // The active employee whose stored hash matches the PIN (the lowest id when several do),
-    // made the actor of later audit rows.
+    // made the actor of later audit rows. After five failures in a row each attempt first waits
+    // (see LoginThrottle): until then it is refused with "Подождите N с" and the PIN is not checked.
     Employee login(const std::string& pin);
     // Logout: later audit rows carry no employee.
     void clearActor();
@@ -49,6 +52,8 @@ private:
     SharedSteps& steps_;
     AuditService& audit_;
     ShiftsRepository& shifts_;
+    AppClock clock_;
+    LoginThrottle throttle_;
 };
 
 }  // namespace kavro

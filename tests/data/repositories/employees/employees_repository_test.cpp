@@ -9,6 +9,7 @@
 
 #include "core/errors/format_exception.h"
 #include "core/security/pin_hasher.h"
+#include "core/time/app_clock.h"
 #include "data/audit/audit_service.h"
 #include "data/db/program_settings.h"
 #include "data/db/sqlite_connection.h"
@@ -289,6 +290,39 @@ TEST_F(RepositoryEmployeesTest, LoginMakesTheEmployeeTheActor) {
     const auto afterLogout = auditRows("employee.changed").back();
     EXPECT_TRUE(afterLogout["employee_id"].isNull());
     EXPECT_EQ(afterLogout["employee_name"].text(), "");
+}
+
+TEST_F(RepositoryEmployeesTest, RepeatedFailedLoginsWaitLongerEachTimeWithoutCheckingThePin) {
+    Instant now = 1'773'133'200;
+    AppClock::FixedNow clock([&] { return now; });
+    const auto login = [&](const std::string& pin) { return refusal([&] { repo().employees().login(pin); }); };
+
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(login("0000"), "Неверный PIN") << "attempt " << i + 1;
+    // While it waits even the right PIN is refused unchecked, and no one logs in.
+    EXPECT_EQ(login(adminPin), "Подождите 1 с");
+    EXPECT_TRUE(auditRows("login").empty());
+
+    // Each failure after the fifth doubles the wait, up to 30 seconds.
+    for (const Instant wait : {1, 2, 4, 8, 16, 30, 30}) {
+        SCOPED_TRACE(wait);
+        EXPECT_EQ(login("0000"), "Подождите " + std::to_string(wait) + " с");
+        now += wait - 1;
+        EXPECT_EQ(login("0000"), "Подождите 1 с");
+        now += 1;
+        EXPECT_EQ(login("0000"), "Неверный PIN");
+    }
+    EXPECT_EQ(login(adminPin), "Подождите 30 с");
+    now += 30;
+    EXPECT_EQ(repo().employees().login(adminPin).id(), 1);
+
+    // A success starts afresh: five more attempts before the next wait.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(login("0000"), "Неверный PIN") << "attempt " << i + 1;
+    EXPECT_EQ(login("0000"), "Подождите 1 с");
+    // A clock put back does not stretch the wait.
+    now -= 3600;
+    EXPECT_EQ(login("0000"), "Подождите 1 с");
+    now += 1;
+    EXPECT_EQ(login("0000"), "Неверный PIN");
 }
 
 TEST_F(RepositoryEmployeesTest, LoginIgnoresArchivedEmployeesAndPrefersTheLowestId) {

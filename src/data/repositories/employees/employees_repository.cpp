@@ -9,12 +9,12 @@
 #include "core/errors/format_exception.h"
 #include "core/security/pin_hasher.h"
 #include "core/text/trim.h"
+#include "data/audit/audit_service.h"
 #include "data/db/program_settings.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/shared/shared_steps.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database_service.h"
-#include "data/audit/audit_service.h"
 #include "domain/models/employee.h"
 #include "domain/models/employee_permissions.h"
 

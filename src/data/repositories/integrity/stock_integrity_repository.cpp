@@ -9,10 +9,10 @@
 #include "core/text/number_text.h"
 #include "core/text/trim.h"
 #include "core/time/period.h"
+#include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/shared/shared_steps.h"
 #include "data/services/database_service.h"
-#include "data/audit/audit_service.h"
 #include "domain/models/row_fields.h"
 
 namespace kavro {

@@ -8,11 +8,11 @@
 #include "core/errors/format_exception.h"
 #include "core/text/trim.h"
 #include "core/time/period.h"
+#include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/products/product_search_index.h"
 #include "data/repositories/shared/shared_steps.h"
 #include "data/services/database_service.h"
-#include "data/audit/audit_service.h"
 #include "data/stock/costing_service.h"
 
 namespace kavro {

@@ -9,13 +9,13 @@
 #include "core/errors/format_exception.h"
 #include "core/text/number_text.h"
 #include "core/time/period.h"
+#include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/settings/settings_repository.h"
 #include "data/repositories/shared/shared_steps.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/repositories/stores/stores_repository.h"
 #include "data/services/database_service.h"
-#include "data/audit/audit_service.h"
 #include "data/stock/costing_service.h"
 
 namespace kavro {

@@ -15,9 +15,11 @@
 #include <string>
 
 #include "core/errors/format_exception.h"
+#include "core/time/app_clock.h"
 #include "seeded_database.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/employees/employees_repository.h"
+#include "data/repositories/employees/login_throttle.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database_service.h"
 
@@ -95,6 +97,9 @@ void BM_LoginMatchingTheLastOfTwentyEmployees(benchmark::State& state) {
 BENCHMARK(BM_LoginMatchingTheLastOfTwentyEmployees)->Unit(benchmark::kMillisecond);
 
 void BM_LoginRefusedAfterTwentyEmployees(benchmark::State& state) {
+    // Every refusal is checked: the clock moves past the wait that repeated failures set.
+    Instant now = 0;
+    AppClock::FixedNow clock([&now] { return now += LoginThrottle::longestWait; });
     measureAgainstRawQuery(state, [](LoginDatabase& database) {
         try {
             database.repo().employees().login("000000");

@@ -87,6 +87,17 @@ TEST_F(LoginViewTest, DefaultPinLogsInAndShowsTheShell) {
     EXPECT_EQ(app().findChild<QWidget*>("loginView"), nullptr);
 }
 
+TEST_F(LoginViewTest, RefusalMessageIsGoneOnceTheRightPinLogsIn) {
+    start();
+    loginWithPin("1111");
+    ASSERT_EQ(snackBarText(), "Неверный PIN");
+
+    loginWithPin(defaultPin);
+
+    ASSERT_EQ(home()->objectName(), "desktopShell");
+    EXPECT_EQ(snackBarText(), "");
+}
+
 TEST_F(LoginViewTest, PinFieldTakesDigitsOnlyAndAtMostSix) {
     QWidget& window = start();
     QLineEdit* field = pinField(window);

@@ -3,11 +3,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/errors/format_exception.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database_service.h"
 #include "domain/models/employee.h"
 #include "ui/core/widgets/elided_label.h"
+#include "ui/core/widgets/messages.h"
 #include "ui/features/shell/desktop_shell.h"
 #include "ui/features/shell/shell_destination.h"
 #include "ui/kavro_app.h"
@@ -275,6 +277,27 @@ TEST_F(ShellTest, ChosenPageIsKeptByIdentityWhenAnotherPageAppearsOrItVanishes) 
     settle();
     EXPECT_EQ(shell().selectedPage(), Page::dashboard);
     EXPECT_NE(shell().findChild<QWidget*>("dashboardPage"), nullptr);
+}
+
+TEST_F(ShellTest, MessageOnScreenGoesWithAPageChangeAndWithLogout) {
+    start();
+    loginWithPin(defaultPin);
+
+    showError(&shell(), FormatException("Корзина пуста"));
+    ASSERT_EQ(snackBarText(), "Корзина пуста");
+    // Laying the shell out anew keeps the page, and so the message.
+    resizeWindow(900);
+    EXPECT_EQ(snackBarText(), "Корзина пуста");
+    shell().findChild<QToolButton*>("nav_stock")->click();
+    settle();
+    EXPECT_EQ(snackBarText(), "");
+
+    showSuccess(&shell(), "Смена открыта");
+    ASSERT_EQ(snackBarText(), "Смена открыта");
+    shell().findChild<QToolButton*>("logoutButton")->click();
+    settle();
+    ASSERT_EQ(home()->objectName(), "loginView");
+    EXPECT_EQ(snackBarText(), "");
 }
 
 TEST_F(ShellTest, LogoutReturnsToLoginAndTheNextLoginStartsAfresh) {

@@ -23,4 +23,8 @@ void showSuccess(QWidget* context, const QString& text) {
     SnackBar::of(context).showMessage(text, SnackBar::Kind::normal);
 }
 
+void clearMessage(QWidget* context) {
+    if (SnackBar* bar = SnackBar::existing(context)) bar->dismiss();
+}
+
 }  // namespace kavro

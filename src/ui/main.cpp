@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include "ui/app_objects.h"
+#include "ui/core/widgets/enter_activates_button.h"
 #include "ui/kavro_app.h"
 #include "ui/startup_failure.h"
 
@@ -13,6 +15,7 @@ namespace kavro {
 std::unique_ptr<QWidget> main(const PlatformServices& platform) {
     // The toolkit's own texts stay English; the program's Russian texts are its own literals.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EnterActivatesButton::install(*QCoreApplication::instance());
 
     std::string step;
     std::unique_ptr<QWidget> window;

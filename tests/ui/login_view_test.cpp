@@ -1,9 +1,12 @@
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "data/repositories/kavro_repository.h"
+#include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/snack_bar.h"
 #include "ui/kavro_app.h"
 #include "ui/view_models/session_view_model.h"
@@ -47,6 +50,41 @@ TEST_F(LoginViewTest, EnterInThePinFieldSubmitsLikeTheButton) {
     QTest::keyClick(field, Qt::Key_Enter);
     settle();
     ASSERT_TRUE(session().employee().has_value());
+    EXPECT_EQ(home()->objectName(), "desktopShell");
+}
+
+TEST_F(LoginViewTest, EnterAndKeypadEnterPressTheFocusedButton) {
+    QWidget& window = start();
+    QLineEdit* field = pinField(window);
+    auto* button = window.findChild<QPushButton*>("loginButton");
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case c : {Case{Qt::Key_Return, Qt::NoModifier}, Case{Qt::Key_Enter, Qt::KeypadModifier}}) {
+        QTest::keyClicks(field, "1111");
+        QTest::keyClick(field, Qt::Key_Tab);
+        ASSERT_TRUE(button->hasFocus()) << c.key;
+        QTest::keyClick(button, c.key, c.modifiers);
+        settle();
+        EXPECT_EQ(snackBarText(), "Неверный PIN") << c.key;
+        EXPECT_EQ(field->text(), "") << c.key;
+        clearMessage(&window);
+    }
+
+    // A modified Enter is left to whoever else wants it.
+    QTest::keyClicks(field, "1111");
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Return, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(snackBarText(), "");
+    EXPECT_EQ(field->text(), "1111");
+
+    field->clear();
+    QTest::keyClicks(field, defaultPin);
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+    settle();
     EXPECT_EQ(home()->objectName(), "desktopShell");
 }
 

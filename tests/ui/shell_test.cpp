@@ -253,6 +253,17 @@ TEST_F(ShellTest, DrawerChoiceSelectsThePageAndClosesTheDrawer) {
     EXPECT_FALSE(newDrawer->isVisible());
 }
 
+TEST_F(ShellTest, EnterOnAFocusedNavigationItemChoosesItsPage) {
+    start();
+    loginWithPin(defaultPin);
+    auto* stock = shell().findChild<QToolButton*>("nav_stock");
+    stock->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(stock, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(shell().selectedPage(), Page::stock);
+    EXPECT_NE(shell().findChild<QWidget*>("stockPage"), nullptr);
+}
+
 TEST_F(ShellTest, ChosenPageIsKeptByIdentityWhenAnotherPageAppearsOrItVanishes) {
     start();
     loginWithPin(defaultPin);

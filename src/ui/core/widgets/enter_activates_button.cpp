@@ -1,0 +1,26 @@
+#include "ui/core/widgets/enter_activates_button.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+namespace kavro {
+
+void EnterActivatesButton::install(QCoreApplication& application) {
+    if (application.findChild<EnterActivatesButton*>(QString(), Qt::FindDirectChildrenOnly) != nullptr) return;
+    application.installEventFilter(new EnterActivatesButton(&application));
+}
+
+bool EnterActivatesButton::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (button == nullptr || !button->hasFocus() || !button->isEnabled()) return false;
+    // A held key presses once: a repeated login or sale is never what was meant.
+    if (!key->isAutoRepeat()) button->click();
+    return true;
+}
+
+}  // namespace kavro

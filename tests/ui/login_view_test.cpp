@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "data/repositories/kavro_repository.h"
+#include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/snack_bar.h"
 #include "ui/kavro_app.h"
@@ -87,6 +88,32 @@ TEST_F(LoginViewTest, EnterAndKeypadEnterPressTheFocusedButton) {
     settle();
     EXPECT_EQ(home()->objectName(), "desktopShell");
 }
+
+TEST_F(LoginViewTest, TabGoesFromThePinFieldToTheButtonAndBackWithoutAnotherStop) {
+    QWidget& window = start();
+    QLineEdit* field = pinField(window);
+    QWidget* button = window.findChild<QWidget*>("loginButton");
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), button);
+    QTest::keyClick(button, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), button);
+}
+
+TEST_F(LoginViewTest, FocusedButtonWearsTheRing) {
+    QWidget& window = start();
+    auto* button = window.findChild<QPushButton*>("loginButton");
+    const int unfocused = pixelsOfColour(button->grab().toImage(), AppTheme::focusRing());
+    QTest::keyClick(pinField(window), Qt::Key_Tab);
+    ASSERT_TRUE(button->hasFocus());
+    const QImage focused = button->grab().toImage();
+    // The ring runs all round the button: at least its width on top and at the bottom.
+    EXPECT_GE(pixelsOfColour(focused, AppTheme::focusRing()) - unfocused, 2 * button->width());
+    saveScreenshot(*window.findChild<QWidget*>("loginCard"), "login-card-button-focused");
+}
+
 
 TEST_F(LoginViewTest, CardIsFullWidthWhileTheWindowHasRoomAndNarrowsAfter) {
     QWidget& window = start();

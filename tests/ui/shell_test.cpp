@@ -8,6 +8,7 @@
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database_service.h"
 #include "domain/models/employee.h"
+#include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/elided_label.h"
 #include "ui/core/widgets/messages.h"
 #include "ui/features/shell/desktop_shell.h"
@@ -262,6 +263,21 @@ TEST_F(ShellTest, EnterOnAFocusedNavigationItemChoosesItsPage) {
     settle();
     EXPECT_EQ(shell().selectedPage(), Page::stock);
     EXPECT_NE(shell().findChild<QWidget*>("stockPage"), nullptr);
+}
+
+TEST_F(ShellTest, FocusedNavigationItemWearsTheRingChosenOrNot) {
+    start();
+    loginWithPin(defaultPin);
+    resizeWindow(1300);
+    for (const char* name : {"nav_dashboard", "nav_stock"}) {
+        auto* item = shell().findChild<QToolButton*>(name);
+        const int unfocused = pixelsOfColour(item->grab().toImage(), AppTheme::focusRing());
+        item->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(item->hasFocus()) << name;
+        EXPECT_GE(pixelsOfColour(item->grab().toImage(), AppTheme::focusRing()) - unfocused, 2 * item->width())
+            << name;
+    }
+    saveScreenshot(*shell().findChild<QWidget*>("extendedRail"), "extended-rail-stock-focused");
 }
 
 TEST_F(ShellTest, ChosenPageIsKeptByIdentityWhenAnotherPageAppearsOrItVanishes) {

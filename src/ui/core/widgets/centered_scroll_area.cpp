@@ -12,6 +12,9 @@ CenteredScrollArea::CenteredScrollArea(QWidget* centred, QWidget* parent) : QScr
     layout->addStretch(1);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // The page scrolls by the wheel and by moving the focus through it; the area itself is no
+    // stop of the Tab key.
+    setFocusPolicy(Qt::NoFocus);
     setWidget(content);
     // The page's own background shows through.
     content->setAutoFillBackground(false);

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -278,6 +279,42 @@ TEST_F(ShellTest, FocusedNavigationItemWearsTheRingChosenOrNot) {
             << name;
     }
     saveScreenshot(*shell().findChild<QWidget*>("extendedRail"), "extended-rail-stock-focused");
+}
+
+TEST_F(ShellTest, OpenDrawerHoldsTheFocusAndClosesOnEsc) {
+    start();
+    loginWithPin(defaultPin);
+    resizeWindow(700);
+    auto* menu = shell().findChild<QToolButton*>("drawerButton");
+    auto* logout = shell().findChild<QToolButton*>("logoutButton");
+    menu->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QWidget* drawer = shell().findChild<QWidget*>("shellDrawer");
+    ASSERT_TRUE(drawer->isVisible());
+    // The focus starts on the chosen page and stays in the drawer however far Tab goes.
+    EXPECT_EQ(QApplication::focusWidget(), drawer->findChild<QToolButton*>("nav_dashboard"));
+    for (int i = 0; i < 2 * static_cast<int>(shell().pages().size()); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), i % 3 == 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+        ASSERT_TRUE(drawer->isAncestorOf(QApplication::focusWidget())) << i;
+    }
+    // Behind the scrim nothing takes a click or a key.
+    EXPECT_FALSE(logout->isEnabled());
+    EXPECT_FALSE(shell().findChild<QWidget*>("dashboardPage")->isEnabled());
+    saveScreenshot(app(), "drawer-open-700");
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(drawer->isVisible());
+    EXPECT_TRUE(logout->isEnabled());
+    EXPECT_TRUE(shell().findChild<QWidget*>("dashboardPage")->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), menu);
+    EXPECT_EQ(shell().selectedPage(), Page::dashboard);
+
+    // Widening the window with the drawer open leaves a working page behind.
+    menu->click();
+    ASSERT_TRUE(drawer->isVisible());
+    resizeWindow(900);
+    EXPECT_TRUE(shell().findChild<QWidget*>("dashboardPage")->isEnabled());
+    EXPECT_TRUE(shell().findChild<QToolButton*>("logoutButton")->isEnabled());
 }
 
 TEST_F(ShellTest, ChosenPageIsKeptByIdentityWhenAnotherPageAppearsOrItVanishes) {

@@ -225,6 +225,7 @@ TEST_F(ShellTest, EachLayoutNamesTheEmployeeAndMarksTheChosenPage) {
         }
         EXPECT_EQ(checked, QStringList{"nav_stock"}) << c.width;
         EXPECT_NE(shell().findChild<QWidget*>("stockPage"), nullptr) << c.width;
+        saveScreenshot(app(), QString("shell-%1-stock-chosen").arg(c.width));
     }
 
     // The wide rail's tile: the name and the role title of a cashier.
@@ -253,6 +254,8 @@ TEST_F(ShellTest, DrawerChoiceSelectsThePageAndClosesTheDrawer) {
     QWidget* newDrawer = shell().findChild<QWidget*>("shellDrawer");
     ASSERT_NE(newDrawer, nullptr);
     EXPECT_FALSE(newDrawer->isVisible());
+    shell().findChild<QToolButton*>("drawerButton")->click();
+    saveScreenshot(app(), "drawer-settings-chosen");
 }
 
 TEST_F(ShellTest, EnterOnAFocusedNavigationItemChoosesItsPage) {

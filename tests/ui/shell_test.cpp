@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "core/errors/format_exception.h"
 #include "data/db/sqlite_connection.h"
@@ -318,6 +319,26 @@ TEST_F(ShellTest, OpenDrawerHoldsTheFocusAndClosesOnEsc) {
     resizeWindow(900);
     EXPECT_TRUE(shell().findChild<QWidget*>("dashboardPage")->isEnabled());
     EXPECT_TRUE(shell().findChild<QToolButton*>("logoutButton")->isEnabled());
+}
+
+TEST_F(ShellTest, TooltipIsDrawnInTheThemesColours) {
+    start();
+    loginWithPin(defaultPin);
+    resizeWindow(900);
+    auto* logout = shell().findChild<QToolButton*>("logoutButton");
+    QToolTip::showText(logout->mapToGlobal(logout->rect().center()), logout->toolTip(), logout);
+    settle();
+    QWidget* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible()) tip = widget;
+    }
+    ASSERT_NE(tip, nullptr);
+    const QImage image = tip->grab().toImage();
+    // Mostly the dark background, with the light text on it.
+    EXPECT_GT(pixelsOfColour(image, AppTheme::inverseSurface()), image.width() * image.height() / 2);
+    EXPECT_GT(pixelsOfColour(image, AppTheme::onInverseSurface()), 0);
+    saveScreenshot(*tip, "tooltip-logout");
+    QToolTip::hideText();
 }
 
 TEST_F(ShellTest, ChosenPageIsKeptByIdentityWhenAnotherPageAppearsOrItVanishes) {

@@ -60,6 +60,10 @@ QString AppTheme::styleSheet() {
         " font-weight: 600; }"
         "QToolButton[nav=\"true\"]:hover:!checked { background: {surfaceContainer}; }"
         "QToolButton[autoRaise=\"true\"]:focus { border-color: {focusRing}; }"
+        // Tooltips are windows of their own; the toolkit styles them from the sheet of the widget
+        // that shows them, and so from this one.
+        "QToolTip { background: {inverseSurface}; color: {onInverseSurface}; border: none;"
+        " border-radius: 4px; padding: 4px 8px; }"
         "QDialog { background: {dialogBackground}; }"
         "QLabel[muted=\"true\"] { color: {onSurfaceVariant}; }"
         "QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport { background: transparent; }");
@@ -80,6 +84,8 @@ QString AppTheme::styleSheet() {
         {"{onSurfaceVariant}", css(onSurfaceVariant())},
         {"{focusRing}", css(focusRing())},
         {"{dialogBackground}", css(dialogBackground())},
+        {"{inverseSurface}", css(inverseSurface())},
+        {"{onInverseSurface}", css(onInverseSurface())},
     };
     QString result = sheet;
     for (const auto& [name, value] : values) result.replace(QLatin1String(name), value);

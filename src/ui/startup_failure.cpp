@@ -59,7 +59,7 @@ QLabel* selectableLabel(const QString& text, const QString& name) {
 
 StartupFailure::StartupFailure(const std::exception_ptr& error, const StartupProgress& progress, QWidget* parent)
     : QWidget(parent),
-      errorText_(QString::fromStdString(errorFullText(error))),
+      errorText_(QString::fromStdString(explainedErrorText(errorFullText(error)))),
       details_(detailsOf(error, progress)) {
     setObjectName(QStringLiteral("startupFailure"));
     AppTheme::apply(*this);

@@ -9,8 +9,9 @@
 namespace kavro {
 
 // The window shown in place of the whole application when start-up failed, in the program's
-// theme: the heading, the error's full text and, folded away, the technical details (the kind of
-// error, the step and the database file). It offers no way on.
+// theme: the heading, the error's full text (a common database failure explained first in
+// Russian) and, folded away, the technical details (the kind of error, the step and the
+// database file). It offers no way on.
 class StartupFailure : public QWidget {
     Q_OBJECT
 public:

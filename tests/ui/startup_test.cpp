@@ -79,11 +79,15 @@ TEST_F(StartupTest, FileThatIsNoDatabaseIsNamedInTheDetailsUnderTheEngineText) {
     ASSERT_EQ(window.objectName(), "startupFailure");
     auto* text = window.findChild<QLabel*>("failureText");
     auto* details = window.findChild<QLabel*>("failureDetails");
-    EXPECT_TRUE(text->text().contains("file is not a database")) << text->text().toStdString();
+    // The Russian sentence, then the engine's own words.
+    EXPECT_EQ(text->text(), "Файл не является базой данных Kavro или повреждён\nfile is not a database");
     window.findChild<QToolButton*>("failureDetailsToggle")->click();
     EXPECT_TRUE(details->text().contains("Файл базы данных: " + QString::fromStdString(databasePath())))
         << details->text().toStdString();
     EXPECT_GT(details->mapTo(&window, QPoint(0, 0)).y(), text->mapTo(&window, QPoint(0, 0)).y());
+    window.resize(600, 560);
+    settle();
+    saveScreenshot(window, "startup-failure-not-a-database-600");
 }
 
 TEST_F(StartupTest, FailureScreenIsInTheThemeAndWrapsItsTextsAtAnyWidth) {

@@ -10,7 +10,8 @@ namespace kavro {
 namespace {
 
 void showErrorText(QWidget* context, const std::string& fullText) {
-    SnackBar::of(context).showMessage(QString::fromStdString(errorMessageText(fullText)), SnackBar::Kind::error);
+    const std::string shown = errorMessageText(explainedErrorText(fullText));
+    SnackBar::of(context).showMessage(QString::fromStdString(shown), SnackBar::Kind::error);
 }
 
 }  // namespace

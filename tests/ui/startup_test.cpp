@@ -16,7 +16,15 @@
 namespace kavro::test {
 namespace {
 
-using StartupTest = UiTest;
+class StartupTest : public UiTest {
+protected:
+    // A database file that a newer program, with schema 15, has written.
+    void makeTooNewDatabase() {
+        std::filesystem::create_directories(dataFolder());
+        SqliteConnection db(databasePath());
+        db.exec("PRAGMA user_version = 15");
+    }
+};
 
 TEST_F(StartupTest, FreshHomeGetsDataFolderAndCurrentDatabaseAndOpensAtLogin) {
     ASSERT_FALSE(std::filesystem::exists(dataFolder()));
@@ -36,11 +44,7 @@ TEST_F(StartupTest, FreshHomeGetsDataFolderAndCurrentDatabaseAndOpensAtLogin) {
 }
 
 TEST_F(StartupTest, TooNewDatabaseShowsFailureScreenWithTheExceptionText) {
-    std::filesystem::create_directories(dataFolder());
-    {
-        SqliteConnection db(databasePath());
-        db.exec("PRAGMA user_version = 15");
-    }
+    makeTooNewDatabase();
 
     QWidget& window = start();
 
@@ -91,11 +95,7 @@ TEST_F(StartupTest, FileThatIsNoDatabaseIsNamedInTheDetailsUnderTheEngineText) {
 }
 
 TEST_F(StartupTest, FailureScreenIsInTheThemeAndWrapsItsTextsAtAnyWidth) {
-    std::filesystem::create_directories(dataFolder());
-    {
-        SqliteConnection db(databasePath());
-        db.exec("PRAGMA user_version = 15");
-    }
+    makeTooNewDatabase();
     QWidget& window = start();
     ASSERT_EQ(window.objectName(), "startupFailure");
     EXPECT_EQ(window.palette().color(QPalette::Window), AppTheme::background());

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
 
 namespace kavro {
 
@@ -16,8 +18,11 @@ bool EnterActivatesButton::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    // Push and tool buttons only: Enter on a check box or a radio button stays with the dialog,
+    // whose default button it presses.
     auto* button = qobject_cast<QAbstractButton*>(watched);
-    if (button == nullptr || !button->hasFocus() || !button->isEnabled()) return false;
+    if (qobject_cast<QPushButton*>(watched) == nullptr && qobject_cast<QToolButton*>(watched) == nullptr) return false;
+    if (!button->hasFocus() || !button->isEnabled()) return false;
     // A held key presses once: a repeated login or sale is never what was meant.
     if (!key->isAutoRepeat()) button->click();
     return true;

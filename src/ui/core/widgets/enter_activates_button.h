@@ -6,8 +6,8 @@ class QCoreApplication;
 
 namespace kavro {
 
-// Lets Enter and the keypad's Enter press the focused button of any window of the program, as
-// Space does; the toolkit leaves that to the default button of dialogs only.
+// Lets Enter and the keypad's Enter press the focused push or tool button of any window of the
+// program, as Space does; the toolkit leaves that to the default button of dialogs only.
 class EnterActivatesButton : public QObject {
     Q_OBJECT
 public:

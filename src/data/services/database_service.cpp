@@ -57,10 +57,14 @@ DatabaseService::DatabaseService(std::string directory, std::string path)
 
 DatabaseService::~DatabaseService() = default;
 
+std::string DatabaseService::filePathFor(const std::string& applicationSupportDir) {
+    return (fs::path(applicationSupportDir) / "Kavro" / "kavro.db").string();
+}
+
 std::unique_ptr<DatabaseService> DatabaseService::open(const std::string& applicationSupportDir) {
-    const fs::path directory = fs::path(applicationSupportDir) / "Kavro";
+    const fs::path file = filePathFor(applicationSupportDir);
+    const fs::path directory = file.parent_path();
     makePrivateFolder(directory);
-    const fs::path file = directory / "kavro.db";
     importLegacyDatabaseIfNeeded(file);
 
     std::unique_ptr<DatabaseService> service(new DatabaseService(directory.string(), file.string()));

@@ -214,6 +214,7 @@ TEST_F(DatabaseServiceTest, OpenSetsUpTheDataFolderAndTheConnection) {
 
     EXPECT_EQ(service->directory(), dataFolder.string());
     EXPECT_EQ(service->path(), databaseFile.string());
+    EXPECT_EQ(DatabaseService::filePathFor(support.path().string()), service->path());
     EXPECT_EQ(service->schemaVersion(), 14);
     EXPECT_EQ(service->db().scalar("PRAGMA journal_mode").text(), "wal");
     EXPECT_EQ(service->db().scalar("PRAGMA foreign_keys").toInt(), 1);

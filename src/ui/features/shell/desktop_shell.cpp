@@ -14,6 +14,7 @@
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/discard_later.h"
 #include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/messages.h"
 #include "ui/features/shell/shell_drawer.h"
 #include "ui/features/shell/shell_page_factory.h"
 #include "ui/features/shell/shell_rail.h"
@@ -157,6 +158,7 @@ void DesktopShell::showPage() {
         const auto it = std::find_if(pages_.begin(), pages_.end(),
                                      [this](const ShellDestination& d) { return d.page == *selected_; });
         QWidget* fresh = ShellPageFactory::make(*it, registry_);
+        clearMessage(this);
         discardLater(page_);
         page_ = fresh;
         pageShown_ = selected_;

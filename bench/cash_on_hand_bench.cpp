@@ -11,6 +11,7 @@
 #include "core/time/period.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database_service.h"
 #include "till_shop.h"
 
@@ -67,7 +68,7 @@ void BM_CashOnHandOverAMillionMovements(benchmark::State& state) {
     SeededDatabase& shop = shopWithCashJournal();
     KavroRepository& repo = shop.repository();
     const auto start = Clock::now();
-    for (auto _ : state) benchmark::DoNotOptimize(repo.cashOnHand());
+    for (auto _ : state) benchmark::DoNotOptimize(repo.shifts().cashOnHand());
     const double perCallMs =
         std::chrono::duration<double, std::milli>(Clock::now() - start).count() / static_cast<double>(state.iterations());
     const double rawMs = bareSumMs(shop.database().db());

@@ -20,6 +20,8 @@
 #include "core/money/money.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/sales/sales_repository.h"
+#include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database_service.h"
 #include "domain/models/cart_item.h"
 #include "till_shop.h"
@@ -201,7 +203,7 @@ private:
             products_.push_back(row["id"].integer());
         }
         cashier_ = db().scalar("SELECT MIN(id) FROM employees WHERE archived = 0").integer();
-        repo().openShift(cashier_);
+        repo().shifts().openShift(cashier_);
     }
 
     SeededDatabase& shop_;
@@ -225,7 +227,7 @@ void BM_CreateSaleOfTenRandomLines(benchmark::State& state) {
         Money total;
         for (const CartItem& item : cart) total += item.totalMoney();
         const auto saleStart = Clock::now();
-        benchmark::DoNotOptimize(bench.repo().createSale(total, Money::zero, Money::zero, "", bench.cashier(), cart));
+        benchmark::DoNotOptimize(bench.repo().sales().createSale(total, Money::zero, Money::zero, "", bench.cashier(), cart));
         const double ms = millisecondsSince(saleStart);
         saleMs += ms;
         state.SetIterationTime(ms / 1e3);

@@ -20,7 +20,10 @@
 
 #include "bound_report.h"
 #include "core/errors/format_exception.h"
+#include "core/time/app_clock.h"
 #include "data/db/sqlite_connection.h"
+#include "data/repositories/employees/employees_repository.h"
+#include "data/repositories/employees/login_throttle.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database_service.h"
 #include "seeded_database.h"
@@ -42,7 +45,7 @@ public:
         repo_ = std::make_unique<KavroRepository>(*database_);
         for (int i = 1; i < kEmployees; ++i) {
             lastPin_ = std::to_string(100000 + i);
-            repo_->saveEmployee(std::nullopt, "Кассир " + std::to_string(i), {"sell"}, lastPin_, "cashier");
+            repo_->employees().saveEmployee(std::nullopt, "Кассир " + std::to_string(i), {"sell"}, lastPin_, "cashier");
         }
         for (const SqlRow& row : database_->db().query("SELECT pin FROM employees WHERE archived = 0 ORDER BY id")) {
             hashes_.push_back(row["pin"].text());
@@ -124,15 +127,18 @@ void measureAgainstVerifications(benchmark::State& state, const std::string& pin
 
 void BM_LoginMatchingTheLastOfTwentyEmployees(benchmark::State& state) {
     measureAgainstVerifications(state, LoginDatabase::instance().lastPin(), true, [](LoginDatabase& database) {
-        benchmark::DoNotOptimize(database.repo().login(database.lastPin()));
+        benchmark::DoNotOptimize(database.repo().employees().login(database.lastPin()));
     });
 }
 BENCHMARK(BM_LoginMatchingTheLastOfTwentyEmployees)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LoginRefusedAfterTwentyEmployees(benchmark::State& state) {
+    // Every refusal is checked: the clock moves past the wait that repeated failures set.
+    Instant now = 0;
+    AppClock::FixedNow clock([&now] { return now += LoginThrottle::longestWait; });
     measureAgainstVerifications(state, "000000", false, [](LoginDatabase& database) {
         try {
-            database.repo().login("000000");
+            database.repo().employees().login("000000");
         } catch (const FormatException&) {
             return;
         }

@@ -11,7 +11,8 @@
 
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
-#include "data/repositories/product_search_index.h"
+#include "data/repositories/products/product_search_index.h"
+#include "data/repositories/products/products_repository.h"
 #include "data/services/database_service.h"
 #include "bound_report.h"
 #include "seeded_database.h"
@@ -84,7 +85,7 @@ void searchAsTyped(benchmark::State& state, const std::string& word) {
     SeededDatabase& shop = SeededDatabase::shared({.products = kShopProducts});
     KavroRepository& repo = shop.repository();
     const std::string typed = utf8Prefix(word, state.range(0));
-    repo.listProducts(false, "чай");  // the first search of a session builds the index; see below
+    repo.products().listProducts(false, "чай");  // the first search of a session builds the index; see below
     RawSearch raw(shop.database().db(), typed);
 
     std::size_t found = 0;
@@ -96,7 +97,7 @@ void searchAsTyped(benchmark::State& state, const std::string& word) {
         rawMs += millisecondsSince(rawStart);
 
         const auto start = Clock::now();
-        const std::vector<Product> products = repo.listProducts(false, typed);
+        const std::vector<Product> products = repo.products().listProducts(false, typed);
         const double ms = millisecondsSince(start);
         searchMs += ms;
         state.SetIterationTime(ms / 1e3);

@@ -1,6 +1,7 @@
 #include "ui/app_objects.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database_service.h"
@@ -13,7 +14,8 @@ namespace kavro {
 
 AppObjects::~AppObjects() = default;
 
-std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform, std::string& step) {
+std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform, StartupProgress& progress) {
+    std::string& step = progress.step;
     step = "PlatformServices";
     if (platform.directories == nullptr || platform.printing == nullptr || platform.urls == nullptr) {
         throw std::invalid_argument("The host did not register every platform service");
@@ -21,7 +23,9 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     std::unique_ptr<AppObjects> objects(new AppObjects);
 
     step = "DatabaseService::open";
-    objects->database_ = DatabaseService::open(platform.directories->applicationSupportDirectory());
+    const std::string supportDirectory = platform.directories->applicationSupportDirectory();
+    progress.databasePath = DatabaseService::filePathFor(supportDirectory);
+    objects->database_ = DatabaseService::open(supportDirectory);
     step = "KavroRepository";
     objects->repository_ = std::make_unique<KavroRepository>(*objects->database_);
 

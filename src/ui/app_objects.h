@@ -1,10 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "ui/core/platform/platform_services.h"
 #include "ui/core/registry/service_registry.h"
+#include "ui/startup_progress.h"
 
 namespace kavro {
 
@@ -17,9 +17,9 @@ class SessionViewModel;
 // half-way stops whatever it had already started.
 class AppObjects {
 public:
-    // Makes everything in start-up order; `step` always names the step under way, so a caller
-    // catching the error knows where it happened.
-    static std::unique_ptr<AppObjects> create(const PlatformServices& platform, std::string& step);
+    // Makes everything in start-up order; `progress` always names the step under way, so a
+    // caller catching the error knows where it happened and which database file was meant.
+    static std::unique_ptr<AppObjects> create(const PlatformServices& platform, StartupProgress& progress);
 
     ~AppObjects();
     AppObjects(const AppObjects&) = delete;

@@ -7,6 +7,7 @@
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/discard_later.h"
 #include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/messages.h"
 #include "ui/features/auth/login_view.h"
 #include "ui/features/shell/desktop_shell.h"
 #include "ui/view_models/session_view_model.h"
@@ -61,6 +62,8 @@ void KavroApp::showHome() {
     case Home::shell: page = new DesktopShell(registry()); break;
     case Home::none: break;
     }
+    // A message of the page left (a refused PIN, say) means nothing on the next one.
+    clearMessage(this);
     // The old page may be the one whose action got us here: let it finish before it goes.
     discardLater(home_);
     home_ = page;

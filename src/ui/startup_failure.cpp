@@ -2,7 +2,6 @@
 
 #include <cxxabi.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -13,6 +12,7 @@
 
 #include "core/errors/error_text.h"
 #include "ui/core/theme/app_icons.h"
+#include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/centered_scroll_area.h"
 
 namespace kavro {
@@ -38,6 +38,14 @@ QString typeNameOf(const std::exception_ptr& error) {
     return QString::fromUtf8(status == 0 && demangled ? demangled.get() : type->name());
 }
 
+QString detailsOf(const std::exception_ptr& error, const StartupProgress& progress) {
+    QString details = typeNameOf(error) + QStringLiteral("\nШаг запуска: ") + QString::fromStdString(progress.step);
+    if (!progress.databasePath.empty()) {
+        details += QStringLiteral("\nФайл базы данных: ") + QString::fromStdString(progress.databasePath);
+    }
+    return details;
+}
+
 QLabel* selectableLabel(const QString& text, const QString& name) {
     auto* label = new QLabel(text);
     label->setObjectName(name);
@@ -49,19 +57,19 @@ QLabel* selectableLabel(const QString& text, const QString& name) {
 
 }  // namespace
 
-StartupFailure::StartupFailure(const std::exception_ptr& error, const QString& step, QWidget* parent)
+StartupFailure::StartupFailure(const std::exception_ptr& error, const StartupProgress& progress, QWidget* parent)
     : QWidget(parent),
-      column_(new QWidget),
-      errorText_(QString::fromStdString(errorFullText(error))),
-      details_(typeNameOf(error) + QStringLiteral("\nШаг запуска: ") + step) {
+      errorText_(QString::fromStdString(explainedErrorText(errorFullText(error)))),
+      details_(detailsOf(error, progress)) {
     setObjectName(QStringLiteral("startupFailure"));
+    AppTheme::apply(*this);
     resize(800, 600);
 
     auto* icon = new QLabel;
     icon->setObjectName(QStringLiteral("failureIcon"));
     icon->setAlignment(Qt::AlignCenter);
     icon->setMinimumHeight(80);
-    icon->setPixmap(AppIcons::icon(AppIcons::Kind::error, QColor(0xC6, 0x28, 0x28)).pixmap(72, 72));
+    icon->setPixmap(AppIcons::icon(AppIcons::Kind::error, AppTheme::error()).pixmap(72, 72));
 
     auto* heading = new QLabel(QStringLiteral("Не удалось открыть базу «Kavro»"));
     heading->setObjectName(QStringLiteral("failureHeading"));
@@ -74,6 +82,7 @@ StartupFailure::StartupFailure(const std::exception_ptr& error, const QString& s
 
     QLabel* text = selectableLabel(errorText_, QStringLiteral("failureText"));
     QLabel* details = selectableLabel(details_, QStringLiteral("failureDetails"));
+    details->setProperty("muted", true);
     details->setVisible(false);
 
     auto* toggle = new QToolButton;
@@ -88,7 +97,9 @@ StartupFailure::StartupFailure(const std::exception_ptr& error, const QString& s
         details->setVisible(open);
     });
 
-    auto* columnLayout = new QVBoxLayout(column_);
+    auto* column = new QWidget;
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(16);
     columnLayout->addWidget(icon);
     columnLayout->addWidget(heading);
@@ -97,14 +108,8 @@ StartupFailure::StartupFailure(const std::exception_ptr& error, const QString& s
     columnLayout->addWidget(details);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->addWidget(new CenteredScrollArea(column_));
-}
-
-void StartupFailure::resizeEvent(QResizeEvent* event) {
-    // The column takes the window's width up to its maximum, so the texts wrap inside it.
-    column_->setFixedWidth(std::min(kMaxWidth, width() - 64));
-    QWidget::resizeEvent(event);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new CenteredScrollArea(column, kMaxWidth));
 }
 
 }  // namespace kavro

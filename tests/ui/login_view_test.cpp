@@ -1,9 +1,15 @@
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
+#include "core/time/app_clock.h"
+#include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
+#include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/snack_bar.h"
 #include "ui/kavro_app.h"
 #include "ui/view_models/session_view_model.h"
@@ -29,6 +35,27 @@ TEST_F(LoginViewTest, WrongPinIsRefusedClearsTheFieldAndStaysOnLogin) {
     EXPECT_EQ(window.findChild<SnackBar*>("snackBar")->kind(), SnackBar::Kind::error);
 }
 
+TEST_F(LoginViewTest, AfterFiveWrongPinsTheScreenShowsTheWaitInsteadOfWrongPin) {
+    Instant now = 1'773'133'200;
+    AppClock::FixedNow clock([&] { return now; });
+    QWidget& window = start();
+    for (int i = 0; i < 5; ++i) {
+        loginWithPin("1111");
+        EXPECT_EQ(snackBarText(), "Неверный PIN") << "attempt " << i + 1;
+    }
+
+    loginWithPin(defaultPin);
+    EXPECT_EQ(snackBarText(), "Подождите 1 с");
+    EXPECT_EQ(window.findChild<SnackBar*>("snackBar")->kind(), SnackBar::Kind::error);
+    EXPECT_EQ(pinField(window)->text(), "");
+    EXPECT_EQ(home()->objectName(), "loginView");
+
+    now += 1;
+    loginWithPin(defaultPin);
+    ASSERT_TRUE(session().employee().has_value());
+    EXPECT_EQ(home()->objectName(), "desktopShell");
+}
+
 TEST_F(LoginViewTest, EnterInThePinFieldSubmitsLikeTheButton) {
     QWidget& window = start();
     QLineEdit* field = pinField(window);
@@ -49,6 +76,67 @@ TEST_F(LoginViewTest, EnterInThePinFieldSubmitsLikeTheButton) {
     ASSERT_TRUE(session().employee().has_value());
     EXPECT_EQ(home()->objectName(), "desktopShell");
 }
+
+TEST_F(LoginViewTest, EnterAndKeypadEnterPressTheFocusedButton) {
+    QWidget& window = start();
+    QLineEdit* field = pinField(window);
+    auto* button = window.findChild<QPushButton*>("loginButton");
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case c : {Case{Qt::Key_Return, Qt::NoModifier}, Case{Qt::Key_Enter, Qt::KeypadModifier}}) {
+        QTest::keyClicks(field, "1111");
+        QTest::keyClick(field, Qt::Key_Tab);
+        ASSERT_TRUE(button->hasFocus()) << c.key;
+        QTest::keyClick(button, c.key, c.modifiers);
+        settle();
+        EXPECT_EQ(snackBarText(), "Неверный PIN") << c.key;
+        EXPECT_EQ(field->text(), "") << c.key;
+        clearMessage(&window);
+    }
+
+    // A modified Enter is left to whoever else wants it.
+    QTest::keyClicks(field, "1111");
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Return, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(snackBarText(), "");
+    EXPECT_EQ(field->text(), "1111");
+
+    field->clear();
+    QTest::keyClicks(field, defaultPin);
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+    settle();
+    EXPECT_EQ(home()->objectName(), "desktopShell");
+}
+
+TEST_F(LoginViewTest, TabGoesFromThePinFieldToTheButtonAndBackWithoutAnotherStop) {
+    QWidget& window = start();
+    QLineEdit* field = pinField(window);
+    QWidget* button = window.findChild<QWidget*>("loginButton");
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), button);
+    QTest::keyClick(button, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), button);
+}
+
+TEST_F(LoginViewTest, FocusedButtonWearsTheRing) {
+    QWidget& window = start();
+    auto* button = window.findChild<QPushButton*>("loginButton");
+    const int unfocused = pixelsOfColour(button->grab().toImage(), AppTheme::focusRing());
+    QTest::keyClick(pinField(window), Qt::Key_Tab);
+    ASSERT_TRUE(button->hasFocus());
+    const QImage focused = button->grab().toImage();
+    // The ring runs all round the button: at least its width on top and at the bottom.
+    EXPECT_GE(pixelsOfColour(focused, AppTheme::focusRing()) - unfocused, 2 * button->width());
+    saveScreenshot(*window.findChild<QWidget*>("loginCard"), "login-card-button-focused");
+}
+
 
 TEST_F(LoginViewTest, CardIsFullWidthWhileTheWindowHasRoomAndNarrowsAfter) {
     QWidget& window = start();
@@ -87,6 +175,17 @@ TEST_F(LoginViewTest, DefaultPinLogsInAndShowsTheShell) {
     EXPECT_EQ(app().findChild<QWidget*>("loginView"), nullptr);
 }
 
+TEST_F(LoginViewTest, RefusalMessageIsGoneOnceTheRightPinLogsIn) {
+    start();
+    loginWithPin("1111");
+    ASSERT_EQ(snackBarText(), "Неверный PIN");
+
+    loginWithPin(defaultPin);
+
+    ASSERT_EQ(home()->objectName(), "desktopShell");
+    EXPECT_EQ(snackBarText(), "");
+}
+
 TEST_F(LoginViewTest, PinFieldTakesDigitsOnlyAndAtMostSix) {
     QWidget& window = start();
     QLineEdit* field = pinField(window);
@@ -112,7 +211,7 @@ TEST_F(LoginViewTest, FirstStartHintOnlyWhileAnAdministratorHasTheDefaultPin) {
 
     loginWithPin(defaultPin);
     const Employee admin = *session().employee();
-    repository().saveEmployee(admin.id(), admin.name(), admin.permissions(), "4815", "admin");
+    repository().employees().saveEmployee(admin.id(), admin.name(), admin.permissions(), "4815", "admin");
     session().logout();
     settle();
 

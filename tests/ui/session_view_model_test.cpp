@@ -2,6 +2,7 @@
 
 #include "core/errors/format_exception.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database_service.h"
 #include "domain/reports/shift_report.h"
 #include "ui/view_models/session_view_model.h"
@@ -105,26 +106,26 @@ TEST_F(SessionViewModelTest, RefusedCloseKeepsTheShiftOpen) {
     EXPECT_THROW(session_.closeShift(expected + Money::fromMinor(100), ""), FormatException);
 
     EXPECT_TRUE(session_.shiftOpen());
-    EXPECT_TRUE(repository_.openShiftFor(session_.employee()->id()).has_value());
+    EXPECT_TRUE(repository_.shifts().openShiftFor(session_.employee()->id()).has_value());
     EXPECT_EQ(changed.count(), 0);
 }
 
 TEST_F(SessionViewModelTest, ShiftLeftOpenIsFoundAgainAtTheNextLogin) {
     session_.login("9274");
     session_.openShift();
-    const std::int64_t shiftId = repository_.openShiftFor(session_.employee()->id()).value()["id"].integer();
+    const std::int64_t shiftId = repository_.shifts().openShiftFor(session_.employee()->id()).value()["id"].integer();
     session_.logout();
     EXPECT_FALSE(session_.shiftOpen());
 
     session_.login("9274");
 
     EXPECT_TRUE(session_.shiftOpen());
-    EXPECT_EQ(repository_.openShiftFor(session_.employee()->id()).value()["id"].integer(), shiftId);
+    EXPECT_EQ(repository_.shifts().openShiftFor(session_.employee()->id()).value()["id"].integer(), shiftId);
 }
 
 TEST_F(SessionViewModelTest, ShiftReportOnlyWhileTheSessionCountsTheShiftOpen) {
     session_.login("9274");
-    repository_.openShift(session_.employee()->id());  // opened behind the session's back
+    repository_.shifts().openShift(session_.employee()->id());  // opened behind the session's back
 
     EXPECT_FALSE(session_.shiftOpen());
     EXPECT_FALSE(session_.currentShiftReport().has_value());

@@ -1,13 +1,20 @@
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
+#include "core/errors/format_exception.h"
 #include "data/db/sqlite_connection.h"
+#include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/settings/settings_repository.h"
 #include "data/services/database_service.h"
 #include "domain/models/employee.h"
+#include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/elided_label.h"
+#include "ui/core/widgets/messages.h"
 #include "ui/features/shell/desktop_shell.h"
 #include "ui/features/shell/shell_destination.h"
 #include "ui/kavro_app.h"
@@ -110,7 +117,7 @@ protected:
     // A cashier made through the repository, with the stored rights replaced afterwards
     // (a blank list reads as "sell", so "none" is how no rights at all are stored).
     void addCashier(const std::string& pin, const std::string& storedPermissions) {
-        const Employee cashier = repository().saveEmployee(std::nullopt, "Ирина", {"sell"}, pin, "cashier");
+        const Employee cashier = repository().employees().saveEmployee(std::nullopt, "Ирина", {"sell"}, pin, "cashier");
         repository().database().db().execute("UPDATE employees SET permissions = ? WHERE id = ?",
                                               {storedPermissions, static_cast<long long>(cashier.id())});
     }
@@ -221,6 +228,7 @@ TEST_F(ShellTest, EachLayoutNamesTheEmployeeAndMarksTheChosenPage) {
         }
         EXPECT_EQ(checked, QStringList{"nav_stock"}) << c.width;
         EXPECT_NE(shell().findChild<QWidget*>("stockPage"), nullptr) << c.width;
+        saveScreenshot(app(), QString("shell-%1-stock-chosen").arg(c.width));
     }
 
     // The wide rail's tile: the name and the role title of a cashier.
@@ -249,6 +257,90 @@ TEST_F(ShellTest, DrawerChoiceSelectsThePageAndClosesTheDrawer) {
     QWidget* newDrawer = shell().findChild<QWidget*>("shellDrawer");
     ASSERT_NE(newDrawer, nullptr);
     EXPECT_FALSE(newDrawer->isVisible());
+    shell().findChild<QToolButton*>("drawerButton")->click();
+    saveScreenshot(app(), "drawer-settings-chosen");
+}
+
+TEST_F(ShellTest, EnterOnAFocusedNavigationItemChoosesItsPage) {
+    start();
+    loginWithPin(defaultPin);
+    auto* stock = shell().findChild<QToolButton*>("nav_stock");
+    stock->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(stock, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(shell().selectedPage(), Page::stock);
+    EXPECT_NE(shell().findChild<QWidget*>("stockPage"), nullptr);
+}
+
+TEST_F(ShellTest, FocusedNavigationItemWearsTheRingChosenOrNot) {
+    start();
+    loginWithPin(defaultPin);
+    resizeWindow(1300);
+    for (const char* name : {"nav_dashboard", "nav_stock"}) {
+        auto* item = shell().findChild<QToolButton*>(name);
+        const int unfocused = pixelsOfColour(item->grab().toImage(), AppTheme::focusRing());
+        item->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(item->hasFocus()) << name;
+        EXPECT_GE(pixelsOfColour(item->grab().toImage(), AppTheme::focusRing()) - unfocused, 2 * item->width())
+            << name;
+    }
+    saveScreenshot(*shell().findChild<QWidget*>("extendedRail"), "extended-rail-stock-focused");
+}
+
+TEST_F(ShellTest, OpenDrawerHoldsTheFocusAndClosesOnEsc) {
+    start();
+    loginWithPin(defaultPin);
+    resizeWindow(700);
+    auto* menu = shell().findChild<QToolButton*>("drawerButton");
+    auto* logout = shell().findChild<QToolButton*>("logoutButton");
+    menu->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QWidget* drawer = shell().findChild<QWidget*>("shellDrawer");
+    ASSERT_TRUE(drawer->isVisible());
+    // The focus starts on the chosen page and stays in the drawer however far Tab goes.
+    EXPECT_EQ(QApplication::focusWidget(), drawer->findChild<QToolButton*>("nav_dashboard"));
+    for (int i = 0; i < 2 * static_cast<int>(shell().pages().size()); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), i % 3 == 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+        ASSERT_TRUE(drawer->isAncestorOf(QApplication::focusWidget())) << i;
+    }
+    // Behind the scrim nothing takes a click or a key.
+    EXPECT_FALSE(logout->isEnabled());
+    EXPECT_FALSE(shell().findChild<QWidget*>("dashboardPage")->isEnabled());
+    saveScreenshot(app(), "drawer-open-700");
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(drawer->isVisible());
+    EXPECT_TRUE(logout->isEnabled());
+    EXPECT_TRUE(shell().findChild<QWidget*>("dashboardPage")->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), menu);
+    EXPECT_EQ(shell().selectedPage(), Page::dashboard);
+
+    // Widening the window with the drawer open leaves a working page behind.
+    menu->click();
+    ASSERT_TRUE(drawer->isVisible());
+    resizeWindow(900);
+    EXPECT_TRUE(shell().findChild<QWidget*>("dashboardPage")->isEnabled());
+    EXPECT_TRUE(shell().findChild<QToolButton*>("logoutButton")->isEnabled());
+}
+
+TEST_F(ShellTest, TooltipIsDrawnInTheThemesColours) {
+    start();
+    loginWithPin(defaultPin);
+    resizeWindow(900);
+    auto* logout = shell().findChild<QToolButton*>("logoutButton");
+    QToolTip::showText(logout->mapToGlobal(logout->rect().center()), logout->toolTip(), logout);
+    settle();
+    QWidget* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible()) tip = widget;
+    }
+    ASSERT_NE(tip, nullptr);
+    const QImage image = tip->grab().toImage();
+    // Mostly the dark background, with the light text on it.
+    EXPECT_GT(pixelsOfColour(image, AppTheme::inverseSurface()), image.width() * image.height() / 2);
+    EXPECT_GT(pixelsOfColour(image, AppTheme::onInverseSurface()), 0);
+    saveScreenshot(*tip, "tooltip-logout");
+    QToolTip::hideText();
 }
 
 TEST_F(ShellTest, ChosenPageIsKeptByIdentityWhenAnotherPageAppearsOrItVanishes) {
@@ -260,7 +352,7 @@ TEST_F(ShellTest, ChosenPageIsKeptByIdentityWhenAnotherPageAppearsOrItVanishes) 
     QWidget* taxesPage = shell().findChild<QWidget*>("taxesPage");
 
     // Switching the customers module on inserts a page before the chosen one.
-    repository().saveSettings({{"customers_enabled", "1"}});
+    repository().settings().saveSettings({{"customers_enabled", "1"}});
     session().login(defaultPin);  // any notification of the session rebuilds the shell
     settle();
     EXPECT_EQ(shell().pages().size(), 12u);
@@ -270,11 +362,32 @@ TEST_F(ShellTest, ChosenPageIsKeptByIdentityWhenAnotherPageAppearsOrItVanishes) 
     // The chosen page vanishing falls back to the first page.
     shell().findChild<QToolButton*>("nav_customers")->click();
     settle();
-    repository().saveSettings({{"customers_enabled", "0"}});
+    repository().settings().saveSettings({{"customers_enabled", "0"}});
     session().login(defaultPin);
     settle();
     EXPECT_EQ(shell().selectedPage(), Page::dashboard);
     EXPECT_NE(shell().findChild<QWidget*>("dashboardPage"), nullptr);
+}
+
+TEST_F(ShellTest, MessageOnScreenGoesWithAPageChangeAndWithLogout) {
+    start();
+    loginWithPin(defaultPin);
+
+    showError(&shell(), FormatException("Корзина пуста"));
+    ASSERT_EQ(snackBarText(), "Корзина пуста");
+    // Laying the shell out anew keeps the page, and so the message.
+    resizeWindow(900);
+    EXPECT_EQ(snackBarText(), "Корзина пуста");
+    shell().findChild<QToolButton*>("nav_stock")->click();
+    settle();
+    EXPECT_EQ(snackBarText(), "");
+
+    showSuccess(&shell(), "Смена открыта");
+    ASSERT_EQ(snackBarText(), "Смена открыта");
+    shell().findChild<QToolButton*>("logoutButton")->click();
+    settle();
+    ASSERT_EQ(home()->objectName(), "loginView");
+    EXPECT_EQ(snackBarText(), "");
 }
 
 TEST_F(ShellTest, LogoutReturnsToLoginAndTheNextLoginStartsAfresh) {

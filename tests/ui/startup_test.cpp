@@ -1,10 +1,14 @@
 #include <filesystem>
+#include <fstream>
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_connection.h"
+#include "ui/core/theme/app_theme.h"
 #include "ui/kavro_app.h"
 #include "ui/startup_failure.h"
 #include "ui_test_support.h"
@@ -12,7 +16,15 @@
 namespace kavro::test {
 namespace {
 
-using StartupTest = UiTest;
+class StartupTest : public UiTest {
+protected:
+    // A database file that a newer program, with schema 15, has written.
+    void makeTooNewDatabase() {
+        std::filesystem::create_directories(dataFolder());
+        SqliteConnection db(databasePath());
+        db.exec("PRAGMA user_version = 15");
+    }
+};
 
 TEST_F(StartupTest, FreshHomeGetsDataFolderAndCurrentDatabaseAndOpensAtLogin) {
     ASSERT_FALSE(std::filesystem::exists(dataFolder()));
@@ -32,11 +44,7 @@ TEST_F(StartupTest, FreshHomeGetsDataFolderAndCurrentDatabaseAndOpensAtLogin) {
 }
 
 TEST_F(StartupTest, TooNewDatabaseShowsFailureScreenWithTheExceptionText) {
-    std::filesystem::create_directories(dataFolder());
-    {
-        SqliteConnection db(databasePath());
-        db.exec("PRAGMA user_version = 15");
-    }
+    makeTooNewDatabase();
 
     QWidget& window = start();
 
@@ -61,6 +69,54 @@ TEST_F(StartupTest, TooNewDatabaseShowsFailureScreenWithTheExceptionText) {
     // The file is left as it was.
     SqliteConnection db(databasePath(), SqliteConnection::Mode::readOnly);
     EXPECT_EQ(db.scalar("PRAGMA user_version").integer(), 15);
+}
+
+TEST_F(StartupTest, FileThatIsNoDatabaseIsNamedInTheDetailsUnderTheEngineText) {
+    std::filesystem::create_directories(dataFolder());
+    {
+        std::ofstream file(databasePath(), std::ios::binary);
+        file << std::string(4096, 'x');
+    }
+
+    QWidget& window = start();
+
+    ASSERT_EQ(window.objectName(), "startupFailure");
+    auto* text = window.findChild<QLabel*>("failureText");
+    auto* details = window.findChild<QLabel*>("failureDetails");
+    // The Russian sentence, then the engine's own words.
+    EXPECT_EQ(text->text(), "Файл не является базой данных Kavro или повреждён\nfile is not a database");
+    window.findChild<QToolButton*>("failureDetailsToggle")->click();
+    EXPECT_TRUE(details->text().contains("Файл базы данных: " + QString::fromStdString(databasePath())))
+        << details->text().toStdString();
+    EXPECT_GT(details->mapTo(&window, QPoint(0, 0)).y(), text->mapTo(&window, QPoint(0, 0)).y());
+    window.resize(600, 560);
+    settle();
+    saveScreenshot(window, "startup-failure-not-a-database-600");
+}
+
+TEST_F(StartupTest, FailureScreenIsInTheThemeAndWrapsItsTextsAtAnyWidth) {
+    makeTooNewDatabase();
+    QWidget& window = start();
+    ASSERT_EQ(window.objectName(), "startupFailure");
+    EXPECT_EQ(window.palette().color(QPalette::Window), AppTheme::background());
+    window.findChild<QToolButton*>("failureDetailsToggle")->click();
+    auto* area = window.findChild<QScrollArea*>();
+    ASSERT_NE(area, nullptr);
+
+    for (int width : {800, 680, 600, 420}) {
+        window.resize(width, 600);
+        settle();
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << width;
+        for (const char* name : {"failureHeading", "failureText", "failureDetails"}) {
+            auto* label = window.findChild<QLabel*>(name);
+            const QRect shown(label->mapTo(&window, QPoint(0, 0)), label->size());
+            EXPECT_GE(shown.left(), 0) << name << " at " << width;
+            EXPECT_LE(shown.right(), area->viewport()->width()) << name << " at " << width;
+            // Wrapped, the whole text fits the label's width.
+            EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name << " at " << width;
+        }
+        if (width == 600) saveScreenshot(window, "startup-failure-600");
+    }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "ui_test_support.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -38,6 +42,28 @@ void ensureQtApplication() {
 void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+void saveScreenshot(QWidget& widget, const QString& name) {
+    const std::filesystem::path folder = std::filesystem::current_path() / "screenshots";
+    std::filesystem::create_directories(folder);
+    const QString file = QString::fromStdString((folder / (name.toStdString() + ".png")).string());
+    EXPECT_TRUE(widget.grab().save(file)) << file.toStdString();
+}
+
+int pixelsOfColour(const QImage& image, const QColor& colour) {
+    constexpr int tolerance = 12;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) <= tolerance && std::abs(pixel.green() - colour.green()) <= tolerance &&
+                std::abs(pixel.blue() - colour.blue()) <= tolerance) {
+                ++count;
+            }
+        }
+    }
+    return count;
 }
 
 UiTest::UiTest()

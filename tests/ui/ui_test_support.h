@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <QColor>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -94,5 +96,11 @@ protected:
 
 // Sends deferred deletions and pending events, so that replaced pages are really gone.
 void settle();
+
+// Saves what the widget shows as screenshots/<name>.png in the test's working folder, for a
+// person to look at.
+void saveScreenshot(QWidget& widget, const QString& name);
+// How many pixels of the image are within a few steps of the colour in each channel.
+int pixelsOfColour(const QImage& image, const QColor& colour);
 
 }  // namespace kavro::test

@@ -2,10 +2,10 @@
 
 #include <sqlite3.h>
 #include <unicode/uchar.h>
+#include <unicode/ucol.h>
 #include <unicode/unistr.h>
 
 #include <string>
-#include <vector>
 
 namespace kavro {
 
@@ -85,6 +85,24 @@ int unocaseCollation(void*, int aBytes, const void* a, int bBytes, const void* b
     return x.caseCompare(y, U_FOLD_CASE_DEFAULT);
 }
 
+// ICU's Russian collation at secondary strength: letter case is ignored, "ё" sorts with "е"
+// (just after it where the rest of two names is the same) and Cyrillic comes before Latin.
+UCollator* openRussianCollator() {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open("ru", &status);
+    if (U_FAILURE(status)) return nullptr;
+    ucol_setStrength(collator, UCOL_SECONDARY);
+    return collator;
+}
+
+int russianCollation(void* collator, int aBytes, const void* a, int bBytes, const void* b) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result =
+        ucol_strcollUTF8(static_cast<const UCollator*>(collator), static_cast<const char*>(a), aBytes,
+                         static_cast<const char*>(b), bBytes, &status);
+    return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+}
+
 }  // namespace
 
 void registerUnicodeFunctions(sqlite3* db) {
@@ -92,6 +110,11 @@ void registerUnicodeFunctions(sqlite3* db) {
     sqlite3_create_function(db, "ulike", 2, flags, nullptr, ulikeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "ufold", 1, flags, nullptr, ufoldFunction, nullptr, nullptr);
     sqlite3_create_collation(db, "UNOCASE", SQLITE_UTF8, nullptr, unocaseCollation);
+    // Each connection owns its collator; SQLite closes it with the connection.
+    if (UCollator* collator = openRussianCollator()) {
+        sqlite3_create_collation_v2(db, "RUNOCASE", SQLITE_UTF8, collator, russianCollation,
+                                    [](void* c) { ucol_close(static_cast<UCollator*>(c)); });
+    }
 }
 
 }  // namespace kavro

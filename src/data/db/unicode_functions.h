@@ -9,6 +9,8 @@ namespace kavro {
 //   ulike(pattern, text)      LIKE with "%" and "_" wildcards, case folded by ICU
 //   ufold(text)               the case-folded text
 //   collation UNOCASE         ordering by case-folded text
+//   collation RUNOCASE        ICU's Russian order ignoring case ("ё" with "е", Cyrillic before
+//                             Latin): the order of name lists
 // The schema keeps SQLite's own collations so the file stays readable everywhere; queries that
 // search or order names ignoring case use these.
 void registerUnicodeFunctions(sqlite3* db);

@@ -1,142 +1,37 @@
 #include "data/repositories/kavro_repository.h"
 
-#include <charconv>
-#include <ctime>
-
-#include "core/text/number_text.h"
-#include "data/db/sqlite_connection.h"
+#include "data/audit/audit_service.h"
+#include "data/repositories/backups/backups_repository.h"
+#include "data/repositories/employees/employees_repository.h"
+#include "data/repositories/integrity/stock_integrity_repository.h"
+#include "data/repositories/products/products_repository.h"
+#include "data/repositories/returns/returns_repository.h"
+#include "data/repositories/sales/sales_repository.h"
+#include "data/repositories/settings/settings_repository.h"
+#include "data/repositories/shared/shared_steps.h"
+#include "data/repositories/shifts/shifts_repository.h"
+#include "data/repositories/stores/stores_repository.h"
 #include "data/services/database_service.h"
-#include "domain/audit/audit_service.h"
-#include "domain/stock/costing_service.h"
+#include "data/stock/costing_service.h"
 
 namespace kavro {
-
-namespace {
-
-constexpr Instant kSecondsPerDay = 24 * 60 * 60;
-
-std::string_view documentNumberPrefix(std::string_view type) {
-    static constexpr std::pair<std::string_view, std::string_view> kPrefixes[] = {
-        {"receipt", "ПН"},        {"writeoff", "СП"},     {"inventory", "ИНВ"},
-        {"return", "ВЗ"},         {"supplier_return", "ВП"}, {"transfer", "ПЕР"},
-        {"internal_use", "ВП-Х"}, {"surplus", "ОПР"},     {"order", "ЗАК"},
-    };
-    for (const auto& [key, prefix] : kPrefixes) {
-        if (key == type) return prefix;
-    }
-    return "ДОК";
-}
-
-std::string zeroPadded(std::int64_t value, std::size_t width) {
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    std::string digits(buf, res.ptr);
-    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-    return digits;
-}
-
-}  // namespace
 
 KavroRepository::KavroRepository(DatabaseService& database)
     : database_(database),
       audit_(std::make_unique<AuditService>(database.connectionProvider())),
-      costing_(std::make_unique<CostingService>(database.connectionProvider())) {}
+      costing_(std::make_unique<CostingService>(database.connectionProvider())),
+      steps_(std::make_unique<SharedSteps>(database)),
+      settings_(std::make_unique<SettingsRepository>(database, *audit_)),
+      stores_(std::make_unique<StoresRepository>(database, *steps_, *settings_, *audit_)),
+      backups_(std::make_unique<BackupsRepository>(database, *audit_)),
+      products_(std::make_unique<ProductsRepository>(database, *steps_, *audit_, *costing_)),
+      stockIntegrity_(std::make_unique<StockIntegrityRepository>(database, *steps_, *audit_)),
+      shifts_(std::make_unique<ShiftsRepository>(database, *steps_, *audit_)),
+      employees_(std::make_unique<EmployeesRepository>(database, *steps_, *audit_, *shifts_)),
+      sales_(std::make_unique<SalesRepository>(database, *steps_, *audit_, *costing_, *shifts_, *stores_,
+                                               *settings_)),
+      returns_(std::make_unique<ReturnsRepository>(database, *steps_, *audit_, *costing_, *sales_, *shifts_)) {}
 
 KavroRepository::~KavroRepository() = default;
-
-SqliteConnection& KavroRepository::_db() { return database_.db(); }
-
-// ---- current store and warehouse ----
-
-std::int64_t KavroRepository::currentStoreId() {
-    const std::string text =
-        _db().scalar("SELECT value FROM settings WHERE key = 'current_store_id'").text();
-    long long id = 0;
-    if (parseInt64(text, id) &&
-        !_db().scalar("SELECT 1 FROM stores WHERE id = ? AND archived = 0", {id}).isNull()) {
-        return id;
-    }
-    return 1;
-}
-
-void KavroRepository::setCurrentStoreId(std::int64_t id) {
-    const std::int64_t previous = currentStoreId();
-    if (id == previous) return;
-    saveSettings({{"current_store_id", std::to_string(id)}});
-    audit_->record("settings.changed", "store",
-                   {.entityId = id,
-                    .oldValue = "точка " + std::to_string(previous),
-                    .newValue = "точка " + std::to_string(id)});
-}
-
-Store KavroRepository::currentStore() {
-    if (auto store = storeById(currentStoreId())) return *store;
-    return Store(1, 1, "Магазин", "", false);
-}
-
-std::int64_t KavroRepository::currentWarehouseId() {
-    const std::vector<Warehouse> warehouses = listWarehouses(currentStoreId());
-    return warehouses.empty() ? 1 : warehouses.front().id();
-}
-
-// ---- private steps ----
-
-void KavroRepository::_recordMovement(std::int64_t productId, const std::string& type, const std::string& reason,
-                                      const std::string& refType, std::optional<std::int64_t> refId, double qty,
-                                      std::optional<std::int64_t> warehouseId) {
-    const std::int64_t warehouse = warehouseId ? *warehouseId : currentWarehouseId();
-    _db().execute(
-        "INSERT INTO stock_movements (product_id, product_name, type, qty, reason, ref_type, ref_id, warehouse_id) "
-        "VALUES (?, COALESCE((SELECT name FROM products WHERE id = ?), ''), ?, ?, ?, ?, ?, ?)",
-        {productId, productId, type, qty, reason, refType, SqlValue(refId), warehouse});
-}
-
-void KavroRepository::_recordCash(Money amount, std::optional<std::int64_t> employeeId, const std::string& note,
-                                  std::optional<std::int64_t> shiftId, const std::string& type,
-                                  const std::string& refType, std::optional<std::int64_t> refId) {
-    _db().execute(
-        "INSERT INTO cash_movements (type, amount_minor, note, employee_id, shift_id, ref_type, ref_id) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?)",
-        {type, amount.minor(), note, SqlValue(employeeId), SqlValue(shiftId), refType, SqlValue(refId)});
-}
-
-std::string KavroRepository::_nextDocumentNumber(const std::string& type) {
-    const std::string prefix(documentNumberPrefix(type));
-    const std::int64_t year = localTime(clock_.now()).tm_year + 1900;
-    _db().execute(
-        "INSERT INTO document_numbers (prefix, year, last_number) VALUES (?, ?, 1) "
-        "ON CONFLICT(prefix, year) DO UPDATE SET last_number = last_number + 1",
-        {prefix, year});
-    const std::int64_t number =
-        _db().scalar("SELECT last_number FROM document_numbers WHERE prefix = ? AND year = ?", {prefix, year})
-            .toInt()
-            .value_or(0);
-    return prefix + "-" + std::to_string(year) + "-" + zeroPadded(number, 6);
-}
-
-Instant KavroRepository::_paymentDueDate(std::int64_t supplierId, Instant date) {
-    const std::int64_t days =
-        _db().scalar("SELECT payment_days FROM suppliers WHERE id = ?", {supplierId}).toInt().value_or(0);
-    return date + days * kSecondsPerDay;
-}
-
-std::int64_t KavroRepository::_documentWarehouseId(std::int64_t documentId) {
-    const auto warehouse = _db().scalar("SELECT warehouse_id FROM documents WHERE id = ?", {documentId}).toInt();
-    return warehouse ? *warehouse : currentWarehouseId();
-}
-
-std::string KavroRepository::_quantityText(double qty) { return quantityText(qty); }
-
-std::optional<Product> KavroRepository::_productOrNull(std::int64_t productId) {
-    if (auto row = _db().queryOne("SELECT * FROM products WHERE id = ?", {productId})) return Product::fromMap(*row);
-    return std::nullopt;
-}
-
-std::optional<Employee> KavroRepository::_employeeOrNull(std::int64_t employeeId) {
-    if (auto row = _db().queryOne("SELECT * FROM employees WHERE id = ?", {employeeId})) {
-        return Employee::fromMap(*row);
-    }
-    return std::nullopt;
-}
 
 }  // namespace kavro

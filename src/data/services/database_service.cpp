@@ -35,6 +35,21 @@ fs::path withSuffix(const fs::path& path, const char* suffix) {
     throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
 }
 
+// The database and its backups hold PIN hashes and the whole business: only the user who runs
+// the program may read them. Folders are 0700 and files 0600, tightened when they already exist.
+void makePrivateFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+}
+
+void makePrivateIfPresent(const fs::path& file) {
+    std::error_code missing;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, missing);
+    if (missing && missing != std::errc::no_such_file_or_directory) {
+        throw fs::filesystem_error("cannot make the file private", file, missing);
+    }
+}
+
 }  // namespace
 
 DatabaseService::DatabaseService(std::string directory, std::string path)
@@ -42,10 +57,14 @@ DatabaseService::DatabaseService(std::string directory, std::string path)
 
 DatabaseService::~DatabaseService() = default;
 
+std::string DatabaseService::filePathFor(const std::string& applicationSupportDir) {
+    return (fs::path(applicationSupportDir) / "Kavro" / "kavro.db").string();
+}
+
 std::unique_ptr<DatabaseService> DatabaseService::open(const std::string& applicationSupportDir) {
-    const fs::path directory = fs::path(applicationSupportDir) / "Kavro";
-    fs::create_directories(directory);
-    const fs::path file = directory / "kavro.db";
+    const fs::path file = filePathFor(applicationSupportDir);
+    const fs::path directory = file.parent_path();
+    makePrivateFolder(directory);
     importLegacyDatabaseIfNeeded(file);
 
     std::unique_ptr<DatabaseService> service(new DatabaseService(directory.string(), file.string()));
@@ -98,6 +117,8 @@ void DatabaseService::importLegacyDatabaseIfNeeded(const fs::path& databasePath)
 
 void DatabaseService::initialize() {
     SqliteConnection& connection = db();
+    // SQLite has created the file if it was missing, and gives a new -wal and -shm the file's mode.
+    for (const char* suffix : {"", "-wal", "-shm"}) makePrivateIfPresent(withSuffix(path_, suffix));
     connection.exec("PRAGMA busy_timeout = 5000");
     // 64 MB of page cache instead of SQLite's 2 MB, so searching and listing a large catalogue
     // reads its pages from memory rather than from the file at every keystroke.
@@ -130,8 +151,7 @@ int DatabaseService::schemaVersion() {
 
 fs::path DatabaseService::ensureBackupFolder() const {
     const fs::path folder = fs::path(directory_) / "backups";
-    fs::create_directories(folder);
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    makePrivateFolder(folder);
     return folder;
 }
 

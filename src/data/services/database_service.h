@@ -29,6 +29,8 @@ class DatabaseService {
 public:
     // The data folder is "Kavro" inside the application-support directory; the file is kavro.db in it.
     static std::unique_ptr<DatabaseService> open(const std::string& applicationSupportDir);
+    // The file that open() uses for that directory, known before (and whether or not) it opens.
+    static std::string filePathFor(const std::string& applicationSupportDir);
 
     ~DatabaseService();
     DatabaseService(const DatabaseService&) = delete;

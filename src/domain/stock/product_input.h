@@ -8,7 +8,7 @@
 
 namespace kavro {
 
-// What the product dialog hands to KavroRepository::saveProduct: a card as typed, not yet checked.
+// What the product dialog hands to ProductsRepository::saveProduct: a card as typed, not yet checked.
 struct ProductInput {
     std::optional<std::int64_t> id;  // none for a new product
     std::string name;

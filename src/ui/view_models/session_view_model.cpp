@@ -1,7 +1,9 @@
 #include "ui/view_models/session_view_model.h"
 
 #include "core/errors/format_exception.h"
+#include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/shifts/shifts_repository.h"
 #include "domain/reports/shift_report.h"
 
 namespace kavro {
@@ -15,15 +17,15 @@ void SessionViewModel::initialize() {
 }
 
 void SessionViewModel::login(const std::string& pin) {
-    Employee employee = repository_.login(pin);
-    const bool open = repository_.openShiftFor(employee.id()).has_value();
+    Employee employee = repository_.employees().login(pin);
+    const bool open = repository_.shifts().openShiftFor(employee.id()).has_value();
     employee_ = std::move(employee);
     shiftOpen_ = open;
     emit changed();
 }
 
 void SessionViewModel::logout() {
-    repository_.clearActor();
+    repository_.employees().clearActor();
     employee_.reset();
     shiftOpen_ = false;
     emit changed();
@@ -31,21 +33,21 @@ void SessionViewModel::logout() {
 
 void SessionViewModel::openShift() {
     if (!employee_) return;
-    repository_.openShift(employee_->id());
+    repository_.shifts().openShift(employee_->id());
     shiftOpen_ = true;
     emit changed();
 }
 
 std::optional<ShiftReport> SessionViewModel::currentShiftReport() const {
     if (!employee_ || !shiftOpen_) return std::nullopt;
-    const std::optional<SqlRow> shift = repository_.openShiftFor(employee_->id());
+    const std::optional<SqlRow> shift = repository_.shifts().openShiftFor(employee_->id());
     if (!shift) return std::nullopt;
-    return repository_.shiftReport((*shift)["id"].integer(), std::nullopt);
+    return repository_.shifts().shiftReport((*shift)["id"].integer(), std::nullopt);
 }
 
 ShiftReport SessionViewModel::closeShift(Money counted, const std::string& comment) {
     if (!employee_) throw FormatException("Нет текущего сотрудника");
-    ShiftReport report = repository_.closeShift(employee_->id(), comment, counted);
+    ShiftReport report = repository_.shifts().closeShift(employee_->id(), comment, counted);
     shiftOpen_ = false;
     emit changed();
     return report;

@@ -26,7 +26,8 @@ public:
 
     // Ends the start-up state.
     void initialize();
-    // Refuses a PIN that fits no active employee ("Неверный PIN") and then changes nothing.
+    // Refuses a PIN that fits no active employee ("Неверный PIN"), or any PIN while repeated
+    // failures make it wait ("Подождите N с"), and then changes nothing.
     void login(const std::string& pin);
     void logout();
     // Returns the employee's open shift or opens one; does nothing while nobody is logged in.

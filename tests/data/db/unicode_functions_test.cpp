@@ -44,5 +44,23 @@ TEST(UnicodeFunctions, CollationAndFoldIgnoreCyrillicCase) {
               "арбуз,Банан,Вишня,яблоко");
 }
 
+TEST(UnicodeFunctions, RussianCollationIgnoresCaseAndSortsYoWithYe) {
+    test::TempDir dir;
+    SqliteConnection db(dir.file("u.db"));
+    db.exec("CREATE TABLE n (name TEXT)");
+    // Inserted so that neither byte order, nor folded code points, nor a case-sensitive order
+    // gives the expected list; equal names keep their rowid order. The Russian order puts the
+    // Cyrillic script before Latin.
+    for (const char* name : {"Яблоко", "Молоко", "ёлка", "Кефир", "молоко", "Ёжик", "Milk", "Ежевика"}) {
+        db.execute("INSERT INTO n (name) VALUES (?)", {name});
+    }
+    EXPECT_EQ(db.scalar("SELECT group_concat(name, ',') FROM "
+                        "(SELECT name FROM n ORDER BY name COLLATE RUNOCASE, rowid)")
+                  .text(),
+              "Ежевика,Ёжик,ёлка,Кефир,Молоко,молоко,Яблоко,Milk");
+    EXPECT_EQ(db.scalar("SELECT 'Молоко' = 'мОЛОКО' COLLATE RUNOCASE").integer(), 1);
+    EXPECT_EQ(db.scalar("SELECT 'ёж' = 'еж' COLLATE RUNOCASE").integer(), 0);
+}
+
 }  // namespace
 }  // namespace kavro

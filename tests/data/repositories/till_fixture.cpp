@@ -1,7 +1,10 @@
 #include "data/repositories/till_fixture.h"
 
-#include "domain/audit/audit_service.h"
-#include "domain/stock/costing_service.h"
+#include "data/audit/audit_service.h"
+#include "data/repositories/products/products_repository.h"
+#include "data/repositories/sales/sales_repository.h"
+#include "data/repositories/shifts/shifts_repository.h"
+#include "data/stock/costing_service.h"
 #include "domain/stock/product_input.h"
 
 namespace kavro::test {
@@ -16,7 +19,7 @@ void TillFixture::SetUp() {
     coffee.price = rub(200);
     coffee.cost = rub(100);
     coffee.openingStock = 2;
-    coffeeId = repo().saveProduct(coffee).id();
+    coffeeId = repo().products().saveProduct(coffee).id();
     receiveBatch(coffeeId, 3, rub(130));
 
     ProductInput tea;
@@ -25,9 +28,9 @@ void TillFixture::SetUp() {
     tea.cost = rub(90);
     tea.minPrice = rub(120);
     tea.openingStock = 10;
-    teaId = repo().saveProduct(tea).id();
+    teaId = repo().products().saveProduct(tea).id();
 
-    shiftId = repo().openShift(cashierId)["id"].integer();
+    shiftId = repo().shifts().openShift(cashierId)["id"].integer();
 }
 
 std::int64_t TillFixture::addCashier(const std::string& name) {
@@ -62,7 +65,7 @@ Sale TillFixture::sellForCash(const std::vector<std::pair<std::int64_t, double>>
     const std::vector<CartItem> items = cart(lines);
     Money total;
     for (const CartItem& item : items) total += item.totalMoney();
-    return repo().createSale(total - discount, Money::zero, discount, discount == Money::zero ? "" : "Акция",
+    return repo().sales().createSale(total - discount, Money::zero, discount, discount == Money::zero ? "" : "Акция",
                              cashierId, items);
 }
 

@@ -14,6 +14,8 @@
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database_service.h"
 #include "domain/models/cart_item.h"
+#include "domain/models/product.h"
+#include "domain/models/sale.h"
 #include "support/temp_dir.h"
 
 namespace kavro::test {

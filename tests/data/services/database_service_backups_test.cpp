@@ -13,13 +13,15 @@
 #include "core/errors/format_exception.h"
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
+#include "data/audit/audit_service.h"
 #include "data/db/migrations/legacy_fixtures.h"
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_error.h"
+#include "data/repositories/backups/backups_repository.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/settings/settings_repository.h"
 #include "data/services/database_service.h"
-#include "domain/audit/audit_service.h"
 #include "support/temp_dir.h"
 
 namespace kavro {
@@ -293,15 +295,15 @@ protected:
 };
 
 TEST_F(KavroRepositoryBackupsTest, CreatingABackupIsAudited) {
-    const std::string path = repo_->createBackup();
+    const std::string path = repo_->backups().createBackup();
     const auto row = service().db().queryOne("SELECT action, entity, old_value, new_value FROM audit_log");
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ((*row)["action"].text(), "backup.created");
     EXPECT_EQ((*row)["entity"].text(), "backup");
     EXPECT_EQ((*row)["old_value"].text(), "");
     EXPECT_EQ((*row)["new_value"].text(), path);
-    EXPECT_EQ(repo_->listBackups(), service().listBackups());
-    EXPECT_EQ(repo_->lastBackupAt(), service().lastBackupAt());
+    EXPECT_EQ(repo_->backups().listBackups(), service().listBackups());
+    EXPECT_EQ(repo_->backups().lastBackupAt(), service().lastBackupAt());
 }
 
 TEST_F(KavroRepositoryBackupsTest, TheRestoredDatabaseEndsWithItsRestoreRow) {
@@ -310,7 +312,7 @@ TEST_F(KavroRepositoryBackupsTest, TheRestoredDatabaseEndsWithItsRestoreRow) {
     repo_->audit().setActor(1, "Администратор");
     repo_->audit().record("login", "employee", {.entityId = 1});  // goes with the replaced file
 
-    const RestoreReport report = repo_->restoreBackup(backup);
+    const RestoreReport report = repo_->backups().restoreBackup(backup);
 
     const auto rows = service().db().query("SELECT * FROM audit_log ORDER BY id DESC");
     ASSERT_FALSE(rows.empty());
@@ -320,7 +322,7 @@ TEST_F(KavroRepositoryBackupsTest, TheRestoredDatabaseEndsWithItsRestoreRow) {
     EXPECT_EQ(rows[0]["reason"].text(), "Копия текущей базы: " + report.safetyCopy());
     EXPECT_EQ(rows[0]["employee_name"].text(), "Администратор");
     EXPECT_EQ(service().db().scalar("SELECT COUNT(*) FROM audit_log WHERE action = 'login'").integer(), 0);
-    EXPECT_EQ(repo_->getSettings().at("shop_name"), "Продукты у дома");
+    EXPECT_EQ(repo_->settings().getSettings().at("shop_name"), "Продукты у дома");
 }
 
 }  // namespace

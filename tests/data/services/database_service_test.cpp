@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -213,6 +214,7 @@ TEST_F(DatabaseServiceTest, OpenSetsUpTheDataFolderAndTheConnection) {
 
     EXPECT_EQ(service->directory(), dataFolder.string());
     EXPECT_EQ(service->path(), databaseFile.string());
+    EXPECT_EQ(DatabaseService::filePathFor(support.path().string()), service->path());
     EXPECT_EQ(service->schemaVersion(), 14);
     EXPECT_EQ(service->db().scalar("PRAGMA journal_mode").text(), "wal");
     EXPECT_EQ(service->db().scalar("PRAGMA foreign_keys").toInt(), 1);
@@ -220,6 +222,45 @@ TEST_F(DatabaseServiceTest, OpenSetsUpTheDataFolderAndTheConnection) {
     EXPECT_EQ(&service->connectionProvider()(), &service->db());
     EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM settings").toInt(), 27);  // seeded
     EXPECT_TRUE(entries(dataFolder / "backups").empty());  // nothing to migrate, so no backup
+}
+
+// The mode bits as stat reports them.
+mode_t statMode(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) ADD_FAILURE() << "no file " << path;
+    return info.st_mode & 0777;
+}
+
+TEST_F(DatabaseServiceTest, NewDataFolderAndDatabaseFilesAreTheOwnersOnly) {
+    const mode_t previous = ::umask(022);  // what most desktops run with
+    auto service = DatabaseService::open(support.path().string());
+    ::umask(previous);
+
+    EXPECT_EQ(statMode(dataFolder), 0700u);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        EXPECT_EQ(statMode(databaseFile.string() + suffix), 0600u) << "kavro.db" << suffix;
+    }
+}
+
+TEST_F(DatabaseServiceTest, ExistingDataFolderAndDatabaseFilesAreTightenedOnOpen) {
+    writeCurrentDatabase(databaseFile, "n");
+    {
+        // Another connection keeps the journal files in place while they are loosened.
+        SqliteConnection other(databaseFile.string());
+        other.exec("PRAGMA journal_mode = WAL");
+        other.execute("INSERT INTO notes (text) VALUES ('m')");
+        fs::permissions(dataFolder, static_cast<fs::perms>(0755), fs::perm_options::replace);
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            fs::permissions(databaseFile.string() + suffix, static_cast<fs::perms>(0644), fs::perm_options::replace);
+        }
+        auto service = DatabaseService::open(support.path().string());
+
+        EXPECT_EQ(statMode(dataFolder), 0700u);
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            EXPECT_EQ(statMode(databaseFile.string() + suffix), 0600u) << "kavro.db" << suffix;
+        }
+        EXPECT_EQ(notes(*service), (std::vector<std::string>{"n", "m"}));
+    }
 }
 
 TEST_F(DatabaseServiceTest, OlderInstallationIsTakenOverWithItsWalAndLeftInPlace) {

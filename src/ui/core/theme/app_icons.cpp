@@ -1,5 +1,6 @@
 #include "ui/core/theme/app_icons.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -8,10 +9,18 @@ namespace kavro {
 
 namespace {
 
-// Outlines on a 24 × 24 grid; the filled variant fills the same outline.
-QPainterPath outline(AppIcons::Kind kind) {
+// An icon on a 24 × 24 grid: closed shapes, the lines drawn on or beside them, and holes.
+struct Glyph {
+    QPainterPath body;
+    QPainterPath lines;
+    QPainterPath holes;
+};
+
+Glyph glyph(AppIcons::Kind kind) {
     using Kind = AppIcons::Kind;
-    QPainterPath p;
+    Glyph g;
+    QPainterPath& p = g.body;
+    QPainterPath& l = g.lines;
     switch (kind) {
     case Kind::dashboard:
         p.addRoundedRect(3, 3, 8, 10, 1.5, 1.5);
@@ -23,24 +32,24 @@ QPainterPath outline(AppIcons::Kind kind) {
         p.addRoundedRect(5, 2.5, 14, 7.5, 1.5, 1.5);
         p.addRect(10.5, 10, 3, 3);
         p.moveTo(4, 13); p.lineTo(20, 13); p.lineTo(21.5, 21.5); p.lineTo(2.5, 21.5); p.closeSubpath();
-        p.moveTo(7, 17); p.lineTo(17, 17);
+        l.moveTo(7, 17); l.lineTo(17, 17);
         break;
     case Kind::box:
         p.moveTo(12, 2.5); p.lineTo(21, 7); p.lineTo(21, 17); p.lineTo(12, 21.5);
         p.lineTo(3, 17); p.lineTo(3, 7); p.closeSubpath();
-        p.moveTo(3, 7); p.lineTo(12, 11.5); p.lineTo(21, 7);
-        p.moveTo(12, 11.5); p.lineTo(12, 21.5);
+        l.moveTo(3, 7); l.lineTo(12, 11.5); l.lineTo(21, 7);
+        l.moveTo(12, 11.5); l.lineTo(12, 21.5);
         break;
     case Kind::document:
         p.moveTo(6, 2.5); p.lineTo(14, 2.5); p.lineTo(19, 7.5); p.lineTo(19, 21.5);
         p.lineTo(6, 21.5); p.closeSubpath();
-        p.moveTo(9, 13); p.lineTo(16, 13);
-        p.moveTo(9, 17); p.lineTo(16, 17);
+        l.moveTo(9, 13); l.lineTo(16, 13);
+        l.moveTo(9, 17); l.lineTo(16, 17);
         break;
     case Kind::shelf:
         p.addRect(3, 3, 18, 18);
-        p.moveTo(3, 9); p.lineTo(21, 9);
-        p.moveTo(3, 15); p.lineTo(21, 15);
+        l.moveTo(3, 9); l.lineTo(21, 9);
+        l.moveTo(3, 15); l.lineTo(21, 15);
         break;
     case Kind::lorry:
         p.addRect(2, 6, 12, 10);
@@ -53,18 +62,18 @@ QPainterPath outline(AppIcons::Kind kind) {
         p.addEllipse(QPointF(9, 8), 3.5, 3.5);
         p.addEllipse(QPointF(17, 9), 2.5, 2.5);
         p.moveTo(2.5, 20); p.cubicTo(2.5, 13, 15.5, 13, 15.5, 20); p.closeSubpath();
-        p.moveTo(15, 14.5); p.cubicTo(19, 13.5, 21.5, 16, 21.5, 20); p.lineTo(17, 20);
+        l.moveTo(15, 14.5); l.cubicTo(19, 13.5, 21.5, 16, 21.5, 20); l.lineTo(17, 20);
         break;
     case Kind::savings:
         p.addRoundedRect(5, 7, 14, 14, 4, 4);
         p.addRoundedRect(7, 3, 10, 4, 1, 1);
-        p.moveTo(12, 11); p.lineTo(12, 17);
+        l.moveTo(12, 11); l.lineTo(12, 17);
         break;
     case Kind::receipt:
         p.moveTo(5, 2.5); p.lineTo(19, 2.5); p.lineTo(19, 21.5); p.lineTo(16.5, 20); p.lineTo(14, 21.5);
         p.lineTo(12, 20); p.lineTo(10, 21.5); p.lineTo(7.5, 20); p.lineTo(5, 21.5); p.closeSubpath();
-        p.moveTo(8, 8); p.lineTo(16, 8);
-        p.moveTo(8, 12); p.lineTo(16, 12);
+        l.moveTo(8, 8); l.lineTo(16, 8);
+        l.moveTo(8, 12); l.lineTo(16, 12);
         break;
     case Kind::barChart:
         p.addRect(4, 12, 4, 8);
@@ -74,9 +83,9 @@ QPainterPath outline(AppIcons::Kind kind) {
     case Kind::badge:
         p.addRoundedRect(3, 6, 18, 15, 2, 2);
         p.addRect(10, 3, 4, 5);
-        p.addEllipse(QPointF(9, 13), 2, 2);
-        p.moveTo(14, 12); p.lineTo(18, 12);
-        p.moveTo(14, 16); p.lineTo(18, 16);
+        l.addEllipse(QPointF(9, 13), 2, 2);
+        l.moveTo(14, 12); l.lineTo(18, 12);
+        l.moveTo(14, 16); l.lineTo(18, 16);
         break;
     case Kind::gear:
         for (int i = 0; i < 8; ++i) {
@@ -88,21 +97,21 @@ QPainterPath outline(AppIcons::Kind kind) {
             p.addPath(t.map(tooth));
         }
         p.addEllipse(QPointF(12, 12), 6.5, 6.5);
-        p.addEllipse(QPointF(12, 12), 2.5, 2.5);
+        g.holes.addEllipse(QPointF(12, 12), 3, 3);
         break;
     case Kind::lock:
         p.addRoundedRect(5, 10, 14, 11, 2, 2);
-        p.moveTo(8, 10); p.lineTo(8, 7); p.cubicTo(8, 2, 16, 2, 16, 7); p.lineTo(16, 10);
+        l.moveTo(8, 10); l.lineTo(8, 7); l.cubicTo(8, 2, 16, 2, 16, 7); l.lineTo(16, 10);
         break;
     case Kind::login:
-        p.moveTo(13, 3); p.lineTo(20, 3); p.lineTo(20, 21); p.lineTo(13, 21);
-        p.moveTo(3, 12); p.lineTo(14, 12);
-        p.moveTo(10, 8); p.lineTo(14, 12); p.lineTo(10, 16);
+        l.moveTo(13, 3); l.lineTo(20, 3); l.lineTo(20, 21); l.lineTo(13, 21);
+        l.moveTo(3, 12); l.lineTo(14, 12);
+        l.moveTo(10, 8); l.lineTo(14, 12); l.lineTo(10, 16);
         break;
     case Kind::logout:
-        p.moveTo(11, 3); p.lineTo(4, 3); p.lineTo(4, 21); p.lineTo(11, 21);
-        p.moveTo(9, 12); p.lineTo(21, 12);
-        p.moveTo(17, 8); p.lineTo(21, 12); p.lineTo(17, 16);
+        l.moveTo(11, 3); l.lineTo(4, 3); l.lineTo(4, 21); l.lineTo(11, 21);
+        l.moveTo(9, 12); l.lineTo(21, 12);
+        l.moveTo(17, 8); l.lineTo(21, 12); l.lineTo(17, 16);
         break;
     case Kind::person:
         p.addEllipse(QPointF(12, 8), 4, 4);
@@ -110,32 +119,45 @@ QPainterPath outline(AppIcons::Kind kind) {
         break;
     case Kind::error:
         p.addEllipse(QPointF(12, 12), 9.5, 9.5);
-        p.moveTo(12, 7); p.lineTo(12, 13);
-        p.moveTo(12, 16); p.lineTo(12, 17);
+        l.moveTo(12, 7); l.lineTo(12, 13);
+        l.moveTo(12, 16); l.lineTo(12, 17);
         break;
     case Kind::menu:
-        p.moveTo(4, 7); p.lineTo(20, 7);
-        p.moveTo(4, 12); p.lineTo(20, 12);
-        p.moveTo(4, 17); p.lineTo(20, 17);
+        l.moveTo(4, 7); l.lineTo(20, 7);
+        l.moveTo(4, 12); l.lineTo(20, 12);
+        l.moveTo(4, 17); l.lineTo(20, 17);
         break;
     }
-    return p;
+    g.body.setFillRule(Qt::WindingFill);
+    return g;
 }
 
+// The outlined variant strokes everything. The filled one fills the shapes and cuts the lines
+// that lie on them, and the holes, out of the fill, so its inner drawing stays readable on
+// whatever lies behind.
 QPixmap paint(AppIcons::Kind kind, const QColor& color, bool filled, int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size / 24.0, size / 24.0);
-    const QPainterPath path = outline(kind);
+    const QPen pen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const Glyph g = glyph(kind);
+    if (filled) painter.fillPath(g.body, color);
+    painter.strokePath(g.body, pen);
+    painter.strokePath(g.lines, pen);
     if (filled) {
-        QPainterPath solid = path;
-        solid.setFillRule(Qt::WindingFill);
-        painter.fillPath(solid, color);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.save();
+        painter.setClipPath(g.body);
+        painter.strokePath(g.lines, pen);
+        painter.restore();
+        painter.fillPath(g.holes, Qt::transparent);
+    } else {
+        painter.strokePath(g.holes, pen);
     }
-    painter.strokePath(path, QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    return pixmap;
+    painter.end();
+    return QPixmap::fromImage(image);
 }
 
 }  // namespace

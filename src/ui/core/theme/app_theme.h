@@ -28,6 +28,9 @@ public:
     static QColor fieldOutline() { return QColor(0xD8, 0xDE, 0xD9); }
     static QColor cardOutline() { return QColor(0xE2, 0xE7, 0xE3); }
     static QColor dialogBackground() { return QColor(0xFA, 0xFB, 0xF9); }
+    // The ring around the control that has the keyboard focus: dark enough on white, on the
+    // light surfaces and on the filled buttons' green alike.
+    static QColor focusRing() { return onPrimaryContainer(); }
 
     static constexpr int fieldRadius = 12;
     static constexpr int cardRadius = 16;

@@ -1,20 +1,38 @@
 #include "ui/core/widgets/centered_scroll_area.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace kavro {
 
-CenteredScrollArea::CenteredScrollArea(QWidget* centred, QWidget* parent) : QScrollArea(parent) {
+CenteredScrollArea::CenteredScrollArea(QWidget* column, int maxWidth, QWidget* parent)
+    : QScrollArea(parent), column_(column), maxWidth_(maxWidth) {
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, sideMargin, 0, sideMargin);
     layout->addStretch(1);
-    layout->addWidget(centred, 0, Qt::AlignHCenter);
+    layout->addWidget(column, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page scrolls by the wheel and by moving the focus through it; the area itself is no
+    // stop of the Tab key.
+    setFocusPolicy(Qt::NoFocus);
     setWidget(content);
     // The page's own background shows through.
     content->setAutoFillBackground(false);
+    column_->setFixedWidth(maxWidth_);
+}
+
+bool CenteredScrollArea::viewportEvent(QEvent* event) {
+    // The viewport, not the area: a vertical scroll bar coming or going changes its width.
+    if (event->type() == QEvent::Resize) {
+        column_->setFixedWidth(std::clamp(viewport()->width() - 2 * sideMargin, 0, maxWidth_));
+    }
+    return QScrollArea::viewportEvent(event);
 }
 
 }  // namespace kavro

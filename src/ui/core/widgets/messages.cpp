@@ -10,7 +10,8 @@ namespace kavro {
 namespace {
 
 void showErrorText(QWidget* context, const std::string& fullText) {
-    SnackBar::of(context).showMessage(QString::fromStdString(errorMessageText(fullText)), SnackBar::Kind::error);
+    const std::string shown = errorMessageText(explainedErrorText(fullText));
+    SnackBar::of(context).showMessage(QString::fromStdString(shown), SnackBar::Kind::error);
 }
 
 }  // namespace
@@ -21,6 +22,10 @@ void showError(QWidget* context, const std::exception_ptr& error) { showErrorTex
 
 void showSuccess(QWidget* context, const QString& text) {
     SnackBar::of(context).showMessage(text, SnackBar::Kind::normal);
+}
+
+void clearMessage(QWidget* context) {
+    if (SnackBar* bar = SnackBar::existing(context)) bar->dismiss();
 }
 
 }  // namespace kavro

@@ -19,11 +19,12 @@ constexpr int kMaxWidth = 640;
 }  // namespace
 
 SnackBar& SnackBar::of(QWidget* context) {
-    QWidget* window = context->window();
-    if (auto* existing = window->findChild<SnackBar*>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly)) {
-        return *existing;
-    }
-    return *new SnackBar(window);
+    if (SnackBar* bar = existing(context)) return *bar;
+    return *new SnackBar(context->window());
+}
+
+SnackBar* SnackBar::existing(QWidget* context) {
+    return context->window()->findChild<SnackBar*>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly);
 }
 
 SnackBar::SnackBar(QWidget* window)
@@ -53,6 +54,11 @@ void SnackBar::showMessage(const QString& text, Kind kind) {
     raise();
     place();
     timer_->start(displayMilliseconds);
+}
+
+void SnackBar::dismiss() {
+    timer_->stop();
+    hide();
 }
 
 QString SnackBar::text() const { return label_->text(); }

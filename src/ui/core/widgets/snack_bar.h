@@ -15,8 +15,12 @@ public:
 
     // The snack bar of the window that holds the context widget, made on first use.
     static SnackBar& of(QWidget* context);
+    // The same, or none while that window has shown no message yet.
+    static SnackBar* existing(QWidget* context);
 
     void showMessage(const QString& text, Kind kind);
+    // Takes the shown message off screen at once.
+    void dismiss();
     QString text() const;
     Kind kind() const { return kind_; }
 

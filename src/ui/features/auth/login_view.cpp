@@ -1,12 +1,11 @@
 #include "ui/features/auth/login_view.h"
 
-#include <algorithm>
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_icons.h"
@@ -21,8 +20,6 @@ namespace kavro {
 namespace {
 
 constexpr int kCardWidth = 420;
-// Room left beside the card for the page's margins and a scroll bar.
-constexpr int kPageMargin = 48;
 
 QLabel* iconTile() {
     auto* tile = new QLabel;
@@ -37,7 +34,7 @@ QLabel* iconTile() {
 }  // namespace
 
 LoginView::LoginView(ServiceRegistry& registry, QWidget* parent)
-    : QWidget(parent), session_(registry.get<SessionViewModel>()), pin_(new QLineEdit), card_(new QFrame) {
+    : QWidget(parent), session_(registry.get<SessionViewModel>()), pin_(new QLineEdit) {
     setObjectName(QStringLiteral("loginView"));
 
     auto* title = new QLabel(QStringLiteral("Kavro"));
@@ -71,10 +68,9 @@ LoginView::LoginView(ServiceRegistry& registry, QWidget* parent)
     enter->setProperty("filled", true);
     enter->setAutoDefault(false);
 
-    QFrame* card = card_;
+    auto* card = new QFrame;
     card->setObjectName(QStringLiteral("loginCard"));
     card->setProperty("card", true);
-    card->setFixedWidth(kCardWidth);
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(32, 32, 32, 32);
     cardLayout->setSpacing(12);
@@ -87,7 +83,7 @@ LoginView::LoginView(ServiceRegistry& registry, QWidget* parent)
     cardLayout->addWidget(enter);
 
     // Advertising the shipped PIN is only useful, and only safe, while it still opens an account.
-    if (const std::optional<std::string> hint = registry.get<KavroRepository>().defaultAdminPinHint()) {
+    if (const std::optional<std::string> hint = registry.get<KavroRepository>().employees().defaultAdminPinHint()) {
         auto* hintLabel = new QLabel(QStringLiteral("Первый вход: PIN ") + QString::fromStdString(*hint));
         hintLabel->setObjectName(QStringLiteral("pinHint"));
         hintLabel->setProperty("muted", true);
@@ -99,16 +95,10 @@ LoginView::LoginView(ServiceRegistry& registry, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new CenteredScrollArea(card));
+    layout->addWidget(new CenteredScrollArea(card, kCardWidth));
 
     connect(enter, &QPushButton::clicked, this, [this] { guarded(this, [this] { submit(); }); });
     connect(pin_, &QLineEdit::returnPressed, this, [this] { guarded(this, [this] { submit(); }); });
-}
-
-void LoginView::resizeEvent(QResizeEvent* event) {
-    // The card takes its full width while the window has room for it and narrows with it after.
-    card_->setFixedWidth(std::clamp(width() - kPageMargin, 0, kCardWidth));
-    QWidget::resizeEvent(event);
 }
 
 void LoginView::showEvent(QShowEvent* event) {

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,7 +19,6 @@ public:
     explicit LoginView(ServiceRegistry& registry, QWidget* parent = nullptr);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -28,7 +26,6 @@ private:
 
     SessionViewModel& session_;
     QLineEdit* pin_;
-    QFrame* card_;
 };
 
 }  // namespace kavro

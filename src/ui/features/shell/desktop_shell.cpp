@@ -9,10 +9,12 @@
 #include <QVBoxLayout>
 
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/settings/settings_repository.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/discard_later.h"
 #include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/messages.h"
 #include "ui/features/shell/shell_drawer.h"
 #include "ui/features/shell/shell_page_factory.h"
 #include "ui/features/shell/shell_rail.h"
@@ -156,6 +158,7 @@ void DesktopShell::showPage() {
         const auto it = std::find_if(pages_.begin(), pages_.end(),
                                      [this](const ShellDestination& d) { return d.page == *selected_; });
         QWidget* fresh = ShellPageFactory::make(*it, registry_);
+        clearMessage(this);
         discardLater(page_);
         page_ = fresh;
         pageShown_ = selected_;
@@ -164,7 +167,7 @@ void DesktopShell::showPage() {
 }
 
 bool DesktopShell::customersEnabled() const {
-    const std::map<std::string, std::string> settings = repository_.getSettings();
+    const std::map<std::string, std::string> settings = repository_.settings().getSettings();
     const auto it = settings.find("customers_enabled");
     return it != settings.end() && it->second == "1";
 }

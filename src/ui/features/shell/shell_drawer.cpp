@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,6 +36,7 @@ ShellDrawer::ShellDrawer(const std::vector<ShellDestination>& pages, ShellDestin
     for (const ShellDestination& page : pages) {
         auto* button = new ShellNavButton(page, page.page == selected, true);
         layout->addWidget(button);
+        if (page.page == selected || chosenEntry_ == nullptr) chosenEntry_ = button;
         const ShellDestination::Page chosen = page.page;
         connect(button, &QToolButton::clicked, this, [this, chosen] {
             hide();
@@ -46,10 +49,32 @@ ShellDrawer::ShellDrawer(const std::vector<ShellDestination>& pages, ShellDestin
 }
 
 void ShellDrawer::open() {
-    setGeometry(parentWidget()->rect());
-    panel_->setGeometry(0, 0, std::min(panelWidth, width()), height());
+    if (isVisible()) return;
+    focusBefore_ = QApplication::focusWidget();
+    // Everything else in the shell lies behind the scrim: switched off, it takes no focus, so Tab
+    // stays in the drawer, and it is drawn dimmed, so nothing seems to stand above the scrim.
+    for (QWidget* sibling : parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (sibling == this || !sibling->isEnabled()) continue;
+        sibling->setEnabled(false);
+        disabled_.append(sibling);
+    }
+    place();
     show();
     raise();
+    if (chosenEntry_ != nullptr) chosenEntry_->setFocus(Qt::PopupFocusReason);
+}
+
+void ShellDrawer::place() {
+    setGeometry(parentWidget()->rect());
+    panel_->setGeometry(0, 0, std::min(panelWidth, width()), height());
+}
+
+void ShellDrawer::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ShellDrawer::mousePressEvent(QMouseEvent* event) {
@@ -57,8 +82,21 @@ void ShellDrawer::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
+void ShellDrawer::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Only the drawer's own closing counts (the shell discarding it on its way to another layout
+    // included), not the window going off screen with the drawer open.
+    if (!isHidden()) return;
+    for (const QPointer<QWidget>& widget : std::as_const(disabled_)) {
+        if (widget) widget->setEnabled(true);
+    }
+    disabled_.clear();
+    if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled()) focusBefore_->setFocus(Qt::PopupFocusReason);
+    focusBefore_.clear();
+}
+
 bool ShellDrawer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) open();
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) place();
     return QWidget::eventFilter(watched, event);
 }
 

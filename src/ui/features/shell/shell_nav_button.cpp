@@ -20,11 +20,8 @@ ShellNavButton::ShellNavButton(const ShellDestination& destination, bool selecte
     if (withTitle) setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMinimumHeight(44);
     if (!withTitle) setMinimumWidth(56);
-    setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 16px; padding: 6px 12px; text-align: left; }"
-                                 "QToolButton:checked { background: %1; color: %2; font-weight: 600; }"
-                                 "QToolButton:hover:!checked { background: %3; }")
-                      .arg(AppTheme::primaryContainer().name(), AppTheme::onPrimaryContainer().name(),
-                           AppTheme::surfaceContainer().name()));
+    // The theme draws the entry: marked when chosen, ringed when it has the keyboard focus.
+    setProperty("nav", true);
 }
 
 }  // namespace kavro

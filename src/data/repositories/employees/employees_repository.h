@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/time/app_clock.h"
+#include "data/repositories/employees/login_throttle.h"
+#include "domain/models/employee.h"
+
+namespace kavro {
+
+class AuditService;
+class DatabaseService;
+class SharedSteps;
+class ShiftsRepository;
+class SqliteConnection;
+
+// Employees, their PINs and rights, and logging in and out.
+class EmployeesRepository {
+public:
+    EmployeesRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit, ShiftsRepository& shifts);
+
+    // The active employees: administrators first, then by name ignoring letter case.
+    std::vector<Employee> listEmployees();
+    // Creates (no id) or changes an employee and returns it read back; an empty or missing PIN
+    // keeps the present hash. The row and its audit rows are written in one transaction.
+    Employee saveEmployee(std::optional<std::int64_t> id, const std::string& name,
+                          const std::set<std::string>& permissions, const std::optional<std::string>& pin,
+                          const std::string& role);
+    // Refused for the last active administrator and for an employee with an open shift.
+    void archiveEmployee(std::int64_t id);
+    // The active employee whose stored hash matches the PIN (the lowest id when several do),
+    // made the actor of later audit rows. After five failures in a row each attempt first waits
+    // (see LoginThrottle): until then it is refused with "Подождите N с" and the PIN is not checked.
+    Employee login(const std::string& pin);
+    // Logout: later audit rows carry no employee.
+    void clearActor();
+    // The default administrator PIN while an active administrator can still log in with it.
+    std::optional<std::string> defaultAdminPinHint();
+
+private:
+    SqliteConnection& _db();
+    // Refuses when no active administrator other than this employee exists.
+    void _ensureAnotherAdmin(std::int64_t id);
+    // Whether the PIN verifies against the stored hash of an active employee other than exceptId.
+    bool _pinTakenByOther(const std::string& pin, std::optional<std::int64_t> exceptId);
+
+    DatabaseService& database_;
+    SharedSteps& steps_;
+    AuditService& audit_;
+    ShiftsRepository& shifts_;
+    AppClock clock_;
+    LoginThrottle throttle_;
+};
+
+}  // namespace kavro

@@ -1,0 +1,83 @@
+#include "data/repositories/integrity/stock_integrity_repository.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/errors/format_exception.h"
+#include "core/text/number_text.h"
+#include "core/text/trim.h"
+#include "core/time/period.h"
+#include "data/audit/audit_service.h"
+#include "data/db/sqlite_connection.h"
+#include "data/repositories/shared/shared_steps.h"
+#include "data/services/database_service.h"
+#include "domain/models/row_fields.h"
+
+namespace kavro {
+
+StockIntegrityRepository::StockIntegrityRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit)
+    : database_(database), steps_(steps), audit_(audit) {}
+
+SqliteConnection& StockIntegrityRepository::_db() { return database_.db(); }
+
+std::vector<StockDiscrepancy> StockIntegrityRepository::checkStockIntegrity() {
+    return _stockDiscrepancies(std::nullopt);
+}
+
+void StockIntegrityRepository::reconcileStock(std::int64_t productId, const std::string& reason) {
+    const std::string why = trim(reason);
+    if (why.empty()) throw FormatException("Укажите причину исправления");
+    database_.transaction([&] {
+        const std::vector<StockDiscrepancy> found = _stockDiscrepancies(productId);
+        if (found.empty()) throw FormatException("Расхождения по товару нет");
+        const StockDiscrepancy& d = found.front();
+        // The card is the truth here: the journal is brought to it, the card stays as it is.
+        steps_.recordMovement(productId, "adjust", "Сверка остатка: " + why, "reconcile", std::nullopt,
+                              d.stock() - d.journal());
+        audit_.record("stock.reconciled", "product",
+                      {.entityId = productId,
+                       .oldValue = "журнал " + shortestDecimal(d.journal()),
+                       .newValue = "остаток " + shortestDecimal(d.stock()),
+                       .reason = why});
+    });
+}
+
+std::vector<SqlRow> StockIntegrityRepository::integrityIssues() {
+    return _db().query("SELECT * FROM integrity_issues WHERE resolved_at IS NULL ORDER BY id DESC");
+}
+
+void StockIntegrityRepository::resolveIntegrityIssue(std::int64_t id) {
+    const int changed = _db().execute("UPDATE integrity_issues SET resolved_at = ? WHERE id = ?",
+                                      {Period::formatForSql(clock_.now()), id});
+    if (changed == 0) throw FormatException("Проблема не найдена");
+    audit_.record("stock.reconciled", "integrity_issue", {.entityId = id, .newValue = "отмечено как разобранное"});
+}
+
+std::vector<StockDiscrepancy> StockIntegrityRepository::_stockDiscrepancies(std::optional<std::int64_t> productId) {
+    std::string sql =
+        "SELECT p.id, p.name, p.unit, p.stock, "
+        "COALESCE((SELECT SUM(m.qty) FROM stock_movements m WHERE m.product_id = p.id), 0) AS journal "
+        "FROM products p";
+    std::vector<SqlValue> params;
+    if (productId) {
+        sql += " WHERE p.id = ?";
+        params.emplace_back(*productId);
+    }
+    sql += " ORDER BY p.name COLLATE RUNOCASE, p.id";
+
+    std::vector<StockDiscrepancy> found;
+    for (const SqlRow& row : _db().query(sql, params)) {
+        const RowFields f(row);
+        StockDiscrepancy d({.id = f.id(),
+                            .name = f.text("name"),
+                            .unit = f.text("unit", "шт"),
+                            .stock = f.number("stock"),
+                            .journal = f.number("journal")});
+        if (d.hasDifference()) found.push_back(std::move(d));
+    }
+    return found;
+}
+
+}  // namespace kavro

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/sql/sql_row.h"
+#include "core/time/app_clock.h"
+#include "domain/reports/stock_discrepancy.h"
+
+namespace kavro {
+
+class AuditService;
+class DatabaseService;
+class SharedSteps;
+class SqliteConnection;
+
+// Stock integrity: where a card's stock and its journal disagree, and the issues found by checks.
+class StockIntegrityRepository {
+public:
+    StockIntegrityRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit);
+
+    // Products, archived ones too, whose card stock and journal sum differ by more than 1e-6.
+    std::vector<StockDiscrepancy> checkStockIntegrity();
+    // Adds to the journal the adjustment that brings it to the card; the card is left alone.
+    void reconcileStock(std::int64_t productId, const std::string& reason);
+    // The open integrity issues, all columns, newest first.
+    std::vector<SqlRow> integrityIssues();
+    // Marks an existing issue resolved and audits it.
+    void resolveIntegrityIssue(std::int64_t id);
+
+private:
+    SqliteConnection& _db();
+    // Discrepancies of all products, or of the one given, by name.
+    std::vector<StockDiscrepancy> _stockDiscrepancies(std::optional<std::int64_t> productId);
+
+    DatabaseService& database_;
+    SharedSteps& steps_;
+    AuditService& audit_;
+    AppClock clock_;
+};
+
+}  // namespace kavro

@@ -1,0 +1,284 @@
+#include "data/repositories/products/products_repository.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/errors/format_exception.h"
+#include "core/text/trim.h"
+#include "core/time/period.h"
+#include "data/audit/audit_service.h"
+#include "data/db/sqlite_connection.h"
+#include "data/repositories/products/product_search_index.h"
+#include "data/repositories/shared/shared_steps.h"
+#include "data/services/database_service.h"
+#include "data/stock/costing_service.h"
+
+namespace kavro {
+
+namespace {
+
+const char* const kOpeningStock = "Начальный остаток";
+const char* const kNotFoundMessage = "Товар не найден";
+// Also written when a later save changes the price: nothing reads the reason.
+const char* const kPriceReason = "Цена при создании товара";
+const char* const kDefaultUnit = "шт";
+// What Product reads, for the lists that may return thousands of rows.
+const char* const kProductColumns =
+    "products.id, products.name, products.barcode, products.sku, category, unit, price_minor, cost_minor, stock, "
+    "min_stock, archived, wholesale_price_minor, min_price_minor, max_stock, manufacturer, country, storage_place";
+
+// Builds each product as its row is stepped, so a long list is never held twice.
+std::vector<Product> productsOf(SqliteConnection& db, const std::string& sql, const std::vector<SqlValue>& params) {
+    SqliteStatement statement = db.prepare(sql);
+    statement.bindAll(params);
+    std::vector<Product> products;
+    while (statement.step()) products.push_back(Product::fromMap(statement.row()));
+    return products;
+}
+
+// An optional text column: trimmed, NULL when nothing is left.
+SqlValue textOrNull(const std::string& text) {
+    std::string trimmed = trim(text);
+    return trimmed.empty() ? SqlValue() : SqlValue(std::move(trimmed));
+}
+
+// The card's stored forms of what the user typed.
+struct StoredProduct {
+    std::string name;
+    SqlValue barcode;
+    SqlValue sku;
+    std::string category;
+    std::string unit;
+    std::string manufacturer;
+    std::string country;
+    std::string storagePlace;
+};
+
+StoredProduct storedFormOf(const ProductInput& input) {
+    std::string unit = trim(input.unit);
+    return {trim(input.name),
+            textOrNull(input.barcode),
+            textOrNull(input.sku),
+            trim(input.category),
+            unit.empty() ? std::string(kDefaultUnit) : unit,
+            trim(input.manufacturer),
+            trim(input.country),
+            trim(input.storagePlace)};
+}
+
+void validate(const ProductInput& input, const StoredProduct& stored, SqliteConnection& db) {
+    if (stored.name.empty()) throw FormatException("Введите название товара");
+    if (input.price < Money::zero || input.cost < Money::zero || input.minStock < 0 || input.openingStock < 0 ||
+        input.wholesalePrice < Money::zero || input.minPrice < Money::zero || input.maxStock < 0) {
+        throw FormatException("Цена и количество не могут быть отрицательными");
+    }
+    if (input.minPrice > Money::zero && input.price < input.minPrice) {
+        throw FormatException("Минимальная цена не может быть выше розничной");
+    }
+    if (input.maxStock > 0 && input.minStock > input.maxStock) {
+        throw FormatException("Максимальный остаток не может быть меньше минимального");
+    }
+    if (!stored.barcode.isNull()) {
+        const SqlValue taken = db.scalar(
+            "SELECT 1 FROM products WHERE barcode = ? AND archived = 0 AND (? IS NULL OR id <> ?) LIMIT 1",
+            {stored.barcode, input.id, input.id});
+        if (!taken.isNull()) throw FormatException("Такой штрихкод уже используется");
+    }
+}
+
+}  // namespace
+
+ProductsRepository::ProductsRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit,
+                                       CostingService& costing)
+    : database_(database), steps_(steps), audit_(audit), costing_(costing) {}
+
+SqliteConnection& ProductsRepository::_db() { return database_.db(); }
+
+std::vector<Product> ProductsRepository::listProducts(bool archived, const std::string& search) {
+    const std::string text = trim(search);
+    const int flag = archived ? 1 : 0;
+    const std::string select = std::string("SELECT ") + kProductColumns;
+    // Russian order ignoring case, so "Ёжик" sits among the "Е" names rather than after "Я".
+    const std::string order = " ORDER BY products.name COLLATE RUNOCASE, products.id";
+    SqliteConnection& db = _db();
+    if (text.empty()) {
+        return productsOf(db, select + " FROM products WHERE products.archived = ?1" + order, {flag});
+    }
+    // The typed text is a LIKE pattern as it stands: "%" and "_" stay wildcards.
+    const std::string pattern = "%" + text + "%";
+    const std::string matches =
+        " AND (ulike(?2, products.name) OR ulike(?2, COALESCE(products.barcode, '')) "
+        "OR ulike(?2, COALESCE(products.sku, '')))";
+    if (const std::optional<std::string> prefilter = ProductSearchIndex::prefilterFor(db, pattern)) {
+        ProductSearchIndex::ensureCurrent(db);
+        return productsOf(db,
+                          select + " FROM temp.product_search JOIN products ON products.id = product_search.rowid"
+                                   " WHERE product_search MATCH ?3 AND products.archived = ?1" + matches + order,
+                          {flag, pattern, *prefilter});
+    }
+    return productsOf(db, select + " FROM products WHERE products.archived = ?1" + matches + order, {flag, pattern});
+}
+
+std::optional<Product> ProductsRepository::productByBarcode(const std::string& code) {
+    const std::string barcode = trim(code);
+    // An empty code names no product, though an old row may still store one.
+    if (barcode.empty()) return std::nullopt;
+    const std::optional<SqlRow> row = _db().queryOne(
+        "SELECT * FROM products WHERE barcode = ? AND archived = 0 ORDER BY id LIMIT 1", {barcode});
+    if (!row) return std::nullopt;
+    return Product::fromMap(*row);
+}
+
+std::vector<Product> ProductsRepository::productsByBarcode(const std::string& code) {
+    const std::string barcode = trim(code);
+    if (barcode.empty()) return {};
+    return productsOf(_db(), "SELECT * FROM products WHERE barcode = ? ORDER BY archived, id", {barcode});
+}
+
+Product ProductsRepository::saveProduct(const ProductInput& input) {
+    const StoredProduct stored = storedFormOf(input);
+    validate(input, stored, _db());
+
+    return database_.transaction([&]() -> Product {
+        std::optional<Product> previous;
+        std::int64_t id = 0;
+        if (!input.id) {
+            _db().execute(
+                "INSERT INTO products (name, barcode, sku, category, unit, price_minor, cost_minor, stock, "
+                "min_stock, wholesale_price_minor, min_price_minor, max_stock, manufacturer, country, "
+                "storage_place, archived, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)",
+                {stored.name, stored.barcode, stored.sku, stored.category, stored.unit, input.price.minor(),
+                 input.cost.minor(), input.openingStock, input.minStock, input.wholesalePrice.minor(),
+                 input.minPrice.minor(), input.maxStock, stored.manufacturer, stored.country, stored.storagePlace,
+                 Period::formatForSql(clock_.now())});
+            id = _db().lastInsertRowid();
+            if (input.openingStock > 0) {
+                steps_.recordMovement(id, "in", kOpeningStock, "", std::nullopt, input.openingStock);
+                costing_.receive(input.cost, id, input.openingStock, kOpeningStock);
+            }
+            _recordInitialPrice(id, input.price);
+        } else {
+            id = *input.id;
+            previous = steps_.productOrNull(id);
+            if (!previous) throw FormatException(kNotFoundMessage);
+            // Stock and the archive flag are never changed by a save.
+            _db().execute(
+                "UPDATE products SET name = ?, barcode = ?, sku = ?, category = ?, unit = ?, price_minor = ?, "
+                "cost_minor = ?, min_stock = ?, wholesale_price_minor = ?, min_price_minor = ?, max_stock = ?, "
+                "manufacturer = ?, country = ?, storage_place = ?, updated_at = ? WHERE id = ?",
+                {stored.name, stored.barcode, stored.sku, stored.category, stored.unit, input.price.minor(),
+                 input.cost.minor(), input.minStock, input.wholesalePrice.minor(), input.minPrice.minor(),
+                 input.maxStock, stored.manufacturer, stored.country, stored.storagePlace,
+                 Period::formatForSql(clock_.now()), id});
+            if (previous->priceMoney() != input.price) _recordInitialPrice(id, input.price);
+        }
+        const std::optional<Product> saved = steps_.productOrNull(id);
+        if (!saved) throw FormatException(kNotFoundMessage);
+        _auditProductSave(previous, *saved);
+        return *saved;
+    });
+}
+
+void ProductsRepository::archiveProduct(std::int64_t id) {
+    database_.transaction([&] {
+        const std::optional<Product> product = steps_.productOrNull(id);
+        if (!product) throw FormatException(kNotFoundMessage);
+        _db().execute("UPDATE products SET archived = 1 WHERE id = ?", {id});
+        audit_.record("product.archived", "product", {.entityId = id, .oldValue = product->name()});
+    });
+}
+
+void ProductsRepository::restoreProduct(std::int64_t id) {
+    database_.transaction([&] {
+        const std::optional<Product> product = steps_.productOrNull(id);
+        if (!product) throw FormatException(kNotFoundMessage);
+        _db().execute("UPDATE products SET archived = 0 WHERE id = ?", {id});
+        audit_.record("product.restored", "product", {.entityId = id, .newValue = product->name()});
+    });
+}
+
+void ProductsRepository::deleteProducts(const std::vector<std::int64_t>& ids) {
+    if (ids.empty()) return;
+    database_.transaction([&] {
+        for (const std::int64_t id : ids) {
+            const std::optional<Product> product = steps_.productOrNull(id);
+            if (!product) throw FormatException(kNotFoundMessage);
+            SqliteConnection& db = _db();
+            db.execute("UPDATE sale_items SET product_id = NULL WHERE product_id = ?", {id});
+            db.execute("UPDATE document_items SET product_id = NULL WHERE product_id = ?", {id});
+            db.execute("UPDATE stock_batch_consumption SET product_id = NULL WHERE product_id = ?", {id});
+            // The journal and the batches outlive the card, so they keep its name.
+            for (const char* table : {"stock_movements", "stock_batches"}) {
+                const std::string name = table;
+                db.execute("UPDATE " + name + " SET product_name = ? WHERE product_id = ? AND product_name = ''",
+                           {product->name(), id});
+                db.execute("UPDATE " + name + " SET product_id = NULL WHERE product_id = ?", {id});
+            }
+            db.execute("DELETE FROM products WHERE id = ?", {id});
+            audit_.record("product.deleted", "product", {.entityId = id, .oldValue = product->name()});
+        }
+    });
+}
+
+UsageCounts ProductsRepository::productUsage(std::int64_t id) {
+    SqliteConnection& db = _db();
+    const auto count = [&](const char* sql) { return db.scalar(sql, {id}).toInt().value_or(0); };
+    return {count("SELECT COUNT(*) FROM document_items WHERE product_id = ?"),
+            count("SELECT COUNT(*) FROM sale_items WHERE product_id = ?")};
+}
+
+std::string ProductsRepository::generateUniqueProductCode() {
+    // The clock counts whole seconds, so within one second the attempt number keeps codes apart.
+    const std::int64_t micros = clock_.now() * 1'000'000;
+    std::string digits = std::to_string(micros < 0 ? -micros : micros);
+    if (digits.size() > 13) digits = digits.substr(digits.size() - 13);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::string candidate = "U" + digits;
+        if (attempt > 0) candidate += std::to_string(attempt);
+        const SqlValue taken = _db().scalar("SELECT 1 FROM products WHERE barcode = ? LIMIT 1", {candidate});
+        if (taken.isNull()) return candidate;
+    }
+    throw FormatException("Не удалось создать уникальный код");
+}
+
+void ProductsRepository::_auditProductSave(const std::optional<Product>& previous, const Product& saved) {
+    AuditService& log = audit_;
+    if (!previous) {
+        log.record("product.created", "product",
+                   {.entityId = saved.id(), .newValue = saved.name() + ", " + saved.priceMoney().toString()});
+        return;
+    }
+    if (previous->priceMoney() != saved.priceMoney()) {
+        log.record("product.price", "product",
+                   {.entityId = saved.id(),
+                    .oldValue = previous->priceMoney().toString(),
+                    .newValue = saved.priceMoney().toString(),
+                    .reason = saved.name()});
+    }
+    if (previous->costMoney() != saved.costMoney()) {
+        log.record("product.cost", "product",
+                   {.entityId = saved.id(),
+                    .oldValue = previous->costMoney().toString(),
+                    .newValue = saved.costMoney().toString(),
+                    .reason = saved.name()});
+    }
+    // Wholesale and minimum price, maximum stock and the maker's details are not audited as a change.
+    if (previous->name() != saved.name() || previous->barcode() != saved.barcode() || previous->sku() != saved.sku() ||
+        previous->category() != saved.category() || previous->unit() != saved.unit() ||
+        previous->minStock() != saved.minStock()) {
+        log.record("product.changed", "product",
+                   {.entityId = saved.id(), .oldValue = previous->name(), .newValue = saved.name()});
+    }
+}
+
+void ProductsRepository::_recordInitialPrice(std::int64_t productId, Money price) {
+    const std::string now = Period::formatForSql(clock_.now());
+    _db().execute(
+        "INSERT INTO product_prices (product_id, kind, price_minor, starts_at, applied_at, reason) "
+        "VALUES (?, 'retail', ?, ?, ?, ?)",
+        {productId, price.minor(), now, now, kPriceReason});
+}
+
+}  // namespace kavro

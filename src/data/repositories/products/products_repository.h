@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/money/money.h"
+#include "core/time/app_clock.h"
+#include "domain/models/product.h"
+#include "domain/stock/product_input.h"
+#include "domain/stock/usage_counts.h"
+
+namespace kavro {
+
+class AuditService;
+class CostingService;
+class DatabaseService;
+class SharedSteps;
+class SqliteConnection;
+
+// The product catalogue: listing and searching the cards, saving, archiving and deleting them.
+class ProductsRepository {
+public:
+    ProductsRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit, CostingService& costing);
+
+    // Products of one archive state by name, ignoring letter case (Cyrillic too). A search keeps
+    // those whose name, barcode or SKU contains the text; "%" and "_" in it act as wildcards.
+    std::vector<Product> listProducts(bool archived = false, const std::string& search = {});
+    // The first active product with exactly this barcode (trimmed); none for a blank code.
+    std::optional<Product> productByBarcode(const std::string& code);
+    // Every product with exactly this barcode, active ones first, then by id; none for a blank code.
+    std::vector<Product> productsByBarcode(const std::string& code);
+    // Checks the card, then in one transaction writes it (a new one with its opening stock, batch
+    // and price history), audits it and returns it read back. Stock never changes on an edit.
+    Product saveProduct(const ProductInput& input);
+    void archiveProduct(std::int64_t id);
+    void restoreProduct(std::int64_t id);
+    // Deletes all the products or none; sale, document and stock history keep their names.
+    void deleteProducts(const std::vector<std::int64_t>& ids);
+    UsageCounts productUsage(std::int64_t id);
+    // "U" and 13 digits of the time, with an attempt number when needed: a barcode no product has.
+    std::string generateUniqueProductCode();
+
+private:
+    SqliteConnection& _db();
+    void _auditProductSave(const std::optional<Product>& previous, const Product& saved);
+    // Appends a retail price to the product's price history.
+    void _recordInitialPrice(std::int64_t productId, Money price);
+
+    DatabaseService& database_;
+    SharedSteps& steps_;
+    AuditService& audit_;
+    CostingService& costing_;
+    AppClock clock_;
+};
+
+}  // namespace kavro

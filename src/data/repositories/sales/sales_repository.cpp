@@ -1,0 +1,194 @@
+#include "data/repositories/sales/sales_repository.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/errors/format_exception.h"
+#include "core/text/number_text.h"
+#include "core/time/period.h"
+#include "data/audit/audit_service.h"
+#include "data/db/sqlite_connection.h"
+#include "data/repositories/settings/settings_repository.h"
+#include "data/repositories/shared/shared_steps.h"
+#include "data/repositories/shifts/shifts_repository.h"
+#include "data/repositories/stores/stores_repository.h"
+#include "data/services/database_service.h"
+#include "data/stock/costing_service.h"
+
+namespace kavro {
+
+namespace {
+
+// A cart line that passed the checks, with the product as read inside the sale's transaction.
+struct CheckedLine {
+    Product product;
+    double quantity;
+    Money amount;
+};
+
+std::string paymentMethodOf(Money cashDue, Money cashless) {
+    if (cashless > Money::zero) return cashDue > Money::zero ? "mixed" : "card";
+    return "cash";
+}
+
+}  // namespace
+
+SalesRepository::SalesRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit,
+                                 CostingService& costing, ShiftsRepository& shifts, StoresRepository& stores,
+                                 SettingsRepository& settings)
+    : database_(database),
+      steps_(steps),
+      audit_(audit),
+      costing_(costing),
+      shifts_(shifts),
+      stores_(stores),
+      settings_(settings) {}
+
+SqliteConnection& SalesRepository::_db() { return database_.db(); }
+
+Sale SalesRepository::createSale(Money cashReceived, Money cashless, Money discount,
+                                 const std::string& discountReason, std::int64_t employeeId,
+                                 const std::vector<CartItem>& items) {
+    if (items.empty()) throw FormatException("Корзина пуста");
+    if (discount < Money::zero) throw FormatException("Скидка не может быть отрицательной");
+    if (cashReceived < Money::zero || cashless < Money::zero) {
+        throw FormatException("Сумма оплаты не может быть отрицательной");
+    }
+
+    return database_.transaction([&]() -> Sale {
+        const std::optional<SqlRow> shift = shifts_.openShiftFor(employeeId);
+        if (!shift) throw FormatException("Смена закрыта. Откройте смену, чтобы продавать");
+        const std::int64_t shiftId = (*shift)["id"].integer();
+
+        const Store store = stores_.currentStore();
+        if (!stores_.employeeCanWorkAt(employeeId, store.id())) {
+            throw FormatException("Сотруднику не разрешено работать в точке «" + store.name() + "»");
+        }
+
+        // Every line is checked against the stock as it stood before this sale. A product on two
+        // lines is checked with both quantities together, so the lines cannot oversell it.
+        std::vector<CheckedLine> lines;
+        lines.reserve(items.size());
+        std::map<std::int64_t, double> quantityByProduct;
+        Money subtotal;
+        for (const CartItem& item : items) {
+            const double quantity = item.quantity();
+            if (!(quantity > 0)) throw FormatException("Количество должно быть больше нуля");
+            const std::optional<SqlRow> row =
+                _db().queryOne("SELECT * FROM products WHERE id = ? AND archived = 0", {item.product().id()});
+            if (!row) throw FormatException("Товар «" + item.product().name() + "» больше недоступен");
+            Product product = Product::fromMap(*row);
+
+            double& wanted = quantityByProduct[product.id()];
+            wanted += quantity;
+            if (wanted > product.stock()) {
+                throw FormatException("Недостаточно «" + product.name() + "»: доступно " +
+                                      shortestDecimal(product.stock()));
+            }
+            const Money amount = product.priceMoney().multiply(quantity);
+            _checkMinimumPrice(product, amount, quantity);
+            subtotal += amount;
+            lines.push_back({std::move(product), quantity, amount});
+        }
+
+        if (discount > subtotal) throw FormatException("Скидка больше суммы чека");
+        std::vector<Money> shares(lines.size());
+        if (discount != Money::zero) {
+            // Spread over the lines that cost something: a free line handed a left-over kopeck
+            // would be sold below nothing. The discount is at most the subtotal, so one such line exists.
+            std::vector<std::size_t> paying;
+            std::vector<double> weights;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                if (lines[i].amount <= Money::zero) continue;
+                paying.push_back(i);
+                weights.push_back(static_cast<double>(lines[i].amount.minor()));
+            }
+            const std::vector<Money> spread = discount.allocateByWeights(weights);
+            for (std::size_t k = 0; k < paying.size(); ++k) shares[paying[k]] = spread[k];
+        }
+        const Money total = subtotal - discount;
+
+        if (cashless > total) throw FormatException("Безналичная часть больше суммы чека");
+        const Money cashDue = total - cashless;
+        if (cashReceived < cashDue) throw FormatException("Недостаточно оплаты: требуется " + cashDue.format(true));
+        const Money change = cashReceived - cashDue;
+
+        _db().execute(
+            "INSERT INTO sales (total_minor, cost_total_minor, payment_method, paid_minor, change_due_minor, "
+            "employee_id, shift_id, discount_minor, cash_minor, cashless_minor, customer_id, credit_minor, store_id) "
+            "VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?, ?, NULL, 0, ?)",
+            {total.minor(), paymentMethodOf(cashDue, cashless), (cashless + cashReceived).minor(), change.minor(),
+             employeeId, shiftId, discount.minor(), cashDue.minor(), cashless.minor(), store.id()});
+        const std::int64_t saleId = _db().lastInsertRowid();
+
+        // Resolved once: every line of the receipt leaves the same warehouse.
+        const std::int64_t warehouseId = steps_.currentWarehouseId();
+        Money costTotal;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const CheckedLine& line = lines[i];
+            const std::int64_t productId = line.product.id();
+            const CostOfGoods cost = costing_.issue(productId, saleId, "sale", line.quantity);
+            costTotal += cost.total;
+            _db().execute(
+                "INSERT INTO sale_items (sale_id, product_id, name, price_minor, cost_minor, qty, discount_minor, "
+                "discount_reason) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                {saleId, productId, line.product.name(), line.product.priceMoney().minor(), cost.unit.minor(),
+                 line.quantity, shares[i].minor(), discountReason});
+            _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {line.quantity, productId});
+            steps_.recordMovement(productId, "out", "Продажа", "sale", saleId, -line.quantity, warehouseId);
+        }
+        _db().execute("UPDATE sales SET cost_total_minor = ? WHERE id = ?", {costTotal.minor(), saleId});
+
+        // Cash beyond what is due goes back as change and never stays in the drawer.
+        if (cashDue > Money::zero) {
+            steps_.recordCash(cashDue, employeeId, "Продажа наличными", shiftId, "sale", "sale", saleId);
+        }
+        if (discount != Money::zero) {
+            audit_.record("sale.discount", "sale",
+                          {.entityId = saleId,
+                           .oldValue = subtotal.format(true),
+                           .newValue = total.format(true),
+                           .reason = discountReason});
+        }
+        return Sale::fromMap(*_db().queryOne("SELECT * FROM sales WHERE id = ?", {saleId}));
+    });
+}
+
+SaleDetails SalesRepository::saleDetails(std::int64_t saleId) {
+    std::optional<SqlRow> sale = _db().queryOne("SELECT * FROM sales WHERE id = ?", {saleId});
+    if (!sale) throw FormatException("Продажа не найдена");
+    return {std::move(*sale), _db().query("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY id", {saleId}),
+            settings_.getSettings()};
+}
+
+std::vector<Sale> SalesRepository::listSales(Instant first, Instant last) {
+    const Period period = Period::days(first, last);
+    std::vector<Sale> sales;
+    for (const SqlRow& row : _db().query(
+             "SELECT * FROM sales WHERE created_at >= ? AND created_at < ? ORDER BY id DESC",
+             {period.sqlStart(), period.sqlEnd()})) {
+        sales.push_back(Sale::fromMap(row));
+    }
+    return sales;
+}
+
+std::vector<SaleLine> SalesRepository::saleLines(std::int64_t saleId) {
+    std::vector<SaleLine> lines;
+    for (const SqlRow& row : _db().query("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY id", {saleId})) {
+        lines.push_back(SaleLine::fromMap(row));
+    }
+    return lines;
+}
+
+void SalesRepository::_checkMinimumPrice(const Product& product, Money lineAmount, double quantity) {
+    const Money minPrice = product.minPriceMoney();
+    if (minPrice == Money::zero) return;
+    if (lineAmount < minPrice.multiply(quantity)) {
+        throw FormatException("Цена «" + product.name() + "» со скидкой ниже минимальной " + minPrice.format(true));
+    }
+}
+
+}  // namespace kavro

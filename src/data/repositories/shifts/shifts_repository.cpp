@@ -1,0 +1,170 @@
+#include "data/repositories/shifts/shifts_repository.h"
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/errors/format_exception.h"
+#include "core/text/trim.h"
+#include "core/time/period.h"
+#include "data/audit/audit_service.h"
+#include "data/db/sqlite_connection.h"
+#include "data/repositories/shared/shared_steps.h"
+#include "data/services/database_service.h"
+
+namespace kavro {
+
+namespace {
+
+// A SUM of kopeck columns: an integer as it stands; a real (a file whose cells were written as
+// reals) rounded half away from zero; NULL, for no rows, is zero.
+Money summedKopecks(const SqlValue& value) {
+    if (value.isInteger()) return Money::fromMinor(value.integer());
+    if (value.isReal()) return Money::fromMinor(static_cast<std::int64_t>(std::llround(value.real())));
+    return Money::zero;
+}
+
+Money kopecksOf(const SqlRow& row, std::string_view column) { return summedKopecks(row[column]); }
+
+// The kinds of cash movement a shift report and the day's summary break the journal into.
+constexpr const char* kSumsByKind =
+    "SUM(CASE WHEN type = 'sale' THEN amount_minor END) AS sales, "
+    "SUM(CASE WHEN type = 'return' THEN amount_minor END) AS returns, "
+    "SUM(CASE WHEN type = 'deposit' THEN amount_minor END) AS deposits, "
+    "SUM(CASE WHEN type = 'collection' THEN amount_minor END) AS collections";
+
+}  // namespace
+
+ShiftsRepository::ShiftsRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit)
+    : database_(database), steps_(steps), audit_(audit) {}
+
+SqliteConnection& ShiftsRepository::_db() { return database_.db(); }
+
+SqlRow ShiftsRepository::openShift(std::int64_t employeeId) {
+    return database_.transaction([&]() -> SqlRow {
+        if (std::optional<SqlRow> open = openShiftFor(employeeId)) return std::move(*open);
+        const Money openingCash = cashOnHand();
+        _db().execute("INSERT INTO shifts (employee_id, opening_cash_minor) VALUES (?, ?)",
+                      {employeeId, openingCash.minor()});
+        const std::int64_t shiftId = _db().lastInsertRowid();
+        audit_.record("shift.opened", "shift",
+                      {.entityId = shiftId, .newValue = "В кассе на начало " + openingCash.format(true)});
+        return *_db().queryOne("SELECT * FROM shifts WHERE id = ?", {shiftId});
+    });
+}
+
+std::optional<SqlRow> ShiftsRepository::openShiftFor(std::int64_t employeeId) {
+    return _db().queryOne(
+        "SELECT * FROM shifts WHERE employee_id = ? AND closed_at IS NULL ORDER BY id DESC LIMIT 1", {employeeId});
+}
+
+ShiftReport ShiftsRepository::shiftReport(std::int64_t shiftId, std::optional<Money> countedCash) {
+    const std::optional<SqlRow> shift = _db().queryOne("SELECT * FROM shifts WHERE id = ?", {shiftId});
+    if (!shift) throw FormatException("Смена не найдена");
+
+    // The shortage or surplus written at closing is left out, so a closed shift reports the same
+    // figures as it did when it was counted.
+    const SqlRow cash = *_db().queryOne(
+        std::string("SELECT ") + kSumsByKind + ", SUM(amount_minor) AS net FROM cash_movements "
+        "WHERE shift_id = ? AND type NOT IN ('shortage', 'surplus')",
+        {shiftId});
+    const Money cardTotal =
+        summedKopecks(_db().scalar("SELECT SUM(cashless_minor) FROM sales WHERE shift_id = ?", {shiftId}));
+
+    const Money openingCash = kopecksOf(*shift, "opening_cash_minor");
+    std::optional<Money> counted = countedCash;
+    if (!counted && (*shift)["counted_cash_minor"].isNumber()) counted = kopecksOf(*shift, "counted_cash_minor");
+
+    return ShiftReport({
+        .openingCash = openingCash,
+        .cashSales = kopecksOf(cash, "sales"),
+        .cardTotal = cardTotal,
+        .refunds = -kopecksOf(cash, "returns"),
+        .deposits = kopecksOf(cash, "deposits"),
+        .collections = -kopecksOf(cash, "collections"),
+        .expectedCash = openingCash + kopecksOf(cash, "net"),
+        .countedCash = counted,
+    });
+}
+
+ShiftReport ShiftsRepository::closeShift(std::int64_t employeeId, const std::string& comment, Money counted) {
+    // Cash in a drawer cannot be below nothing; such a count is a typing slip, not a shortage.
+    if (counted < Money::zero) throw FormatException("Пересчитанная сумма не может быть отрицательной");
+    const std::string reason = trim(comment);
+
+    return database_.transaction([&]() -> ShiftReport {
+        const std::optional<SqlRow> shift = openShiftFor(employeeId);
+        if (!shift) throw FormatException("Нет открытой смены");
+        const std::int64_t shiftId = (*shift)["id"].integer();
+
+        const ShiftReport report = shiftReport(shiftId, counted);
+        const Money expected = report.expectedCash();
+        const Money difference = counted - expected;
+        if (difference != Money::zero && reason.empty()) {
+            throw FormatException("Расхождение " + difference.format(true) + " — опишите причину");
+        }
+
+        const std::int64_t closedBy = audit_.actorId().value_or(employeeId);
+        _db().execute(
+            "UPDATE shifts SET closed_at = ?, counted_cash_minor = ?, expected_cash_minor = ?, difference_minor = ?, "
+            "comment = ?, closed_by = ? WHERE id = ?",
+            {Period::formatForSql(clock_.now()), counted.minor(), expected.minor(), difference.minor(), reason,
+             closedBy, shiftId});
+
+        if (difference < Money::zero) {
+            steps_.recordCash(difference, employeeId, "Недостача по смене", shiftId, "shortage", "shift", shiftId);
+        } else if (difference > Money::zero) {
+            steps_.recordCash(difference, employeeId, "Излишек по смене", shiftId, "surplus", "shift", shiftId);
+        }
+
+        audit_.record("shift.closed", "shift",
+                      {.entityId = shiftId,
+                       .oldValue = "Ожидалось " + expected.format(true),
+                       .newValue = "Пересчитано " + counted.format(true),
+                       .reason = reason});
+        return shiftReport(shiftId, counted);
+    });
+}
+
+Money ShiftsRepository::cashOnHand() {
+    return summedKopecks(_db().scalar("SELECT SUM(amount_minor) FROM cash_movements"));
+}
+
+std::map<std::string, Money> ShiftsRepository::cashSummary() {
+    const Period today = Period::day(clock_.now());
+    const SqlRow cash = *_db().queryOne(
+        std::string("SELECT ") + kSumsByKind + " FROM cash_movements WHERE created_at >= ? AND created_at < ?",
+        {today.sqlStart(), today.sqlEnd()});
+    return {
+        {"onHand", cashOnHand()},
+        {"cashSales", kopecksOf(cash, "sales")},
+        {"refunded", -kopecksOf(cash, "returns")},
+        {"collected", -kopecksOf(cash, "collections")},
+        {"deposited", kopecksOf(cash, "deposits")},
+    };
+}
+
+void ShiftsRepository::moveCash(Money amount, std::int64_t employeeId, const std::string& comment,
+                                const std::string& type) {
+    const bool collection = type == "collection";
+    if (!collection && type != "deposit") throw FormatException("Неверный тип операции");
+    if (amount < Money::fromMinor(1)) throw FormatException("Введите сумму");
+    if (collection) {
+        const Money onHand = cashOnHand();
+        if (amount > onHand) throw FormatException("В кассе только " + onHand.format(true));
+    }
+    const std::string note = trim(comment);
+
+    database_.transaction([&] {
+        std::optional<std::int64_t> shiftId;
+        if (const std::optional<SqlRow> shift = openShiftFor(employeeId)) shiftId = (*shift)["id"].integer();
+        steps_.recordCash(collection ? -amount : amount, employeeId, note, shiftId, type);
+        audit_.record("cash.moved", "cash",
+                      {.newValue = std::string(collection ? "Инкассация" : "Внесение") + " " + amount.format(true),
+                       .reason = note});
+    });
+}
+
+}  // namespace kavro

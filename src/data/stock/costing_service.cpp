@@ -1,0 +1,147 @@
+#include "data/stock/costing_service.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+#include "core/errors/format_exception.h"
+#include "core/time/app_clock.h"
+#include "core/time/period.h"
+#include "data/db/sqlite_connection.h"
+
+namespace kavro {
+
+namespace {
+
+// Quantities below this are rounding noise: a batch is used up, an issue is covered.
+constexpr double quantityTolerance = 1e-9;
+constexpr Instant expiryHorizon = 30 * 24 * 60 * 60;
+
+// Kopecks of a real-valued amount, half away from zero.
+Money roundedKopecks(double minor) {
+    return Money::fromMinor(static_cast<std::int64_t>(std::llround(minor)));
+}
+
+double numberOf(const SqlValue& value) {
+    return value.toDouble().value_or(0.0);
+}
+
+const char* const batchColumns =
+    "SELECT b.*, COALESCE(s.name, '') AS supplier_name FROM stock_batches b "
+    "LEFT JOIN suppliers s ON s.id = b.supplier_id ";
+
+std::vector<Batch> batchesFrom(const std::vector<SqlRow>& rows) {
+    std::vector<Batch> out;
+    out.reserve(rows.size());
+    for (const SqlRow& row : rows) out.push_back(Batch::fromMap(row));
+    return out;
+}
+
+}  // namespace
+
+CostingService::CostingService(ConnectionSource db) : db_(std::move(db)) {
+    if (!db_) throw std::invalid_argument("CostingService needs a connection source");
+}
+
+SqliteConnection& CostingService::_db() {
+    return db_();
+}
+
+std::int64_t CostingService::receive(Money unitCost, std::int64_t productId, double quantity,
+                                     const std::string& batchNumber, std::optional<std::int64_t> documentId,
+                                     std::optional<std::int64_t> supplierId) {
+    if (!(quantity > 0)) throw FormatException("Количество поступления должно быть больше нуля");
+    SqliteConnection& db = _db();
+    db.execute(
+        "INSERT INTO stock_batches (product_id, document_id, supplier_id, cost_minor, qty, qty_left, "
+        "expires_at, batch_number, supplier_document) VALUES (?, ?, ?, ?, ?, ?, NULL, ?, '')",
+        {productId, documentId, supplierId, unitCost.minor(), quantity, quantity, batchNumber});
+    const std::int64_t batchId = db.lastInsertRowid();
+    _refreshAverage(productId);
+    return batchId;
+}
+
+CostOfGoods CostingService::issue(std::int64_t productId, std::int64_t refId, const std::string& refType,
+                                  double quantity) {
+    if (!(quantity > 0)) return {};
+    const Money average = averageCost(productId);
+    SqliteConnection& db = _db();
+    const std::vector<SqlRow> open = db.query(
+        "SELECT id, cost_minor, qty_left FROM stock_batches WHERE product_id = ? AND qty_left > 0 "
+        "ORDER BY received_at, id",
+        {productId});
+
+    double remaining = quantity;
+    Money total;
+    for (const SqlRow& batch : open) {
+        if (remaining <= quantityTolerance) break;
+        const double take = std::min(numberOf(batch["qty_left"]), remaining);
+        const Money unitCost = Money::fromSql(batch["cost_minor"]);
+        db.execute("UPDATE stock_batches SET qty_left = qty_left - ? WHERE id = ?", {take, batch["id"]});
+        db.execute(
+            "INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, cost_minor) "
+            "VALUES (?, ?, ?, ?, ?, ?)",
+            {batch["id"], productId, refType, refId, take, unitCost.minor()});
+        total += unitCost.multiply(take);
+        remaining -= take;
+    }
+    // Stock sold beyond the recorded batches is priced at the average from before the issue.
+    if (remaining > quantityTolerance) total += average.multiply(remaining);
+    if (method() == CostingMethod::average) total = average.multiply(quantity);
+
+    _refreshAverage(productId);
+    return {total, roundedKopecks(static_cast<double>(total.minor()) / quantity)};
+}
+
+Money CostingService::averageCost(std::int64_t productId) {
+    SqliteConnection& db = _db();
+    const std::optional<SqlRow> open = db.queryOne(
+        "SELECT COALESCE(SUM(qty_left), 0) AS quantity, COALESCE(SUM(qty_left * cost_minor), 0) AS value "
+        "FROM stock_batches WHERE product_id = ? AND qty_left > 0",
+        {productId});
+    const double quantity = open ? numberOf((*open)["quantity"]) : 0.0;
+    if (quantity > quantityTolerance) return roundedKopecks(numberOf((*open)["value"]) / quantity);
+
+    // No open batch: keep the last computed average, or fall back to the card's purchase price.
+    const std::optional<SqlRow> product =
+        db.queryOne("SELECT avg_cost_minor, cost_minor FROM products WHERE id = ?", {productId});
+    if (!product) return Money::zero;
+    const Money stored = Money::fromSql((*product)["avg_cost_minor"]);
+    return stored != Money::zero ? stored : Money::fromSql((*product)["cost_minor"]);
+}
+
+Money CostingService::stockValue() {
+    // Batches of deleted products keep their rest for history, but those goods are off the books.
+    const SqlValue value = _db().scalar(
+        "SELECT COALESCE(SUM(b.qty_left * b.cost_minor), 0) FROM stock_batches b "
+        "JOIN products p ON p.id = b.product_id WHERE b.qty_left > 0");
+    return roundedKopecks(numberOf(value));
+}
+
+std::vector<Batch> CostingService::expiring() {
+    const std::string horizon = Period::formatForSql(AppClock().now() + expiryHorizon);
+    // As in stockValue: the rest of a deleted product's batch is no longer on the shelf.
+    return batchesFrom(_db().query(
+        std::string(batchColumns) +
+            "WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL AND b.expires_at <= ? "
+            "AND EXISTS (SELECT 1 FROM products p WHERE p.id = b.product_id) ORDER BY b.expires_at, b.id",
+        {horizon}));
+}
+
+std::vector<Batch> CostingService::batchesOf(std::int64_t productId) {
+    return batchesFrom(_db().query(
+        std::string(batchColumns) + "WHERE b.product_id = ? ORDER BY b.received_at, b.id", {productId}));
+}
+
+CostingMethod CostingService::method() {
+    const SqlValue value = _db().scalar("SELECT value FROM settings WHERE key = 'costing_method'");
+    return parseCostingMethod(value.isNull() ? std::string() : value.text());
+}
+
+void CostingService::_refreshAverage(std::int64_t productId) {
+    const Money average = averageCost(productId);
+    _db().execute("UPDATE products SET avg_cost_minor = ? WHERE id = ?", {average.minor(), productId});
+}
+
+}  // namespace kavro

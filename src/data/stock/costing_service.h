@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/money/money.h"
+#include "domain/stock/batch.h"
+#include "domain/stock/cost_of_goods.h"
+#include "domain/stock/costing_method.h"
+
+namespace kavro {
+
+class SqliteConnection;
+
+// Batch bookkeeping of stock: receives batches, consumes them oldest first, prices the cost of
+// goods by the costing method and keeps each product's average cost. Never opens a transaction:
+// every call runs inside the caller's, so a failed sale or document undoes its costing too.
+class CostingService {
+public:
+    // Returns the current connection; asked afresh for every statement so a restore is seen.
+    using ConnectionSource = std::function<SqliteConnection&()>;
+
+    explicit CostingService(ConnectionSource db);
+
+    // Opens a batch of the quantity at the unit cost; returns its id.
+    std::int64_t receive(Money unitCost, std::int64_t productId, double quantity,
+                         const std::string& batchNumber = {},
+                         std::optional<std::int64_t> documentId = std::nullopt,
+                         std::optional<std::int64_t> supplierId = std::nullopt);
+    // Takes the quantity from the open batches, oldest first, recording what came from where.
+    CostOfGoods issue(std::int64_t productId, std::int64_t refId, const std::string& refType, double quantity);
+    Money averageCost(std::int64_t productId);
+    // Value of the open batches of the products that still exist.
+    Money stockValue();
+    // Open batches of the products that still exist expiring within 30 days, already expired ones
+    // included, soonest first.
+    std::vector<Batch> expiring();
+    // Every batch of the product, open or used up, oldest first.
+    std::vector<Batch> batchesOf(std::int64_t productId);
+    CostingMethod method();
+
+private:
+    SqliteConnection& _db();
+    void _refreshAverage(std::int64_t productId);
+
+    ConnectionSource db_;
+};
+
+}  // namespace kavro

@@ -1,5 +1,7 @@
 #include "bound_report.h"
 
+#include <time.h>
+
 #include <cstdio>
 
 namespace kavro::bench {
@@ -13,6 +15,12 @@ std::string fixed(double value, int decimals) {
 }
 
 }  // namespace
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 void reportAgainstBound(benchmark::State& state, const std::string& operation, double operationMs,
                         const std::string& bound, double boundMs, double targetRatio,

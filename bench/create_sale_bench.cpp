@@ -217,23 +217,31 @@ void BM_CreateSaleOfTenRandomLines(benchmark::State& state) {
     RawSale raw(bench.db());
     double saleMs = 0;
     double rawMs = 0;
+    double saleCpuMs = 0;
+    double rawCpuMs = 0;
     for (auto _ : state) {
         const std::vector<CartItem> boundCart = bench.drawCart();
+        const double rawCpuStart = threadCpuMs();
         const auto rawStart = Clock::now();
         raw(boundCart, bench.cashier());
         rawMs += millisecondsSince(rawStart);
+        rawCpuMs += threadCpuMs() - rawCpuStart;
 
         const std::vector<CartItem> cart = bench.drawCart();
         Money total;
         for (const CartItem& item : cart) total += item.totalMoney();
+        const double saleCpuStart = threadCpuMs();
         const auto saleStart = Clock::now();
         benchmark::DoNotOptimize(bench.repo().sales().createSale(total, Money::zero, Money::zero, "", bench.cashier(), cart));
         const double ms = millisecondsSince(saleStart);
+        saleCpuMs += threadCpuMs() - saleCpuStart;
         saleMs += ms;
         state.SetIterationTime(ms / 1e3);
     }
     const auto runs = static_cast<double>(state.iterations());
     reportAgainstBound(state, "createSale", saleMs / runs, "prepared_sql", rawMs / runs, kTargetRatio);
+    // Without the wait for the disk, which both share, the processor's work alone.
+    state.counters["cpu_ratio"] = saleCpuMs / rawCpuMs;
 }
 BENCHMARK(BM_CreateSaleOfTenRandomLines)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -30,12 +30,13 @@ std::u32string foldedCodePoints(const char* text, int bytes) {
 bool likeMatch(const std::u32string& p, const std::u32string& t) {
     std::size_t pi = 0, ti = 0, starP = std::u32string::npos, starT = 0;
     while (ti < t.size()) {
-        if (pi < p.size() && (p[pi] == U'_' || p[pi] == t[ti])) {
-            ++pi;
-            ++ti;
-        } else if (pi < p.size() && p[pi] == U'%') {
+        // A "%" of the pattern is always a wildcard, even facing a "%" of the text.
+        if (pi < p.size() && p[pi] == U'%') {
             starP = pi++;
             starT = ti;
+        } else if (pi < p.size() && (p[pi] == U'_' || p[pi] == t[ti])) {
+            ++pi;
+            ++ti;
         } else if (starP != std::u32string::npos) {
             pi = starP + 1;
             ti = ++starT;

@@ -21,6 +21,9 @@ TEST(UnicodeFunctions, LikeFoldsCyrillicCaseAndKeepsWildcards) {
         {"м_л%", "Мыло", true},            {"%сыр", "Сыр плавленый", false}, {"", "", true},
         {"%", "", true},                   {"_", "", false},             {"%%a%%b", "xaxb", true},
         {"straße", "STRASSE", true},       {"milk", "Milk", true},       {"молоко", "молоко!", false},
+        // A "%" or "_" in the text is a character like any other; the pattern's stay wildcards.
+        {"%ё%", "%-Ё", true},              {"%5%", "5% жирности", true}, {"%0%", "100%", true},
+        {"_%", "%", true},                 {"%a_", "%a%", true},          {"%x%", "%%%", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(db.scalar("SELECT ulike(?, ?)", {c.pattern, c.text}), SqlValue(c.matches ? 1 : 0))

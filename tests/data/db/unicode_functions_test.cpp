@@ -65,5 +65,34 @@ TEST(UnicodeFunctions, RussianCollationIgnoresCaseAndSortsYoWithYe) {
     EXPECT_EQ(db.scalar("SELECT 'ёж' = 'еж' COLLATE RUNOCASE").integer(), 0);
 }
 
+TEST(UnicodeFunctions, SortKeysOrderAsTheRussianCollationDoes) {
+    test::TempDir dir;
+    SqliteConnection db(dir.file("u.db"));
+    db.exec("CREATE TABLE n (id INTEGER PRIMARY KEY, name TEXT)");
+    for (const char* name : {"Яблоко", "Молоко", "Кефир", "молоко", "Ёжик", "Milk", "Ежевика", "ель", "Ёлка", "10 шт",
+                             "«Весна»", "", "Мол", "МОЛОКО", "milk", "Éclair", "eclair", "Ж"}) {
+        db.execute("INSERT INTO n (name) VALUES (?)", {name});
+    }
+    const auto order = [&](const std::string& by) {
+        return db.scalar("SELECT group_concat(id) FROM (SELECT id FROM n ORDER BY " + by + ", id)").text();
+    };
+    EXPECT_EQ(order("ukey(name)"), order("name COLLATE RUNOCASE"));
+    EXPECT_EQ(db.scalar("SELECT typeof(ukey('Молоко'))").text(), "blob");
+    EXPECT_EQ(db.scalar("SELECT ukey('Молоко') = ukey('МОЛОКО')").integer(), 1);  // case is ignored
+    EXPECT_TRUE(db.scalar("SELECT ukey(NULL)").isNull());
+}
+
+TEST(UnicodeFunctions, FoldedLikeOfAFoldedTextIsLikeOfTheText) {
+    test::TempDir dir;
+    SqliteConnection db(dir.file("u.db"));
+    for (const char* pattern : {"%МОЛ%", "%ёж%", "м_л%", "%STRASSE%", "%5%", "_", "%"}) {
+        for (const char* text : {"Молоко 3,2%", "ЁЖИК", "Мыло", "Straße", "5% жирности", ""}) {
+            EXPECT_EQ(db.scalar("SELECT ulike_folded(?1, ufold(?2))", {pattern, text}),
+                      db.scalar("SELECT ulike(?1, ?2)", {pattern, text}))
+                << pattern << " ~ " << text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kavro

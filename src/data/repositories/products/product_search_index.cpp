@@ -253,7 +253,9 @@ void ProductSearchIndex::_build(SqliteConnection& db) {
         "products INTEGER NOT NULL, PRIMARY KEY (gram, archived)) WITHOUT ROWID;"
         "CREATE TABLE product_search.longest_counts (archived INTEGER NOT NULL, longest INTEGER NOT NULL, "
         "products INTEGER NOT NULL, PRIMARY KEY (archived, longest)) WITHOUT ROWID;"
-        "CREATE VIRTUAL TABLE product_search.grams USING fts5(name, barcode, sku, tokenize = 'grams');");
+        "CREATE VIRTUAL TABLE product_search.grams USING fts5(name, barcode, sku, tokenize = 'grams');"
+        // A larger in-memory part than the default 1 MB: a build writes far fewer segments to merge.
+        "INSERT INTO product_search.grams (grams, rank) VALUES ('hashsize', 33554432);");
     db.execute(
         "INSERT INTO product_search.entries (rank, pid, archived, sort_key) "
         "SELECT CASE WHEN state THEN ?1 ELSE 0 END + ?2 * row_number() OVER (PARTITION BY state ORDER BY k, id), "

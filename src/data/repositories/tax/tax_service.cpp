@@ -126,9 +126,12 @@ std::vector<IncomeRegisterRow> TaxService::incomeRegister(Instant from, Instant 
 }
 
 Money TaxService::incomeTotal(Instant from, Instant to) {
-    Money total;
-    for (const IncomeRegisterRow& row : incomeRegister(from, to)) total += row.totalMoney();
-    return total;
+    // The register's rows summed, without building them: every sale of the period less every return.
+    const Period period = Period::days(from, to);
+    return kopecks(_db().scalar("SELECT SUM(total_minor) FROM sales WHERE created_at >= ? AND created_at < ?",
+                                {period.sqlStart(), period.sqlEnd()})) -
+           kopecks(_db().scalar("SELECT SUM(total_minor) FROM sale_returns WHERE created_at >= ? AND created_at < ?",
+                                {period.sqlStart(), period.sqlEnd()}));
 }
 
 UsnIncomeEstimate TaxService::usnIncomeEstimate(Instant from, Instant to) {
@@ -182,12 +185,18 @@ std::unordered_set<std::int64_t> TaxService::_paidReceiptDocuments() {
 
 TaxService::GoodsExpense TaxService::_goodsExpense(const Period& period) {
     const std::unordered_set<std::int64_t> paidReceipts = _paidReceiptDocuments();
+    // The batches received with a paid receipt, looked up in memory rather than joined per row.
+    std::unordered_set<std::int64_t> paidBatches;
+    SqliteStatement batches = _db().prepare("SELECT id, document_id FROM stock_batches WHERE document_id IS NOT NULL");
+    while (batches.step()) {
+        const std::optional<std::int64_t> documentId = batches.column(1).toInt();
+        if (documentId && paidReceipts.contains(*documentId)) paidBatches.insert(batches.column(0).integer());
+    }
     // Driven by the period's sales through the consumption index on (ref_type, ref_id), rather than
     // by a scan of every sale's consumption; CROSS JOIN keeps SQLite to that order.
     SqliteStatement consumption = _db().prepare(
-        "SELECT c.qty, c.cost_minor, b.document_id FROM sales s "
+        "SELECT c.qty, c.cost_minor, c.batch_id FROM sales s "
         "CROSS JOIN stock_batch_consumption c ON c.ref_type = 'sale' AND c.ref_id = s.id "
-        "LEFT JOIN stock_batches b ON b.id = c.batch_id "
         "WHERE s.created_at >= ? AND s.created_at < ? AND c.created_at >= ? AND c.created_at < ?");
     consumption.bindAll({Period::formatForSql(period.start() - kConsumptionLag), period.sqlEnd(),
                          period.sqlStart(), period.sqlEnd()});
@@ -195,8 +204,9 @@ TaxService::GoodsExpense TaxService::_goodsExpense(const Period& period) {
     while (consumption.step()) {
         const Money cost = kopecks(consumption.column(1)).multiply(consumption.column(0).toDouble().value_or(0.0));
         out.total += cost;
-        const std::optional<std::int64_t> documentId = consumption.column(2).toInt();
-        if (documentId && paidReceipts.contains(*documentId)) out.paid += cost;
+        // Opening stock has no batch document; a consumed batch that is gone has no batch.
+        const std::optional<std::int64_t> batchId = consumption.column(2).toInt();
+        if (batchId && paidBatches.contains(*batchId)) out.paid += cost;
     }
     return out;
 }

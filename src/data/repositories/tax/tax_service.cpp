@@ -1,11 +1,13 @@
 #include "data/repositories/tax/tax_service.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "core/errors/format_exception.h"
 #include "core/sql/sql_value.h"
@@ -185,13 +187,22 @@ std::unordered_set<std::int64_t> TaxService::_paidReceiptDocuments() {
 
 TaxService::GoodsExpense TaxService::_goodsExpense(const Period& period) {
     const std::unordered_set<std::int64_t> paidReceipts = _paidReceiptDocuments();
-    // The batches received with a paid receipt, looked up in memory rather than joined per row.
-    std::unordered_set<std::int64_t> paidBatches;
+    // The batches received with a paid receipt, looked up in memory rather than joined per row;
+    // batch ids are the table's row ids, dense enough to index a flag per batch.
+    std::vector<bool> paidBatch;
     SqliteStatement batches = _db().prepare("SELECT id, document_id FROM stock_batches WHERE document_id IS NOT NULL");
     while (batches.step()) {
         const std::optional<std::int64_t> documentId = batches.column(1).toInt();
-        if (documentId && paidReceipts.contains(*documentId)) paidBatches.insert(batches.column(0).integer());
+        const std::int64_t batchId = batches.column(0).integer();
+        if (!documentId || !paidReceipts.contains(*documentId) || batchId < 0) continue;
+        const auto index = static_cast<std::size_t>(batchId);
+        if (index >= paidBatch.size()) paidBatch.resize(index + 1);
+        paidBatch[index] = true;
     }
+    const auto isPaid = [&paidBatch](std::optional<std::int64_t> batchId) {
+        return batchId && *batchId >= 0 && static_cast<std::size_t>(*batchId) < paidBatch.size() &&
+               paidBatch[static_cast<std::size_t>(*batchId)];
+    };
     // Driven by the period's sales through the consumption index on (ref_type, ref_id), rather than
     // by a scan of every sale's consumption; CROSS JOIN keeps SQLite to that order.
     SqliteStatement consumption = _db().prepare(
@@ -205,8 +216,7 @@ TaxService::GoodsExpense TaxService::_goodsExpense(const Period& period) {
         const Money cost = kopecks(consumption.column(1)).multiply(consumption.column(0).toDouble().value_or(0.0));
         out.total += cost;
         // Opening stock has no batch document; a consumed batch that is gone has no batch.
-        const std::optional<std::int64_t> batchId = consumption.column(2).toInt();
-        if (batchId && paidBatches.contains(*batchId)) out.paid += cost;
+        if (isPaid(consumption.column(2).toInt())) out.paid += cost;
     }
     return out;
 }
@@ -251,6 +261,7 @@ std::vector<KudirRow> TaxService::kudirRows(Instant from, Instant to) {
             .incomeMoney = kopecks(sales.column(3)),
         });
     }
+    const std::size_t saleCount = entries.size();
     SqliteStatement returns = _db().prepare(
         "SELECT sale_id, number, created_at, total_minor FROM sale_returns "
         "WHERE created_at >= ? AND created_at < ? ORDER BY created_at, id");
@@ -265,9 +276,15 @@ std::vector<KudirRow> TaxService::kudirRows(Instant from, Instant to) {
         });
     }
 
-    // Stable: at one instant the sales stay before the returns.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const KudirRow::Fields& a, const KudirRow::Fields& b) { return a.date < b.date; });
+    // Stable: at one instant the sales stay before the returns. Each list comes in time order
+    // already unless a stored time was unreadable, so merging the two is usually enough.
+    const auto byDate = [](const KudirRow::Fields& a, const KudirRow::Fields& b) { return a.date < b.date; };
+    const auto firstReturn = entries.begin() + static_cast<std::ptrdiff_t>(saleCount);
+    if (std::is_sorted(entries.begin(), firstReturn, byDate) && std::is_sorted(firstReturn, entries.end(), byDate)) {
+        std::inplace_merge(entries.begin(), firstReturn, entries.end(), byDate);
+    } else {
+        std::stable_sort(entries.begin(), entries.end(), byDate);
+    }
     std::vector<KudirRow> out;
     out.reserve(entries.size());
     std::int64_t number = 0;

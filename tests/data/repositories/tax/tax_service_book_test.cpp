@@ -59,6 +59,23 @@ TEST_F(TaxBookTest, ASaleAndItsFullReturnNetToZero) {
     EXPECT_EQ(tax().kudirCsv(local(2026, 5, 1), local(2026, 5, 31)), std::string(kOpening) + ";;;Итого;0,00\n");
 }
 
+TEST_F(TaxBookTest, RowsFollowTheInstantsEvenWhereTheStoredTextSortsOtherwise) {
+    const std::int64_t later = insertSale(local(2026, 3, 5, 13), "cash", rub(2));  // 10:00 UTC
+    // An older file's ISO text sorts after the blank-separated form of the same day.
+    db().execute("INSERT INTO sales (total_minor, payment_method, created_at) VALUES (100, 'card', "
+                 "'2026-03-05T08:00:00Z')");
+    const std::int64_t earlier = db().lastInsertRowid();
+    insertReturn(later, local(2026, 3, 5, 12), rub(1));  // 09:00 UTC, between the two
+
+    const std::vector<KudirRow> rows = tax().kudirRows(local(2026, 3, 1), local(2026, 3, 31));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].document(), "Чек №" + std::to_string(earlier));
+    EXPECT_EQ(rows[0].date(), local(2026, 3, 5, 11));
+    EXPECT_EQ(rows[1].incomeMoney(), rub(-1));
+    EXPECT_EQ(rows[2].document(), "Чек №" + std::to_string(later));
+    EXPECT_EQ(rows[2].number(), 3);
+}
+
 TEST_F(TaxBookTest, CalendarOfTheCurrentYearWithThePatentsOfThatYear) {
     EXPECT_TRUE(tax().calendar().empty());
 

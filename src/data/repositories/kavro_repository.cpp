@@ -11,6 +11,7 @@
 #include "data/repositories/shared/shared_steps.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/repositories/stores/stores_repository.h"
+#include "data/repositories/tax/tax_service.h"
 #include "data/services/database_service.h"
 #include "data/stock/costing_service.h"
 
@@ -30,7 +31,8 @@ KavroRepository::KavroRepository(DatabaseService& database)
       employees_(std::make_unique<EmployeesRepository>(database, *steps_, *audit_, *shifts_)),
       sales_(std::make_unique<SalesRepository>(database, *steps_, *audit_, *costing_, *shifts_, *stores_,
                                                *settings_)),
-      returns_(std::make_unique<ReturnsRepository>(database, *steps_, *audit_, *costing_, *sales_, *shifts_)) {}
+      returns_(std::make_unique<ReturnsRepository>(database, *steps_, *audit_, *costing_, *sales_, *shifts_)),
+      tax_(std::make_unique<TaxService>(database.connectionProvider())) {}
 
 KavroRepository::~KavroRepository() = default;
 

@@ -17,6 +17,7 @@ class SharedSteps;
 class ShiftsRepository;
 class StockIntegrityRepository;
 class StoresRepository;
+class TaxService;
 
 // The one object through which screens and document services read and change business data. It
 // owns one object per topic (in src/data/repositories/<topic>/) and hands them out, for example
@@ -45,6 +46,7 @@ public:
     EmployeesRepository& employees() { return *employees_; }
     SalesRepository& sales() { return *sales_; }
     ReturnsRepository& returns() { return *returns_; }
+    TaxService& tax() { return *tax_; }
 
 private:
     // The tests' door to the shared steps (tests/data/repositories/kavro_repository_test_peer.h).
@@ -64,6 +66,7 @@ private:
     std::unique_ptr<EmployeesRepository> employees_;
     std::unique_ptr<SalesRepository> sales_;
     std::unique_ptr<ReturnsRepository> returns_;
+    std::unique_ptr<TaxService> tax_;
 };
 
 }  // namespace kavro

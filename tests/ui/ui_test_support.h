@@ -11,7 +11,7 @@
 #include "support/temp_dir.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/platform_services.h"
-#include "ui/core/platform/print_service.h"
+#include "data/services/printing/print_service.h"
 #include "ui/core/platform/url_opener.h"
 
 namespace kavro {

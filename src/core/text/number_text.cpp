@@ -31,6 +31,14 @@ std::string quantityText(double value) {
     return std::string(buf, res.ptr);
 }
 
+std::string wholeOrFixed(double value, int decimals) {
+    if (!std::isfinite(value)) return shortestDecimal(value);
+    if (value == std::round(value) && std::fabs(value) < 9.2e18) return quantityText(value);
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    return std::string(buf, res.ptr);
+}
+
 bool parseInt64(const std::string& text, long long& out) {
     const char* first = text.data();
     const char* last = first + text.size();

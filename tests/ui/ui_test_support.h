@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt_application.h"
 #include "support/temp_dir.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/platform_services.h"
@@ -21,14 +22,6 @@ class SessionViewModel;
 }
 
 namespace kavro::test {
-
-// The QApplication of the test process, made on first use (offscreen, see the CMake list).
-void ensureQtApplication();
-
-// A member to put before any widget member of a fixture.
-struct QtApplicationScope {
-    QtApplicationScope() { ensureQtApplication(); }
-};
 
 class FakeDirectoryProvider : public DirectoryProvider {
 public:

@@ -104,6 +104,9 @@ double PdfColumn::walk(QPaintDevice& device, QPainter* painter, const PdfFonts& 
                             Qt::Alignment align, int maxLines = 0) {
         return paragraph(device, painter, font, text, x * pt, y * pt, w * pt, align, maxLines) / pt;
     };
+    const auto textHeight = [&](const QFont& font, const std::string& text, double w, Qt::Alignment align) {
+        return paragraph(device, nullptr, font, text, 0, 0, w * pt, align) / pt;
+    };
     const auto widthOf = [&](const QFont& font, const std::string& text) { return advance(device, font, text) / pt; };
 
     double y = top;
@@ -136,8 +139,8 @@ double PdfColumn::walk(QPaintDevice& device, QPainter* painter, const PdfFonts& 
             const QFont captionFont = fontOf(6, false);
             const double labelWidth = widthOf(labelFont, item.texts[0]);
             const double fieldWidth = std::max(0.0, (width - labelWidth - 4 - 6) / 2);
-            const double captionHeight = textAt(captionFont, item.texts[1], 0, 0, fieldWidth, Qt::AlignHCenter);
-            const double labelHeight = textAt(labelFont, item.texts[0], 0, 0, labelWidth + 1, Qt::AlignLeft);
+            const double captionHeight = textHeight(captionFont, item.texts[1], fieldWidth, Qt::AlignHCenter);
+            const double labelHeight = textHeight(labelFont, item.texts[0], labelWidth + 1, Qt::AlignLeft);
             const double fieldHeight = 11 + 1 + captionHeight;
             const double rowHeight = std::max(labelHeight, fieldHeight);
             // The row sits on its bottom edge: the label lines up with the captions.
@@ -156,9 +159,9 @@ double PdfColumn::walk(QPaintDevice& device, QPainter* painter, const PdfFonts& 
         }
         case Kind::notice: {
             const double inset = 1 + 4;
-            const double textHeight = textAt(fontOf(item.size, true), item.texts[0], left + inset, y + inset,
-                                             std::max(0.0, width - 2 * inset), Qt::AlignHCenter);
-            const double boxHeight = textHeight + 2 * inset;
+            const double boxHeight = textAt(fontOf(item.size, true), item.texts[0], left + inset, y + inset,
+                                            std::max(0.0, width - 2 * inset), Qt::AlignHCenter) +
+                                     2 * inset;
             if (painter != nullptr) {
                 painter->save();
                 painter->setPen(QPen(Qt::black, 1 * pt));

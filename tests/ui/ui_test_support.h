@@ -35,8 +35,9 @@ private:
 
 class FakePrintService : public PrintService {
 public:
-    bool canListPrinters() const override { return false; }
-    std::vector<PrinterRecord> printers() const override { return {}; }
+    std::vector<PrinterRecord> printerList;
+    bool canListPrinters() const override { return true; }
+    std::vector<PrinterRecord> printers() const override { return printerList; }
     bool printWithDialog(const std::string&, const PrintPageFormat&, const LayoutFunction&, bool) override {
         return false;
     }

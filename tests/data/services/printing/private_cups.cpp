@@ -170,6 +170,8 @@ std::string PrivateCups::addQueue(const std::string& description) {
     return name;
 }
 
+void PrivateCups::makeDefault(const std::string& queue) { runOrThrow({tool("lpadmin"), "-d", queue}); }
+
 void PrivateCups::stopQueue(const std::string& queue) { runOrThrow({tool("cupsdisable"), queue}); }
 
 void PrivateCups::refuseJobs(const std::string& queue) { runOrThrow({tool("cupsreject"), queue}); }

@@ -26,6 +26,8 @@ public:
 
     // A new queue, enabled and accepting jobs; returns its name.
     std::string addQueue(const std::string& description);
+    // Makes the queue the print system's default.
+    void makeDefault(const std::string& queue);
     // Stops the queue: it reports itself stopped and holds jobs.
     void stopQueue(const std::string& queue);
     // The queue refuses new jobs but still reports itself idle.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +15,10 @@
 #include "data/services/printing/cups_print_service.h"
 #include "data/services/printing/label_print_service.h"
 #include "data/services/printing/printing_service.h"
+#include "data/services/printing/qt_print_dialog.h"
 #include "data/services/printing/receipt_service.h"
 #include "domain/stock/product_input.h"
+#include "label_products.h"
 #include "pdf_probe.h"
 #include "private_cups.h"
 #include "receipt_map.h"
@@ -90,6 +96,21 @@ TEST_F(CupsPrintingTest, QueuesAreListedByTheirDescriptionsDefaultFirstThenByNam
     EXPECT_EQ(listed, (std::vector<std::string>{"b", "A", "a", "Отказывающий"}));
 }
 
+TEST_F(CupsPrintingTest, TheQueueReceivesExactlyTheBytesThatWereDrawnForTheOfferedPage) {
+    const std::string till = cups->addQueue("Касса");
+    const std::string drawn = receipts.buildReceipt(ReceiptMap().details(), PrintPageFormat::millimetres(58, 220));
+    std::vector<PrintPageFormat> asked;
+    EXPECT_TRUE(printing.printDocument(
+        PrintPageFormat::millimetres(58, 220), "Товарный чек",
+        [&](const PrintPageFormat& format) {
+            asked.push_back(format);
+            return drawn;
+        },
+        {{"printer_url", till}}, true));
+    EXPECT_EQ(asked, std::vector<PrintPageFormat>{PrintPageFormat::millimetres(58, 220)});
+    EXPECT_TRUE(cups->job(till, 0) == drawn);
+}
+
 TEST_F(CupsPrintingTest, AStoppedConfiguredQueueSendsTheReceiptThroughTheDialogToTheChosenOne) {
     const std::string till = cups->addQueue("Касса");
     const std::string office = cups->addQueue("Офис");
@@ -156,6 +177,38 @@ TEST_F(CupsPrintingTest, ChoosingAFileInTheDialogWritesTheDocumentThere) {
     EXPECT_THROW(receipts.printReceipt(ReceiptMap().details()), FormatException);
 }
 
+// Answers the next modal dialog as a person would, once it is on screen.
+void answerDialog(bool accept) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, accept] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        timer->deleteLater();
+        timer->stop();
+        if (accept) dialog->accept();
+        else dialog->reject();
+    });
+    timer->start(10);
+}
+
+TEST_F(CupsPrintingTest, TheSystemPrintDialogOffersTheQueuesAndReportsTheChoiceOrNothingWhenCancelled) {
+    const std::string office = cups->addQueue("Офис");
+    cups->makeDefault(office);
+    QtPrintDialog systemDialog;
+
+    answerDialog(false);
+    EXPECT_FALSE(systemDialog.choose("Товарный чек", PrintPageFormat::millimetres(58, 220)));
+
+    answerDialog(true);
+    const std::optional<PrintChoice> choice = systemDialog.choose("Товарный чек", PrintPageFormat::a4());
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->printer, office);
+    EXPECT_TRUE(choice->outputFile.empty());
+    // The paper is what the dialog settled on for that printer.
+    EXPECT_GT(choice->format.width, 0);
+    EXPECT_GT(choice->format.height, choice->format.width);
+}
+
 // Slot k of a sheet, in points, less a millimetre all round so the label's frame stays out.
 struct Slot {
     double left, top, width, height;
@@ -181,20 +234,11 @@ std::vector<std::vector<std::string>> codesBySlot(const PdfProbe& probe, const L
     return sheets;
 }
 
-Product labelled(std::string name, std::string code, std::int64_t priceMinor, std::string sku) {
-    Product::Fields fields;
-    fields.name = std::move(name);
-    fields.barcode = std::move(code);
-    fields.sku = std::move(sku);
-    fields.priceMoney = Money::fromMinor(priceMinor);
-    return Product(fields);
-}
-
 TEST_F(CupsPrintingTest, AFullSheetOfLabelsGoesStraightToTheLabelPrinterAtItsOwnSize) {
     const std::string queue = cups->addQueue("Этикетки");
-    const std::vector<Product> products = {labelled("Чай чёрный", "4600000000011", 15000, "CH-100"),
-                                           labelled("Кофе молотый", "4600000000028", 45990, ""),
-                                           labelled("Сахар", "SUGAR-1KG", 8900, "S-1")};
+    const std::vector<Product> products = {labelProduct("Чай чёрный", "4600000000011", 15000, "CH-100"),
+                                           labelProduct("Кофе молотый", "4600000000028", 45990, ""),
+                                           labelProduct("Сахар", "SUGAR-1KG", 8900, "S-1")};
     LabelTemplate::Fields fields;
     fields.widthMm = 70;
     fields.heightMm = 37;
@@ -230,8 +274,8 @@ TEST_F(CupsPrintingTest, AFullSheetOfLabelsGoesStraightToTheLabelPrinterAtItsOwn
 
 TEST_F(CupsPrintingTest, LabelsFromTheThirdSlotComeOutInOrderOverTwoSheetsThroughTheDialog) {
     const std::string queue = cups->addQueue("Офис");
-    const std::vector<Product> products = {labelled("Чай", "ЧАЙ-001", 15000, ""),
-                                           labelled("Кофе", "4600000000028", 45990, "")};
+    const std::vector<Product> products = {labelProduct("Чай", "ЧАЙ-001", 15000, ""),
+                                           labelProduct("Кофе", "4600000000028", 45990, "")};
     LabelTemplate::Fields fields;
     fields.widthMm = 50;
     fields.heightMm = 40;

@@ -9,7 +9,7 @@
 #include "core/errors/format_exception.h"
 #include "data/services/printing/label_print_service.h"
 #include "data/services/printing/printing_service.h"
-#include "domain/models/product.h"
+#include "label_products.h"
 #include "pdf_probe.h"
 #include "recording_print_service.h"
 #include "support/qt_application.h"
@@ -20,15 +20,6 @@ namespace {
 const std::string nbsp = "\u00A0";
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
-
-Product product(std::string name, std::string code, std::int64_t priceMinor = 15000, std::string sku = "") {
-    Product::Fields fields;
-    fields.name = std::move(name);
-    fields.barcode = std::move(code);
-    fields.sku = std::move(sku);
-    fields.priceMoney = Money::fromMinor(priceMinor);
-    return Product(fields);
-}
 
 LabelTemplate layout(std::function<void(LabelTemplate::Fields&)> change = {}) {
     LabelTemplate::Fields fields;
@@ -90,7 +81,7 @@ TEST(LabelSheetTest, ASheetMeasuresItsMarginsLabelsAndTheGapsBetweenThem) {
 }
 
 TEST(LabelSheetTest, LabelsFillTheSlotsFromTheStartPositionWithAllCopiesOfAProductTogether) {
-    const std::vector<Product> products = {product("Чай", "1"), product("Кофе", "2")};
+    const std::vector<Product> products = {labelProduct("Чай", "1"), labelProduct("Кофе", "2")};
     const auto names = [&](const LabelTemplate& t) {
         std::vector<std::vector<std::string>> sheets;
         for (const auto& sheet : LabelPrintService::sheets(products, t)) {
@@ -114,7 +105,7 @@ TEST(LabelSheetTest, LabelsFillTheSlotsFromTheStartPositionWithAllCopiesOfAProdu
 }
 
 TEST_F(LabelPrintServiceTest, WhatCannotBePrintedIsRefusedBeforeAnythingIsDrawnOrShown) {
-    const std::vector<Product> good = {product("Чай", "4600000000011"), product("Кофе", "ABC-2")};
+    const std::vector<Product> good = {labelProduct("Чай", "4600000000011"), labelProduct("Кофе", "ABC-2")};
     const auto with = [&](std::vector<Product> extra) {
         std::vector<Product> all = good;
         all.insert(all.end(), extra.begin(), extra.end());
@@ -131,14 +122,14 @@ TEST_F(LabelPrintServiceTest, WhatCannotBePrintedIsRefusedBeforeAnythingIsDrawnO
     };
     const std::vector<Case> cases = {
         {"no products", {}, layout(), "Выберите товары для печати"},
-        {"a code of blanks among good ones", with({product("Без кода", " \t ")}), layout(),
+        {"a code of blanks among good ones", with({labelProduct("Без кода", " \t ")}), layout(),
          "Сначала создайте код для товара «Без кода»"},
-        {"an empty code before a start outside the sheet", with({product("Пусто", "")}),
+        {"an empty code before a start outside the sheet", with({labelProduct("Пусто", "")}),
          layout([](auto& f) { f.startPosition = 9; }), "Сначала создайте код для товара «Пусто»"},
-        {"a code too long for a QR code", with({product("Длинный", std::string(3000, 'x'))}), layout(),
+        {"a code too long for a QR code", with({labelProduct("Длинный", std::string(3000, 'x'))}), layout(),
          "Код товара «Длинный» слишком длинный для QR-кода"},
         {"an empty code is named before a long one",
-         with({product("Длинный", std::string(3000, 'x')), product("Пусто", "")}), layout(),
+         with({labelProduct("Длинный", std::string(3000, 'x')), labelProduct("Пусто", "")}), layout(),
          "Сначала создайте код для товара «Пусто»"},
         {"no columns", good, layout([](auto& f) { f.columns = 0; }), counts},
         {"101 columns", good, layout([](auto& f) { f.columns = 101; }), counts},
@@ -185,7 +176,7 @@ TEST_F(LabelPrintServiceTest, WhatCannotBePrintedIsRefusedBeforeAnythingIsDrawnO
 }
 
 TEST_F(LabelPrintServiceTest, TheLimitsThemselvesAreAccepted) {
-    const std::vector<Product> one = {product("Чай", std::string(2900, 'x'))};
+    const std::vector<Product> one = {labelProduct("Чай", std::string(2900, 'x'))};
     EXPECT_NO_THROW(LabelPrintService::check(one, layout([](auto& f) {
                                                  f.columns = 100;
                                                  f.rows = 100;
@@ -198,7 +189,7 @@ TEST_F(LabelPrintServiceTest, TheLimitsThemselvesAreAccepted) {
 
 TEST_F(LabelPrintServiceTest, LabelsPrintThroughTheSheetFormatUnscaledAndDirectWheneverAPrinterIsSet) {
     system.printerList = {{"labels", "Этикетки", false, true}};
-    const std::vector<Product> products = {product("Чай", "4600000000011")};
+    const std::vector<Product> products = {labelProduct("Чай", "4600000000011")};
     const LabelTemplate sheet = layout([](auto& f) {
         f.columns = 2;
         f.rows = 3;
@@ -224,7 +215,7 @@ TEST_F(LabelPrintServiceTest, TheSheetsKeepTheTemplateSizeWhateverPaperTheDialog
         f.heightMm = 25;
         f.marginMm = 0;
     });
-    labels.printLabels({product("Чай", "1"), product("Кофе", "2")}, {}, sheet);
+    labels.printLabels({labelProduct("Чай", "1"), labelProduct("Кофе", "2")}, {}, sheet);
     ASSERT_EQ(system.jobs.size(), 1u);
     const std::vector<PdfProbe::PageSize> pages = PdfProbe(system.jobs[0].pdf).pageSizes();
     ASSERT_EQ(pages.size(), 2u);
@@ -235,11 +226,11 @@ TEST_F(LabelPrintServiceTest, TheSheetsKeepTheTemplateSizeWhateverPaperTheDialog
 }
 
 TEST_F(LabelPrintServiceTest, ALabelShowsTheChosenTextsAroundItsCode) {
-    const Product tea = product("Чай чёрный", "4600000000011", 123456, "CH-100");
+    const Product tea = labelProduct("Чай чёрный", "4600000000011", 123456, "CH-100");
     EXPECT_EQ(LabelPrintService::labelContent(tea, layout()).texts(),
               (std::vector<std::string>{"Чай чёрный", "1" + nbsp + "234,56" + nbsp + "руб.", "Арт. CH-100",
                                         "4600000000011"}));
-    EXPECT_EQ(LabelPrintService::labelContent(product("Кофе", "ABC-2"), layout()).texts(),
+    EXPECT_EQ(LabelPrintService::labelContent(labelProduct("Кофе", "ABC-2"), layout()).texts(),
               (std::vector<std::string>{"Кофе", "150,00" + nbsp + "руб.", "ABC-2"}));
     EXPECT_EQ(LabelPrintService::labelContent(tea, layout([](auto& f) {
                                                   f.showName = false;
@@ -258,7 +249,7 @@ TEST_F(LabelPrintServiceTest, AloneOnItsLabelTheCodeIsCentredAtFiftyFivePercentO
         f.showSku = false;
         f.showCode = false;
     });
-    const PdfProbe probe(labels.buildLabels({product("Чай", "4600000000011")}, sheet));
+    const PdfProbe probe(labels.buildLabels({labelProduct("Чай", "4600000000011")}, sheet));
     const std::vector<PdfProbe::Code> codes = probe.codesIn(1, 0, 0, mm(40), mm(25));
     ASSERT_EQ(codes.size(), 1u);
     EXPECT_EQ(codes[0].text, "4600000000011");
@@ -270,7 +261,7 @@ TEST_F(LabelPrintServiceTest, AloneOnItsLabelTheCodeIsCentredAtFiftyFivePercentO
 TEST_F(LabelPrintServiceTest, ALongNameTakesAtMostTwoLines) {
     const std::string name = "Чай чёрный байховый листовой высшего сорта с бергамотом и лепестками василька финал";
     const LabelTemplate sheet = layout([](auto& f) { f.widthMm = 40; });
-    const std::string text = PdfProbe(labels.buildLabels({product(name, "1")}, sheet)).text();
+    const std::string text = PdfProbe(labels.buildLabels({labelProduct(name, "1")}, sheet)).text();
     EXPECT_NE(text.find("Чай чёрный"), std::string::npos) << text;
     EXPECT_EQ(text.find("финал"), std::string::npos) << text;
 }

@@ -12,6 +12,7 @@
 #include "data/repositories/sale_details.h"
 #include "data/services/printing/document_text.h"
 #include "data/services/printing/pdf_canvas.h"
+#include "data/services/printing/pdf_fonts.h"
 
 namespace kavro {
 

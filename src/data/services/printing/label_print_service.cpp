@@ -9,6 +9,7 @@
 #include "core/text/trim.h"
 #include "data/services/printing/document_text.h"
 #include "data/services/printing/pdf_canvas.h"
+#include "data/services/printing/pdf_fonts.h"
 #include "data/services/printing/printing_service.h"
 #include "domain/models/product.h"
 

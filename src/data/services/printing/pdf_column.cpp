@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include "data/services/printing/pdf_fonts.h"
 #include "data/services/printing/print_font.h"
 
 namespace kavro {

@@ -11,13 +11,7 @@ class QPaintDevice;
 
 namespace kavro {
 
-class PrintFont;
-
-// The regular and the bold font of one document build.
-struct PdfFonts {
-    const PrintFont& regular;
-    const PrintFont& bold;
-};
+struct PdfFonts;
 
 // One column of a printed document, laid out top to bottom across its full width, with the
 // elements the receipt and the labels are made of. Sizes are in PDF points.

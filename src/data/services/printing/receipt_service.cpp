@@ -4,6 +4,7 @@
 
 #include "data/repositories/sale_details.h"
 #include "data/services/printing/goods_receipt.h"
+#include "data/services/printing/pdf_fonts.h"
 #include "data/services/printing/printing_service.h"
 
 namespace kavro {

@@ -239,14 +239,7 @@ TEST_F(CupsPrintingTest, AFullSheetOfLabelsGoesStraightToTheLabelPrinterAtItsOwn
     const std::vector<Product> products = {labelProduct("Чай чёрный", "4600000000011", 15000, "CH-100"),
                                            labelProduct("Кофе молотый", "4600000000028", 45990, ""),
                                            labelProduct("Сахар", "SUGAR-1KG", 8900, "S-1")};
-    LabelTemplate::Fields fields;
-    fields.widthMm = 70;
-    fields.heightMm = 37;
-    fields.columns = 3;
-    fields.rows = 8;
-    fields.gapXMm = 2;
-    fields.gapYMm = 2;
-    fields.marginMm = 5;
+    LabelTemplate::Fields fields = threeByEightSheet();
     fields.copies = 8;
     const LabelTemplate sheet(fields);
 

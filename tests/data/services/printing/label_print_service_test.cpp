@@ -65,16 +65,7 @@ TEST(LabelTemplateTest, SettingsKeepTheLastingFieldsInTheirOrderAndForm) {
 }
 
 TEST(LabelSheetTest, ASheetMeasuresItsMarginsLabelsAndTheGapsBetweenThem) {
-    const LabelTemplate sheet = layout([](LabelTemplate::Fields& f) {
-        f.widthMm = 70;
-        f.heightMm = 37;
-        f.columns = 3;
-        f.rows = 8;
-        f.gapXMm = 2;
-        f.gapYMm = 2;
-        f.marginMm = 5;
-    });
-    const PrintPageFormat format = LabelPrintService::sheetFormat(sheet);
+    const PrintPageFormat format = LabelPrintService::sheetFormat(LabelTemplate(threeByEightSheet()));
     EXPECT_NEAR(format.width, mm(224), 1e-9);
     EXPECT_NEAR(format.height, mm(320), 1e-9);
     EXPECT_EQ(format.marginLeft + format.marginTop + format.marginRight + format.marginBottom, 0);

@@ -44,12 +44,12 @@ void submitPdf(const std::string& queue, const std::string& jobName, const std::
     cupsFreeOptions(optionCount, options);
     if (job == 0) failToPrint(cupsLastErrorString());
 
-    bool sent = cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, jobName.c_str(), CUPS_FORMAT_PDF, 1) ==
-                HTTP_STATUS_CONTINUE;
-    sent = sent && cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
-    // The document is closed even after a failed write, so the connection is left in order.
-    const bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str()) == IPP_STATUS_OK;
-    if (!sent || !finished) {
+    const bool started = cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, jobName.c_str(), CUPS_FORMAT_PDF,
+                                           1) == HTTP_STATUS_CONTINUE;
+    bool sent = started && cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
+    // A started document is finished even after a failed write, so the connection reads its answer.
+    if (started) sent = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str()) == IPP_STATUS_OK && sent;
+    if (!sent) {
         const std::string reason = cupsLastErrorString();
         cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
         failToPrint(reason);

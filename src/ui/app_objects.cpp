@@ -5,8 +5,11 @@
 
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database_service.h"
+#include "data/services/printing/label_print_service.h"
+#include "data/services/printing/print_service.h"
+#include "data/services/printing/printing_service.h"
+#include "data/services/printing/receipt_service.h"
 #include "ui/core/platform/directory_provider.h"
-#include "ui/core/platform/print_service.h"
 #include "ui/core/platform/url_opener.h"
 #include "ui/view_models/session_view_model.h"
 
@@ -28,6 +31,10 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     objects->database_ = DatabaseService::open(supportDirectory);
     step = "KavroRepository";
     objects->repository_ = std::make_unique<KavroRepository>(*objects->database_);
+    step = "PrintingService";
+    objects->printing_ = std::make_unique<PrintingService>(*platform.printing);
+    objects->receipts_ = std::make_unique<ReceiptService>(*objects->printing_);
+    objects->labels_ = std::make_unique<LabelPrintService>(*objects->printing_);
 
     step = "SessionViewModel";
     objects->session_ = std::make_unique<SessionViewModel>(*objects->repository_);
@@ -37,6 +44,9 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
 
     ServiceRegistry& registry = objects->registry_;
     registry.provide(*objects->repository_);
+    registry.provide(*objects->printing_);
+    registry.provide(*objects->receipts_);
+    registry.provide(*objects->labels_);
     registry.provide(*objects->session_);
     registry.provide(*platform.directories);
     registry.provide(*platform.printing);

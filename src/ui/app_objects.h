@@ -10,6 +10,9 @@ namespace kavro {
 
 class DatabaseService;
 class KavroRepository;
+class LabelPrintService;
+class PrintingService;
+class ReceiptService;
 class SessionViewModel;
 
 // Owns the long-lived objects that start-up makes, each exactly once, and provides them to the
@@ -32,6 +35,9 @@ private:
 
     std::unique_ptr<DatabaseService> database_;
     std::unique_ptr<KavroRepository> repository_;
+    std::unique_ptr<PrintingService> printing_;
+    std::unique_ptr<ReceiptService> receipts_;
+    std::unique_ptr<LabelPrintService> labels_;
     std::unique_ptr<SessionViewModel> session_;
     ServiceRegistry registry_;
 };

@@ -8,7 +8,11 @@
 
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_connection.h"
+#include "data/services/printing/label_print_service.h"
+#include "data/services/printing/printing_service.h"
+#include "data/services/printing/receipt_service.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/registry/service_registry.h"
 #include "ui/kavro_app.h"
 #include "ui/startup_failure.h"
 #include "ui_test_support.h"
@@ -41,6 +45,17 @@ TEST_F(StartupTest, FreshHomeGetsDataFolderAndCurrentDatabaseAndOpensAtLogin) {
     ASSERT_NE(home(), nullptr);
     EXPECT_EQ(home()->objectName(), "loginView");
     EXPECT_EQ(window.findChild<QWidget*>("loadingPage"), nullptr);
+}
+
+TEST_F(StartupTest, ThePrintingServicesAreProvidedByTypeAndPrintThroughTheHostsPrintService) {
+    start();
+    ServiceRegistry& registry = app().registry();
+    ASSERT_NE(registry.find<PrintingService>(), nullptr);
+    ASSERT_NE(registry.find<ReceiptService>(), nullptr);
+    ASSERT_NE(registry.find<LabelPrintService>(), nullptr);
+    // One printing service, and it is the one the host's print service sits behind.
+    printing_.printerList = {{"labels", "Этикетки", true, true}};
+    EXPECT_EQ(registry.get<PrintingService>().listPrinters().size(), 1u);
 }
 
 TEST_F(StartupTest, TooNewDatabaseShowsFailureScreenWithTheExceptionText) {

@@ -10,10 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt_application.h"
 #include "support/temp_dir.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/platform_services.h"
-#include "ui/core/platform/print_service.h"
+#include "data/services/printing/print_service.h"
 #include "ui/core/platform/url_opener.h"
 
 namespace kavro {
@@ -23,14 +24,6 @@ class SessionViewModel;
 }
 
 namespace kavro::test {
-
-// The QApplication of the test process, made on first use (offscreen, see the CMake list).
-void ensureQtApplication();
-
-// A member to put before any widget member of a fixture.
-struct QtApplicationScope {
-    QtApplicationScope() { ensureQtApplication(); }
-};
 
 class FakeDirectoryProvider : public DirectoryProvider {
 public:
@@ -44,8 +37,9 @@ private:
 
 class FakePrintService : public PrintService {
 public:
-    bool canListPrinters() const override { return false; }
-    std::vector<PrinterRecord> printers() const override { return {}; }
+    std::vector<PrinterRecord> printerList;
+    bool canListPrinters() const override { return true; }
+    std::vector<PrinterRecord> printers() const override { return printerList; }
     bool printWithDialog(const std::string&, const PrintPageFormat&, const LayoutFunction&, bool) override {
         return false;
     }

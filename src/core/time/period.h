@@ -51,5 +51,7 @@ Instant localStartOfDay(Instant instant);
 Instant localInstant(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 // The local broken-down time of an instant.
 std::tm localTime(Instant instant);
+// "dd.MM.yyyy HH:mm" in local time, as screens and printed documents write a moment.
+std::string localDateTimeText(Instant instant);
 
 }  // namespace kavro

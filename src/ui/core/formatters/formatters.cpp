@@ -9,25 +9,13 @@
 
 namespace kavro {
 
-QString dateTimeText(Instant instant) {
-    const std::tm local = localTime(instant);
-    const auto field = [](int number, int width) { return QString::number(number).rightJustified(width, u'0'); };
-    return field(local.tm_mday, 2) + u'.' + field(local.tm_mon + 1, 2) + u'.' + field(local.tm_year + 1900, 4) +
-           u' ' + field(local.tm_hour, 2) + u':' + field(local.tm_min, 2);
-}
+QString dateTimeText(Instant instant) { return QString::fromStdString(localDateTimeText(instant)); }
 
 QString money(double rubles) { return moneyText(Money::fromRubles(rubles)); }
 
 QString moneyText(Money amount) { return QString::fromStdString(amount.format(true)); }
 
-QString quantity(double value) {
-    if (!std::isfinite(value)) return QString::fromStdString(shortestDecimal(value));
-    const bool whole = value == std::round(value);
-    if (whole && value == 0) return QStringLiteral("0");
-    char text[400];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, whole ? 0 : 2);
-    return QString::fromLatin1(text, static_cast<qsizetype>(result.ptr - text));
-}
+QString quantity(double value) { return QString::fromStdString(wholeOrFixed(value, 2)); }
 
 Money moneyFrom(const QString& text, Money fallback) {
     return Money::tryParse(text.toStdString()).value_or(fallback);

@@ -1,19 +1,26 @@
 #pragma once
 
-#include "ui/core/platform/print_service.h"
+#include "data/services/printing/print_service.h"
 
 namespace kavro {
 
-// The system's print service through Qt: the printers come from the system; printing itself
-// arrives with the document services and reports nothing printed until then.
-class QtPrintService : public PrintService {
+class PrintDialog;
+
+// The system's print service on CUPS: printers as the toolkit lists them, the dialog step for
+// the user's choice, and every document handed to CUPS as the very PDF bytes that were drawn.
+class CupsPrintService : public PrintService {
 public:
+    explicit CupsPrintService(PrintDialog& dialog) : dialog_(dialog) {}
+
     bool canListPrinters() const override { return true; }
     std::vector<PrinterRecord> printers() const override;
     bool printWithDialog(const std::string& jobName, const PrintPageFormat& format, const LayoutFunction& layout,
                          bool usePrinterSettings) override;
     bool printDirect(const PrinterRecord& printer, const std::string& jobName, const PrintPageFormat& format,
                      const LayoutFunction& layout, bool usePrinterSettings) override;
+
+private:
+    PrintDialog& dialog_;
 };
 
 }  // namespace kavro

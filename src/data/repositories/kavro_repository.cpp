@@ -2,6 +2,7 @@
 
 #include "data/audit/audit_service.h"
 #include "data/repositories/backups/backups_repository.h"
+#include "data/repositories/documents/documents_repository.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/integrity/stock_integrity_repository.h"
 #include "data/repositories/products/products_repository.h"
@@ -30,7 +31,8 @@ KavroRepository::KavroRepository(DatabaseService& database)
       employees_(std::make_unique<EmployeesRepository>(database, *steps_, *audit_, *shifts_)),
       sales_(std::make_unique<SalesRepository>(database, *steps_, *audit_, *costing_, *shifts_, *stores_,
                                                *settings_)),
-      returns_(std::make_unique<ReturnsRepository>(database, *steps_, *audit_, *costing_, *sales_, *shifts_)) {}
+      returns_(std::make_unique<ReturnsRepository>(database, *steps_, *audit_, *costing_, *sales_, *shifts_)),
+      documents_(std::make_unique<DocumentsRepository>(database, *steps_, *audit_, *costing_)) {}
 
 KavroRepository::~KavroRepository() = default;
 

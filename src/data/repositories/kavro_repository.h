@@ -8,6 +8,7 @@ class AuditService;
 class BackupsRepository;
 class CostingService;
 class DatabaseService;
+class DocumentsRepository;
 class EmployeesRepository;
 class ProductsRepository;
 class ReturnsRepository;
@@ -45,6 +46,7 @@ public:
     EmployeesRepository& employees() { return *employees_; }
     SalesRepository& sales() { return *sales_; }
     ReturnsRepository& returns() { return *returns_; }
+    DocumentsRepository& documents() { return *documents_; }
 
 private:
     // The tests' door to the shared steps (tests/data/repositories/kavro_repository_test_peer.h).
@@ -64,6 +66,7 @@ private:
     std::unique_ptr<EmployeesRepository> employees_;
     std::unique_ptr<SalesRepository> sales_;
     std::unique_ptr<ReturnsRepository> returns_;
+    std::unique_ptr<DocumentsRepository> documents_;
 };
 
 }  // namespace kavro

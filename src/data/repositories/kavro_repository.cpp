@@ -12,6 +12,7 @@
 #include "data/repositories/shared/shared_steps.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/repositories/stores/stores_repository.h"
+#include "data/repositories/suppliers/suppliers_repository.h"
 #include "data/services/database_service.h"
 #include "data/stock/costing_service.h"
 
@@ -32,7 +33,8 @@ KavroRepository::KavroRepository(DatabaseService& database)
       sales_(std::make_unique<SalesRepository>(database, *steps_, *audit_, *costing_, *shifts_, *stores_,
                                                *settings_)),
       returns_(std::make_unique<ReturnsRepository>(database, *steps_, *audit_, *costing_, *sales_, *shifts_)),
-      documents_(std::make_unique<DocumentsRepository>(database, *steps_, *audit_, *costing_)) {}
+      documents_(std::make_unique<DocumentsRepository>(database, *steps_, *audit_, *costing_)),
+      suppliers_(std::make_unique<SuppliersRepository>(database, *steps_, *audit_, *shifts_)) {}
 
 KavroRepository::~KavroRepository() = default;
 

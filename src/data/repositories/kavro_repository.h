@@ -18,6 +18,7 @@ class SharedSteps;
 class ShiftsRepository;
 class StockIntegrityRepository;
 class StoresRepository;
+class SuppliersRepository;
 
 // The one object through which screens and document services read and change business data. It
 // owns one object per topic (in src/data/repositories/<topic>/) and hands them out, for example
@@ -47,6 +48,7 @@ public:
     SalesRepository& sales() { return *sales_; }
     ReturnsRepository& returns() { return *returns_; }
     DocumentsRepository& documents() { return *documents_; }
+    SuppliersRepository& suppliers() { return *suppliers_; }
 
 private:
     // The tests' door to the shared steps (tests/data/repositories/kavro_repository_test_peer.h).
@@ -67,6 +69,7 @@ private:
     std::unique_ptr<SalesRepository> sales_;
     std::unique_ptr<ReturnsRepository> returns_;
     std::unique_ptr<DocumentsRepository> documents_;
+    std::unique_ptr<SuppliersRepository> suppliers_;
 };
 
 }  // namespace kavro

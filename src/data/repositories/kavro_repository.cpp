@@ -2,6 +2,7 @@
 
 #include "data/audit/audit_service.h"
 #include "data/repositories/backups/backups_repository.h"
+#include "data/repositories/customers/customers_repository.h"
 #include "data/repositories/documents/documents_repository.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/integrity/stock_integrity_repository.h"
@@ -34,7 +35,8 @@ KavroRepository::KavroRepository(DatabaseService& database)
                                                *settings_)),
       returns_(std::make_unique<ReturnsRepository>(database, *steps_, *audit_, *costing_, *sales_, *shifts_)),
       documents_(std::make_unique<DocumentsRepository>(database, *steps_, *audit_, *costing_)),
-      suppliers_(std::make_unique<SuppliersRepository>(database, *steps_, *audit_, *shifts_)) {}
+      suppliers_(std::make_unique<SuppliersRepository>(database, *steps_, *audit_, *shifts_)),
+      customers_(std::make_unique<CustomersRepository>(database, *steps_, *audit_, *shifts_, *settings_)) {}
 
 KavroRepository::~KavroRepository() = default;
 

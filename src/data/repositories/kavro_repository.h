@@ -7,6 +7,7 @@ namespace kavro {
 class AuditService;
 class BackupsRepository;
 class CostingService;
+class CustomersRepository;
 class DatabaseService;
 class DocumentsRepository;
 class EmployeesRepository;
@@ -49,6 +50,7 @@ public:
     ReturnsRepository& returns() { return *returns_; }
     DocumentsRepository& documents() { return *documents_; }
     SuppliersRepository& suppliers() { return *suppliers_; }
+    CustomersRepository& customers() { return *customers_; }
 
 private:
     // The tests' door to the shared steps (tests/data/repositories/kavro_repository_test_peer.h).
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<ReturnsRepository> returns_;
     std::unique_ptr<DocumentsRepository> documents_;
     std::unique_ptr<SuppliersRepository> suppliers_;
+    std::unique_ptr<CustomersRepository> customers_;
 };
 
 }  // namespace kavro

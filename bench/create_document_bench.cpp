@@ -237,13 +237,7 @@ void compare(benchmark::State& state, int lineCount, const std::string& type, Ma
         repoSeconds += seconds;
         state.SetIterationTime(seconds);
     }
-    const auto runs = static_cast<double>(state.iterations());
-    const double ratio = repoSeconds / rawSeconds;
-    state.counters["create_ms"] = repoSeconds / runs * 1e3;
-    state.counters["raw_sql_ms"] = rawSeconds / runs * 1e3;
-    state.counters["ratio_to_raw_sql"] = ratio;
-    state.counters["within_1_5x"] = ratio <= kTargetRatio ? 1 : 0;
-    state.SetLabel("createDocument / raw SQL = " + std::to_string(ratio));
+    reportAgainstBound(state, "createDocument", repoSeconds, rawSeconds, kTargetRatio);
 }
 
 void BM_CreateDocumentReceiptFiftyLines(benchmark::State& state) {

@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "data/db/sqlite_statement.h"
 
@@ -61,6 +64,19 @@ void runPrepared(SqliteStatement& statement, const std::vector<SqlValue>& values
 }
 inline void runPrepared(SqliteStatement& statement, const std::vector<SqlValue>& values) {
     runPrepared(statement, values, [](SqliteStatement&) {});
+}
+
+// The run's figures next to its bound's: both averages in milliseconds, their ratio and whether
+// it stays within the target.
+inline void reportAgainstBound(benchmark::State& state, const std::string& operation, double seconds,
+                               double rawSeconds, double target) {
+    const auto runs = static_cast<double>(state.iterations());
+    const double ratio = seconds / rawSeconds;
+    state.counters["operation_ms"] = seconds / runs * 1e3;
+    state.counters["raw_sql_ms"] = rawSeconds / runs * 1e3;
+    state.counters["ratio_to_raw_sql"] = ratio;
+    state.counters["within_target"] = ratio <= target ? 1 : 0;
+    state.SetLabel(operation + " / raw SQL = " + std::to_string(ratio) + " (target " + std::to_string(target) + ")");
 }
 
 }  // namespace kavro::bench

@@ -91,14 +91,8 @@ void BM_SupplierDebtsFiveHundredSuppliers(benchmark::State& state) {
         repoSeconds += seconds;
         state.SetIterationTime(seconds);
     }
-    const auto runs = static_cast<double>(state.iterations());
-    const double ratio = repoSeconds / rawSeconds;
-    state.counters["debts_ms"] = repoSeconds / runs * 1e3;
-    state.counters["raw_sql_ms"] = rawSeconds / runs * 1e3;
     state.counters["suppliers_listed"] = static_cast<double>(listed);
-    state.counters["ratio_to_raw_sql"] = ratio;
-    state.counters["within_2x"] = ratio <= kTargetRatio ? 1 : 0;
-    state.SetLabel("supplierDebts / raw SQL = " + std::to_string(ratio));
+    reportAgainstBound(state, "supplierDebts", repoSeconds, rawSeconds, kTargetRatio);
 }
 BENCHMARK(BM_SupplierDebtsFiveHundredSuppliers)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -14,6 +14,7 @@
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/settings/settings_repository.h"
+#include "data/repositories/shared/open_balances.h"
 #include "data/repositories/shared/shared_steps.h"
 #include "data/repositories/shared/statement_entries.h"
 #include "data/repositories/shifts/shifts_repository.h"
@@ -137,18 +138,8 @@ CustomerAccount CustomersRepository::customerAccount(std::int64_t customerId) {
 }
 
 std::vector<CustomerAccount> CustomersRepository::customerDebts() {
-    const std::unordered_map<std::int64_t, Sums> sums = _accountSums(std::nullopt);
-    std::vector<CustomerAccount> debts;
-    for (const Customer& customer : listCustomers()) {
-        const auto it = sums.find(customer.id());
-        if (it == sums.end()) continue;
-        CustomerAccount account = _accountOf(customer, it->second);
-        if (account.balanceMoney() != Money::zero) debts.push_back(std::move(account));
-    }
-    std::stable_sort(debts.begin(), debts.end(), [](const CustomerAccount& a, const CustomerAccount& b) {
-        return a.balanceMoney() > b.balanceMoney();
-    });
-    return debts;
+    return openBalances(listCustomers(), _accountSums(std::nullopt),
+                        [](const Customer& partner, const Sums& sums) { return _accountOf(partner, sums); });
 }
 
 Money CustomersRepository::customerDebtTotal() {

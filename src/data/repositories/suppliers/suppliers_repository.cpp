@@ -11,6 +11,7 @@
 #include "core/text/trim.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
+#include "data/repositories/shared/open_balances.h"
 #include "data/repositories/shared/shared_steps.h"
 #include "data/repositories/shared/statement_entries.h"
 #include "data/repositories/shifts/shifts_repository.h"
@@ -172,18 +173,8 @@ SupplierAccount SuppliersRepository::supplierAccount(std::int64_t supplierId) {
 }
 
 std::vector<SupplierAccount> SuppliersRepository::supplierDebts() {
-    const std::unordered_map<std::int64_t, Sums> sums = _accountSums(std::nullopt);
-    std::vector<SupplierAccount> debts;
-    for (const Supplier& supplier : listSuppliers()) {
-        const auto it = sums.find(supplier.id());
-        if (it == sums.end()) continue;
-        SupplierAccount account = _accountOf(supplier, it->second);
-        if (account.balanceMoney() != Money::zero) debts.push_back(std::move(account));
-    }
-    std::stable_sort(debts.begin(), debts.end(), [](const SupplierAccount& a, const SupplierAccount& b) {
-        return a.balanceMoney() > b.balanceMoney();
-    });
-    return debts;
+    return openBalances(listSuppliers(), _accountSums(std::nullopt),
+                        [](const Supplier& partner, const Sums& sums) { return _accountOf(partner, sums); });
 }
 
 SupplierStatement SuppliersRepository::supplierStatement(std::int64_t supplierId) {

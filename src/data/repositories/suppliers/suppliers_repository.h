@@ -66,7 +66,7 @@ private:
     // The account sums of one supplier, or of every supplier when none is given, in one pass over
     // the documents and one over the payments.
     std::unordered_map<std::int64_t, Sums> _accountSums(std::optional<std::int64_t> supplierId);
-    SupplierAccount _accountOf(const Supplier& supplier, const Sums& sums);
+    static SupplierAccount _accountOf(const Supplier& supplier, const Sums& sums);
     Supplier _requireSupplier(std::int64_t supplierId);
 
     DatabaseService& database_;

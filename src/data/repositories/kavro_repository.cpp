@@ -3,8 +3,10 @@
 #include "data/audit/audit_service.h"
 #include "data/repositories/backups/backups_repository.h"
 #include "data/repositories/employees/employees_repository.h"
+#include "data/repositories/expenses/expenses_repository.h"
 #include "data/repositories/integrity/stock_integrity_repository.h"
 #include "data/repositories/products/products_repository.h"
+#include "data/repositories/reports/reports_repository.h"
 #include "data/repositories/returns/returns_repository.h"
 #include "data/repositories/sales/sales_repository.h"
 #include "data/repositories/settings/settings_repository.h"
@@ -30,7 +32,9 @@ KavroRepository::KavroRepository(DatabaseService& database)
       employees_(std::make_unique<EmployeesRepository>(database, *steps_, *audit_, *shifts_)),
       sales_(std::make_unique<SalesRepository>(database, *steps_, *audit_, *costing_, *shifts_, *stores_,
                                                *settings_)),
-      returns_(std::make_unique<ReturnsRepository>(database, *steps_, *audit_, *costing_, *sales_, *shifts_)) {}
+      returns_(std::make_unique<ReturnsRepository>(database, *steps_, *audit_, *costing_, *sales_, *shifts_)),
+      reports_(std::make_unique<ReportsRepository>(database, *costing_)),
+      expenses_(std::make_unique<ExpensesRepository>(database, *steps_, *audit_, *shifts_, *reports_)) {}
 
 KavroRepository::~KavroRepository() = default;
 

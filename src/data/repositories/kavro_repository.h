@@ -9,7 +9,9 @@ class BackupsRepository;
 class CostingService;
 class DatabaseService;
 class EmployeesRepository;
+class ExpensesRepository;
 class ProductsRepository;
+class ReportsRepository;
 class ReturnsRepository;
 class SalesRepository;
 class SettingsRepository;
@@ -45,6 +47,8 @@ public:
     EmployeesRepository& employees() { return *employees_; }
     SalesRepository& sales() { return *sales_; }
     ReturnsRepository& returns() { return *returns_; }
+    ReportsRepository& reports() { return *reports_; }
+    ExpensesRepository& expenses() { return *expenses_; }
 
 private:
     // The tests' door to the shared steps (tests/data/repositories/kavro_repository_test_peer.h).
@@ -64,6 +68,8 @@ private:
     std::unique_ptr<EmployeesRepository> employees_;
     std::unique_ptr<SalesRepository> sales_;
     std::unique_ptr<ReturnsRepository> returns_;
+    std::unique_ptr<ReportsRepository> reports_;
+    std::unique_ptr<ExpensesRepository> expenses_;
 };
 
 }  // namespace kavro

@@ -1,6 +1,5 @@
 #include "data/repositories/shifts/shifts_repository.h"
 
-#include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -12,19 +11,12 @@
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/shared/shared_steps.h"
+#include "data/repositories/shared/summed_kopecks.h"
 #include "data/services/database_service.h"
 
 namespace kavro {
 
 namespace {
-
-// A SUM of kopeck columns: an integer as it stands; a real (a file whose cells were written as
-// reals) rounded half away from zero; NULL, for no rows, is zero.
-Money summedKopecks(const SqlValue& value) {
-    if (value.isInteger()) return Money::fromMinor(value.integer());
-    if (value.isReal()) return Money::fromMinor(static_cast<std::int64_t>(std::llround(value.real())));
-    return Money::zero;
-}
 
 Money kopecksOf(const SqlRow& row, std::string_view column) { return summedKopecks(row[column]); }
 

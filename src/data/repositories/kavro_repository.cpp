@@ -6,6 +6,7 @@
 #include "data/repositories/expenses/expenses_repository.h"
 #include "data/repositories/integrity/stock_integrity_repository.h"
 #include "data/repositories/products/products_repository.h"
+#include "data/repositories/reports/control_report_repository.h"
 #include "data/repositories/reports/reports_repository.h"
 #include "data/repositories/returns/returns_repository.h"
 #include "data/repositories/sales/sales_repository.h"
@@ -34,6 +35,7 @@ KavroRepository::KavroRepository(DatabaseService& database)
                                                *settings_)),
       returns_(std::make_unique<ReturnsRepository>(database, *steps_, *audit_, *costing_, *sales_, *shifts_)),
       reports_(std::make_unique<ReportsRepository>(database, *costing_)),
+      controlReports_(std::make_unique<ControlReportRepository>(database, *reports_, *products_)),
       expenses_(std::make_unique<ExpensesRepository>(database, *steps_, *audit_, *shifts_, *reports_)) {}
 
 KavroRepository::~KavroRepository() = default;

@@ -6,6 +6,7 @@ namespace kavro {
 
 class AuditService;
 class BackupsRepository;
+class ControlReportRepository;
 class CostingService;
 class DatabaseService;
 class EmployeesRepository;
@@ -48,6 +49,7 @@ public:
     SalesRepository& sales() { return *sales_; }
     ReturnsRepository& returns() { return *returns_; }
     ReportsRepository& reports() { return *reports_; }
+    ControlReportRepository& controlReports() { return *controlReports_; }
     ExpensesRepository& expenses() { return *expenses_; }
 
 private:
@@ -69,6 +71,7 @@ private:
     std::unique_ptr<SalesRepository> sales_;
     std::unique_ptr<ReturnsRepository> returns_;
     std::unique_ptr<ReportsRepository> reports_;
+    std::unique_ptr<ControlReportRepository> controlReports_;
     std::unique_ptr<ExpensesRepository> expenses_;
 };
 

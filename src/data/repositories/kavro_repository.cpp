@@ -4,6 +4,7 @@
 #include "data/repositories/backups/backups_repository.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/expenses/expenses_repository.h"
+#include "data/repositories/export/sales_export_repository.h"
 #include "data/repositories/integrity/stock_integrity_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/reports/control_report_repository.h"
@@ -36,7 +37,8 @@ KavroRepository::KavroRepository(DatabaseService& database)
       returns_(std::make_unique<ReturnsRepository>(database, *steps_, *audit_, *costing_, *sales_, *shifts_)),
       reports_(std::make_unique<ReportsRepository>(database, *costing_)),
       controlReports_(std::make_unique<ControlReportRepository>(database, *reports_, *products_)),
-      expenses_(std::make_unique<ExpensesRepository>(database, *steps_, *audit_, *shifts_, *reports_)) {}
+      expenses_(std::make_unique<ExpensesRepository>(database, *steps_, *audit_, *shifts_, *reports_)),
+      salesExport_(std::make_unique<SalesExportRepository>(database, *audit_)) {}
 
 KavroRepository::~KavroRepository() = default;
 

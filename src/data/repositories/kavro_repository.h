@@ -14,6 +14,7 @@ class ExpensesRepository;
 class ProductsRepository;
 class ReportsRepository;
 class ReturnsRepository;
+class SalesExportRepository;
 class SalesRepository;
 class SettingsRepository;
 class SharedSteps;
@@ -51,6 +52,7 @@ public:
     ReportsRepository& reports() { return *reports_; }
     ControlReportRepository& controlReports() { return *controlReports_; }
     ExpensesRepository& expenses() { return *expenses_; }
+    SalesExportRepository& salesExport() { return *salesExport_; }
 
 private:
     // The tests' door to the shared steps (tests/data/repositories/kavro_repository_test_peer.h).
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<ReportsRepository> reports_;
     std::unique_ptr<ControlReportRepository> controlReports_;
     std::unique_ptr<ExpensesRepository> expenses_;
+    std::unique_ptr<SalesExportRepository> salesExport_;
 };
 
 }  // namespace kavro

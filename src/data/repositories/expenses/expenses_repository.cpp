@@ -104,7 +104,8 @@ std::vector<ExpenseCategory> ExpensesRepository::expenseCategories() {
 ProfitReport ExpensesRepository::profitReport(Instant from, Instant to) {
     const Period period = Period::days(from, to);
     const std::vector<SqlValue> bounds{period.sqlStart(), period.sqlEnd()};
-    const ReportSummary summary = reports_.reportSummary(from, to);
+    // The summary's net sales; its stock and best-seller parts would be read only to be dropped.
+    const ReportSummary summary = reports_.salesAndReturns(from, to);
 
     // Posted as the documents are read: a status this program does not know counts as posted.
     const Money writeOffs = summedKopecks(_db().scalar(

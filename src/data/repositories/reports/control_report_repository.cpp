@@ -65,12 +65,12 @@ std::vector<DocumentReportRow> ControlReportRepository::_documents(const Period&
     const Instant now = AppClock().now();
     std::vector<DocumentReportRow> rows;
     eachRow(_db(),
-            "SELECT d.id, d.type, d.created_at, sup.name, d.note, COUNT(di.id), TOTAL(ABS(di.qty)), d.total_minor, "
-            "d.status "
+            // Driven by the created_at index; the lines are counted per listed document.
+            "SELECT d.id, d.type, d.created_at, sup.name, d.note, "
+            "(SELECT COUNT(*) FROM document_items di WHERE di.document_id = d.id), "
+            "(SELECT TOTAL(ABS(di.qty)) FROM document_items di WHERE di.document_id = d.id), d.total_minor, d.status "
             "FROM documents d LEFT JOIN suppliers sup ON sup.id = d.supplier_id "
-            "LEFT JOIN document_items di ON di.document_id = d.id "
-            "WHERE d.created_at >= ? AND d.created_at < ? "
-            "GROUP BY d.id ORDER BY d.created_at DESC, d.id DESC",
+            "WHERE d.created_at >= ? AND d.created_at < ? ORDER BY d.created_at DESC, d.id DESC",
             period, [&](const SqliteStatement& row) {
                 rows.emplace_back(DocumentReportRow::Fields{
                     .id = row.column(0).toInt().value_or(0),
@@ -128,24 +128,20 @@ std::vector<StockMovementReportRow> ControlReportRepository::_stockMovements(con
     const Instant now = AppClock().now();
     std::vector<StockMovementReportRow> rows;
     eachRow(_db(),
-            "SELECT m.created_at, p.id, p.name, m.product_name, m.type, m.qty, m.reason "
+            "SELECT m.created_at, "
+            "CASE WHEN p.id IS NOT NULL THEN p.name WHEN m.product_name <> '' THEN m.product_name END, "
+            "m.type, m.qty, m.reason "
             "FROM stock_movements m LEFT JOIN products p ON p.id = m.product_id "
             "WHERE m.created_at >= ? AND m.created_at < ? ORDER BY m.created_at DESC, m.id DESC",
             period, [&](const SqliteStatement& row) {
                 // The product's name now; for a deleted product the name the movement kept.
-                std::string product;
-                if (!row.column(1).isNull()) {
-                    product = row.column(2).text();
-                } else {
-                    product = row.column(3).text();
-                    if (product.empty()) product = "Товар удалён";
-                }
+                const SqlValue product = row.column(1);
                 rows.emplace_back(StockMovementReportRow::Fields{
                     .createdAt = dateTimeOf(row.column(0), now),
-                    .product = std::move(product),
-                    .type = row.column(4).text(),
-                    .quantity = realOf(row.column(5)),
-                    .reason = row.column(6).text(),
+                    .product = product.isNull() ? std::string("Товар удалён") : product.text(),
+                    .type = row.column(2).text(),
+                    .quantity = realOf(row.column(3)),
+                    .reason = row.column(4).text(),
                 });
             });
     return rows;

@@ -37,10 +37,8 @@ ReportsRepository::ReportsRepository(DatabaseService& database, CostingService& 
 
 SqliteConnection& ReportsRepository::_db() { return database_.db(); }
 
-ReportSummary ReportsRepository::reportSummary(Instant from, Instant to) {
-    const Period period = Period::days(from, to);
+ReportSummary::Fields ReportsRepository::_salesAndReturns(const Period& period) {
     const std::vector<SqlValue> bounds{period.sqlStart(), period.sqlEnd()};
-
     // Both run on the created_at index of their table; returned sales stay in the sales figures.
     const SqlRow sales = *_db().queryOne(
         "SELECT COUNT(*) AS receipts, SUM(total_minor) AS revenue, SUM(cost_total_minor) AS cost "
@@ -50,6 +48,23 @@ ReportSummary ReportsRepository::reportSummary(Instant from, Instant to) {
         "SELECT SUM(total_minor) AS revenue, SUM(cost_total_minor) AS cost "
         "FROM sale_returns WHERE created_at >= ? AND created_at < ?",
         bounds);
+    return {
+        .salesRevenue = summedKopecks(sales["revenue"]),
+        .salesCost = summedKopecks(sales["cost"]),
+        .receiptCount = sales["receipts"].toInt().value_or(0),
+        .returnsRevenue = summedKopecks(returns["revenue"]),
+        .returnsCost = summedKopecks(returns["cost"]),
+    };
+}
+
+ReportSummary ReportsRepository::salesAndReturns(Instant from, Instant to) {
+    return ReportSummary(_salesAndReturns(Period::days(from, to)));
+}
+
+ReportSummary ReportsRepository::reportSummary(Instant from, Instant to) {
+    const Period period = Period::days(from, to);
+    const std::vector<SqlValue> bounds{period.sqlStart(), period.sqlEnd()};
+    ReportSummary::Fields fields = _salesAndReturns(period);
 
     // Driven by the period's sales (CROSS JOIN keeps them the outer loop), at list price, by the
     // name on the line: two products under one name are one best seller.
@@ -76,17 +91,11 @@ ReportSummary ReportsRepository::reportSummary(Instant from, Instant to) {
         lowStock.push_back(Product::fromMap(row));
     }
 
-    return ReportSummary({
-        .salesRevenue = summedKopecks(sales["revenue"]),
-        .salesCost = summedKopecks(sales["cost"]),
-        .receiptCount = sales["receipts"].toInt().value_or(0),
-        .stockValue = costing_.stockValue(),
-        .productCount = productCount,
-        .lowStock = std::move(lowStock),
-        .topProducts = std::move(top),
-        .returnsRevenue = summedKopecks(returns["revenue"]),
-        .returnsCost = summedKopecks(returns["cost"]),
-    });
+    fields.stockValue = costing_.stockValue();
+    fields.productCount = productCount;
+    fields.lowStock = std::move(lowStock);
+    fields.topProducts = std::move(top);
+    return ReportSummary(std::move(fields));
 }
 
 std::vector<SlowMover> ReportsRepository::slowMovers() {
@@ -164,8 +173,9 @@ std::vector<AbcRow> ReportsRepository::abcAnalysis(Instant from, Instant to) {
 std::vector<TurnoverRow> ReportsRepository::turnoverReport(std::optional<Instant> from, Instant to) {
     const Period period = Period::range(from, to);
     const std::string start = period.sqlStart();
-    // One pass over the journal up to the end of the period, summed per product by kind; products
-    // without movements still get their row.
+    // One pass over the journal, summed per product by kind; products without movements still get
+    // their row. The table is read straight through: walking the product index would fetch every
+    // row by a lookup of its own, several times slower on a journal of millions of rows.
     SqliteStatement statement = _db().prepare(
         "SELECT p.id, p.name, p.unit, p.avg_cost_minor, m.opening, m.incoming, m.outgoing "
         "FROM products p LEFT JOIN ("
@@ -173,7 +183,7 @@ std::vector<TurnoverRow> ReportsRepository::turnoverReport(std::optional<Instant
         "    TOTAL(CASE WHEN created_at < ? THEN qty END) AS opening, "
         "    TOTAL(CASE WHEN created_at >= ? AND qty > 0 THEN qty END) AS incoming, "
         "    TOTAL(CASE WHEN created_at >= ? AND qty < 0 THEN -qty END) AS outgoing "
-        "  FROM stock_movements WHERE created_at < ? AND product_id IS NOT NULL GROUP BY product_id"
+        "  FROM stock_movements NOT INDEXED WHERE created_at < ? AND product_id IS NOT NULL GROUP BY product_id"
         ") m ON m.product_id = p.id "
         "WHERE p.archived = 0 ORDER BY p.name COLLATE RUNOCASE, p.id");
     statement.bindAll({start, start, start, period.sqlEnd()});

@@ -25,6 +25,9 @@ public:
     // Sales and returns of the local days from first to last, the ten best sellers among the
     // sales not returned, and the stock as it stands now.
     ReportSummary reportSummary(Instant from, Instant to);
+    // The summary's sales and returns figures alone, by the same queries, the stock and best-seller
+    // parts left empty: for callers that need only the net sales, such as the profit report.
+    ReportSummary salesAndReturns(Instant from, Instant to);
     // Active products in stock that sold nothing in the 60 days before now, by name.
     std::vector<SlowMover> slowMovers();
     // The period's sale lines by product and name (returned sales included), highest revenue first.
@@ -35,6 +38,7 @@ public:
 
 private:
     SqliteConnection& _db();
+    ReportSummary::Fields _salesAndReturns(const Period& period);
 
     DatabaseService& database_;
     CostingService& costing_;

@@ -30,10 +30,13 @@ constexpr Instant kJuly1 = 1751328000;
 constexpr Instant kJan1 = 1735689600;
 constexpr Instant kDec31 = 1767139200;
 
+// SQL texts with their parameters.
+using Queries = std::vector<std::pair<std::string, std::vector<SqlValue>>>;
+
 // Bare statements prepared once; each run steps every one of them to the end.
 class BareQueries {
 public:
-    BareQueries(SqliteConnection& db, const std::vector<std::pair<std::string, std::vector<SqlValue>>>& queries) {
+    BareQueries(SqliteConnection& db, const Queries& queries) {
         for (const auto& [sql, params] : queries) {
             statements_.push_back(db.prepare(sql));
             params_.push_back(params);
@@ -54,13 +57,21 @@ private:
     std::vector<std::vector<SqlValue>> params_;
 };
 
-std::vector<std::pair<std::string, std::vector<SqlValue>>> summaryQueries(const Period& period) {
+// The period's sales and returns totals.
+Queries salesAndReturnsQueries(const Period& period) {
     const std::vector<SqlValue> bounds{period.sqlStart(), period.sqlEnd()};
     return {
         {"SELECT COUNT(*), SUM(total_minor), SUM(cost_total_minor) FROM sales WHERE created_at >= ? AND created_at < ?",
          bounds},
         {"SELECT SUM(total_minor), SUM(cost_total_minor) FROM sale_returns WHERE created_at >= ? AND created_at < ?",
          bounds},
+    };
+}
+
+Queries summaryQueries(const Period& period) {
+    const std::vector<SqlValue> bounds{period.sqlStart(), period.sqlEnd()};
+    Queries queries = salesAndReturnsQueries(period);
+    queries.insert(queries.end(), {
         {"SELECT si.name, TOTAL(si.qty), SUM(si.qty * si.price_minor) AS revenue FROM sales s "
          "CROSS JOIN sale_items si ON si.sale_id = s.id WHERE s.created_at >= ? AND s.created_at < ? "
          "AND s.returned_at IS NULL GROUP BY si.name ORDER BY revenue DESC LIMIT 10",
@@ -72,7 +83,8 @@ std::vector<std::pair<std::string, std::vector<SqlValue>>> summaryQueries(const 
         {"SELECT SUM(b.qty_left * b.cost_minor) FROM stock_batches b JOIN products p ON p.id = b.product_id "
          "WHERE b.qty_left > 0",
          {}},
-    };
+    });
+    return queries;
 }
 
 // Runs the operation and the bound one after the other, each timed, and prints their ratio.
@@ -111,7 +123,7 @@ void BM_ControlReportOver31Days(benchmark::State& state) {
     AppClock::FixedNow now(ReportsShop::kNow);
     const Period period = Period::days(kJune1, kJuly1);
     const std::vector<SqlValue> bounds{period.sqlStart(), period.sqlEnd()};
-    std::vector<std::pair<std::string, std::vector<SqlValue>>> queries = summaryQueries(period);
+    Queries queries = summaryQueries(period);
     queries.insert(queries.end(), {
         {"SELECT COUNT(*), TOTAL(ABS(di.qty)), MAX(sup.name), MAX(d.note), TOTAL(d.total_minor) FROM documents d "
          "LEFT JOIN suppliers sup ON sup.id = d.supplier_id LEFT JOIN document_items di ON di.document_id = d.id "
@@ -173,23 +185,18 @@ void BM_ProfitReportOverAYear(benchmark::State& state) {
     const Period period = Period::days(kJan1, kDec31);
     const std::vector<SqlValue> bounds{period.sqlStart(), period.sqlEnd()};
     // What the profit figures themselves read: sales and returns, write-offs, expenses, cash.
-    BareQueries bound(shop.database().db(),
-                      {
-                          {"SELECT COUNT(*), SUM(total_minor), SUM(cost_total_minor) FROM sales "
-                           "WHERE created_at >= ? AND created_at < ?",
-                           bounds},
-                          {"SELECT SUM(total_minor), SUM(cost_total_minor) FROM sale_returns "
-                           "WHERE created_at >= ? AND created_at < ?",
-                           bounds},
-                          {"SELECT SUM(total_minor) FROM documents WHERE type = 'writeoff' AND status = 'posted' "
-                           "AND created_at >= ? AND created_at < ?",
-                           bounds},
-                          {"SELECT SUM(amount_minor) FROM expenses WHERE spent_at >= ? AND spent_at < ?", bounds},
-                          {"SELECT SUM(CASE WHEN amount_minor > 0 THEN amount_minor END), "
-                           "SUM(CASE WHEN amount_minor < 0 THEN amount_minor END) FROM cash_movements "
-                           "WHERE created_at >= ? AND created_at < ?",
-                           bounds},
-                      });
+    Queries queries = salesAndReturnsQueries(period);
+    queries.insert(queries.end(), {
+        {"SELECT SUM(total_minor) FROM documents WHERE type = 'writeoff' AND status = 'posted' "
+         "AND created_at >= ? AND created_at < ?",
+         bounds},
+        {"SELECT SUM(amount_minor) FROM expenses WHERE spent_at >= ? AND spent_at < ?", bounds},
+        {"SELECT SUM(CASE WHEN amount_minor > 0 THEN amount_minor END), "
+         "SUM(CASE WHEN amount_minor < 0 THEN amount_minor END) FROM cash_movements "
+         "WHERE created_at >= ? AND created_at < ?",
+         bounds},
+    });
+    BareQueries bound(shop.database().db(), queries);
     interleaved(
         state, [&] { benchmark::DoNotOptimize(shop.repository().expenses().profitReport(kJan1, kDec31)); }, bound,
         0);

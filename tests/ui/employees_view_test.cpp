@@ -141,6 +141,14 @@ TEST_F(EmployeesViewTest, CardsInListOrderWithDeleteDisabledOnlyOnTheOwnCard) {
     EXPECT_TRUE(cardButton("delete", irina.id())->isEnabled());
     EXPECT_TRUE(cardButton("delete", maria.id())->isEnabled());
     EXPECT_TRUE(cardButton("edit", self)->isEnabled());
+
+    // A click on the card itself edits that employee.
+    QTest::mouseClick(view.findChild<QWidget*>("employeeCard_" + QString::number(irina.id())), Qt::LeftButton);
+    settle();
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(field(*dialog(), "employeeNameField")->text(), "Ирина");
+    dialog()->reject();
+    settle();
     window_->resize(1280, 600);
     settle();
     saveScreenshot(*window_, "employees_page_admin");
@@ -247,10 +255,12 @@ TEST_F(EmployeesViewTest, EditingWithAnEmptyPinKeepsItAndTheRoleSwitchKeepsTheTi
     role(dialog)->setCurrentIndex(role(dialog)->findData("admin"));
     EXPECT_FALSE(tiles->isVisible());
     EXPECT_TRUE(fullAccess->isVisible());
+    settle();
     saveScreenshot(dialog, "employee_dialog_admin_role");
     role(dialog)->setCurrentIndex(role(dialog)->findData("cashier"));
     EXPECT_TRUE(tiles->isVisible());
     EXPECT_EQ(ticked(dialog), (Permissions{"returns", "sell", "view_reports"}));
+    settle();
     saveScreenshot(dialog, "employee_dialog_edit_cashier");
 
     type(dialog, "employeeNameField", "Ирина Петровна");
@@ -346,6 +356,10 @@ TEST_F(EmployeesViewTest, AManagerWhoIsNotAnAdministratorIsRefusedWhatHeMayNotGi
     tile(dialog, "give_discount")->click();
     save(dialog);
     EXPECT_EQ(messageIn(dialog), "Нельзя выдать право «Скидки на чек»: у вас его нет");
+    // The message leaves the buttons free.
+    const QRect bar = dialog.findChild<SnackBar*>("snackBar")->geometry();
+    auto* saveButton = dialog.findChild<QPushButton*>("saveEmployeeButton");
+    EXPECT_FALSE(bar.intersects(QRect(saveButton->mapTo(&dialog, QPoint(0, 0)), saveButton->size())));
     saveScreenshot(dialog, "employee_dialog_manager_refused");
 
     tile(dialog, "give_discount")->click();

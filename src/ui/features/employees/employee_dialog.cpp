@@ -1,5 +1,7 @@
 #include "ui/features/employees/employee_dialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -7,12 +9,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/column_scroll_area.h"
 #include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/snack_bar.h"
 #include "ui/features/auth/pin_validator.h"
 #include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/permission_titles.h"
@@ -105,11 +109,7 @@ EmployeeDialog::EmployeeDialog(AdminViewModel& admin, const std::optional<Employ
     bodyLayout->addStretch(1);
 
     // Seventeen tiles do not fit a low window: the fields and tiles scroll, the buttons stay.
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(body);
+    auto* scroll = new ColumnScrollArea(body);
 
     auto* cancel = new QPushButton(QStringLiteral("Отмена"));
     cancel->setObjectName(QStringLiteral("cancelEmployeeButton"));
@@ -123,13 +123,19 @@ EmployeeDialog::EmployeeDialog(AdminViewModel& admin, const std::optional<Employ
     buttons->addWidget(cancel);
     buttons->addWidget(saveButton);
 
+    constexpr int bottomMargin = 20;
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setContentsMargins(24, 24, 24, bottomMargin);
     layout->setSpacing(14);
     layout->addWidget(heading);
     layout->addWidget(scroll, 1);
     layout->addLayout(buttons);
-    resize(660, 760);
+    // A refusal is shown above the buttons, so that the corrected input can be saved at once.
+    setProperty(SnackBar::bottomInsetProperty, saveButton->sizeHint().height() + bottomMargin);
+    // Tall enough for every tile where the screen allows it.
+    const int wanted = body->sizeHint().height() + heading->sizeHint().height() + saveButton->sizeHint().height() + 90;
+    const int available = screen() != nullptr ? screen()->availableGeometry().height() - 40 : wanted;
+    resize(680, std::min(wanted, available));
 
     connect(role_, &QComboBox::currentIndexChanged, this, [this] { showRole(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

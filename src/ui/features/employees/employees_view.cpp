@@ -2,13 +2,13 @@
 
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "domain/models/employee.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/column_scroll_area.h"
 #include "ui/core/widgets/confirm_dialog.h"
 #include "ui/core/widgets/discard_later.h"
 #include "ui/core/widgets/guarded.h"
@@ -39,12 +39,8 @@ EmployeesView::EmployeesView(ServiceRegistry& registry, QWidget* parent)
     cards_->setSpacing(10);
     listLayout->addLayout(cards_);
     listLayout->addStretch(1);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new ColumnScrollArea(list);
     scroll->setObjectName(QStringLiteral("employeesList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(list);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/core/widgets/heading_label.h"
+
 namespace kavro {
 
 ConfirmDialog::ConfirmDialog(const QString& title, const QString& content, const QString& confirmText,
@@ -14,12 +16,8 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& content, const
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* heading = new QLabel(title);
+    auto* heading = new HeadingLabel(title, 1.3);
     heading->setObjectName(QStringLiteral("confirmTitle"));
-    QFont bold = heading->font();
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    bold.setBold(true);
-    heading->setFont(bold);
     auto* text = new QLabel(content);
     text->setObjectName(QStringLiteral("confirmContent"));
     text->setWordWrap(true);

@@ -9,19 +9,15 @@
 #include "domain/models/employee.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
-#include "ui/core/widgets/elided_label.h"
+#include "ui/core/widgets/employee_title.h"
+#include "ui/core/widgets/icon_button.h"
 
 namespace kavro {
 
 namespace {
 
 QToolButton* iconButton(AppIcons::Kind kind, const QString& tooltip, const QString& name) {
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setIcon(AppIcons::icon(kind, AppTheme::onSurfaceVariant()));
-    button->setIconSize(QSize(20, 20));
-    button->setToolTip(tooltip);
+    auto* button = new IconButton(name, kind, AppTheme::onSurfaceVariant(), tooltip, 20);
     button->setAccessibleName(tooltip);
     return button;
 }
@@ -43,18 +39,6 @@ EmployeeCard::EmployeeCard(const Employee& employee, bool mayDelete, QWidget* pa
                         .pixmap(24, 24));
     icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(AppTheme::primaryContainer().name()));
 
-    auto* name = new ElidedLabel(QString::fromStdString(employee.name()));
-    name->setObjectName(QStringLiteral("employeeName"));
-    QFont bold = name->font();
-    bold.setBold(true);
-    name->setFont(bold);
-    auto* role = new QLabel(QString::fromStdString(employee.roleTitle()));
-    role->setObjectName(QStringLiteral("employeeRole"));
-    role->setProperty("muted", true);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(name);
-    texts->addWidget(role);
 
     QToolButton* edit = iconButton(AppIcons::Kind::edit, QStringLiteral("Изменить"), QStringLiteral("editEmployee_") + id);
     QToolButton* remove =
@@ -67,7 +51,7 @@ EmployeeCard::EmployeeCard(const Employee& employee, bool mayDelete, QWidget* pa
     layout->setContentsMargins(16, 12, 12, 12);
     layout->setSpacing(14);
     layout->addWidget(icon);
-    layout->addLayout(texts, 1);
+    layout->addWidget(new EmployeeTitle(employee), 1);
     layout->addWidget(edit);
     layout->addWidget(remove);
 }

@@ -16,6 +16,7 @@
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/column_scroll_area.h"
 #include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/snack_bar.h"
 #include "ui/features/auth/pin_validator.h"
 #include "ui/view_models/admin_view_model.h"
@@ -31,15 +32,6 @@ QLabel* fieldLabel(const QString& text, QWidget* buddy) {
     auto* label = new QLabel(text);
     label->setBuddy(buddy);
     label->setProperty("muted", true);
-    return label;
-}
-
-QLabel* boldLabel(const QString& text, double scale) {
-    auto* label = new QLabel(text);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * scale);
-    font.setBold(true);
-    label->setFont(font);
     return label;
 }
 
@@ -60,7 +52,7 @@ EmployeeDialog::EmployeeDialog(AdminViewModel& admin, const std::optional<Employ
     const QString title = employee ? QStringLiteral("Изменить сотрудника") : QStringLiteral("Новый сотрудник");
     setWindowTitle(title);
 
-    QLabel* heading = boldLabel(title, 1.3);
+    auto* heading = new HeadingLabel(title, 1.3);
     heading->setObjectName(QStringLiteral("employeeDialogTitle"));
 
     const QColor iconColour = AppTheme::onSurfaceVariant();
@@ -149,7 +141,7 @@ QWidget* EmployeeDialog::makeFullAccess() {
     box->setProperty("card", true);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(16, 12, 16, 12);
-    layout->addWidget(boldLabel(QStringLiteral("Полный доступ"), 1.0));
+    layout->addWidget(new HeadingLabel(QStringLiteral("Полный доступ")));
     auto* subtitle = new QLabel(QStringLiteral("Администратору доступны все разделы и действия."));
     subtitle->setProperty("muted", true);
     subtitle->setWordWrap(true);
@@ -163,7 +155,7 @@ QWidget* EmployeeDialog::makeTiles() {
     auto* layout = new QVBoxLayout(section);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(boldLabel(QStringLiteral("Права продавца"), 1.05));
+    layout->addWidget(new HeadingLabel(QStringLiteral("Права продавца"), 1.05));
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
     int index = 0;

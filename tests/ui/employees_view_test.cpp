@@ -121,6 +121,13 @@ protected:
     Employee stored(std::int64_t id) { return *repository().employees().findEmployee(id); }
 };
 
+TEST_F(EmployeesViewTest, StartUpProvidesTheAdministrationViewModelAlreadyLoaded) {
+    start();
+    ASSERT_EQ(admin().employees().size(), 1u);
+    EXPECT_EQ(admin().employees()[0].name(), "Администратор");
+    EXPECT_EQ(admin().settings().at("receipt_footer"), "Спасибо за покупку!");
+}
+
 TEST_F(EmployeesViewTest, CardsInListOrderWithDeleteDisabledOnlyOnTheOwnCard) {
     startAndLogin();
     const Employee irina = addEmployee("Ирина", "1111", {"sell"});

@@ -8,6 +8,7 @@
 
 namespace kavro {
 
+class AdminViewModel;
 class DatabaseService;
 class KavroRepository;
 class LabelPrintService;
@@ -38,6 +39,8 @@ private:
     std::unique_ptr<PrintingService> printing_;
     std::unique_ptr<ReceiptService> receipts_;
     std::unique_ptr<LabelPrintService> labels_;
+    // The view models that hold data, each loaded as soon as it is made.
+    std::unique_ptr<AdminViewModel> admin_;
     std::unique_ptr<SessionViewModel> session_;
     ServiceRegistry registry_;
 };

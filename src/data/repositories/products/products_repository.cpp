@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/errors/format_exception.h"
+#include "core/money/typed_amount.h"
 #include "core/text/trim.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
@@ -14,6 +15,7 @@
 #include "data/repositories/shared/shared_steps.h"
 #include "data/services/database_service.h"
 #include "data/stock/costing_service.h"
+#include "domain/stock/typed_quantity.h"
 
 namespace kavro {
 
@@ -74,6 +76,9 @@ void validate(const ProductInput& input, const StoredProduct& stored, SqliteConn
         input.wholesalePrice < Money::zero || input.minPrice < Money::zero || input.maxStock < 0) {
         throw FormatException("Цена и количество не могут быть отрицательными");
     }
+    // NaN passes every comparison above, and a huge opening stock breaks the average cost.
+    for (double quantity : {input.minStock, input.maxStock, input.openingStock}) requireTypedQuantity(quantity);
+    for (Money amount : {input.price, input.cost, input.wholesalePrice, input.minPrice}) requireTypedAmount(amount);
     if (input.minPrice > Money::zero && input.price < input.minPrice) {
         throw FormatException("Минимальная цена не может быть выше розничной");
     }

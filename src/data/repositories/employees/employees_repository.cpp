@@ -9,6 +9,7 @@
 #include "core/errors/format_exception.h"
 #include "core/security/pin_hasher.h"
 #include "core/text/trim.h"
+#include "core/text/typed_text.h"
 #include "data/audit/audit_service.h"
 #include "data/db/program_settings.h"
 #include "data/db/sqlite_connection.h"
@@ -60,6 +61,7 @@ Employee EmployeesRepository::saveEmployee(std::optional<std::int64_t> id, const
     const std::string cleanName = trim(name);
     const std::string cleanPin = typedPin(pin.value_or(std::string()));
     if (cleanName.empty()) throw FormatException("Введите имя");
+    requireTypedText(cleanName, "Имя");
     if (!id && !PinHasher::isClearPin(cleanPin)) throw FormatException(kPinFormatMessage);
     if (!cleanPin.empty() && !PinHasher::isClearPin(cleanPin)) throw FormatException(kPinFormatMessage);
 

@@ -8,6 +8,7 @@
 #include "core/errors/format_exception.h"
 #include "core/money/typed_amount.h"
 #include "core/text/trim.h"
+#include "core/text/typed_text.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
@@ -72,6 +73,12 @@ StoredProduct storedFormOf(const ProductInput& input) {
 
 void validate(const ProductInput& input, const StoredProduct& stored, SqliteConnection& db) {
     if (stored.name.empty()) throw FormatException("Введите название товара");
+    const std::pair<const std::string&, const char*> texts[] = {
+        {input.name, "Название"},          {input.barcode, "Штрихкод"}, {input.sku, "Артикул"},
+        {input.category, "Категория"},     {input.unit, "Единица"},     {input.manufacturer, "Производитель"},
+        {input.country, "Страна"},         {input.storagePlace, "Место хранения"},
+    };
+    for (const auto& [text, field] : texts) requireTypedText(text, field);
     if (input.price < Money::zero || input.cost < Money::zero || input.minStock < 0 || input.openingStock < 0 ||
         input.wholesalePrice < Money::zero || input.minPrice < Money::zero || input.maxStock < 0) {
         throw FormatException("Цена и количество не могут быть отрицательными");

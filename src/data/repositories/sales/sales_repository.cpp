@@ -9,6 +9,7 @@
 #include "core/errors/format_exception.h"
 #include "core/money/typed_amount.h"
 #include "core/text/number_text.h"
+#include "core/text/typed_text.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
@@ -59,6 +60,7 @@ Sale SalesRepository::createSale(Money cashReceived, Money cashless, Money disco
         throw FormatException("Сумма оплаты не может быть отрицательной");
     }
     for (Money typed : {cashReceived, cashless, discount}) requireTypedAmount(typed);
+    requireTypedText(discountReason, "Причина скидки");
 
     return database_.transaction([&]() -> Sale {
         const std::optional<SqlRow> shift = shifts_.openShiftFor(employeeId);

@@ -9,6 +9,7 @@
 #include "core/errors/format_exception.h"
 #include "core/money/typed_amount.h"
 #include "core/text/trim.h"
+#include "core/text/typed_text.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
@@ -95,6 +96,7 @@ ShiftReport ShiftsRepository::closeShift(std::int64_t employeeId, const std::str
     if (counted < Money::zero) throw FormatException("Пересчитанная сумма не может быть отрицательной");
     requireTypedAmount(counted);
     const std::string reason = trim(comment);
+    requireTypedText(reason, "Комментарий");
 
     return database_.transaction([&]() -> ShiftReport {
         const std::optional<SqlRow> shift = openShiftFor(employeeId);
@@ -159,6 +161,7 @@ void ShiftsRepository::moveCash(Money amount, std::int64_t employeeId, const std
         if (amount > onHand) throw FormatException("В кассе только " + onHand.format(true));
     }
     const std::string note = trim(comment);
+    requireTypedText(note, "Комментарий");
 
     database_.transaction([&] {
         std::optional<std::int64_t> shiftId;

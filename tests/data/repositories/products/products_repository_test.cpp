@@ -175,6 +175,36 @@ TEST_F(ProductsTest, NumbersThatAreNotFiniteOrBeyondAShopAreRefusedAndWriteNothi
     EXPECT_EQ(saved.stock(), 1e9);
 }
 
+TEST_F(ProductsTest, TextsOfTheCardAreBoundedToAThousandCharacters) {
+    std::string thousand;
+    for (int i = 0; i < 1000; ++i) thousand += "ж";  // two bytes each: characters are counted, not bytes
+    const std::string tooLong = thousand + "ж";
+    const struct {
+        const char* field;
+        std::function<void(ProductInput&, const std::string&)> set;
+    } fields[] = {
+        {"Название", [](ProductInput& in, const std::string& t) { in.name = t; }},
+        {"Штрихкод", [](ProductInput& in, const std::string& t) { in.barcode = t; }},
+        {"Артикул", [](ProductInput& in, const std::string& t) { in.sku = t; }},
+        {"Категория", [](ProductInput& in, const std::string& t) { in.category = t; }},
+        {"Единица", [](ProductInput& in, const std::string& t) { in.unit = t; }},
+        {"Производитель", [](ProductInput& in, const std::string& t) { in.manufacturer = t; }},
+        {"Страна", [](ProductInput& in, const std::string& t) { in.country = t; }},
+        {"Место хранения", [](ProductInput& in, const std::string& t) { in.storagePlace = t; }},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field);
+        ProductInput in = milk();
+        f.set(in, tooLong);
+        expectRefusal(in, std::string("Поле «") + f.field + "» длиннее 1000 символов");
+    }
+    EXPECT_EQ(count("products"), 0);
+
+    ProductInput longest = milk();
+    longest.name = thousand;
+    EXPECT_EQ(repo().products().saveProduct(longest).name(), thousand);
+}
+
 TEST_F(ProductsTest, LimitsOfZeroMeanNone) {
     ProductInput in = milk();
     in.minPrice = Money::zero;

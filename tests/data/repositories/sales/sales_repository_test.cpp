@@ -328,6 +328,16 @@ TEST_F(SalesTest, TypedAmountsBeyondABillionRoublesAreRefusedAndLeaveNoTrace) {
     EXPECT_EQ(footprint(*this), before);
 }
 
+TEST_F(SalesTest, ADiscountReasonIsBoundedToAThousandCharacters) {
+    const std::vector<std::int64_t> before = footprint(*this);
+    EXPECT_EQ(refusal([&] {
+                  repo().sales().createSale(rub(190), Money::zero, rub(10), std::string(1001, 'x'), cashierId,
+                                            cart({{coffeeId, 1}}));
+              }),
+              "Поле «Причина скидки» длиннее 1000 символов");
+    EXPECT_EQ(footprint(*this), before);
+}
+
 TEST_F(SalesTest, LinesWhoseSumLeavesTheInt64RangeRaiseInsteadOfWrapping) {
     // A price written by an older program or straight into the file, beyond what can be typed.
     db().execute("UPDATE products SET price_minor = ? WHERE id IN (?, ?)",

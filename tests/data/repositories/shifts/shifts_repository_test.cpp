@@ -259,6 +259,15 @@ TEST_F(ShiftsTest, AmountsBeyondABillionRoublesAreRefusedSoTheDrawerStaysUsable)
     EXPECT_EQ(closed.differenceMoney(), -rub(1'000'000'000));
 }
 
+TEST_F(ShiftsTest, CommentsAreBoundedToAThousandCharacters) {
+    const std::string tooLong(1001, 'x');
+    const std::string refused = "Поле «Комментарий» длиннее 1000 символов";
+    EXPECT_EQ(refusal([&] { repo().shifts().moveCash(rub(10), cashierId, tooLong, "deposit"); }), refused);
+    EXPECT_EQ(refusal([&] { repo().shifts().closeShift(cashierId, tooLong, rub(5)); }), refused);
+    EXPECT_EQ(cashRows(), 0);
+    EXPECT_TRUE(repo().shifts().openShiftFor(cashierId).has_value());
+}
+
 TEST_F(ShiftsTest, CashSummaryCoversTheLocalDay) {
     repo().shifts().moveCash(rub(1000), cashierId, "Размен", "deposit");
     const Sale yesterday = sellForCash({{teaId, 2}});

@@ -109,7 +109,11 @@ ProductsRepository::ProductsRepository(DatabaseService& database, SharedSteps& s
 SqliteConnection& ProductsRepository::_db() { return database_.db(); }
 
 std::vector<Product> ProductsRepository::listProducts(bool archived, const std::string& search) {
-    const std::string text = trim(search);
+    // A NUL is no character of any name; the full-text query would fail on it.
+    std::string typed = search;
+    std::erase(typed, '\0');
+    const std::string text = trim(typed);
+    requireTypedText(text, "Поиск", kMaxSearchText);
     const int flag = archived ? 1 : 0;
     const std::string select = std::string("SELECT ") + kProductColumns;
     // Russian order ignoring case, so "Ёжик" sits among the "Е" names rather than after "Я".

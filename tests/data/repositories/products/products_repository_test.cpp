@@ -205,6 +205,42 @@ TEST_F(ProductsTest, TextsOfTheCardAreBoundedToAThousandCharacters) {
     EXPECT_EQ(repo().products().saveProduct(longest).name(), thousand);
 }
 
+TEST_F(ProductsTest, SearchIsBoundedToTwoHundredCharactersAndNulCharactersAreHarmless) {
+    std::string longName;
+    for (int i = 0; i < 1000; ++i) longName += static_cast<char>('a' + i % 26);
+    ProductInput in = milk();
+    in.name = longName;
+    repo().products().saveProduct(in);
+    repo().products().saveProduct([] { ProductInput kefir; kefir.name = "Кефир"; return kefir; }());
+
+    // The longest search finds what it names; one character more is refused before any search.
+    const std::string longest = longName.substr(300, 200);
+    EXPECT_EQ(names(repo().products().listProducts(false, longest)), std::vector<std::string>{longName});
+    EXPECT_EQ(names(repo().products().listProducts(false, "  " + longest + "  ")), std::vector<std::string>{longName});
+    try {
+        repo().products().listProducts(false, longName.substr(300, 201));
+        ADD_FAILURE() << "a search of 201 characters was run";
+    } catch (const FormatException& e) {
+        EXPECT_STREQ(e.what(), "Поле «Поиск» длиннее 200 символов");
+    }
+
+    // A NUL typed or pasted into the search is no character of any name: it is left out.
+    const std::string nul(1, '\0');
+    const struct {
+        std::string search;
+        std::vector<std::string> found;
+    } cases[] = {
+        {nul, {"Кефир", longName}},
+        {"Кеф" + nul + "ир", {"Кефир"}},
+        {nul + "efghij" + nul, {longName}},
+        {std::string(500, '\0'), {"Кефир", longName}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search.size());
+        EXPECT_EQ(names(repo().products().listProducts(false, c.search)), c.found);
+    }
+}
+
 TEST_F(ProductsTest, LimitsOfZeroMeanNone) {
     ProductInput in = milk();
     in.minPrice = Money::zero;

@@ -9,10 +9,12 @@
 namespace kavro {
 
 class DatabaseService;
+class FormPrintService;
 class KavroRepository;
 class LabelPrintService;
 class PrintingService;
 class ReceiptService;
+class ReportDocumentService;
 class SessionViewModel;
 
 // Owns the long-lived objects that start-up makes, each exactly once, and provides them to the
@@ -38,6 +40,8 @@ private:
     std::unique_ptr<PrintingService> printing_;
     std::unique_ptr<ReceiptService> receipts_;
     std::unique_ptr<LabelPrintService> labels_;
+    std::unique_ptr<ReportDocumentService> reportDocuments_;
+    std::unique_ptr<FormPrintService> forms_;
     std::unique_ptr<SessionViewModel> session_;
     ServiceRegistry registry_;
 };

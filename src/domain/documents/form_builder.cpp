@@ -1,9 +1,14 @@
 #include "domain/documents/form_builder.h"
 
+#include <cmath>
+
 #include "core/text/number_text.h"
+#include "core/time/app_clock.h"
 #include "domain/documents/joined_parts.h"
 #include "domain/models/stock_document.h"
 #include "domain/models/supplier.h"
+#include "domain/partners/supplier_statement.h"
+#include "domain/stock/stock_discrepancy_line.h"
 
 namespace kavro {
 
@@ -22,6 +27,21 @@ const Columns& inventoryColumns() {
     static const Columns columns{{"№", 0.5, FormAlign::center},       {"Наименование товара", 5.0, FormAlign::left},
                                  {"Ед.", 0.8, FormAlign::center},     {"Фактически", 1.4, FormAlign::right},
                                  {"Цена", 1.4, FormAlign::right},     {"Сумма", 1.6, FormAlign::right}};
+    return columns;
+}
+
+const Columns& matchingColumns() {
+    static const Columns columns{{"№", 0.5, FormAlign::center},       {"Наименование товара", 4.5, FormAlign::left},
+                                 {"Ед.", 0.8, FormAlign::center},     {"По учёту", 1.2, FormAlign::right},
+                                 {"Фактически", 1.2, FormAlign::right}, {"Расхождение", 1.3, FormAlign::right},
+                                 {"Сумма", 1.5, FormAlign::right}};
+    return columns;
+}
+
+const Columns& reconciliationColumns() {
+    static const Columns columns{{"№", 0.5, FormAlign::center},     {"Дата", 1.2, FormAlign::center},
+                                 {"Операция", 4.5, FormAlign::left},  {"Долг", 1.4, FormAlign::right},
+                                 {"Оплата", 1.4, FormAlign::right},   {"Сальдо", 1.5, FormAlign::right}};
     return columns;
 }
 
@@ -146,6 +166,36 @@ PrintableForm FormBuilder::inventoryList(const StockDocument& document, const st
     return PrintableForm(std::move(f));
 }
 
+PrintableForm FormBuilder::matchingStatement(const StockDocument& document,
+                                             const std::vector<StockDiscrepancyLine>& differences,
+                                             const FormParty& organization, const std::string& responsible) {
+    std::vector<FormRow> rows;
+    Money surplus;
+    Money shortage;
+    for (const StockDiscrepancyLine& line : differences) {
+        const double difference = line.countedQuantity() - line.bookQuantity();
+        const Money value = difference == 0 ? Money::zero : line.price().multiply(std::fabs(difference));
+        (difference > 0 ? surplus : shortage) += value;
+        rows.push_back({{std::to_string(rows.size() + 1), line.name(), line.unit(), quantityText(line.bookQuantity()),
+                         quantityText(line.countedQuantity()), quantityText(difference), value.format(false)},
+                        difference,
+                        value});
+    }
+    PrintableForm::Fields f;
+    f.kind = PrintableFormKind::matchingStatement;
+    f.title = "Сличительная ведомость результатов инвентаризации";
+    f.number = documentNumber(document);
+    f.date = document.createdAt();
+    f.organization = organization;
+    f.columns = matchingColumns();
+    if (surplus != Money::zero) f.totals.emplace_back("Излишки", surplus);
+    if (shortage != Money::zero) f.totals.emplace_back("Недостачи", shortage);
+    if (rows.empty()) f.note = "Расхождений между данными учёта и фактическим наличием не выявлено.";
+    f.rows = std::move(rows);
+    f.signatures = {{"Председатель комиссии", "", ""}, {"Материально ответственное лицо", "", responsible}};
+    return PrintableForm(std::move(f));
+}
+
 PrintableForm FormBuilder::purchaseOrder(const std::optional<FormParty>& counterparty, Instant date,
                                          const std::vector<SqlRow>& lines, const std::string& note,
                                          const std::string& number, const FormParty& organization) {
@@ -155,6 +205,39 @@ PrintableForm FormBuilder::purchaseOrder(const std::optional<FormParty>& counter
     f.counterparty = counterparty;
     f.signatures = {{"Заказ составил", "", ""}};
     f.note = note;
+    return PrintableForm(std::move(f));
+}
+
+PrintableForm FormBuilder::reconciliationAct(const FormParty& counterparty, const FormParty& organization,
+                                             const SupplierStatement& statement) {
+    const Instant today = AppClock().now();
+    std::vector<FormRow> rows;
+    for (const SupplierStatementLine& line : statement.lines()) {
+        std::string operation = line.title();
+        if (!line.reference().empty()) operation += " · " + line.reference();
+        const auto amount = [](Money m) { return m == Money::zero ? std::string() : m.format(false); };
+        rows.push_back({{std::to_string(rows.size() + 1), localDateText(line.date()), operation,
+                         amount(line.debtMoney()), amount(line.paidMoney()), line.balanceMoney().format(false)},
+                        0,
+                        line.debtMoney()});
+    }
+    const Instant first = statement.lines().empty() ? today : statement.lines().front().date();
+    PrintableForm::Fields f;
+    f.kind = PrintableFormKind::reconciliationAct;
+    f.title = "Акт сверки взаимных расчётов";
+    f.number = std::to_string(statement.supplierId());
+    f.date = today;
+    f.organization = organization;
+    f.counterparty = counterparty;
+    f.basis = "за период с " + localDateText(first) + " по " + localDateText(today);
+    f.columns = reconciliationColumns();
+    f.rows = std::move(rows);
+    f.totals = {{"Сальдо на начало", statement.openingMoney()},
+                {"Начислено", statement.debtTotalMoney()},
+                {"Оплачено", statement.paidTotalMoney()},
+                {"Сальдо на конец", statement.closingMoney()}};
+    f.signatures = {{"От нашей организации", "", ""}, {"От контрагента", "", ""}};
+    f.footnote = "Акт сверки составлен по данным программы. Подтвердите суммы с поставщиком и бухгалтером.";
     return PrintableForm(std::move(f));
 }
 

@@ -12,8 +12,10 @@
 
 namespace kavro {
 
+class StockDiscrepancyLine;
 class StockDocument;
 class Supplier;
+class SupplierStatement;
 
 // Makes the printable forms from the program's data. Stateless: every operation is a function of
 // its arguments. Document lines are the line maps of the documents topic ("qty", "cost_minor",
@@ -42,10 +44,20 @@ public:
     // The counted goods of an inventory at their sale prices.
     static PrintableForm inventoryList(const StockDocument& document, const std::vector<SqlRow>& lines,
                                        const FormParty& organization, const std::string& responsible);
+    // The differences an inventory count found, valued at the sale price; surpluses and
+    // shortages totalled apart.
+    static PrintableForm matchingStatement(const StockDocument& document,
+                                           const std::vector<StockDiscrepancyLine>& differences,
+                                           const FormParty& organization, const std::string& responsible);
     // An order to a supplier with the number, date and note as given.
     static PrintableForm purchaseOrder(const std::optional<FormParty>& counterparty, Instant date,
                                        const std::vector<SqlRow>& lines, const std::string& note,
                                        const std::string& number, const FormParty& organization);
+    // The operations with a supplier and their balances, dated today. The statement covers the
+    // whole history, whose bounds are no dates to print: the act runs from its first operation
+    // (today when there is none) to today.
+    static PrintableForm reconciliationAct(const FormParty& counterparty, const FormParty& organization,
+                                           const SupplierStatement& statement);
 };
 
 }  // namespace kavro

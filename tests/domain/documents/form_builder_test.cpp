@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/time/app_clock.h"
 #include "core/time/period.h"
 #include "domain/models/supplier.h"
+#include "domain/partners/supplier_statement.h"
+#include "domain/stock/stock_discrepancy_line.h"
 #include "support/document_lines.h"
 
 namespace kavro::test {
@@ -110,6 +113,77 @@ TEST(FormBuilderTest, AnInventoryListValuesTheCountedGoodsAtTheirSalePrice) {
     EXPECT_EQ(list.note(), "К началу проведения инвентаризации все документы сданы в бухгалтерию, все товары "
                            "оприходованы, выбывшие — списаны.");
     EXPECT_EQ(list.signatures().size(), 3u);
+}
+
+TEST(FormBuilderTest, AMatchingStatementTotalsSurplusesAndShortagesApartAndOnlyWhenThereAreAny) {
+    const StockDocument count = stockDocument(11, "inventory", "ИНВ-000011", 0);
+    const PrintableForm shortage = FormBuilder::matchingStatement(
+        count, {StockDiscrepancyLine("Мука", "кг", 10, 8, Money::fromMinor(5000))}, shop, "Сидоров");
+    EXPECT_EQ(shortage.title(), "Сличительная ведомость результатов инвентаризации");
+    EXPECT_EQ(headersOf(shortage), (std::vector<std::string>{"№", "Наименование товара", "Ед.", "По учёту",
+                                                             "Фактически", "Расхождение", "Сумма"}));
+    EXPECT_EQ(cellsOf(shortage), (std::vector<Cells>{{"1", "Мука", "кг", "10", "8", "-2", "100,00"}}));
+    EXPECT_EQ(shortage.totals(), (Totals{{"Недостачи", Money::fromMinor(10000)}}));
+    EXPECT_DOUBLE_EQ(shortage.rows()[0].quantity, -2);
+    EXPECT_EQ(shortage.note(), "");
+    ASSERT_EQ(shortage.signatures().size(), 2u);
+    EXPECT_EQ(shortage.signatures()[1].name, "Сидоров");
+
+    const PrintableForm both = FormBuilder::matchingStatement(
+        count,
+        {StockDiscrepancyLine("Мука", "кг", 10, 8, Money::fromMinor(5000)),
+         StockDiscrepancyLine("Соль", "кг", 1, 2.5, Money::fromMinor(3333))},
+        shop, "");
+    EXPECT_EQ(cellsOf(both)[1], (Cells{"2", "Соль", "кг", "1", "2.500", "1.500", "50,00"}));
+    EXPECT_EQ(both.totals(), (Totals{{"Излишки", Money::fromMinor(5000)}, {"Недостачи", Money::fromMinor(10000)}}));
+
+    const PrintableForm none = FormBuilder::matchingStatement(count, {}, shop, "");
+    EXPECT_TRUE(none.rows().empty());
+    EXPECT_TRUE(none.totals().empty());
+    EXPECT_EQ(none.note(), "Расхождений между данными учёта и фактическим наличием не выявлено.");
+}
+
+TEST(FormBuilderTest, AReconciliationActRunsFromItsFirstOperationToTodayNotOverTheWholeHistorysBounds) {
+    const AppClock::FixedNow now(localInstant(2024, 6, 30, 15, 0));
+    const Period& history = Period::unbounded();
+    const auto line = [](Instant date, const char* title, const char* reference, std::int64_t debt, std::int64_t paid,
+                         std::int64_t balance) {
+        return SupplierStatementLine({date, title, reference, Money::fromMinor(debt), Money::fromMinor(paid),
+                                      Money::fromMinor(balance)});
+    };
+    const SupplierStatement statement({7, "Оптторг", history.start(), history.end(), Money::zero,
+                                       {line(localInstant(2024, 2, 3, 10, 0), "Поступление товара", "ПР-000001",
+                                             1000000, 0, 1000000),
+                                        line(localInstant(2024, 2, 10, 10, 0), "Оплата поставщику", "", 0, 400000,
+                                             600000)}});
+    const FormParty supplier({"Оптторг", "ООО «Оптторг»", "", "", "", "", ""});
+
+    const PrintableForm act = FormBuilder::reconciliationAct(supplier, shop, statement);
+
+    EXPECT_EQ(act.title(), "Акт сверки взаимных расчётов");
+    EXPECT_EQ(act.number(), "7");
+    EXPECT_EQ(act.date(), localInstant(2024, 6, 30, 15, 0));
+    EXPECT_EQ(act.basis(), "за период с 03.02.2024 по 30.06.2024");
+    EXPECT_EQ(act.counterparty()->shopName(), "Оптторг");
+    EXPECT_EQ(cellsOf(act), (std::vector<Cells>{{"1", "03.02.2024", "Поступление товара · ПР-000001",
+                                                 "10" + nb + "000,00", "", "10" + nb + "000,00"},
+                                                {"2", "10.02.2024", "Оплата поставщику", "", "4" + nb + "000,00",
+                                                 "6" + nb + "000,00"}}));
+    EXPECT_EQ(act.totals(), (Totals{{"Сальдо на начало", Money::zero},
+                                    {"Начислено", Money::fromMinor(1000000)},
+                                    {"Оплачено", Money::fromMinor(400000)},
+                                    {"Сальдо на конец", Money::fromMinor(600000)}}));
+    EXPECT_EQ(act.footnote(),
+              "Акт сверки составлен по данным программы. Подтвердите суммы с поставщиком и бухгалтером.");
+    ASSERT_EQ(act.signatures().size(), 2u);
+    EXPECT_EQ(act.signatures()[0].role, "От нашей организации");
+    EXPECT_EQ(act.signatures()[1].role, "От контрагента");
+
+    const PrintableForm empty = FormBuilder::reconciliationAct(
+        supplier, shop, SupplierStatement({7, "Оптторг", history.start(), history.end(), Money::zero, {}}));
+    EXPECT_EQ(empty.basis(), "за период с 30.06.2024 по 30.06.2024");
+    EXPECT_EQ(empty.totals().size(), 4u);
+    for (const auto& [label, amount] : empty.totals()) EXPECT_EQ(amount, Money::zero) << label;
 }
 
 TEST(FormBuilderTest, APurchaseOrderCarriesTheNumberDateAndNoteItIsGiven) {

@@ -90,8 +90,11 @@ Rows documentRows(const ControlReport& report, const std::string& type) {
     Rows rows;
     for (const DocumentReportRow& d : report.documents()) {
         if (d.type() != type) continue;
-        rows.push_back({std::to_string(d.id()), localDateText(d.createdAt()), d.supplier(), std::to_string(d.lines()),
-                        quantity(d.quantity()), printedMoney(d.totalMoney())});
+        // A cancelled document keeps its total in the list; the mark keeps it out of the reader's sum.
+        std::string supplier = d.supplier();
+        if (d.status() == DocumentStatus::cancelled) supplier = trim(supplier + " (отменён)");
+        rows.push_back({std::to_string(d.id()), localDateText(d.createdAt()), std::move(supplier),
+                        std::to_string(d.lines()), quantity(d.quantity()), printedMoney(d.totalMoney())});
     }
     return rows;
 }

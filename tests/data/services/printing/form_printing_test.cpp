@@ -5,7 +5,12 @@
 
 #include "core/time/period.h"
 #include "cups_printing_fixture.h"
+#include "data/repositories/documents/documents_repository.h"
+#include "data/repositories/settings/settings_repository.h"
+#include "data/repositories/suppliers/suppliers_repository.h"
+#include "data/repositories/till_fixture.h"
 #include "domain/documents/form_builder.h"
+#include "domain/partners/supplier_account.h"
 #include "pdf_probe.h"
 #include "support/document_lines.h"
 
@@ -124,6 +129,81 @@ TEST_F(FormPrintingTest, AFormWithoutRowsShowsItsTotalsButNoCountLineAndNoTotalI
     // "Должность" in any case leaves the line empty; any other position is printed trimmed.
     EXPECT_EQ(occurrences(text, "олжность"), 2u) << text;
     EXPECT_TRUE(contains(text, "кладовщик"));
+}
+
+// Forms of documents and accounts kept by the shop's own database, printed on the real queue.
+class FormsOfTheShopsDataTest : public TillFixture, protected CupsPrinting {
+protected:
+    void SetUp() override {
+        std::string whyNot;
+        cups = PrivateCups::instance(whyNot);
+        if (cups == nullptr) GTEST_SKIP() << "No private CUPS scheduler can run here: " << whyNot;
+        TillFixture::SetUp();
+    }
+
+    std::string printedText(const PrintableForm& form, std::size_t expectedPages = 1) {
+        const std::string queue = cups->addQueue("Офис");
+        dialog.answer = PrintChoice{queue, "", PrintPageFormat::a4()};
+        forms.printForm(form, {});
+        const PdfProbe probe(cups->job(queue, 0));
+        EXPECT_EQ(probe.pageSizes().size(), expectedPages);
+        return flat(probe.text());
+    }
+};
+
+TEST_F(FormsOfTheShopsDataTest, AMatchingSheetOfACountThatFoundAShortageShowsOnlyTheShortageAndNoWords) {
+    DocumentsRepository& documents = repo().documents();
+    // Tea: 10 on the books, 8 counted at 150,00 ₽; coffee: 5 and 5.
+    const std::int64_t count = documents.createDocument(
+        {{.cost = rub(90), .product = product(teaId), .quantity = 8},
+         {.cost = rub(118), .product = product(coffeeId), .quantity = 5}},
+        "", std::nullopt, std::nullopt, "inventory");
+    const PrintableForm sheet =
+        FormBuilder::matchingStatement(*documents.documentById(count), documents.inventoryDifferences(count),
+                                       FormBuilder::organizationFrom(repo().settings().getSettings()), "Кассир");
+
+    const std::string text = printedText(sheet);
+
+    EXPECT_EQ(dialog.jobNames.at(0), "Сличительная ведомость результатов инвентаризации №" + sheet.number());
+    for (const std::string part : {"Сличительная ведомость результатов инвентаризации", "По учёту", "Расхождение",
+                                   "Чай", "-2", "300,00", "Недостачи: 300,00 руб.", "Всего расхождений: 1",
+                                   "Председатель комиссии:", "Материально ответственное лицо:", "лист 1 из 1"}) {
+        EXPECT_TRUE(contains(text, part)) << part << "\n" << text;
+    }
+    EXPECT_FALSE(contains(text, "Излишки"));
+    EXPECT_FALSE(contains(text, "Кофе"));
+    EXPECT_FALSE(contains(text, "прописью"));
+}
+
+TEST_F(FormsOfTheShopsDataTest, AReconciliationActClosesOnTheSuppliersAccountBalanceAndIsDatedToday) {
+    SuppliersRepository& suppliers = repo().suppliers();
+    const std::int64_t supplierId = suppliers.saveSupplier(std::nullopt, "Оптторг", "", "").id();
+    const auto tea = [&](double quantity) {
+        return std::vector<DocumentLineInput>{{.cost = rub(90), .product = product(teaId), .quantity = quantity}};
+    };
+    repo().documents().createDocument(tea(10), "", supplierId, std::nullopt, "receipt");
+    repo().documents().createDocument(tea(1), "Брак", supplierId, std::nullopt, "supplier_return");
+    suppliers.paySupplier(rub(400), cashierId, SupplierPaymentKind::payment, "bank", "п/п 15", kNow, supplierId);
+    const Money balance = suppliers.supplierAccount(supplierId).balanceMoney();
+    ASSERT_EQ(balance, rub(410));
+
+    const PrintableForm act =
+        FormBuilder::reconciliationAct(FormBuilder::partyFrom(*suppliers.supplierById(supplierId)),
+                                       FormBuilder::organizationFrom(repo().settings().getSettings()),
+                                       suppliers.supplierStatement(supplierId));
+    const std::string text = printedText(act);
+
+    EXPECT_EQ(dialog.jobNames.at(0), "Акт сверки взаимных расчётов №" + std::to_string(supplierId));
+    for (const std::string& part : std::vector<std::string>
+         {"№ " + std::to_string(supplierId) + " от 10.03.2026", "за период с 10.03.2026 по 10.03.2026", "Оптторг",
+          "Сальдо на начало: 0,00 руб.", "Начислено: 900,00 руб.", "Оплачено: 490,00 руб.",
+          "Сальдо на конец: " + balance.format(false) + " руб.", "Всего операций: 3",
+          "Сальдо прописью: Четыреста десять рублей 00 копеек",
+          "Акт сверки составлен по данным программы. Подтвердите суммы с поставщиком и бухгалтером.",
+          "От нашей организации:", "От контрагента:", "лист 1 из 1"}) {
+        EXPECT_TRUE(contains(text, part)) << part << "\n" << text;
+    }
+    EXPECT_FALSE(contains(text, "9999"));
 }
 
 }  // namespace

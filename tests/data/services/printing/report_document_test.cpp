@@ -83,12 +83,18 @@ TEST_F(ReportDocumentTest, ALongReportRepeatsItsHeadersCountsEverySheetAndSaysWh
     f.from = from;
     f.to = to;
     for (int i = 0; i < 320; ++i) f.products.push_back(product("Товар " + std::to_string(i), i == 0 ? 2.5 : 3, "кг"));
+    const auto receipt = [&](std::int64_t id, const char* supplier, DocumentStatus status) {
+        return DocumentReportRow({.id = id, .type = "receipt", .createdAt = to, .supplier = supplier, .lines = 2,
+                                  .quantity = 12.5, .totalMoney = Money::fromMinor(1250000), .status = status});
+    };
+    f.documents = {receipt(41, "Оптторг", DocumentStatus::cancelled), receipt(40, "Хлебозавод", DocumentStatus::posted),
+                   receipt(39, "", DocumentStatus::cancelled)};
     for (int i = 0; i < 600; ++i) {
         f.cashMovements.push_back(
             CashMovementReportRow({to - i * 60, "deposit", Money::fromMinor(100 + i), "", "Петрова"}));
     }
 
-    const PdfProbe probe = printed(ControlReport(f), {ReportSection::products, ReportSection::cash},
+    const PdfProbe probe = printed(ControlReport(f), {ReportSection::products, ReportSection::receipts, ReportSection::cash},
                                    {{"shop_name", "Уют"}});
 
     const std::vector<std::string> pages = probe.pageTexts();
@@ -110,6 +116,12 @@ TEST_F(ReportDocumentTest, ALongReportRepeatsItsHeadersCountsEverySheetAndSaysWh
     EXPECT_FALSE(contains(all, "Товар 300 "));
     EXPECT_EQ(occurrences(all, "Показаны первые 300 из 320"), 1u);
     EXPECT_EQ(occurrences(all, "Показаны первые 500 из 600"), 1u);
+    // A cancelled receipt is listed with its total, marked so that nobody adds it up.
+    EXPECT_TRUE(contains(all, "Оптторг (отменён)")) << all;
+    EXPECT_TRUE(contains(all, "Хлебозавод"));
+    EXPECT_FALSE(contains(all, "Хлебозавод (отменён)"));
+    EXPECT_EQ(occurrences(all, "(отменён)"), 2u);
+    EXPECT_EQ(occurrences(all, "12 500,00 руб."), 3u);
     // The newest 500 movements: 1,00 руб. up to 5,99 руб.
     EXPECT_TRUE(contains(all, "5,99 руб."));
     EXPECT_FALSE(contains(all, "6,00 руб."));

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "data/repositories/till_fixture.h"
 #include "data/services/printing/cups_print_service.h"
 #include "data/services/printing/form_print_service.h"
 #include "data/services/printing/label_print_service.h"
@@ -40,6 +41,18 @@ protected:
     }
 
     ScopedEnv tz_{"TZ", "Europe/Moscow"};
+};
+
+// The shop of the till fixture printing on the real print system: documents, sales and accounts
+// come from its own database.
+class CupsTillTest : public TillFixture, protected CupsPrinting {
+protected:
+    void SetUp() override {
+        std::string whyNot;
+        cups = PrivateCups::instance(whyNot);
+        if (cups == nullptr) GTEST_SKIP() << "No private CUPS scheduler can run here: " << whyNot;
+        TillFixture::SetUp();
+    }
 };
 
 }  // namespace kavro::test

@@ -31,8 +31,6 @@
 namespace kavro::test {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 TEST_F(CupsPrintingTest, QueuesAreListedByTheirDescriptionsDefaultFirstThenByNameAndStoppedOnesLeftOut) {
     const std::string b = cups->addQueue("b");
     const std::string upper = cups->addQueue("A");
@@ -268,15 +266,7 @@ TEST_F(CupsPrintingTest, LabelsFromTheThirdSlotComeOutInOrderOverTwoSheetsThroug
 }
 
 // A sale made at the till and read back the way the receipt dialog reads it.
-class CupsReceiptOfASaleTest : public TillFixture, protected CupsPrinting {
-protected:
-    void SetUp() override {
-        std::string whyNot;
-        cups = PrivateCups::instance(whyNot);
-        if (cups == nullptr) GTEST_SKIP() << "No private CUPS scheduler can run here: " << whyNot;
-        TillFixture::SetUp();
-    }
-};
+class CupsReceiptOfASaleTest : public CupsTillTest {};
 
 TEST_F(CupsReceiptOfASaleTest, AMixedSaleWithADiscountPrintsStraightToTheReceiptPrinterOnA58MmRoll) {
     const std::string queue = cups->addQueue("Чековый принтер");

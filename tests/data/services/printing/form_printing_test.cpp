@@ -8,7 +8,6 @@
 #include "data/repositories/documents/documents_repository.h"
 #include "data/repositories/settings/settings_repository.h"
 #include "data/repositories/suppliers/suppliers_repository.h"
-#include "data/repositories/till_fixture.h"
 #include "domain/documents/form_builder.h"
 #include "domain/partners/supplier_account.h"
 #include "pdf_probe.h"
@@ -16,14 +15,6 @@
 
 namespace kavro::test {
 namespace {
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-    return count;
-}
 
 const FormParty shop({"Магазин у дома", "ИП Иванов Иван Иванович", "500100732259", "", "г. Тула, ул. Ленина, 1",
                       "+7 900 000-00-00", ""});
@@ -132,15 +123,8 @@ TEST_F(FormPrintingTest, AFormWithoutRowsShowsItsTotalsButNoCountLineAndNoTotalI
 }
 
 // Forms of documents and accounts kept by the shop's own database, printed on the real queue.
-class FormsOfTheShopsDataTest : public TillFixture, protected CupsPrinting {
+class FormsOfTheShopsDataTest : public CupsTillTest {
 protected:
-    void SetUp() override {
-        std::string whyNot;
-        cups = PrivateCups::instance(whyNot);
-        if (cups == nullptr) GTEST_SKIP() << "No private CUPS scheduler can run here: " << whyNot;
-        TillFixture::SetUp();
-    }
-
     std::string printedText(const PrintableForm& form, std::size_t expectedPages = 1) {
         const std::string queue = cups->addQueue("Офис");
         dialog.answer = PrintChoice{queue, "", PrintPageFormat::a4()};

@@ -55,6 +55,12 @@ std::vector<std::string> PdfProbe::pageTexts() const {
     return pages;
 }
 
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
 std::string flat(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {

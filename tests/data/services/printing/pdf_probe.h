@@ -53,5 +53,8 @@ double mm(double millimetres);
 // The text with every run of blanks, no-break spaces and line breaks as one space: narrow
 // columns wrap lines.
 std::string flat(const std::string& text);
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+// How often the part stands in the text, without overlaps.
+std::size_t occurrences(const std::string& text, const std::string& part);
 
 }  // namespace kavro::test

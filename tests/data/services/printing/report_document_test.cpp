@@ -12,14 +12,6 @@
 namespace kavro::test {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-    return count;
-}
-
 Product product(const std::string& name, double stock, const std::string& unit) {
     Product::Fields f;
     f.name = name;

@@ -13,6 +13,7 @@
 #include "data/services/printing/report_document_service.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/url_opener.h"
+#include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/session_view_model.h"
 
 namespace kavro {
@@ -40,6 +41,10 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     objects->reportDocuments_ = std::make_unique<ReportDocumentService>(*objects->printing_);
     objects->forms_ = std::make_unique<FormPrintService>(*objects->printing_);
 
+    step = "AdminViewModel";
+    objects->admin_ = std::make_unique<AdminViewModel>(*objects->repository_);
+    objects->admin_->load();
+
     step = "SessionViewModel";
     objects->session_ = std::make_unique<SessionViewModel>(*objects->repository_);
 
@@ -54,6 +59,7 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     registry.provide(*objects->reportDocuments_);
     registry.provide(*objects->forms_);
     registry.provide(*objects->session_);
+    registry.provide(*objects->admin_);
     registry.provide(*platform.directories);
     registry.provide(*platform.printing);
     registry.provide(*platform.urls);

@@ -8,6 +8,7 @@
 
 namespace kavro {
 
+class AdminViewModel;
 class DatabaseService;
 class FormPrintService;
 class KavroRepository;
@@ -42,6 +43,8 @@ private:
     std::unique_ptr<LabelPrintService> labels_;
     std::unique_ptr<ReportDocumentService> reportDocuments_;
     std::unique_ptr<FormPrintService> forms_;
+    // The view models that hold data, each loaded as soon as it is made.
+    std::unique_ptr<AdminViewModel> admin_;
     std::unique_ptr<SessionViewModel> session_;
     ServiceRegistry registry_;
 };

@@ -113,6 +113,8 @@ Employee EmployeesRepository::saveEmployee(std::optional<std::int64_t> id, const
     });
 }
 
+std::optional<Employee> EmployeesRepository::findEmployee(std::int64_t id) { return steps_.employeeOrNull(id); }
+
 void EmployeesRepository::archiveEmployee(std::int64_t id) {
     const auto employee = steps_.employeeOrNull(id);
     if (!employee) throw FormatException(kNotFoundMessage);

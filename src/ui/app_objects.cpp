@@ -5,10 +5,12 @@
 
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database_service.h"
+#include "data/services/printing/form_print_service.h"
 #include "data/services/printing/label_print_service.h"
 #include "data/services/printing/print_service.h"
 #include "data/services/printing/printing_service.h"
 #include "data/services/printing/receipt_service.h"
+#include "data/services/printing/report_document_service.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/url_opener.h"
 #include "ui/view_models/admin_view_model.h"
@@ -36,6 +38,8 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     objects->printing_ = std::make_unique<PrintingService>(*platform.printing);
     objects->receipts_ = std::make_unique<ReceiptService>(*objects->printing_);
     objects->labels_ = std::make_unique<LabelPrintService>(*objects->printing_);
+    objects->reportDocuments_ = std::make_unique<ReportDocumentService>(*objects->printing_);
+    objects->forms_ = std::make_unique<FormPrintService>(*objects->printing_);
 
     step = "AdminViewModel";
     objects->admin_ = std::make_unique<AdminViewModel>(*objects->repository_);
@@ -52,6 +56,8 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     registry.provide(*objects->printing_);
     registry.provide(*objects->receipts_);
     registry.provide(*objects->labels_);
+    registry.provide(*objects->reportDocuments_);
+    registry.provide(*objects->forms_);
     registry.provide(*objects->session_);
     registry.provide(*objects->admin_);
     registry.provide(*platform.directories);

@@ -10,10 +10,12 @@ namespace kavro {
 
 class AdminViewModel;
 class DatabaseService;
+class FormPrintService;
 class KavroRepository;
 class LabelPrintService;
 class PrintingService;
 class ReceiptService;
+class ReportDocumentService;
 class SessionViewModel;
 
 // Owns the long-lived objects that start-up makes, each exactly once, and provides them to the
@@ -39,6 +41,8 @@ private:
     std::unique_ptr<PrintingService> printing_;
     std::unique_ptr<ReceiptService> receipts_;
     std::unique_ptr<LabelPrintService> labels_;
+    std::unique_ptr<ReportDocumentService> reportDocuments_;
+    std::unique_ptr<FormPrintService> forms_;
     // The view models that hold data, each loaded as soon as it is made.
     std::unique_ptr<AdminViewModel> admin_;
     std::unique_ptr<SessionViewModel> session_;

@@ -14,9 +14,11 @@
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_connection.h"
 #include "data/services/database_service.h"
+#include "data/services/printing/form_print_service.h"
 #include "data/services/printing/label_print_service.h"
 #include "data/services/printing/printing_service.h"
 #include "data/services/printing/receipt_service.h"
+#include "data/services/printing/report_document_service.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/kavro_app.h"
@@ -59,6 +61,8 @@ TEST_F(StartupTest, ThePrintingServicesAreProvidedByTypeAndPrintThroughTheHostsP
     ASSERT_NE(registry.find<PrintingService>(), nullptr);
     ASSERT_NE(registry.find<ReceiptService>(), nullptr);
     ASSERT_NE(registry.find<LabelPrintService>(), nullptr);
+    ASSERT_NE(registry.find<ReportDocumentService>(), nullptr);
+    ASSERT_NE(registry.find<FormPrintService>(), nullptr);
     // One printing service, and it is the one the host's print service sits behind.
     printing_.printerList = {{"labels", "Этикетки", true, true}};
     EXPECT_EQ(registry.get<PrintingService>().listPrinters().size(), 1u);

@@ -53,5 +53,7 @@ Instant localInstant(int year, int month, int day, int hour = 0, int minute = 0,
 std::tm localTime(Instant instant);
 // "dd.MM.yyyy HH:mm" in local time, as screens and printed documents write a moment.
 std::string localDateTimeText(Instant instant);
+// "dd.MM.yyyy" in local time, the year as it is, as printed documents write a date.
+std::string localDateText(Instant instant);
 
 }  // namespace kavro

@@ -11,6 +11,8 @@
 #include "data/services/printing/receipt_service.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/url_opener.h"
+#include "ui/view_models/inventory_view_model.h"
+#include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/session_view_model.h"
 
 namespace kavro {
@@ -36,8 +38,14 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     objects->receipts_ = std::make_unique<ReceiptService>(*objects->printing_);
     objects->labels_ = std::make_unique<LabelPrintService>(*objects->printing_);
 
+    step = "InventoryViewModel::load";
+    objects->inventory_ = std::make_unique<InventoryViewModel>(*objects->repository_);
+    objects->inventory_->load();
+
     step = "SessionViewModel";
     objects->session_ = std::make_unique<SessionViewModel>(*objects->repository_);
+    step = "PosViewModel";
+    objects->pos_ = std::make_unique<PosViewModel>(*objects->repository_, *objects->inventory_);
 
     step = "SessionViewModel::initialize";
     objects->session_->initialize();
@@ -48,6 +56,8 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     registry.provide(*objects->receipts_);
     registry.provide(*objects->labels_);
     registry.provide(*objects->session_);
+    registry.provide(*objects->inventory_);
+    registry.provide(*objects->pos_);
     registry.provide(*platform.directories);
     registry.provide(*platform.printing);
     registry.provide(*platform.urls);

@@ -9,8 +9,10 @@
 namespace kavro {
 
 class DatabaseService;
+class InventoryViewModel;
 class KavroRepository;
 class LabelPrintService;
+class PosViewModel;
 class PrintingService;
 class ReceiptService;
 class SessionViewModel;
@@ -38,7 +40,9 @@ private:
     std::unique_ptr<PrintingService> printing_;
     std::unique_ptr<ReceiptService> receipts_;
     std::unique_ptr<LabelPrintService> labels_;
+    std::unique_ptr<InventoryViewModel> inventory_;
     std::unique_ptr<SessionViewModel> session_;
+    std::unique_ptr<PosViewModel> pos_;
     ServiceRegistry registry_;
 };
 

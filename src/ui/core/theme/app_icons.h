@@ -27,6 +27,21 @@ public:
         person,
         error,
         menu,
+        wallet,
+        play,
+        stop,
+        scanner,
+        payment,
+        cart,
+        banknotes,
+        card,
+        split,
+        check,
+        printer,
+        arrowUp,
+        arrowDown,
+        plus,
+        minus,
     };
 
     static QIcon icon(Kind kind, const QColor& color, bool filled = false);

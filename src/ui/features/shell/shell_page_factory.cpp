@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "ui/core/widgets/page_header.h"
+#include "ui/features/pos/pos_view.h"
 
 namespace kavro {
 
@@ -21,11 +22,13 @@ QWidget* titleOnlyPage(const ShellDestination& destination) {
 
 }  // namespace
 
-QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegistry& /*registry*/) {
+QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegistry& registry) {
     QWidget* page = nullptr;
     switch (destination.page) {
-    case ShellDestination::Page::dashboard:
     case ShellDestination::Page::pos:
+        page = new PosView(registry);
+        break;
+    case ShellDestination::Page::dashboard:
     case ShellDestination::Page::products:
     case ShellDestination::Page::documents:
     case ShellDestination::Page::stock:

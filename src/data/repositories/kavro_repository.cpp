@@ -2,6 +2,8 @@
 
 #include "data/audit/audit_service.h"
 #include "data/repositories/backups/backups_repository.h"
+#include "data/repositories/customers/customers_repository.h"
+#include "data/repositories/documents/documents_repository.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/integrity/stock_integrity_repository.h"
 #include "data/repositories/products/products_repository.h"
@@ -11,6 +13,7 @@
 #include "data/repositories/shared/shared_steps.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/repositories/stores/stores_repository.h"
+#include "data/repositories/suppliers/suppliers_repository.h"
 #include "data/repositories/tax/tax_service.h"
 #include "data/services/database_service.h"
 #include "data/stock/costing_service.h"
@@ -32,6 +35,9 @@ KavroRepository::KavroRepository(DatabaseService& database)
       sales_(std::make_unique<SalesRepository>(database, *steps_, *audit_, *costing_, *shifts_, *stores_,
                                                *settings_)),
       returns_(std::make_unique<ReturnsRepository>(database, *steps_, *audit_, *costing_, *sales_, *shifts_)),
+      documents_(std::make_unique<DocumentsRepository>(database, *steps_, *audit_, *costing_)),
+      suppliers_(std::make_unique<SuppliersRepository>(database, *steps_, *audit_, *shifts_)),
+      customers_(std::make_unique<CustomersRepository>(database, *steps_, *audit_, *shifts_, *settings_)),
       tax_(std::make_unique<TaxService>(database.connectionProvider())) {}
 
 KavroRepository::~KavroRepository() = default;

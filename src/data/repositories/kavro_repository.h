@@ -7,7 +7,9 @@ namespace kavro {
 class AuditService;
 class BackupsRepository;
 class CostingService;
+class CustomersRepository;
 class DatabaseService;
+class DocumentsRepository;
 class EmployeesRepository;
 class ProductsRepository;
 class ReturnsRepository;
@@ -17,6 +19,7 @@ class SharedSteps;
 class ShiftsRepository;
 class StockIntegrityRepository;
 class StoresRepository;
+class SuppliersRepository;
 class TaxService;
 
 // The one object through which screens and document services read and change business data. It
@@ -46,6 +49,9 @@ public:
     EmployeesRepository& employees() { return *employees_; }
     SalesRepository& sales() { return *sales_; }
     ReturnsRepository& returns() { return *returns_; }
+    DocumentsRepository& documents() { return *documents_; }
+    SuppliersRepository& suppliers() { return *suppliers_; }
+    CustomersRepository& customers() { return *customers_; }
     TaxService& tax() { return *tax_; }
 
 private:
@@ -66,6 +72,9 @@ private:
     std::unique_ptr<EmployeesRepository> employees_;
     std::unique_ptr<SalesRepository> sales_;
     std::unique_ptr<ReturnsRepository> returns_;
+    std::unique_ptr<DocumentsRepository> documents_;
+    std::unique_ptr<SuppliersRepository> suppliers_;
+    std::unique_ptr<CustomersRepository> customers_;
     std::unique_ptr<TaxService> tax_;
 };
 

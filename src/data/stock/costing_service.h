@@ -32,6 +32,11 @@ public:
                          std::optional<std::int64_t> supplierId = std::nullopt);
     // Takes the quantity from the open batches, oldest first, recording what came from where.
     CostOfGoods issue(std::int64_t productId, std::int64_t refId, const std::string& refType, double quantity);
+    // Takes a cancelled warehouse document out of the batches: what is still open of the batches it
+    // received is closed, and what it issued (as "document") goes back to the batches it came from.
+    // Each change leaves a consumption row of type "document_cancel" (negative when given back), so
+    // a batch's rest still follows from its rows; then the touched products' averages are refreshed.
+    void revertDocument(std::int64_t documentId);
     Money averageCost(std::int64_t productId);
     // Value of the open batches of the products that still exist.
     Money stockValue();

@@ -1,6 +1,8 @@
 #include "data/repositories/shared/shared_steps.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <ctime>
 #include <string_view>
 #include <utility>
@@ -103,6 +105,17 @@ std::int64_t SharedSteps::documentWarehouseId(std::int64_t documentId) {
     const auto warehouse =
         database_.db().scalar("SELECT warehouse_id FROM documents WHERE id = ?", {documentId}).toInt();
     return warehouse ? *warehouse : currentWarehouseId();
+}
+
+Money SharedSteps::summedKopecks(const SqlValue& value) {
+    if (value.isInteger()) return Money::fromMinor(value.integer());
+    if (value.isReal()) return Money::fromMinor(static_cast<std::int64_t>(std::llround(value.real())));
+    return Money::zero;
+}
+
+bool SharedSteps::isInnFormat(const std::string& inn) {
+    return (inn.size() == 10 || inn.size() == 12) &&
+           std::all_of(inn.begin(), inn.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string SharedSteps::quantityText(double qty) { return kavro::quantityText(qty); }

@@ -1,6 +1,5 @@
 #include "data/repositories/shifts/shifts_repository.h"
 
-#include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -18,22 +17,18 @@ namespace kavro {
 
 namespace {
 
-// A SUM of kopeck columns: an integer as it stands; a real (a file whose cells were written as
-// reals) rounded half away from zero; NULL, for no rows, is zero.
-Money summedKopecks(const SqlValue& value) {
-    if (value.isInteger()) return Money::fromMinor(value.integer());
-    if (value.isReal()) return Money::fromMinor(static_cast<std::int64_t>(std::llround(value.real())));
-    return Money::zero;
-}
+Money summedKopecks(const SqlValue& value) { return SharedSteps::summedKopecks(value); }
 
 Money kopecksOf(const SqlRow& row, std::string_view column) { return summedKopecks(row[column]); }
 
 // The kinds of cash movement a shift report and the day's summary break the journal into.
+// Partner payments and expenses are written as collections and deposits too, but with a reference
+// of their own: only the rows without one were moved by hand, the rest count in the net alone.
 constexpr const char* kSumsByKind =
     "SUM(CASE WHEN type = 'sale' THEN amount_minor END) AS sales, "
     "SUM(CASE WHEN type = 'return' THEN amount_minor END) AS returns, "
-    "SUM(CASE WHEN type = 'deposit' THEN amount_minor END) AS deposits, "
-    "SUM(CASE WHEN type = 'collection' THEN amount_minor END) AS collections";
+    "SUM(CASE WHEN type = 'deposit' AND ref_type = '' THEN amount_minor END) AS deposits, "
+    "SUM(CASE WHEN type = 'collection' AND ref_type = '' THEN amount_minor END) AS collections";
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "data/repositories/kavro_repository.h"
-#include "data/repositories/settings/settings_repository.h"
+#include "data/repositories/customers/customers_repository.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/discard_later.h"
@@ -166,11 +166,7 @@ void DesktopShell::showPage() {
     }
 }
 
-bool DesktopShell::customersEnabled() const {
-    const std::map<std::string, std::string> settings = repository_.settings().getSettings();
-    const auto it = settings.find("customers_enabled");
-    return it != settings.end() && it->second == "1";
-}
+bool DesktopShell::customersEnabled() const { return repository_.customers().customersEnabled(); }
 
 void DesktopShell::logout() { session_.logout(); }
 

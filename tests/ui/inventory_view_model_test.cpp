@@ -93,5 +93,32 @@ TEST_F(InventoryViewModelTest, ARefusedSaveChangesNothingAndACodeProposalWritesN
     EXPECT_EQ(changed.count(), 0);
 }
 
+TEST_F(InventoryViewModelTest, SuppliersAndWarehouseDocumentsAreWrittenThroughItAndReloaded) {
+    QSignalSpy changed(inventory.get(), &InventoryViewModel::changed);
+    EXPECT_EQ(TillFixture::refusal([&] { inventory->saveSupplier("  ", "", ""); }), "Введите поставщика");
+    EXPECT_TRUE(inventory->suppliers()->empty());
+    EXPECT_EQ(changed.count(), 0);
+
+    inventory->saveSupplier("ООО «Чайный дом»", "по вторникам", "+7 900 000-00-00");
+    ASSERT_EQ(inventory->suppliers()->size(), 1u);
+    const Supplier supplier = inventory->suppliers()->front();
+    EXPECT_EQ(supplier.name(), "ООО «Чайный дом»");
+
+    inventory->createDocument({DocumentLineInput{.cost = rub(95), .product = product(teaId), .quantity = 4}},
+                              "Поставка", supplier.id(), std::nullopt, "receipt");
+    ASSERT_EQ(inventory->documents()->size(), 1u);
+    EXPECT_EQ(inventory->documents()->front().type(), "receipt");
+    EXPECT_EQ(inventory->documents()->front().supplierName(), "ООО «Чайный дом»");
+    const auto& products = *inventory->products();
+    const auto tea = std::find_if(products.begin(), products.end(), [&](const Product& p) { return p.id() == teaId; });
+    ASSERT_NE(tea, products.end());
+    EXPECT_EQ(tea->stock(), 14);
+
+    inventory->archiveSupplier(supplier.id());
+    EXPECT_TRUE(inventory->suppliers()->empty());
+    EXPECT_EQ(inventory->documents()->size(), 1u);
+    EXPECT_EQ(changed.count(), 3);
+}
+
 }  // namespace
 }  // namespace kavro::test

@@ -1,7 +1,9 @@
 #include "ui/view_models/inventory_view_model.h"
 
+#include "data/repositories/documents/documents_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
+#include "data/repositories/suppliers/suppliers_repository.h"
 
 namespace kavro {
 
@@ -30,11 +32,15 @@ void InventoryViewModel::readProducts() {
 }
 
 void InventoryViewModel::load() {
-    readProducts();
-    // Warehouse documents and suppliers come from their repository topics, which this branch does
-    // not have yet: the two lists stay empty (but are still replaced, as on every reload).
-    documents_ = listOf<StockDocument>({});
-    suppliers_ = listOf<Supplier>({});
+    List<Product> active = listOf(repository_.products().listProducts(false, search_));
+    List<Product> archived = listOf(repository_.products().listProducts(true, search_));
+    List<StockDocument> documents = listOf(repository_.documents().listDocuments());
+    List<Supplier> suppliers = listOf(repository_.suppliers().listSuppliers());
+    // Assigned only once all four were read: a failed read leaves the old state whole.
+    products_ = std::move(active);
+    archivedProducts_ = std::move(archived);
+    documents_ = std::move(documents);
+    suppliers_ = std::move(suppliers);
     emit changed();
 }
 
@@ -66,5 +72,22 @@ void InventoryViewModel::deleteProducts(const std::vector<std::int64_t>& ids) {
 }
 
 std::string InventoryViewModel::generateProductCode() { return repository_.products().generateUniqueProductCode(); }
+
+void InventoryViewModel::createDocument(const std::vector<DocumentLineInput>& lines, const std::string& note,
+                                        std::optional<std::int64_t> supplierId,
+                                        std::optional<std::int64_t> targetWarehouseId, const std::string& type) {
+    repository_.documents().createDocument(lines, note, supplierId, targetWarehouseId, type);
+    load();
+}
+
+void InventoryViewModel::saveSupplier(const std::string& name, const std::string& note, const std::string& phone) {
+    repository_.suppliers().saveSupplier(std::nullopt, name, note, phone);
+    load();
+}
+
+void InventoryViewModel::archiveSupplier(std::int64_t supplierId) {
+    repository_.suppliers().archiveSupplier(supplierId);
+    load();
+}
 
 }  // namespace kavro

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "domain/models/product.h"
 #include "domain/models/stock_document.h"
 #include "domain/models/supplier.h"
+#include "domain/stock/document_line_input.h"
 #include "domain/stock/product_input.h"
 
 namespace kavro {
@@ -46,6 +48,13 @@ public:
     void deleteProducts(const std::vector<std::int64_t>& ids);
     // A proposal only: writes nothing and does not notify.
     std::string generateProductCode();
+    // Writes and posts a warehouse document of the type code; its id is not needed by the screens.
+    void createDocument(const std::vector<DocumentLineInput>& lines, const std::string& note,
+                        std::optional<std::int64_t> supplierId, std::optional<std::int64_t> targetWarehouseId,
+                        const std::string& type);
+    // Always a new supplier, with empty requisites.
+    void saveSupplier(const std::string& name, const std::string& note, const std::string& phone);
+    void archiveSupplier(std::int64_t supplierId);
 
 signals:
     void changed();

@@ -176,6 +176,26 @@ TEST_F(PosFlowTest, ScanningAndSearchingFillTheCartWithinTheStock) {
     till()->findChildren<QToolButton*>(QStringLiteral("cartLineMinus"))[1]->click();
     settle();
     EXPECT_EQ(cart(), (std::vector<std::pair<std::string, double>>{{"Молоко 3,2%", 2}}));
+
+    // Side by side from 920 pixels of body, the cart 410 wide from 1100; stacked below 920.
+    QWidget* picker = child(till(), "productPicker");
+    QWidget* panel = child(till(), "cartPanel");
+    struct Case {
+        int window;
+        bool sideBySide;
+        int cartWidth;
+    };
+    for (const Case c : {Case{1600, true, 410}, Case{1280, true, 350}, Case{900, false, 0}}) {
+        window_->resize(c.window, 800);
+        settle();
+        EXPECT_EQ(panel->y() == picker->y(), c.sideBySide) << c.window;
+        if (c.sideBySide) {
+            EXPECT_EQ(panel->width(), c.cartWidth) << c.window;
+        } else {
+            EXPECT_GT(picker->height(), panel->height()) << c.window;
+        }
+    }
+    saveScreenshot(*window_, QStringLiteral("till-narrow"));
 }
 
 TEST_F(PosFlowTest, ASaleIsPaidInCashByCardOrBothAndItsReceiptPrints) {
@@ -238,7 +258,7 @@ TEST_F(PosFlowTest, ASaleIsPaidInCashByCardOrBothAndItsReceiptPrints) {
     submit(QStringLiteral("4601234567890"));
     checkout = pay();
     QTest::mouseClick(child<QPushButton>(checkout, "cardSegment"), Qt::LeftButton);
-    EXPECT_FALSE(cash->isVisibleTo(checkout));
+    EXPECT_FALSE(child<QLineEdit>(checkout, "cashField")->isVisibleTo(checkout));
     sale = complete(checkout);
     EXPECT_EQ(sale["payment_method"].text(), "card");
     EXPECT_EQ(sale["cashless_minor"].integer(), 8900);

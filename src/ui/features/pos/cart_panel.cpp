@@ -67,6 +67,8 @@ CartPanel::CartPanel(PosViewModel& pos, SessionViewModel& session, QWidget* pare
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(linesHolder_);
+    linesHolder_->setObjectName(QStringLiteral("cartLinesHolder"));
+    linesHolder_->setStyleSheet(QStringLiteral("#cartLinesHolder { background: transparent; }"));
 
     auto* totalRow = new QHBoxLayout;
     totalRow->addWidget(textLabel(QStringLiteral("Итого"), {}, 1.1), 1);

@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "ui/features/pos/product_grid_model.h"
 #include "ui/features/pos/product_tile_delegate.h"
@@ -31,9 +32,12 @@ ProductGridView::ProductGridView(ProductGridModel& model, QWidget* parent) : QLi
 
 void ProductGridView::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
-    const int width = viewport()->width();
+    // The view wraps its rows short of a scroll bar that may yet appear, and a row whose cells
+    // fill the rest exactly.
+    const int scrollBar = verticalScrollBar()->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int width = viewport()->width() - scrollBar - 1;
     const int columns = std::max(1, static_cast<int>(std::ceil(width / static_cast<double>(maxTileWidth))));
-    const QSize cell(width / columns, 112 + 2 * ProductTileDelegate::halfGap);
+    const QSize cell(std::max(1, width / columns), 112 + 2 * ProductTileDelegate::halfGap);
     if (gridSize() != cell) setGridSize(cell);
 }
 

@@ -9,6 +9,7 @@
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/discard_later.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/text_labels.h"
@@ -70,9 +71,6 @@ CartPanel::CartPanel(PosViewModel& pos, SessionViewModel& session, QWidget* pare
     linesHolder_->setObjectName(QStringLiteral("cartLinesHolder"));
     linesHolder_->setStyleSheet(QStringLiteral("#cartLinesHolder { background: transparent; }"));
 
-    auto* totalRow = new QHBoxLayout;
-    totalRow->addWidget(textLabel(QStringLiteral("Итого"), {}, 1.1), 1);
-    totalRow->addWidget(total_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
@@ -81,7 +79,7 @@ CartPanel::CartPanel(PosViewModel& pos, SessionViewModel& session, QWidget* pare
     layout->addWidget(scroll, 1);
     layout->addWidget(empty_, 1);
     layout->addWidget(divider());
-    layout->addLayout(totalRow);
+    layout->addLayout(figureRow(QStringLiteral("Итого"), total_));
     layout->addWidget(pay_);
 
     connect(clear_, &QPushButton::clicked, this, [this] { guarded(this, [this] { pos_.clear(); }); });

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/core/formatters/formatters.h"
+#include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/metric_card.h"
 #include "ui/core/widgets/segmented_selector.h"
@@ -37,15 +38,9 @@ CashDialog::CashDialog(PosViewModel& pos, const Employee& employee, QWidget* par
 
     auto* cancel = new QPushButton(QStringLiteral("Отмена"));
     cancel->setObjectName(QStringLiteral("cashCancel"));
-    cancel->setAutoDefault(false);
     auto* record = new QPushButton(QStringLiteral("Записать"));
     record->setObjectName(QStringLiteral("cashRecordButton"));
     record->setProperty("filled", true);
-    record->setAutoDefault(false);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    actions->addWidget(cancel);
-    actions->addWidget(record);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -57,7 +52,7 @@ CashDialog::CashDialog(PosViewModel& pos, const Employee& employee, QWidget* par
     layout->addWidget(textLabel(QStringLiteral("Комментарий"), {}));
     layout->addWidget(comment_);
     layout->addSpacing(8);
-    layout->addLayout(actions);
+    layout->addLayout(actionRow({cancel, record}));
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(record, &QPushButton::clicked, this, [this] { guarded(this, [this] { this->record(); }); });

@@ -9,6 +9,7 @@
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/segmented_selector.h"
 #include "ui/core/widgets/text_labels.h"
@@ -70,9 +71,6 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, const Employee& employee, QWid
     cashlessBlock_ = fieldBlock(QStringLiteral("Картой, ₽"), cashless_,
                                 hintLabel(QStringLiteral("Остальное покупатель платит наличными")));
     cashBlock_ = fieldBlock(QStringLiteral("Получено наличными, ₽"), cash_, cashDueHint_);
-    auto* changeRow = new QHBoxLayout;
-    changeRow->addWidget(textLabel(QStringLiteral("Сдача"), {}, 1.1), 1);
-    changeRow->addWidget(change_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -82,7 +80,7 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, const Employee& employee, QWid
     layout->addWidget(modes_);
     layout->addWidget(cashlessBlock_);
     layout->addWidget(cashBlock_);
-    layout->addLayout(changeRow);
+    layout->addLayout(figureRow(QStringLiteral("Сдача"), change_));
 
     if (mayDiscount_) {
         discount_ = amountField(QStringLiteral("discountField"));
@@ -99,16 +97,10 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, const Employee& employee, QWid
 
     auto* cancel = new QPushButton(QStringLiteral("Отмена"));
     cancel->setObjectName(QStringLiteral("checkoutCancel"));
-    cancel->setAutoDefault(false);
     complete_->setObjectName(QStringLiteral("completeSaleButton"));
     complete_->setProperty("filled", true);
-    complete_->setAutoDefault(false);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    actions->addWidget(cancel);
-    actions->addWidget(complete_);
     layout->addSpacing(8);
-    layout->addLayout(actions);
+    layout->addLayout(actionRow({cancel, complete_}));
 
     connect(modes_, &SegmentedSelector::valueChosen, this,
             [this](const QString& mode) { guarded(this, [&] { chooseMode(mode); }); });

@@ -13,6 +13,7 @@
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/view_models/session_view_model.h"
@@ -20,13 +21,6 @@
 namespace kavro {
 
 namespace {
-
-QHBoxLayout* figureRow(const QString& label, QLabel* value) {
-    auto* row = new QHBoxLayout;
-    row->addWidget(textLabel(label, {}), 1);
-    row->addWidget(value);
-    return row;
-}
 
 QLabel* valueLabel(const QString& name, Money amount = Money::zero) {
     return textLabel(moneyText(amount), name);
@@ -93,14 +87,8 @@ CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, QWidget* parent) :
     close_ = new QPushButton(AppIcons::icon(AppIcons::Kind::stop, AppTheme::onPrimary()), QStringLiteral("Закрыть смену"));
     close_->setObjectName(QStringLiteral("confirmCloseShiftButton"));
     close_->setProperty("filled", true);
-    for (QPushButton* button : {cancel, showExpected_, close_}) button->setAutoDefault(false);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    actions->addWidget(cancel);
-    actions->addWidget(showExpected_);
-    actions->addWidget(close_);
     layout->addSpacing(8);
-    layout->addLayout(actions);
+    layout->addLayout(actionRow({cancel, showExpected_, close_}));
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(showExpected_, &QPushButton::clicked, this, [this] {

@@ -11,6 +11,7 @@
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/text_labels.h"
 
@@ -35,13 +36,6 @@ QWidget* itemRow(const SqlRow& item) {
     layout->setContentsMargins(0, 2, 0, 2);
     layout->addLayout(texts, 1);
     layout->addWidget(textLabel(money(qty * price), QStringLiteral("receiptLineAmount")), 0, Qt::AlignTop);
-    return row;
-}
-
-QHBoxLayout* figureRow(const QString& label, const QString& value, const QString& name, bool bold) {
-    auto* row = new QHBoxLayout;
-    row->addWidget(textLabel(label, {}, 1.0, bold), 1);
-    row->addWidget(textLabel(value, name, 1.0, bold));
     return row;
 }
 
@@ -76,15 +70,9 @@ ReceiptDialog::ReceiptDialog(const Sale& sale, SaleDetails details, ReceiptServi
     auto* print = new QPushButton(AppIcons::icon(AppIcons::Kind::printer, AppTheme::primary()),
                                   QStringLiteral("Печать товарного чека"));
     print->setObjectName(QStringLiteral("printReceiptButton"));
-    print->setAutoDefault(false);
     auto* done = new QPushButton(QStringLiteral("Готово"));
     done->setObjectName(QStringLiteral("receiptDoneButton"));
     done->setProperty("filled", true);
-    done->setAutoDefault(false);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    actions->addWidget(print);
-    actions->addWidget(done);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -92,14 +80,15 @@ ReceiptDialog::ReceiptDialog(const Sale& sale, SaleDetails details, ReceiptServi
     layout->addLayout(head);
     layout->addWidget(scroll);
     layout->addWidget(divider());
-    layout->addLayout(figureRow(QStringLiteral("Итого"), money(sale.total()), QStringLiteral("receiptTotal"), true));
+    layout->addLayout(figureRow(QStringLiteral("Итого"),
+                                textLabel(money(sale.total()), QStringLiteral("receiptTotal"), 1.0, true), true));
     if (sale.changeDueMoney() > Money::zero) {
-        layout->addLayout(figureRow(QStringLiteral("Сдача"), money(sale.changeDue()), QStringLiteral("receiptChange"),
-                                    false));
+        layout->addLayout(
+            figureRow(QStringLiteral("Сдача"), textLabel(money(sale.changeDue()), QStringLiteral("receiptChange"))));
     }
     layout->addWidget(hintLabel(
         QStringLiteral("Товарный чек — не является кассовым чеком. Программа не фискализирует продажи.")));
-    layout->addLayout(actions);
+    layout->addLayout(actionRow({print, done}));
 
     connect(print, &QPushButton::clicked, this, [this] { guarded(this, [this] { this->print(); }); });
     connect(done, &QPushButton::clicked, this, &QDialog::accept);

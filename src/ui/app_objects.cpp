@@ -14,6 +14,8 @@
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/url_opener.h"
 #include "ui/view_models/admin_view_model.h"
+#include "ui/view_models/inventory_view_model.h"
+#include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/session_view_model.h"
 
 namespace kavro {
@@ -45,8 +47,14 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     objects->admin_ = std::make_unique<AdminViewModel>(*objects->repository_);
     objects->admin_->load();
 
+    step = "InventoryViewModel::load";
+    objects->inventory_ = std::make_unique<InventoryViewModel>(*objects->repository_);
+    objects->inventory_->load();
+
     step = "SessionViewModel";
     objects->session_ = std::make_unique<SessionViewModel>(*objects->repository_);
+    step = "PosViewModel";
+    objects->pos_ = std::make_unique<PosViewModel>(*objects->repository_, *objects->inventory_);
 
     step = "SessionViewModel::initialize";
     objects->session_->initialize();
@@ -60,6 +68,8 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     registry.provide(*objects->forms_);
     registry.provide(*objects->session_);
     registry.provide(*objects->admin_);
+    registry.provide(*objects->inventory_);
+    registry.provide(*objects->pos_);
     registry.provide(*platform.directories);
     registry.provide(*platform.printing);
     registry.provide(*platform.urls);

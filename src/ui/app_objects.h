@@ -11,8 +11,10 @@ namespace kavro {
 class AdminViewModel;
 class DatabaseService;
 class FormPrintService;
+class InventoryViewModel;
 class KavroRepository;
 class LabelPrintService;
+class PosViewModel;
 class PrintingService;
 class ReceiptService;
 class ReportDocumentService;
@@ -45,7 +47,9 @@ private:
     std::unique_ptr<FormPrintService> forms_;
     // The view models that hold data, each loaded as soon as it is made.
     std::unique_ptr<AdminViewModel> admin_;
+    std::unique_ptr<InventoryViewModel> inventory_;
     std::unique_ptr<SessionViewModel> session_;
+    std::unique_ptr<PosViewModel> pos_;
     ServiceRegistry registry_;
 };
 

@@ -32,6 +32,21 @@ public:
         trash,
         shield,
         dialpad,
+        wallet,
+        play,
+        stop,
+        scanner,
+        payment,
+        cart,
+        banknotes,
+        card,
+        split,
+        check,
+        printer,
+        arrowUp,
+        arrowDown,
+        plus,
+        minus,
     };
 
     static QIcon icon(Kind kind, const QColor& color, bool filled = false);

@@ -5,6 +5,7 @@
 
 #include "ui/core/widgets/page_header.h"
 #include "ui/features/employees/employees_view.h"
+#include "ui/features/pos/pos_view.h"
 
 namespace kavro {
 
@@ -25,8 +26,10 @@ QWidget* titleOnlyPage(const ShellDestination& destination) {
 QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegistry& registry) {
     QWidget* page = nullptr;
     switch (destination.page) {
-    case ShellDestination::Page::dashboard:
     case ShellDestination::Page::pos:
+        page = new PosView(registry);
+        break;
+    case ShellDestination::Page::dashboard:
     case ShellDestination::Page::products:
     case ShellDestination::Page::documents:
     case ShellDestination::Page::stock:

@@ -1,0 +1,35 @@
+#include "data/services/delivery/delivery_text.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace kavro {
+
+std::string deliveryDay(Instant instant) {
+    const std::tm tm = localTime(instant);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+    return buf;
+}
+
+std::string deliveryFileDay(Instant instant) {
+    const std::tm tm = localTime(instant);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    return buf;
+}
+
+std::string deliveryMoment(Instant instant) {
+    const std::tm tm = localTime(instant);
+    char buf[48];
+    // The clock counts whole seconds, so the milliseconds are always zero and microseconds never shown.
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.000", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buf;
+}
+
+std::string deliveryPeriodLabel(Instant first, Instant last) {
+    return deliveryDay(first) + " — " + deliveryDay(last);
+}
+
+}  // namespace kavro

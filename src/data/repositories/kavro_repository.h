@@ -6,13 +6,17 @@ namespace kavro {
 
 class AuditService;
 class BackupsRepository;
+class ControlReportRepository;
 class CostingService;
 class CustomersRepository;
 class DatabaseService;
 class DocumentsRepository;
 class EmployeesRepository;
+class ExpensesRepository;
 class ProductsRepository;
+class ReportsRepository;
 class ReturnsRepository;
+class SalesExportRepository;
 class SalesRepository;
 class SettingsRepository;
 class SharedSteps;
@@ -53,6 +57,10 @@ public:
     SuppliersRepository& suppliers() { return *suppliers_; }
     CustomersRepository& customers() { return *customers_; }
     TaxService& tax() { return *tax_; }
+    ReportsRepository& reports() { return *reports_; }
+    ControlReportRepository& controlReports() { return *controlReports_; }
+    ExpensesRepository& expenses() { return *expenses_; }
+    SalesExportRepository& salesExport() { return *salesExport_; }
 
 private:
     // The tests' door to the shared steps (tests/data/repositories/kavro_repository_test_peer.h).
@@ -76,6 +84,10 @@ private:
     std::unique_ptr<SuppliersRepository> suppliers_;
     std::unique_ptr<CustomersRepository> customers_;
     std::unique_ptr<TaxService> tax_;
+    std::unique_ptr<ReportsRepository> reports_;
+    std::unique_ptr<ControlReportRepository> controlReports_;
+    std::unique_ptr<ExpensesRepository> expenses_;
+    std::unique_ptr<SalesExportRepository> salesExport_;
 };
 
 }  // namespace kavro

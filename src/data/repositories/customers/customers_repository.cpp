@@ -16,6 +16,7 @@
 #include "data/repositories/settings/settings_repository.h"
 #include "data/repositories/shared/open_balances.h"
 #include "data/repositories/shared/shared_steps.h"
+#include "data/repositories/shared/summed_kopecks.h"
 #include "data/repositories/shared/statement_entries.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database_service.h"
@@ -104,13 +105,13 @@ std::unordered_map<std::int64_t, CustomersRepository::Sums> CustomersRepository:
          _db().query("SELECT customer_id, SUM(credit_minor) AS credit FROM sales WHERE " + which +
                          " GROUP BY customer_id",
                      onlyOne(customerId))) {
-        sums[row["customer_id"].integer()].creditSales = SharedSteps::summedKopecks(row["credit"]);
+        sums[row["customer_id"].integer()].creditSales = summedKopecks(row["credit"]);
     }
     for (const SqlRow& row : _db().query("SELECT customer_id, kind, SUM(amount_minor) AS amount FROM customer_payments "
                                          "WHERE " + which + " GROUP BY customer_id, kind",
                                          onlyOne(customerId))) {
         Sums& s = sums[row["customer_id"].integer()];
-        const Money amount = SharedSteps::summedKopecks(row["amount"]);
+        const Money amount = summedKopecks(row["amount"]);
         switch (CustomerPaymentKind::parse(row["kind"].text())) {
         case CustomerPaymentKind::repayment: s.repayments += amount; break;
         case CustomerPaymentKind::advance: s.advances += amount; break;

@@ -107,12 +107,6 @@ std::int64_t SharedSteps::documentWarehouseId(std::int64_t documentId) {
     return warehouse ? *warehouse : currentWarehouseId();
 }
 
-Money SharedSteps::summedKopecks(const SqlValue& value) {
-    if (value.isInteger()) return Money::fromMinor(value.integer());
-    if (value.isReal()) return Money::fromMinor(static_cast<std::int64_t>(std::llround(value.real())));
-    return Money::zero;
-}
-
 bool SharedSteps::isInnFormat(const std::string& inn) {
     return (inn.size() == 10 || inn.size() == 12) &&
            std::all_of(inn.begin(), inn.end(), [](char c) { return c >= '0' && c <= '9'; });

@@ -44,9 +44,6 @@ public:
     Instant paymentDueDate(std::int64_t supplierId, Instant date);
     // The document's warehouse, or the current warehouse.
     std::int64_t documentWarehouseId(std::int64_t documentId);
-    // A SUM of kopeck columns: an integer as it stands; a real (a file whose cells were written as
-    // reals) rounded half away from zero; NULL, for no rows, is zero.
-    static Money summedKopecks(const SqlValue& value);
     // An INN as the partner cards take it: 10 digits (an organisation) or 12 (an entrepreneur).
     static bool isInnFormat(const std::string& inn);
     // Quantity text of refusal messages: "3", "-2", "1.500".

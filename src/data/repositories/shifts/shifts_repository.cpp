@@ -11,13 +11,12 @@
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/shared/shared_steps.h"
+#include "data/repositories/shared/summed_kopecks.h"
 #include "data/services/database_service.h"
 
 namespace kavro {
 
 namespace {
-
-Money summedKopecks(const SqlValue& value) { return SharedSteps::summedKopecks(value); }
 
 Money kopecksOf(const SqlRow& row, std::string_view column) { return summedKopecks(row[column]); }
 

@@ -13,6 +13,7 @@
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/shared/open_balances.h"
 #include "data/repositories/shared/shared_steps.h"
+#include "data/repositories/shared/summed_kopecks.h"
 #include "data/repositories/shared/statement_entries.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database_service.h"
@@ -127,9 +128,9 @@ std::unordered_map<std::int64_t, SuppliersRepository::Sums> SuppliersRepository:
                  " AND status = 'posted' AND type IN ('receipt', 'supplier_return') GROUP BY supplier_id",
              params)) {
         Sums& s = sums[row["supplier_id"].integer()];
-        s.receipts = SharedSteps::summedKopecks(row["receipts"]);
-        s.returns = SharedSteps::summedKopecks(row["returns"]);
-        s.pastDue = SharedSteps::summedKopecks(row["past_due"]);
+        s.receipts = summedKopecks(row["receipts"]);
+        s.returns = summedKopecks(row["returns"]);
+        s.pastDue = summedKopecks(row["past_due"]);
         s.oldestDue = RowFields(row).instant("oldest_due");
     }
 
@@ -138,7 +139,7 @@ std::unordered_map<std::int64_t, SuppliersRepository::Sums> SuppliersRepository:
                                          "WHERE " + byPayer + " GROUP BY supplier_id, kind",
                                          supplierId ? std::vector<SqlValue>{*supplierId} : std::vector<SqlValue>{})) {
         Sums& s = sums[row["supplier_id"].integer()];
-        const Money amount = SharedSteps::summedKopecks(row["amount"]);
+        const Money amount = summedKopecks(row["amount"]);
         switch (SupplierPaymentKind::parse(row["kind"].text())) {
         case SupplierPaymentKind::payment: s.payments += amount; break;
         case SupplierPaymentKind::advance: s.advances += amount; break;

@@ -68,6 +68,13 @@ void LoopbackHttpServer::_accept() {
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
             buffer->append(socket->readAll());
+            if (!buffer->isEmpty() && !(buffer->at(0) >= 'A' && buffer->at(0) <= 'Z')) {
+                // Not HTTP (a TLS hello, say): answer as a plain HTTP server would and hang up.
+                socket->write("HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+                socket->disconnectFromHost();
+                buffer->clear();
+                return;
+            }
             Request request;
             if (!takeRequest(*buffer, request)) return;
             requests_.push_back(std::move(request));

@@ -18,7 +18,7 @@ public:
     struct Answer {
         int status = 200;
         QByteArray contentType = "application/json";
-        QByteArray body;
+        QByteArray body{};
         QList<std::pair<QByteArray, QByteArray>> headers{};
         std::chrono::milliseconds delay{0};
         bool stall = false;  // read the request, never answer
@@ -28,7 +28,7 @@ public:
         QByteArray method;
         QByteArray path;
         QList<std::pair<QByteArray, QByteArray>> headers;  // as sent
-        QByteArray body;
+        QByteArray body{};
         // The value of a header, its name compared without regard to case; empty when absent.
         QByteArray header(const QByteArray& name) const;
     };

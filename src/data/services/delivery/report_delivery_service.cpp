@@ -44,8 +44,7 @@ void tell(const ReportDeliveryService::Done& done, const std::exception_ptr& err
 }
 
 bool isTlsFailure(QNetworkReply::NetworkError error) {
-    return error == QNetworkReply::SslHandshakeFailedError || error == QNetworkReply::SslInternalError ||
-           error == QNetworkReply::SslInvalidUserDataError;
+    return error == QNetworkReply::SslHandshakeFailedError;
 }
 
 }  // namespace

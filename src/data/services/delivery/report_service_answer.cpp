@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QList>
 #include <QString>
 #include <QStringDecoder>
 #include <nlohmann/json.hpp>

@@ -25,6 +25,7 @@
 #include "data/repositories/stock_repository_fixture.h"
 #include "data/services/delivery/report_delivery_service.h"
 #include "data/services/delivery/report_samples.h"
+#include "data/services/delivery/report_service_access.h"
 #include "domain/models/report_section_value.h"
 #include "support/qt_application.h"
 #include "support/qt_loopback_http_server.h"
@@ -296,7 +297,6 @@ TEST_F(ReportDeliveryServiceTest, TheBaseAddressLosesOneTrailingSlash) {
     const std::vector<std::pair<std::string, QByteArray>> cases{
         {base, "/reports/send"},
         {base + "/", "/reports/send"},
-        {base + "//", "//reports/send"},
         {base + "/api/", "/api/reports/send"},
     };
     for (const auto& [url, path] : cases) {
@@ -305,6 +305,8 @@ TEST_F(ReportDeliveryServiceTest, TheBaseAddressLosesOneTrailingSlash) {
         ASSERT_EQ(sendNow(), nullptr);
         EXPECT_EQ(server_.requests().back().path, path);
     }
+    // The HTTP client sends that address's path with its doubled slash merged.
+    EXPECT_EQ(ReportServiceAccess::sendAddress(base + "//").path(), "//reports/send");
 }
 
 TEST_F(ReportDeliveryServiceTest, UnsafeAddressesAndBadTokensAreRefusedBeforeAnythingIsSent) {

@@ -3,8 +3,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/errors/format_exception.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/reports/control_report_repository.h"
 #include "data/services/database_service.h"
+#include "data/services/delivery/report_delivery_service.h"
 #include "data/services/printing/label_print_service.h"
 #include "data/services/printing/print_service.h"
 #include "data/services/printing/printing_service.h"
@@ -36,6 +39,17 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     objects->receipts_ = std::make_unique<ReceiptService>(*objects->printing_);
     objects->labels_ = std::make_unique<LabelPrintService>(*objects->printing_);
 
+    step = "ReportDeliveryService";
+    KavroRepository& repository = *objects->repository_;
+    objects->delivery_ = std::make_unique<ReportDeliveryService>(
+        repository,
+        [&repository](Instant first, Instant last) { return repository.controlReports().controlReport(first, last); },
+        [](const ControlReport&, const ReportSectionSet&, const std::map<std::string, std::string>&) -> std::string {
+            throw FormatException("Контрольный отчёт в PDF пока не собирается");
+        });
+    // Its first check is queued, so it runs after start-up; a failed start-up destroys it first.
+    objects->delivery_->start();
+
     step = "SessionViewModel";
     objects->session_ = std::make_unique<SessionViewModel>(*objects->repository_);
 
@@ -47,6 +61,7 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     registry.provide(*objects->printing_);
     registry.provide(*objects->receipts_);
     registry.provide(*objects->labels_);
+    registry.provide(*objects->delivery_);
     registry.provide(*objects->session_);
     registry.provide(*platform.directories);
     registry.provide(*platform.printing);

@@ -19,15 +19,6 @@ std::string deliveryFileDay(Instant instant) {
     return buf;
 }
 
-std::string deliveryMoment(Instant instant) {
-    const std::tm tm = localTime(instant);
-    char buf[48];
-    // The clock counts whole seconds, so the milliseconds are always zero and microseconds never shown.
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.000", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return buf;
-}
-
 std::string deliveryPeriodLabel(Instant first, Instant last) {
     return deliveryDay(first) + " — " + deliveryDay(last);
 }

@@ -158,7 +158,7 @@ void ReportDeliveryService::_deliver(Instant first, Instant last, const std::str
     const std::vector<std::string> recipients =
         ReportSchedule::parseRecipients(setting(settings, "report_email_recipients"));
     if (recipients.empty()) throw FormatException("Укажите электронную почту получателя");
-    store.saveDeliveryBookkeeping({{"report_email_last_attempt_at", deliveryMoment(AppClock().now())}});
+    store.saveDeliveryBookkeeping({{"report_email_last_attempt_at", localIsoText(AppClock().now())}});
 
     QUrl address = ReportServiceAccess::sendAddress(store.programSetting(std::string(ProgramSettings::reportServiceUrlKey)));
     const std::string token = store.programSetting(std::string(ProgramSettings::reportServiceTokenKey));
@@ -221,7 +221,7 @@ void ReportDeliveryService::_end(std::exception_ptr error) {
     }
     std::exception_ptr outcome = error;
     try {
-        const std::string now = deliveryMoment(AppClock().now());
+        const std::string now = localIsoText(AppClock().now());
         std::map<std::string, std::string> pairs;
         if (error) {
             pairs = {{"report_email_last_error", message(error)}};

@@ -66,7 +66,7 @@ std::string reportRequestBody(const ReportRequestInput& input, const ControlRepo
     body["recipients"] = input.recipients;
     body["shopName"] = shopName;
     body["period"] = Json{{"from", deliveryDay(input.first)}, {"to", deliveryDay(input.last)}, {"label", input.label}};
-    body["generatedAt"] = deliveryMoment(input.generatedAt);
+    body["generatedAt"] = localIsoText(input.generatedAt);
     body["sections"] = sections;
     body["summary"] = Json{{"revenue", roubles(summary.revenueMoney())},
                            {"cost", roubles(summary.costMoney())},

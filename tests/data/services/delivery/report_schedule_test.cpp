@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -108,6 +109,20 @@ TEST_F(ReportScheduleTest, AnInvalidStoredTimeRefusesTheCheck) {
     }
 }
 
+// Each text is refused with its message.
+void expectRefusals(const std::vector<std::pair<std::string, std::string>>& cases,
+                    const std::function<void(const std::string&)>& parse) {
+    for (const auto& [text, message] : cases) {
+        SCOPED_TRACE(text);
+        try {
+            parse(text);
+            ADD_FAILURE() << "accepted";
+        } catch (const FormatException& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+    }
+}
+
 TEST(ReportScheduleTimes, ParsesSortsAndRefuses) {
     using Times = std::vector<SendTime>;
     EXPECT_EQ(ReportSchedule::parseTimes("08:30;08:30 07:00"), (Times{{7, 0}, {8, 30}}));
@@ -124,15 +139,7 @@ TEST(ReportScheduleTimes, ParsesSortsAndRefuses) {
         {"10:00 12:00a", "Неверное время отчёта: 12:00a"},
         {"01:00 02:00 03:00 04:00 05:00 06:00 07:00", "Можно указать не больше 6 отправок в день"},
     };
-    for (const auto& [text, message] : refused) {
-        SCOPED_TRACE(text);
-        try {
-            ReportSchedule::parseTimes(text);
-            ADD_FAILURE() << "accepted";
-        } catch (const FormatException& e) {
-            EXPECT_EQ(e.what(), message);
-        }
-    }
+    expectRefusals(refused, [](const std::string& text) { ReportSchedule::parseTimes(text); });
 }
 
 TEST(ReportScheduleRecipients, ParsesLowerCasedOnceEachAndRefuses) {
@@ -148,15 +155,7 @@ TEST(ReportScheduleRecipients, ParsesLowerCasedOnceEachAndRefuses) {
         {"good@shop.ru Bad@@Shop.ru", "Неверный адрес электронной почты: bad@@shop.ru"},
         {"a@b.c b@b.c c@b.c d@b.c e@b.c f@b.c", "Можно указать не больше 5 получателей"},
     };
-    for (const auto& [text, message] : refused) {
-        SCOPED_TRACE(text);
-        try {
-            ReportSchedule::parseRecipients(text);
-            ADD_FAILURE() << "accepted";
-        } catch (const FormatException& e) {
-            EXPECT_EQ(e.what(), message);
-        }
-    }
+    expectRefusals(refused, [](const std::string& text) { ReportSchedule::parseRecipients(text); });
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "data/services/printing/receipt_service.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/url_opener.h"
+#include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/session_view_model.h"
 
 namespace kavro {
@@ -50,6 +51,10 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     // Its first check is queued, so it runs after start-up; a failed start-up destroys it first.
     objects->delivery_->start();
 
+    step = "AdminViewModel";
+    objects->admin_ = std::make_unique<AdminViewModel>(*objects->repository_);
+    objects->admin_->load();
+
     step = "SessionViewModel";
     objects->session_ = std::make_unique<SessionViewModel>(*objects->repository_);
 
@@ -63,6 +68,7 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     registry.provide(*objects->labels_);
     registry.provide(*objects->delivery_);
     registry.provide(*objects->session_);
+    registry.provide(*objects->admin_);
     registry.provide(*platform.directories);
     registry.provide(*platform.printing);
     registry.provide(*platform.urls);

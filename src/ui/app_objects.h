@@ -8,6 +8,7 @@
 
 namespace kavro {
 
+class AdminViewModel;
 class DatabaseService;
 class KavroRepository;
 class LabelPrintService;
@@ -40,6 +41,8 @@ private:
     std::unique_ptr<ReceiptService> receipts_;
     std::unique_ptr<LabelPrintService> labels_;
     std::unique_ptr<ReportDeliveryService> delivery_;
+    // The view models that hold data, each loaded as soon as it is made.
+    std::unique_ptr<AdminViewModel> admin_;
     std::unique_ptr<SessionViewModel> session_;
     ServiceRegistry registry_;
 };

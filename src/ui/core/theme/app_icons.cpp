@@ -127,6 +127,35 @@ Glyph glyph(AppIcons::Kind kind) {
         l.moveTo(4, 12); l.lineTo(20, 12);
         l.moveTo(4, 17); l.lineTo(20, 17);
         break;
+    case Kind::personAdd:
+        p.addEllipse(QPointF(10, 8), 4, 4);
+        p.moveTo(2, 21); p.cubicTo(2, 13, 18, 13, 18, 21); p.closeSubpath();
+        l.moveTo(20, 5); l.lineTo(20, 11);
+        l.moveTo(17, 8); l.lineTo(23, 8);
+        break;
+    case Kind::edit:
+        p.moveTo(4, 20); p.lineTo(5, 15.5); p.lineTo(15.5, 5); p.lineTo(19, 8.5); p.lineTo(8.5, 19);
+        p.closeSubpath();
+        l.moveTo(13, 7.5); l.lineTo(16.5, 11);
+        break;
+    case Kind::trash:
+        p.moveTo(6, 7); p.lineTo(18, 7); p.lineTo(17, 21); p.lineTo(7, 21); p.closeSubpath();
+        l.moveTo(4, 7); l.lineTo(20, 7);
+        l.moveTo(9.5, 7); l.lineTo(10, 3.5); l.lineTo(14, 3.5); l.lineTo(14.5, 7);
+        l.moveTo(10.5, 11); l.lineTo(10.5, 17);
+        l.moveTo(13.5, 11); l.lineTo(13.5, 17);
+        break;
+    case Kind::shield:
+        p.moveTo(12, 2.5); p.lineTo(20, 5.5); p.lineTo(20, 11); p.cubicTo(20, 16, 16.5, 19.5, 12, 21.5);
+        p.cubicTo(7.5, 19.5, 4, 16, 4, 11); p.lineTo(4, 5.5); p.closeSubpath();
+        l.moveTo(8.5, 12); l.lineTo(11, 14.5); l.lineTo(15.5, 9.5);
+        break;
+    case Kind::dialpad:
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) p.addEllipse(QPointF(6 + 6 * column, 5 + 5.5 * row), 1.6, 1.6);
+        }
+        p.addEllipse(QPointF(12, 21.5), 1.6, 1.6);
+        break;
     }
     g.body.setFillRule(Qt::WindingFill);
     return g;

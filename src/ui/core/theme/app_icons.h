@@ -27,6 +27,11 @@ public:
         person,
         error,
         menu,
+        personAdd,
+        edit,
+        trash,
+        shield,
+        dialpad,
     };
 
     static QIcon icon(Kind kind, const QColor& color, bool filled = false);

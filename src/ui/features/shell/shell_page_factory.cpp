@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "ui/core/widgets/page_header.h"
+#include "ui/features/employees/employees_view.h"
 
 namespace kavro {
 
@@ -21,7 +22,7 @@ QWidget* titleOnlyPage(const ShellDestination& destination) {
 
 }  // namespace
 
-QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegistry& /*registry*/) {
+QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegistry& registry) {
     QWidget* page = nullptr;
     switch (destination.page) {
     case ShellDestination::Page::dashboard:
@@ -34,9 +35,11 @@ QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegi
     case ShellDestination::Page::finance:
     case ShellDestination::Page::reports:
     case ShellDestination::Page::taxes:
-    case ShellDestination::Page::employees:
     case ShellDestination::Page::settings:
         page = titleOnlyPage(destination);
+        break;
+    case ShellDestination::Page::employees:
+        page = new EmployeesView(registry);
         break;
     }
     page->setObjectName(ShellDestination::code(destination.page) + QStringLiteral("Page"));

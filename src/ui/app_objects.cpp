@@ -3,15 +3,16 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/errors/format_exception.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/reports/control_report_repository.h"
 #include "data/services/database_service.h"
+#include "data/services/printing/form_print_service.h"
 #include "data/services/delivery/report_delivery_service.h"
 #include "data/services/printing/label_print_service.h"
 #include "data/services/printing/print_service.h"
 #include "data/services/printing/printing_service.h"
 #include "data/services/printing/receipt_service.h"
+#include "data/services/printing/report_document_service.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/url_opener.h"
 #include "ui/view_models/admin_view_model.h"
@@ -39,14 +40,18 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     objects->printing_ = std::make_unique<PrintingService>(*platform.printing);
     objects->receipts_ = std::make_unique<ReceiptService>(*objects->printing_);
     objects->labels_ = std::make_unique<LabelPrintService>(*objects->printing_);
+    objects->reportDocuments_ = std::make_unique<ReportDocumentService>(*objects->printing_);
+    objects->forms_ = std::make_unique<FormPrintService>(*objects->printing_);
 
     step = "ReportDeliveryService";
     KavroRepository& repository = *objects->repository_;
+    const ReportDocumentService& documents = *objects->reportDocuments_;
     objects->delivery_ = std::make_unique<ReportDeliveryService>(
         repository,
         [&repository](Instant first, Instant last) { return repository.controlReports().controlReport(first, last); },
-        [](const ControlReport&, const ReportSectionSet&, const std::map<std::string, std::string>&) -> std::string {
-            throw FormatException("Контрольный отчёт в PDF пока не собирается");
+        [&documents](const ControlReport& report, const ReportSectionSet& sections,
+                     const std::map<std::string, std::string>& settings) {
+            return documents.buildReport(report, sections, settings);
         });
     // Its first check is queued, so it runs after start-up; a failed start-up destroys it first.
     objects->delivery_->start();
@@ -66,6 +71,8 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     registry.provide(*objects->printing_);
     registry.provide(*objects->receipts_);
     registry.provide(*objects->labels_);
+    registry.provide(*objects->reportDocuments_);
+    registry.provide(*objects->forms_);
     registry.provide(*objects->delivery_);
     registry.provide(*objects->session_);
     registry.provide(*objects->admin_);

@@ -10,10 +10,12 @@ namespace kavro {
 
 class AdminViewModel;
 class DatabaseService;
+class FormPrintService;
 class KavroRepository;
 class LabelPrintService;
 class PrintingService;
 class ReceiptService;
+class ReportDocumentService;
 class ReportDeliveryService;
 class SessionViewModel;
 
@@ -40,6 +42,8 @@ private:
     std::unique_ptr<PrintingService> printing_;
     std::unique_ptr<ReceiptService> receipts_;
     std::unique_ptr<LabelPrintService> labels_;
+    std::unique_ptr<ReportDocumentService> reportDocuments_;
+    std::unique_ptr<FormPrintService> forms_;
     std::unique_ptr<ReportDeliveryService> delivery_;
     // The view models that hold data, each loaded as soon as it is made.
     std::unique_ptr<AdminViewModel> admin_;

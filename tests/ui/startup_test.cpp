@@ -15,9 +15,11 @@
 #include "data/db/sqlite_connection.h"
 #include "data/services/delivery/report_delivery_service.h"
 #include "data/services/database_service.h"
+#include "data/services/printing/form_print_service.h"
 #include "data/services/printing/label_print_service.h"
 #include "data/services/printing/printing_service.h"
 #include "data/services/printing/receipt_service.h"
+#include "data/services/printing/report_document_service.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/kavro_app.h"
@@ -60,6 +62,8 @@ TEST_F(StartupTest, ThePrintingAndDeliveryServicesAreProvidedByTypeAndPrintThrou
     ASSERT_NE(registry.find<PrintingService>(), nullptr);
     ASSERT_NE(registry.find<ReceiptService>(), nullptr);
     ASSERT_NE(registry.find<LabelPrintService>(), nullptr);
+    ASSERT_NE(registry.find<ReportDocumentService>(), nullptr);
+    ASSERT_NE(registry.find<FormPrintService>(), nullptr);
     // Started with the program; idle while no send runs.
     ASSERT_NE(registry.find<ReportDeliveryService>(), nullptr);
     EXPECT_FALSE(registry.get<ReportDeliveryService>().busy());

@@ -166,6 +166,13 @@ std::string localIsoText(Instant instant) {
     return buf;
 }
 
+std::string localDateText(Instant instant) {
+    const std::tm tm = localTime(instant);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+    return buf;
+}
+
 Instant localStartOfDay(Instant instant) {
     std::tm tm = localTime(instant);
     return localInstant(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);

@@ -57,5 +57,7 @@ std::string localDateTimeText(Instant instant);
 // exports and the report delivery write a moment. Instants have whole seconds, so the
 // milliseconds are always zero and microseconds never appear.
 std::string localIsoText(Instant instant);
+// "dd.MM.yyyy" in local time, the year as it is, as printed documents write a date.
+std::string localDateText(Instant instant);
 
 }  // namespace kavro

@@ -5,13 +5,6 @@
 
 namespace kavro {
 
-std::string deliveryDay(Instant instant) {
-    const std::tm tm = localTime(instant);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
-    return buf;
-}
-
 std::string deliveryFileDay(Instant instant) {
     const std::tm tm = localTime(instant);
     char buf[32];
@@ -20,7 +13,7 @@ std::string deliveryFileDay(Instant instant) {
 }
 
 std::string deliveryPeriodLabel(Instant first, Instant last) {
-    return deliveryDay(first) + " — " + deliveryDay(last);
+    return localDateText(first) + " — " + localDateText(last);
 }
 
 }  // namespace kavro

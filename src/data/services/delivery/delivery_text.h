@@ -8,8 +8,6 @@ namespace kavro {
 
 // How the report delivery writes dates and moments (local time).
 
-// "dd.MM.yyyy".
-std::string deliveryDay(Instant instant);
 // "yyyy-MM-dd", as in the attached file's name.
 std::string deliveryFileDay(Instant instant);
 // "from — to" of two days.

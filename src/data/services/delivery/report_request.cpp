@@ -65,7 +65,7 @@ std::string reportRequestBody(const ReportRequestInput& input, const ControlRepo
                        {"base64", input.pdfBase64}};
     body["recipients"] = input.recipients;
     body["shopName"] = shopName;
-    body["period"] = Json{{"from", deliveryDay(input.first)}, {"to", deliveryDay(input.last)}, {"label", input.label}};
+    body["period"] = Json{{"from", localDateText(input.first)}, {"to", localDateText(input.last)}, {"label", input.label}};
     body["generatedAt"] = localIsoText(input.generatedAt);
     body["sections"] = sections;
     body["summary"] = Json{{"revenue", roubles(summary.revenueMoney())},

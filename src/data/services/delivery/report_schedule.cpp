@@ -103,7 +103,7 @@ std::optional<ScheduledReportPeriod> ReportSchedule::latestDuePeriod(
     char hhmm[8];
     std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", slotTime.hour, slotTime.minute);
     const std::string suffix = times ? std::string("@") + hhmm : std::string();
-    const std::string slotDay = deliveryDay(slotDate->midnight());
+    const std::string slotDay = localDateText(slotDate->midnight());
 
     ScheduledReportPeriod period;
     switch (frequency) {
@@ -112,7 +112,7 @@ std::optional<ScheduledReportPeriod> ReportSchedule::latestDuePeriod(
         const Date day = times ? *slotDate : slotDate->plusDays(-1);
         period.from = period.to = day.midnight();
         period.key = "daily:" + slotDay + suffix;
-        period.label = deliveryDay(period.from);
+        period.label = localDateText(period.from);
         break;
     }
     case Frequency::weekly:

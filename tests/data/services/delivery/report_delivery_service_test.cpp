@@ -141,10 +141,7 @@ TEST_F(ReportDeliveryServiceTest, ScheduledCheckPostsTheRequestOnceAndKeepsItsBo
     const Json body = Json::parse(request.body.toStdString());
     std::vector<std::string> keys;
     for (const auto& item : body.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"subject", "text", "html", "pdf", "recipients", "shopName", "period",
-                                              "generatedAt", "sections", "summary", "topProducts", "lowStock",
-                                              "products", "documents", "employees", "cashMovements",
-                                              "stockMovements"}));
+    EXPECT_EQ(keys, test::kRequestMembers);
     EXPECT_EQ(body["pdf"]["filename"], "otchet-2024-03-10-2024-03-10.pdf");
     const QByteArray pdf = QByteArray::fromBase64(QByteArray::fromStdString(body["pdf"]["base64"].get<std::string>()),
                                                   QByteArray::AbortOnBase64DecodingErrors);

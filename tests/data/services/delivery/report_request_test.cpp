@@ -87,10 +87,7 @@ TEST_F(ReportRequestTest, BodyMembersInOrderWithThePeriodAndFigures) {
 
     std::vector<std::string> keys;
     for (const auto& item : json.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"subject", "text", "html", "pdf", "recipients", "shopName", "period",
-                                              "generatedAt", "sections", "summary", "topProducts", "lowStock",
-                                              "products", "documents", "employees", "cashMovements",
-                                              "stockMovements"}));
+    EXPECT_EQ(keys, test::kRequestMembers);
     EXPECT_EQ(json["subject"], "Отчёт магазина «Лавка & Ко» за 01.03.2024 — 31.03.2024");
     EXPECT_NE(json["html"].get<std::string>().find("Лавка &amp; Ко"), std::string::npos);
     EXPECT_EQ(json["pdf"].dump(), R"({"filename":"otchet-2024-03-01-2024-03-31.pdf","base64":"JVBERi0="})");

@@ -1,9 +1,18 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "domain/models/product.h"
 #include "domain/reports/control_report.h"
 
 namespace kavro::test {
+
+// The members of a report request, in the order the service expects them.
+inline const std::vector<std::string> kRequestMembers{
+    "subject",     "text",     "html",        "pdf",      "recipients", "shopName",      "period",         "generatedAt",
+    "sections",    "summary",  "topProducts", "lowStock", "products",   "documents",     "employees",      "cashMovements",
+    "stockMovements"};
 
 // A month's control report with every figure of the letter and the request set, for the fakes of
 // the report source: revenue 1 400,00 after returns, profit 560,00, 3 receipts.

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/reports/control_report_repository.h"
 #include "data/services/database_service.h"
 #include "data/services/printing/form_print_service.h"
+#include "data/services/delivery/report_delivery_service.h"
 #include "data/services/printing/label_print_service.h"
 #include "data/services/printing/print_service.h"
 #include "data/services/printing/printing_service.h"
@@ -43,6 +45,19 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     objects->reportDocuments_ = std::make_unique<ReportDocumentService>(*objects->printing_);
     objects->forms_ = std::make_unique<FormPrintService>(*objects->printing_);
 
+    step = "ReportDeliveryService";
+    KavroRepository& repository = *objects->repository_;
+    const ReportDocumentService& documents = *objects->reportDocuments_;
+    objects->delivery_ = std::make_unique<ReportDeliveryService>(
+        repository,
+        [&repository](Instant first, Instant last) { return repository.controlReports().controlReport(first, last); },
+        [&documents](const ControlReport& report, const ReportSectionSet& sections,
+                     const std::map<std::string, std::string>& settings) {
+            return documents.buildReport(report, sections, settings);
+        });
+    // Its first check is queued, so it runs after start-up; a failed start-up destroys it first.
+    objects->delivery_->start();
+
     step = "AdminViewModel";
     objects->admin_ = std::make_unique<AdminViewModel>(*objects->repository_);
     objects->admin_->load();
@@ -66,6 +81,7 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     registry.provide(*objects->labels_);
     registry.provide(*objects->reportDocuments_);
     registry.provide(*objects->forms_);
+    registry.provide(*objects->delivery_);
     registry.provide(*objects->session_);
     registry.provide(*objects->admin_);
     registry.provide(*objects->inventory_);

@@ -18,6 +18,7 @@ class PosViewModel;
 class PrintingService;
 class ReceiptService;
 class ReportDocumentService;
+class ReportDeliveryService;
 class SessionViewModel;
 
 // Owns the long-lived objects that start-up makes, each exactly once, and provides them to the
@@ -45,6 +46,7 @@ private:
     std::unique_ptr<LabelPrintService> labels_;
     std::unique_ptr<ReportDocumentService> reportDocuments_;
     std::unique_ptr<FormPrintService> forms_;
+    std::unique_ptr<ReportDeliveryService> delivery_;
     // The view models that hold data, each loaded as soon as it is made.
     std::unique_ptr<AdminViewModel> admin_;
     std::unique_ptr<InventoryViewModel> inventory_;

@@ -13,6 +13,7 @@
 
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_connection.h"
+#include "data/services/delivery/report_delivery_service.h"
 #include "data/services/database_service.h"
 #include "data/services/printing/form_print_service.h"
 #include "data/services/printing/label_print_service.h"
@@ -55,7 +56,7 @@ TEST_F(StartupTest, FreshHomeGetsDataFolderAndCurrentDatabaseAndOpensAtLogin) {
     EXPECT_EQ(window.findChild<QWidget*>("loadingPage"), nullptr);
 }
 
-TEST_F(StartupTest, ThePrintingServicesAreProvidedByTypeAndPrintThroughTheHostsPrintService) {
+TEST_F(StartupTest, ThePrintingAndDeliveryServicesAreProvidedByTypeAndPrintThroughTheHostsPrintService) {
     start();
     ServiceRegistry& registry = app().registry();
     ASSERT_NE(registry.find<PrintingService>(), nullptr);
@@ -63,6 +64,9 @@ TEST_F(StartupTest, ThePrintingServicesAreProvidedByTypeAndPrintThroughTheHostsP
     ASSERT_NE(registry.find<LabelPrintService>(), nullptr);
     ASSERT_NE(registry.find<ReportDocumentService>(), nullptr);
     ASSERT_NE(registry.find<FormPrintService>(), nullptr);
+    // Started with the program; idle while no send runs.
+    ASSERT_NE(registry.find<ReportDeliveryService>(), nullptr);
+    EXPECT_FALSE(registry.get<ReportDeliveryService>().busy());
     // One printing service, and it is the one the host's print service sits behind.
     printing_.printerList = {{"labels", "Этикетки", true, true}};
     EXPECT_EQ(registry.get<PrintingService>().listPrinters().size(), 1u);

@@ -1,33 +1,38 @@
 // Login by PIN alone verifies the typed PIN against every active employee's Argon2id hash, so its
-// cost grows with the staff: measured here over 20 active employees, against the bare query that
-// reads their rows (the SQL lower bound of the same work).
+// cost is the hashing and grows with the staff. Measured over 20 active employees, against its
+// bound: the 20 bare Argon2id verifications of the same PIN against the same stored hashes, held
+// in memory, run alternately with the logins. A login that succeeds also commits its audit row,
+// which the verifications leave out: that write is timed beside them as audit_write_ms (mostly
+// the file system's flush of the commit), so the rest of the gap shows.
 
 #include <benchmark/benchmark.h>
+#include <sodium.h>
 
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "bound_report.h"
 #include "core/errors/format_exception.h"
 #include "core/time/app_clock.h"
-#include "seeded_database.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/employees/login_throttle.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database_service.h"
+#include "seeded_database.h"
 
-namespace kavro {
+namespace kavro::bench {
 namespace {
 
 constexpr int kEmployees = 20;
-constexpr const char* kActiveEmployeesSql = "SELECT * FROM employees WHERE archived = 0 ORDER BY id";
+constexpr double kTargetRatio = 1.2;
 
 // A database in a temporary folder with the seeded administrator and 19 cashiers (PINs 100001...).
 class LoginDatabase {
@@ -36,15 +41,22 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "kavro-login-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
         folder_ = pattern;
-        database_ = bench::openScratchDatabase(folder_);
+        database_ = openScratchDatabase(folder_);
         repo_ = std::make_unique<KavroRepository>(*database_);
         for (int i = 1; i < kEmployees; ++i) {
             lastPin_ = std::to_string(100000 + i);
             repo_->employees().saveEmployee(std::nullopt, "Кассир " + std::to_string(i), {"sell"}, lastPin_, "cashier");
         }
-        rawQueryNs_ = timeRawQuery();
+        for (const SqlRow& row : database_->db().query("SELECT pin FROM employees WHERE archived = 0 ORDER BY id")) {
+            hashes_.push_back(row["pin"].text());
+        }
+        if (hashes_.size() != kEmployees) throw std::logic_error("the staff is not 20 active employees");
+        auditInsert_.emplace(database_->db().prepare(
+            "INSERT INTO audit_log (employee_id, employee_name, action, entity, entity_id, old_value, new_value, "
+            "reason, document_id, device) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     }
     ~LoginDatabase() {
+        auditInsert_.reset();
         repo_.reset();
         database_.reset();
         std::error_code ignored;
@@ -54,7 +66,22 @@ public:
     KavroRepository& repo() { return *repo_; }
     // The PIN of the highest id: every hash is tried before it matches.
     const std::string& lastPin() const { return lastPin_; }
-    double rawQueryNs() const { return rawQueryNs_; }
+
+    // The login's audit row as one committed INSERT through a statement prepared once.
+    void writeAuditRow() {
+        auditInsert_->bindAll({1, "Администратор", "login", "employee", 1, "", "", "", SqlValue(), "bench"});
+        auditInsert_->step();
+        auditInsert_->reset();
+    }
+
+    // The bound: the PIN verified against every stored hash; true when one matched.
+    bool verifyAll(const std::string& pin) const {
+        bool matched = false;
+        for (const std::string& hash : hashes_) {
+            if (crypto_pwhash_str_verify(hash.c_str(), pin.c_str(), pin.size()) == 0) matched = true;
+        }
+        return matched;
+    }
 
     static LoginDatabase& instance() {
         static LoginDatabase database;
@@ -62,45 +89,54 @@ public:
     }
 
 private:
-    double timeRawQuery() {
-        constexpr int runs = 2000;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < runs; ++i) benchmark::DoNotOptimize(database_->db().query(kActiveEmployeesSql));
-        const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-        return elapsed.count() / runs;
-    }
-
     std::filesystem::path folder_;
     std::unique_ptr<DatabaseService> database_;
     std::unique_ptr<KavroRepository> repo_;
     std::string lastPin_;
-    double rawQueryNs_ = 0;
+    std::vector<std::string> hashes_;
+    std::optional<SqliteStatement> auditInsert_;
 };
 
-template <typename F>
-void measureAgainstRawQuery(benchmark::State& state, F&& attempt) {
+template <typename Attempt>
+void measureAgainstVerifications(benchmark::State& state, const std::string& pin, bool writesAudit,
+                                 Attempt&& attempt) {
     LoginDatabase& database = LoginDatabase::instance();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) attempt(database);
-    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
-    const double perLoginNs = elapsed.count() / static_cast<double>(state.iterations());
-    state.counters["login_ms"] = perLoginNs / 1e6;
-    state.counters["raw_sql_us"] = database.rawQueryNs() / 1e3;
-    state.counters["ratio_to_raw_sql"] = perLoginNs / database.rawQueryNs();
+    double loginMs = 0;
+    double boundMs = 0;
+    double auditMs = 0;
+    for (auto _ : state) {
+        const auto boundStart = Clock::now();
+        benchmark::DoNotOptimize(database.verifyAll(pin));
+        boundMs += millisecondsSince(boundStart);
+        if (writesAudit) {
+            const auto auditStart = Clock::now();
+            database.writeAuditRow();
+            auditMs += millisecondsSince(auditStart);
+        }
+
+        const auto loginStart = Clock::now();
+        attempt(database);
+        const double ms = millisecondsSince(loginStart);
+        loginMs += ms;
+        state.SetIterationTime(ms / 1e3);
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    reportAgainstBound(state, "login", loginMs / runs, "argon2id_x20", boundMs / runs, kTargetRatio);
+    if (writesAudit) state.counters["audit_write_ms"] = auditMs / runs;
 }
 
 void BM_LoginMatchingTheLastOfTwentyEmployees(benchmark::State& state) {
-    measureAgainstRawQuery(state, [](LoginDatabase& database) {
+    measureAgainstVerifications(state, LoginDatabase::instance().lastPin(), true, [](LoginDatabase& database) {
         benchmark::DoNotOptimize(database.repo().employees().login(database.lastPin()));
     });
 }
-BENCHMARK(BM_LoginMatchingTheLastOfTwentyEmployees)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoginMatchingTheLastOfTwentyEmployees)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LoginRefusedAfterTwentyEmployees(benchmark::State& state) {
     // Every refusal is checked: the clock moves past the wait that repeated failures set.
     Instant now = 0;
     AppClock::FixedNow clock([&now] { return now += LoginThrottle::longestWait; });
-    measureAgainstRawQuery(state, [](LoginDatabase& database) {
+    measureAgainstVerifications(state, "000000", false, [](LoginDatabase& database) {
         try {
             database.repo().employees().login("000000");
         } catch (const FormatException&) {
@@ -109,13 +145,7 @@ void BM_LoginRefusedAfterTwentyEmployees(benchmark::State& state) {
         throw std::logic_error("an unknown PIN logged in");
     });
 }
-BENCHMARK(BM_LoginRefusedAfterTwentyEmployees)->Unit(benchmark::kMillisecond);
-
-void BM_RawActiveEmployeesQuery(benchmark::State& state) {
-    LoginDatabase& database = LoginDatabase::instance();
-    for (auto _ : state) benchmark::DoNotOptimize(database.repo().database().db().query(kActiveEmployeesSql));
-}
-BENCHMARK(BM_RawActiveEmployeesQuery)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoginRefusedAfterTwentyEmployees)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace kavro
+}  // namespace kavro::bench

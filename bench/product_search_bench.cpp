@@ -14,6 +14,7 @@
 #include "data/repositories/products/product_search_index.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/services/database_service.h"
+#include "bound_report.h"
 #include "seeded_database.h"
 
 namespace kavro::bench {
@@ -21,6 +22,8 @@ namespace {
 
 constexpr int kShopProducts = 100'000;
 constexpr double kFrameMs = 16.0;
+// The records built beyond the raw statement's stepping.
+constexpr double kRatioTarget = 1.5;
 
 // The statements listProducts runs: with the trigram prefilter when the text has a run of three
 // characters, otherwise over every product, and over every product for an empty field.
@@ -47,60 +50,64 @@ std::string utf8Prefix(const std::string& text, long characters) {
     return text.substr(0, end);
 }
 
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Milliseconds of one raw run of the search statement, averaged over a few runs.
-double rawQueryMs(SqliteConnection& db, const std::string& typed) {
-    const std::string pattern = "%" + typed + "%";
-    const std::optional<std::string> prefilter = ProductSearchIndex::prefilterFor(db, pattern);
-    std::string sql = kColumns;
-    std::vector<SqlValue> params{0};
-    if (typed.empty()) {
-        sql += kAll;
-    } else if (prefilter) {
-        sql += std::string(kIndexed) + kMatches;
-        params = {0, pattern, *prefilter};
-    } else {
-        sql += std::string(kScanned) + kMatches;
-        params = {0, pattern};
+// The raw statement the search runs, prepared once, stepped to the end without building records.
+class RawSearch {
+public:
+    RawSearch(SqliteConnection& db, const std::string& typed) : params_{0} {
+        const std::string pattern = "%" + typed + "%";
+        const std::optional<std::string> prefilter = ProductSearchIndex::prefilterFor(db, pattern);
+        std::string sql = kColumns;
+        if (typed.empty()) {
+            sql += kAll;
+        } else if (prefilter) {
+            sql += std::string(kIndexed) + kMatches;
+            params_ = {0, pattern, *prefilter};
+        } else {
+            sql += std::string(kScanned) + kMatches;
+            params_ = {0, pattern};
+        }
+        statement_.emplace(db.prepare(sql));
     }
-    SqliteStatement statement = db.prepare(sql);
-    constexpr int runs = 5;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i) {
-        statement.bindAll(params);
+    std::int64_t operator()() {
+        statement_->bindAll(params_);
         std::int64_t rows = 0;
-        while (statement.step()) ++rows;
-        benchmark::DoNotOptimize(rows);
-        statement.reset();
+        while (statement_->step()) ++rows;
+        statement_->reset();
+        return rows;
     }
-    return millisecondsSince(start) / runs;
-}
+
+private:
+    std::vector<SqlValue> params_;
+    std::optional<SqliteStatement> statement_;
+};
 
 void searchAsTyped(benchmark::State& state, const std::string& word) {
     SeededDatabase& shop = SeededDatabase::shared({.products = kShopProducts});
     KavroRepository& repo = shop.repository();
     const std::string typed = utf8Prefix(word, state.range(0));
     repo.products().listProducts(false, "чай");  // the first search of a session builds the index; see below
+    RawSearch raw(shop.database().db(), typed);
 
     std::size_t found = 0;
-    const auto start = std::chrono::steady_clock::now();
+    double searchMs = 0;
+    double rawMs = 0;
     for (auto _ : state) {
+        const auto rawStart = Clock::now();
+        benchmark::DoNotOptimize(raw());
+        rawMs += millisecondsSince(rawStart);
+
+        const auto start = Clock::now();
         const std::vector<Product> products = repo.products().listProducts(false, typed);
+        const double ms = millisecondsSince(start);
+        searchMs += ms;
+        state.SetIterationTime(ms / 1e3);
         found = products.size();
         benchmark::DoNotOptimize(products.data());
     }
-    const double perKeystrokeMs = millisecondsSince(start) / static_cast<double>(state.iterations());
-    const double rawMs = rawQueryMs(shop.database().db(), typed);
-
-    state.SetLabel("«" + typed + "»");
+    const auto runs = static_cast<double>(state.iterations());
     state.counters["found"] = static_cast<double>(found);
-    state.counters["keystroke_ms"] = perKeystrokeMs;
-    state.counters["raw_sql_ms"] = rawMs;
-    state.counters["ratio"] = perKeystrokeMs / rawMs;
-    state.counters["within_frame"] = perKeystrokeMs < kFrameMs ? 1 : 0;
+    state.counters["within_frame"] = searchMs / runs < kFrameMs ? 1 : 0;
+    reportAgainstBound(state, "search", searchMs / runs, "raw_sql", rawMs / runs, kRatioTarget, "«" + typed + "»");
 }
 
 // The first search with three letters in a run builds the connection's trigram index once.
@@ -118,15 +125,15 @@ BENCHMARK(BM_ProductSearchIndexBuild)->Unit(benchmark::kMillisecond)->Iterations
 
 // "молоко" letter by letter; 0 is the empty field, which lists every active product.
 void BM_ProductSearchAsTyped(benchmark::State& state) { searchAsTyped(state, "молоко"); }
-BENCHMARK(BM_ProductSearchAsTyped)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductSearchAsTyped)->DenseRange(0, 6)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Other typical three-letter starts, and a barcode typed by hand digit by digit.
 void BM_ProductSearchThreeLetters(benchmark::State& state, const char* word) { searchAsTyped(state, word); }
-BENCHMARK_CAPTURE(BM_ProductSearchThreeLetters, bread, "хлеб")->Arg(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ProductSearchThreeLetters, cheese, "сыр")->Arg(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ProductSearchThreeLetters, tea, "чай")->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProductSearchThreeLetters, bread, "хлеб")->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProductSearchThreeLetters, cheese, "сыр")->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProductSearchThreeLetters, tea, "чай")->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProductSearchThreeLetters, barcode, "4610097720")->Arg(6)->Arg(10)
-    ->Unit(benchmark::kMillisecond);
+    ->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kavro::bench

@@ -20,9 +20,13 @@ SqliteConnection::SqliteConnection(const std::string& path, Mode mode) : path_(p
     }
     sqlite3_extended_result_codes(db_, 1);
     registerUnicodeFunctions(db_);
+    statements_ = std::make_unique<StatementCache>(db_, statementCacheCapacity);
 }
 
-SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
+SqliteConnection::~SqliteConnection() {
+    statements_.reset();
+    sqlite3_close_v2(db_);
+}
 
 void SqliteConnection::exec(const std::string& sql) {
     char* err = nullptr;
@@ -34,36 +38,38 @@ void SqliteConnection::exec(const std::string& sql) {
 }
 
 int SqliteConnection::execute(const std::string& sql, const std::vector<SqlValue>& params) {
-    SqliteStatement st(db_, sql);
-    st.bindAll(params);
-    while (st.step()) {
+    CachedStatement st = cached(sql);
+    st->bindAll(params);
+    while (st->step()) {
     }
     return sqlite3_changes(db_);
 }
 
 std::vector<SqlRow> SqliteConnection::query(const std::string& sql, const std::vector<SqlValue>& params) {
-    SqliteStatement st(db_, sql);
-    st.bindAll(params);
+    CachedStatement st = cached(sql);
+    st->bindAll(params);
     std::vector<SqlRow> rows;
-    while (st.step()) rows.push_back(st.row());
+    while (st->step()) rows.push_back(st->row());
     return rows;
 }
 
 std::optional<SqlRow> SqliteConnection::queryOne(const std::string& sql, const std::vector<SqlValue>& params) {
-    SqliteStatement st(db_, sql);
-    st.bindAll(params);
-    if (st.step()) return st.row();
+    CachedStatement st = cached(sql);
+    st->bindAll(params);
+    if (st->step()) return st->row();
     return std::nullopt;
 }
 
 SqlValue SqliteConnection::scalar(const std::string& sql, const std::vector<SqlValue>& params) {
-    SqliteStatement st(db_, sql);
-    st.bindAll(params);
-    if (st.step()) return st.column(0);
+    CachedStatement st = cached(sql);
+    st->bindAll(params);
+    if (st->step()) return st->column(0);
     return {};
 }
 
 SqliteStatement SqliteConnection::prepare(const std::string& sql) { return SqliteStatement(db_, sql); }
+
+CachedStatement SqliteConnection::cached(const std::string& sql) { return statements_->acquire(sql); }
 
 std::int64_t SqliteConnection::lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
 int SqliteConnection::changes() const { return sqlite3_changes(db_); }

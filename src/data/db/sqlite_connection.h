@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/sql/sql_row.h"
+#include "data/db/cached_statement.h"
 #include "data/db/sqlite_statement.h"
+#include "data/db/statement_cache.h"
 
 struct sqlite3;
 
@@ -15,9 +17,32 @@ namespace kavro {
 
 // One open SQLite connection. Every connection gets the Unicode-aware case folding
 // (see registerUnicodeFunctions) when it is opened. Errors are SqliteError with the engine's text.
+//
+// Statements run through execute, query, queryOne, scalar and cached are kept prepared, by their
+// exact SQL text, for the life of the connection; compiling a statement costs about as much as
+// running a small one, and an operation such as a sale runs the same few dozen texts again and
+// again. What that relies on:
+// - A statement goes back to the cache reset and with its bindings cleared, also when its rows
+//   were not all read or its step failed. An unreset statement would keep its read snapshot of
+//   the write-ahead log and its table locks (DROP TABLE would fail with "database table is
+//   locked"), and a parameter left unbound would silently keep the previous call's value.
+// - A step's error is taken (message and extended code) before the reset, which reports the same
+//   error again and is ignored; the statement stays usable for the next call.
+// - Statements prepared with sqlite3_prepare_v2 compile themselves again after a schema change
+//   (a migration, a temporary table dropped and created), so a cached text stays valid.
+// - SQL functions' per-statement data (the folded pattern of ulike) is dropped at every reset.
+// - While a cached statement is still lent out (a nested query of the same text, run while the
+//   outer one is stepping), the inner use gets a fresh statement of its own.
+// - The cache holds at most statementCacheCapacity idle statements, the least recently used
+//   going first, so texts built at run time cannot grow it without bound.
+// - The cache is the connection's: closing it finalizes every statement first, and a restore,
+//   which replaces the connection, starts with an empty cache on the new file.
+// exec (several statements, pragmas, DDL) and prepare (a statement of one's own, e.g. for a bulk
+// insert) do not use the cache.
 class SqliteConnection {
 public:
     enum class Mode { readWriteCreate, readOnly };
+    static constexpr std::size_t statementCacheCapacity = 256;
 
     explicit SqliteConnection(const std::string& path, Mode mode = Mode::readWriteCreate);
     ~SqliteConnection();
@@ -32,7 +57,10 @@ public:
     std::optional<SqlRow> queryOne(const std::string& sql, const std::vector<SqlValue>& params = {});
     // The first column of the first row, NULL when there is no row.
     SqlValue scalar(const std::string& sql, const std::vector<SqlValue>& params = {});
+    // A statement of one's own, finalized by its destructor.
     SqliteStatement prepare(const std::string& sql);
+    // The connection's cached statement of the text (see above), lent until the handle goes.
+    CachedStatement cached(const std::string& sql);
 
     std::int64_t lastInsertRowid() const;
     int changes() const;
@@ -43,6 +71,7 @@ public:
 private:
     sqlite3* db_ = nullptr;
     std::string path_;
+    std::unique_ptr<StatementCache> statements_;
 };
 
 }  // namespace kavro

@@ -202,11 +202,11 @@ std::string DatabaseService::backupSync(const std::string& prefix) {
 }
 
 void DatabaseService::beginLevel(int depth) {
-    db().exec(depth == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT " + savepointName(depth));
+    db().execute(depth == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT " + savepointName(depth));
 }
 
 void DatabaseService::commitLevel(int depth) {
-    db().exec(depth == 0 ? std::string("COMMIT") : "RELEASE " + savepointName(depth));
+    db().execute(depth == 0 ? std::string("COMMIT") : "RELEASE " + savepointName(depth));
 }
 
 void DatabaseService::rollbackLevel(int depth) {
@@ -214,10 +214,10 @@ void DatabaseService::rollbackLevel(int depth) {
     // Already rolled back by SQLite itself: nothing is left to undo at any level.
     if (connection.autocommit()) return;
     if (depth == 0) {
-        connection.exec("ROLLBACK");
+        connection.execute("ROLLBACK");
     } else {
-        connection.exec("ROLLBACK TO " + savepointName(depth));
-        connection.exec("RELEASE " + savepointName(depth));
+        connection.execute("ROLLBACK TO " + savepointName(depth));
+        connection.execute("RELEASE " + savepointName(depth));
     }
 }
 

@@ -65,33 +65,45 @@ std::int64_t CostingService::receive(Money unitCost, std::int64_t productId, dou
 
 CostOfGoods CostingService::issue(std::int64_t productId, std::int64_t refId, const std::string& refType,
                                   double quantity) {
-    if (!(quantity > 0)) return {};
-    const Money average = averageCost(productId);
-    SqliteConnection& db = _db();
-    const std::vector<SqlRow> open = db.query(
-        "SELECT id, cost_minor, qty_left FROM stock_batches WHERE product_id = ? AND qty_left > 0 "
-        "ORDER BY received_at, id",
-        {productId});
+    return issue(productId, refId, refType, quantity, method());
+}
 
+CostOfGoods CostingService::issue(std::int64_t productId, std::int64_t refId, const std::string& refType,
+                                  double quantity, CostingMethod method) {
+    if (!(quantity > 0)) return {};
+    // The open batches are read once: the average before the issue, the consumption and the
+    // average after it all come from these rows. The stored average is read only when no batch
+    // holds anything, and is not changed until the end, so it is the same before and after.
+    std::vector<OpenBatch> open = _openBatches(productId);
+    std::optional<Money> stored;
+    const auto storedAverage = [&] {
+        if (!stored) stored = _storedAverage(productId);
+        return *stored;
+    };
+    const std::optional<Money> held = _heldAverage(open);
+    const Money average = held ? *held : storedAverage();
+
+    SqliteConnection& db = _db();
     double remaining = quantity;
     Money total;
-    for (const SqlRow& batch : open) {
+    for (OpenBatch& batch : open) {
         if (remaining <= quantityTolerance) break;
-        const double take = std::min(numberOf(batch["qty_left"]), remaining);
-        const Money unitCost = Money::fromSql(batch["cost_minor"]);
-        db.execute("UPDATE stock_batches SET qty_left = qty_left - ? WHERE id = ?", {take, batch["id"]});
+        const double take = std::min(batch.left, remaining);
+        db.execute("UPDATE stock_batches SET qty_left = qty_left - ? WHERE id = ?", {take, batch.id});
         db.execute(
             "INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, cost_minor) "
             "VALUES (?, ?, ?, ?, ?, ?)",
-            {batch["id"], productId, refType, refId, take, unitCost.minor()});
-        total += unitCost.multiply(take);
+            {batch.id, productId, refType, refId, take, batch.unitCost.minor()});
+        batch.left -= take;
+        total += batch.unitCost.multiply(take);
         remaining -= take;
     }
     // Stock sold beyond the recorded batches is priced at the average from before the issue.
     if (remaining > quantityTolerance) total += average.multiply(remaining);
-    if (method() == CostingMethod::average) total = average.multiply(quantity);
+    if (method == CostingMethod::average) total = average.multiply(quantity);
 
-    _refreshAverage(productId);
+    const std::optional<Money> after = _heldAverage(open);
+    _storeAverage(productId, after ? *after : storedAverage());
     return {total, roundedKopecks(static_cast<double>(total.minor()) / quantity)};
 }
 
@@ -128,20 +140,8 @@ void CostingService::revertDocument(std::int64_t documentId) {
 }
 
 Money CostingService::averageCost(std::int64_t productId) {
-    SqliteConnection& db = _db();
-    const std::optional<SqlRow> open = db.queryOne(
-        "SELECT COALESCE(SUM(qty_left), 0) AS quantity, COALESCE(SUM(qty_left * cost_minor), 0) AS value "
-        "FROM stock_batches WHERE product_id = ? AND qty_left > 0",
-        {productId});
-    const double quantity = open ? numberOf((*open)["quantity"]) : 0.0;
-    if (quantity > quantityTolerance) return roundedKopecks(numberOf((*open)["value"]) / quantity);
-
-    // No open batch: keep the last computed average, or fall back to the card's purchase price.
-    const std::optional<SqlRow> product =
-        db.queryOne("SELECT avg_cost_minor, cost_minor FROM products WHERE id = ?", {productId});
-    if (!product) return Money::zero;
-    const Money stored = Money::fromSql((*product)["avg_cost_minor"]);
-    return stored != Money::zero ? stored : Money::fromSql((*product)["cost_minor"]);
+    if (const std::optional<Money> held = _heldAverage(_openBatches(productId))) return *held;
+    return _storedAverage(productId);
 }
 
 Money CostingService::stockValue() {
@@ -172,8 +172,44 @@ CostingMethod CostingService::method() {
     return parseCostingMethod(value.isNull() ? std::string() : value.text());
 }
 
-void CostingService::_refreshAverage(std::int64_t productId) {
-    const Money average = averageCost(productId);
+std::vector<CostingService::OpenBatch> CostingService::_openBatches(std::int64_t productId) {
+    CachedStatement rows = _db().cached(
+        "SELECT id, cost_minor, qty_left FROM stock_batches WHERE product_id = ? AND qty_left > 0 "
+        "ORDER BY received_at, id");
+    rows->bind(1, productId);
+    std::vector<OpenBatch> open;
+    while (rows->step()) {
+        const SqlValue cost = rows->column(1);
+        open.push_back({rows->column(0).toInt().value_or(0), numberOf(cost), Money::fromSql(cost),
+                        numberOf(rows->column(2))});
+    }
+    return open;
+}
+
+std::optional<Money> CostingService::_heldAverage(const std::vector<OpenBatch>& batches) {
+    double quantity = 0;
+    double value = 0;
+    for (const OpenBatch& batch : batches) {
+        if (!(batch.left > 0)) continue;
+        quantity += batch.left;
+        value += batch.left * batch.costMinor;
+    }
+    if (quantity > quantityTolerance) return roundedKopecks(value / quantity);
+    return std::nullopt;
+}
+
+Money CostingService::_storedAverage(std::int64_t productId) {
+    // No open batch: keep the last computed average, or fall back to the card's purchase price.
+    const std::optional<SqlRow> product =
+        _db().queryOne("SELECT avg_cost_minor, cost_minor FROM products WHERE id = ?", {productId});
+    if (!product) return Money::zero;
+    const Money stored = Money::fromSql((*product)["avg_cost_minor"]);
+    return stored != Money::zero ? stored : Money::fromSql((*product)["cost_minor"]);
+}
+
+void CostingService::_refreshAverage(std::int64_t productId) { _storeAverage(productId, averageCost(productId)); }
+
+void CostingService::_storeAverage(std::int64_t productId, Money average) {
     _db().execute("UPDATE products SET avg_cost_minor = ? WHERE id = ?", {average.minor(), productId});
 }
 

@@ -32,11 +32,15 @@ public:
                          std::optional<std::int64_t> supplierId = std::nullopt);
     // Takes the quantity from the open batches, oldest first, recording what came from where.
     CostOfGoods issue(std::int64_t productId, std::int64_t refId, const std::string& refType, double quantity);
+    // The same with the costing method read once by the caller, for an operation of many lines.
+    CostOfGoods issue(std::int64_t productId, std::int64_t refId, const std::string& refType, double quantity,
+                      CostingMethod method);
     // Takes a cancelled warehouse document out of the batches: what is still open of the batches it
     // received is closed, and what it issued (as "document") goes back to the batches it came from.
     // Each change leaves a consumption row of type "document_cancel" (negative when given back), so
     // a batch's rest still follows from its rows; then the touched products' averages are refreshed.
     void revertDocument(std::int64_t documentId);
+    // The average unit cost of the open batches; without any, the stored average, else the card's cost.
     Money averageCost(std::int64_t productId);
     // Value of the open batches of the products that still exist.
     Money stockValue();
@@ -48,8 +52,23 @@ public:
     CostingMethod method();
 
 private:
+    // An open batch as the issue consumes it: its rest goes down in memory as it does in the file.
+    struct OpenBatch {
+        std::int64_t id;
+        double costMinor;  // as stored, so the average is figured as SQL would figure it
+        Money unitCost;
+        double left;
+    };
+
     SqliteConnection& _db();
+    // The product's open batches, oldest first.
+    std::vector<OpenBatch> _openBatches(std::int64_t productId);
+    // The average of what the batches still hold; none when they hold nothing.
+    static std::optional<Money> _heldAverage(const std::vector<OpenBatch>& batches);
+    // The product's stored average when not zero, else its card cost; zero for no product.
+    Money _storedAverage(std::int64_t productId);
     void _refreshAverage(std::int64_t productId);
+    void _storeAverage(std::int64_t productId, Money average);
 
     ConnectionSource db_;
 };

@@ -237,6 +237,30 @@ TEST_F(CostingServiceTest, AverageKeepsItsLastValueOnceEveryBatchIsUsedUp) {
     EXPECT_EQ(costing_->issue(product, 3, "sale", 2).total.minor(), 6000);
 }
 
+// The issue figures the average after it from the rows it read, not from a fresh query: what it
+// stores must still be what the file's open batches give, with quantities that are not whole.
+TEST_F(CostingServiceTest, TheAverageStoredAfterEachIssueIsTheOneTheOpenBatchesGive) {
+    const std::int64_t product = addProduct(9000);
+    receiveAll(product, {{2.5, 10033}, {1.7, 12999}, {0.3, 8700}, {4.25, 11111}});
+    const auto fromTheFile = [&] {
+        return db().scalar("SELECT CAST(ROUND(SUM(qty_left * cost_minor) / SUM(qty_left)) AS INTEGER) "
+                           "FROM stock_batches WHERE product_id = ? AND qty_left > 0",
+                           {product}).integer();
+    };
+    std::int64_t ref = 0;
+    for (const double issued : {0.1, 2.45, 1.9, 0.35, 0.7}) {
+        costing_->issue(product, ++ref, "sale", issued, CostingMethod::fifo);
+        EXPECT_EQ(storedAverage(product), fromTheFile()) << "after issuing " << issued;
+        EXPECT_EQ(costing_->averageCost(product).minor(), fromTheFile());
+    }
+    // The method given by the caller is the one used, whatever the setting says.
+    setMethod("average");
+    const std::int64_t other = addProduct();
+    receiveAll(other, {{1, 1000}, {1, 3000}});
+    EXPECT_EQ(costing_->issue(other, ++ref, "sale", 1, CostingMethod::fifo).total.minor(), 1000);
+    EXPECT_EQ(costing_->issue(other, ++ref, "sale", 1).total.minor(), 3000);
+}
+
 TEST_F(CostingServiceTest, MethodIsFifoOnlyForTheExactCode) {
     db().execute("DELETE FROM settings WHERE key = 'costing_method'");
     EXPECT_EQ(costing_->method(), CostingMethod::average);

@@ -128,13 +128,14 @@ Sale SalesRepository::createSale(Money cashReceived, Money cashless, Money disco
              employeeId, shiftId, discount.minor(), cashDue.minor(), cashless.minor(), store.id()});
         const std::int64_t saleId = _db().lastInsertRowid();
 
-        // Resolved once: every line of the receipt leaves the same warehouse.
-        const std::int64_t warehouseId = steps_.currentWarehouseId();
+        // Resolved once: every line of the receipt leaves the same warehouse at the same costing method.
+        const std::int64_t warehouseId = steps_.warehouseOf(store.id());
+        const CostingMethod method = costing_.method();
         Money costTotal;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const CheckedLine& line = lines[i];
             const std::int64_t productId = line.product.id();
-            const CostOfGoods cost = costing_.issue(productId, saleId, "sale", line.quantity);
+            const CostOfGoods cost = costing_.issue(productId, saleId, "sale", line.quantity, method);
             costTotal += cost.total;
             _db().execute(
                 "INSERT INTO sale_items (sale_id, product_id, name, price_minor, cost_minor, qty, discount_minor, "

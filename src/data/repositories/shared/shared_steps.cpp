@@ -51,12 +51,14 @@ std::int64_t SharedSteps::currentStoreId() {
     return 1;
 }
 
-std::int64_t SharedSteps::currentWarehouseId() {
+std::int64_t SharedSteps::currentWarehouseId() { return warehouseOf(currentStoreId()); }
+
+std::int64_t SharedSteps::warehouseOf(std::int64_t storeId) {
     const auto warehouse =
         database_.db()
             .scalar(std::string("SELECT id FROM warehouses WHERE archived = 0 AND store_id = ?") + warehouseOrder +
                         " LIMIT 1",
-                    {currentStoreId()})
+                    {storeId})
             .toInt();
     return warehouse.value_or(1);
 }

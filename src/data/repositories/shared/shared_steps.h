@@ -29,6 +29,8 @@ public:
     std::int64_t currentStoreId();
     // The current store's default (else first) active warehouse, or 1 when it has none.
     std::int64_t currentWarehouseId();
+    // The same for a store already known.
+    std::int64_t warehouseOf(std::int64_t storeId);
 
     // One stock-journal row; the warehouse defaults to the current one.
     void recordMovement(std::int64_t productId, const std::string& type, const std::string& reason,

@@ -8,7 +8,7 @@
 #include <QAbstractListModel>
 
 #include "domain/models/product.h"
-#include "ui/view_models/product_page.h"
+#include "ui/view_models/paged_products.h"
 
 namespace kavro {
 
@@ -29,8 +29,8 @@ public:
     void setSearch(const std::string& text);
     const std::string& search() const { return search_; }
     // The number of goods the listing holds, loaded or not.
-    std::int64_t total() const { return total_; }
-    const Product& productAt(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
+    std::int64_t total() const { return rows_.total(); }
+    const Product& productAt(int row) const { return rows_.at(row); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -40,8 +40,7 @@ public:
 private:
     PageSource source_;
     std::string search_;
-    std::int64_t total_ = 0;
-    std::vector<Product> rows_;
+    PagedProducts rows_;
 };
 
 }  // namespace kavro

@@ -50,11 +50,18 @@ QString moneyOrEmpty(Money amount) { return amount.minor() == 0 ? QString() : qt
 
 ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductRights& rights,
                              const std::optional<Product>& product, QWidget* parent)
-    : QDialog(parent), inventory_(inventory), rights_(rights), product_(product), grid_(new QGridLayout),
+    : QDialog(parent),
+      inventory_(inventory),
+      rights_(rights),
+      product_(product),
+      body_(new QWidget(this)),
+      grid_(new QGridLayout),
       extraNote_(hintLabel(QStringLiteral("Ниже минимальной цены касса не даст продать даже со скидкой. Пусто — "
                                           "ограничения нет."),
                            QStringLiteral("productMinPriceNote"))),
-      more_(new QPushButton) {
+      more_(new QPushButton(body_)) {
+    // Every field is made inside the body, so that hiding and showing one never makes a window of it.
+    extraNote_->setParent(body_);
     setObjectName(QStringLiteral("productDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     const QString title = product ? QStringLiteral("Изменить товар") : QStringLiteral("Новый товар");
@@ -105,7 +112,7 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductRights&
     more_->setAutoDefault(false);
     connect(more_, &QPushButton::clicked, this, [this] { showMoreFields(!showMore_); });
 
-    auto* body = new QWidget;
+    QWidget* body = body_;
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 8, 0);
     grid_->setHorizontalSpacing(16);
@@ -120,13 +127,15 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductRights&
                                        QStringLiteral("Сохранить"));
     saveButton->setObjectName(QStringLiteral("saveProductButton"));
     saveButton->setProperty("filled", true);
-    auto* savePrint = new QPushButton(AppIcons::icon(AppIcons::Kind::qr, AppTheme::primary()),
-                                      QStringLiteral("Сохранить и печатать"));
-    savePrint->setObjectName(QStringLiteral("saveAndPrintProductButton"));
-    savePrint->setVisible(rights.canPrint);
+    QPushButton* savePrint = nullptr;
+    if (rights.canPrint) {
+        savePrint = new QPushButton(AppIcons::icon(AppIcons::Kind::qr, AppTheme::primary()),
+                                    QStringLiteral("Сохранить и печатать"));
+        savePrint->setObjectName(QStringLiteral("saveAndPrintProductButton"));
+        connect(savePrint, &QPushButton::clicked, this, [this] { guarded(this, [this] { save(true); }); });
+    }
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, [this] { guarded(this, [this] { save(false); }); });
-    connect(savePrint, &QPushButton::clicked, this, [this] { guarded(this, [this] { save(true); }); });
 
     constexpr int bottomMargin = 20;
     auto* layout = new QVBoxLayout(this);
@@ -134,8 +143,7 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductRights&
     layout->setSpacing(14);
     layout->addWidget(heading);
     layout->addWidget(scroll, 1);
-    layout->addLayout(actionRow(rights.canPrint ? std::initializer_list<QPushButton*>{cancel, savePrint, saveButton}
-                                                : std::initializer_list<QPushButton*>{cancel, saveButton}));
+    layout->addLayout(savePrint != nullptr ? actionRow({cancel, savePrint, saveButton}) : actionRow({cancel, saveButton}));
     setProperty(SnackBar::bottomInsetProperty, saveButton->sizeHint().height() + bottomMargin);
 
     const bool more = p != nullptr && (p->wholesalePriceMoney().minor() != 0 || p->minPriceMoney().minor() != 0 ||
@@ -148,13 +156,13 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductRights&
 ProductDialog::Field& ProductDialog::addField(const QString& objectName, const QString& label, const QString& text,
                                               bool wide) {
     Field field;
-    field.edit = new QLineEdit(text);
+    field.edit = new QLineEdit(text, body_);
     field.edit->setObjectName(objectName);
     field.edit->setProperty("wide", wide);
-    field.label = new QLabel(label);
+    field.label = new QLabel(label, body_);
     field.label->setBuddy(field.edit);
     field.label->setProperty("muted", true);
-    field.error = new QLabel;
+    field.error = new QLabel(body_);
     field.error->setObjectName(objectName + QStringLiteral("Error"));
     field.error->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
     field.error->hide();

@@ -50,6 +50,7 @@ private:
     bool showMore_ = false;
     std::vector<Field> fields_;
     std::vector<std::size_t> extra_;
+    QWidget* body_;
     QGridLayout* grid_;
     QLabel* extraNote_;
     QPushButton* more_;

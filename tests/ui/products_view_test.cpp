@@ -12,6 +12,7 @@
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/settings/settings_repository.h"
 #include "ui/core/registry/service_registry.h"
+#include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/confirm_dialog.h"
 #include "ui/core/widgets/page_header.h"
 #include "ui/core/widgets/snack_bar.h"
@@ -96,6 +97,7 @@ protected:
         if (!page_) {
             page_ = std::make_unique<ProductsView>(app().registry());
             page_->setObjectName("productsPage");
+            AppTheme::apply(*page_);
         }
         page_->resize(width, 700);
         page_->show();

@@ -101,6 +101,7 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
     table_->setMouseTracking(true);
     table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table_->horizontalHeader()->setHighlightSections(false);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->setStyleSheet(QStringLiteral("QTableView { background: white; border: 1px solid %1; border-radius: %2px; }"
                                          "QTableView::item { border-bottom: 1px solid %1; padding: 0 8px; }")
                               .arg(AppTheme::cardOutline().name())
@@ -185,11 +186,13 @@ void ProductsView::refresh() {
         using Column = ProductTableModel::Column;
         const Column kind = model_->columnKind(column);
         columns->setSectionResizeMode(column, kind == Column::name ? QHeaderView::Stretch : QHeaderView::Fixed);
-        const int width = kind == Column::check ? 44
-                          : kind == Column::menu ? 52
-                          : kind == Column::code ? 150
-                          : kind == Column::category ? 140
-                                                       : 120;
+        // Narrow enough that the name keeps about a third of a 760-pixel table.
+        const int width = kind == Column::check ? 40
+                          : kind == Column::menu ? 44
+                          : kind == Column::code ? 130
+                          : kind == Column::category ? 110
+                          : kind == Column::stock ? 90
+                                                  : 100;
         if (kind != Column::name) table_->setColumnWidth(column, width);
         table_->setItemDelegateForColumn(column, kind == Column::menu ? menuDelegate_ : nullptr);
     }

@@ -8,13 +8,13 @@
 #include <QAbstractListModel>
 
 #include "domain/models/product.h"
-#include "ui/view_models/paged_products.h"
+#include "ui/view_models/paged_products_model.h"
 
 namespace kavro {
 
 // The goods of the till's grid for one search text, read a page at a time as the view scrolls,
 // so a catalogue of any size costs one page to show.
-class ProductGridModel : public QAbstractListModel {
+class ProductGridModel : public PagedProductsModel<QAbstractListModel> {
     Q_OBJECT
 public:
     enum Role { priceRole = Qt::UserRole + 1, stockRole, availableRole };
@@ -32,15 +32,11 @@ public:
     std::int64_t total() const { return rows_.total(); }
     const Product& productAt(int row) const { return rows_.at(row); }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
 
 private:
     PageSource source_;
     std::string search_;
-    PagedProducts rows_;
 };
 
 }  // namespace kavro

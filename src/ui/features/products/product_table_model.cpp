@@ -24,7 +24,7 @@ QString stockText(const Product& product) {
 
 }  // namespace
 
-ProductTableModel::ProductTableModel(QObject* parent) : QAbstractTableModel(parent), rows_(pageSize) {}
+ProductTableModel::ProductTableModel(QObject* parent) : PagedProductsModel(pageSize, parent) {}
 
 void ProductTableModel::show(const ProductRights& rights, bool archived, ProductPage first,
                              PagedProducts::Source more) {
@@ -85,8 +85,6 @@ void ProductTableModel::repaintChecks() {
     if (rows_.size() == 0) return;
     emit dataChanged(index(0, 0), index(rows_.size() - 1, columnCount() - 1), {Qt::CheckStateRole});
 }
-
-int ProductTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_.size(); }
 
 int ProductTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(columns_.size());
@@ -176,20 +174,6 @@ bool ProductTableModel::setData(const QModelIndex& index, const QVariant& value,
     if (!index.isValid() || role != Qt::CheckStateRole || !rights_.canSelect()) return false;
     setSelected(productAt(index.row()).id(), value.value<Qt::CheckState>() == Qt::Checked);
     return true;
-}
-
-bool ProductTableModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && rows_.canFetchMore();
-}
-
-void ProductTableModel::fetchMore(const QModelIndex& parent) {
-    if (!canFetchMore(parent)) return;
-    std::vector<Product> page = rows_.readMore();
-    if (page.empty()) return;
-    const int first = rowCount();
-    beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
-    rows_.append(std::move(page));
-    endInsertRows();
 }
 
 }  // namespace kavro

@@ -7,14 +7,14 @@
 #include <QAbstractTableModel>
 
 #include "ui/features/products/product_rights.h"
-#include "ui/view_models/paged_products.h"
+#include "ui/view_models/paged_products_model.h"
 
 namespace kavro {
 
 // The goods page's listing, read a page at a time as its views scroll, with the columns the
 // employee's rights allow and the ticked products. The table and the cards both show it, so a
 // selection made in one is the selection of the other.
-class ProductTableModel : public QAbstractTableModel {
+class ProductTableModel : public PagedProductsModel<QAbstractTableModel> {
     Q_OBJECT
 public:
     enum class Column { check, name, category, code, price, cost, stock, menu };
@@ -42,14 +42,11 @@ public:
     // The ticked products among those read so far, in the listing's order.
     std::vector<Product> selectedProducts() const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
 
 signals:
     void selectionChanged();
@@ -60,7 +57,6 @@ private:
     ProductRights rights_;
     bool archived_ = false;
     std::vector<Column> columns_;
-    PagedProducts rows_;
     std::set<std::int64_t> selected_;
 };
 

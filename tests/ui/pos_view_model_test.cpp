@@ -97,9 +97,9 @@ TEST_F(PosViewModelTest, ProductsComeInPagesWithTheListingCount) {
     const ProductPage first = pos->searchProductsPage("печенье", 0, 5);
     const ProductPage second = pos->searchProductsPage("печенье", 5, 5);
     EXPECT_EQ(first.total, 7);
-    EXPECT_EQ(first.rows.size(), 5u);
-    EXPECT_EQ(second.rows.size(), 2u);
-    EXPECT_EQ(second.rows.back().name(), "Печенье 6");
+    EXPECT_EQ(first.products.size(), 5u);
+    EXPECT_EQ(second.products.size(), 2u);
+    EXPECT_EQ(second.products.back().name(), "Печенье 6");
     EXPECT_EQ(pos->searchProductsPage("", 0, 100).total, 9);
     EXPECT_EQ(pos->searchProducts("чай").size(), 1u);
 }

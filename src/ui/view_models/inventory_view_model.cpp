@@ -24,21 +24,31 @@ InventoryViewModel::InventoryViewModel(KavroRepository& repository, QObject* par
       documents_(listOf<StockDocument>({})),
       suppliers_(listOf<Supplier>({})) {}
 
-void InventoryViewModel::readProducts() {
-    List<Product> active = listOf(repository_.products().listProducts(false, search_));
-    List<Product> archived = listOf(repository_.products().listProducts(true, search_));
-    products_ = std::move(active);
-    archivedProducts_ = std::move(archived);
+ProductPage InventoryViewModel::productsPage(bool archived, std::int64_t offset, int limit) const {
+    return listProductsPage(repository_.products(), archived, search_, offset, limit);
+}
+
+ProductPage InventoryViewModel::firstPage(bool archived) const {
+    return {archived ? *archivedProducts_ : *products_, archived ? archivedCount_ : productCount_};
+}
+
+InventoryViewModel::Listings InventoryViewModel::readProducts() const {
+    return {productsPage(false, 0, firstPageSize), productsPage(true, 0, firstPageSize)};
+}
+
+void InventoryViewModel::assignProducts(Listings listings) {
+    productCount_ = listings.active.total;
+    archivedCount_ = listings.archived.total;
+    products_ = listOf(std::move(listings.active.products));
+    archivedProducts_ = listOf(std::move(listings.archived.products));
 }
 
 void InventoryViewModel::load() {
-    List<Product> active = listOf(repository_.products().listProducts(false, search_));
-    List<Product> archived = listOf(repository_.products().listProducts(true, search_));
+    Listings listings = readProducts();
     List<StockDocument> documents = listOf(repository_.documents().listDocuments());
     List<Supplier> suppliers = listOf(repository_.suppliers().listSuppliers());
     // Assigned only once all four were read: a failed read leaves the old state whole.
-    products_ = std::move(active);
-    archivedProducts_ = std::move(archived);
+    assignProducts(std::move(listings));
     documents_ = std::move(documents);
     suppliers_ = std::move(suppliers);
     emit changed();
@@ -46,7 +56,7 @@ void InventoryViewModel::load() {
 
 void InventoryViewModel::setSearch(const std::string& text) {
     search_ = text;
-    readProducts();
+    assignProducts(readProducts());
     emit changed();
 }
 

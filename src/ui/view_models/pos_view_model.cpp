@@ -36,15 +36,7 @@ std::vector<Product> PosViewModel::searchProducts(const std::string& text) const
 }
 
 ProductPage PosViewModel::searchProductsPage(const std::string& text, std::int64_t offset, int limit) const {
-    // Cut from the whole listing until the catalogue can be read a page at a time.
-    std::vector<Product> all = searchProducts(text);
-    ProductPage page;
-    page.total = static_cast<std::int64_t>(all.size());
-    const auto first = std::min<std::size_t>(all.size(), static_cast<std::size_t>(std::max<std::int64_t>(offset, 0)));
-    const auto last = std::min<std::size_t>(all.size(), first + static_cast<std::size_t>(std::max(limit, 0)));
-    page.rows.assign(std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(first)),
-                     std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(last)));
-    return page;
+    return listProductsPage(repository_.products(), false, text, offset, limit);
 }
 
 std::vector<CartItem>::iterator PosViewModel::lineOf(std::int64_t productId) {

@@ -21,11 +21,30 @@ Money moneyFrom(const QString& text, Money fallback) {
     return Money::tryParse(text.toStdString()).value_or(fallback);
 }
 
-double numberFrom(const QString& text) {
+namespace {
+
+std::optional<double> readNumber(const QString& text) {
     std::string cleaned = replaceAll(trim(text.toStdString()), " ", "");
     cleaned = replaceAll(std::move(cleaned), ",", ".");
     double value = 0;
-    return parseDouble(cleaned, value) ? value : 0.0;
+    if (!parseDouble(cleaned, value)) return std::nullopt;
+    return value;
 }
+
+}  // namespace
+
+double numberFrom(const QString& text) { return readNumber(text).value_or(0.0); }
+
+std::optional<double> typedNumber(const QString& text) {
+    if (text.trimmed().isEmpty()) return 0.0;
+    return readNumber(text);
+}
+
+std::optional<Money> typedMoney(const QString& text) {
+    if (text.trimmed().isEmpty()) return Money::zero;
+    return Money::tryParse(text.toStdString());
+}
+
+QString plainDecimal(double value) { return QString::fromStdString(shortestDecimal(value)); }
 
 }  // namespace kavro

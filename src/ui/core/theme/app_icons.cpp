@@ -220,6 +220,55 @@ Glyph glyph(AppIcons::Kind kind) {
     case Kind::minus:
         l.moveTo(5, 12); l.lineTo(19, 12);
         break;
+    case Kind::qr:
+        p.addRect(3, 3, 7, 7);
+        p.addRect(14, 3, 7, 7);
+        p.addRect(3, 14, 7, 7);
+        g.holes.addRect(5.5, 5.5, 2, 2);
+        g.holes.addRect(16.5, 5.5, 2, 2);
+        g.holes.addRect(5.5, 16.5, 2, 2);
+        l.moveTo(14, 14); l.lineTo(17, 14);
+        l.moveTo(20, 14); l.lineTo(21, 14);
+        l.moveTo(14, 17.5); l.lineTo(14, 21);
+        l.moveTo(17.5, 17.5); l.lineTo(21, 17.5); l.lineTo(21, 21);
+        l.moveTo(17.5, 21); l.lineTo(17.5, 21);
+        break;
+    case Kind::search:
+        p.addEllipse(QPointF(10, 10), 6, 6);
+        l.moveTo(14.5, 14.5); l.lineTo(20.5, 20.5);
+        break;
+    case Kind::close:
+        l.moveTo(6, 6); l.lineTo(18, 18);
+        l.moveTo(18, 6); l.lineTo(6, 18);
+        break;
+    case Kind::save:
+        p.moveTo(4, 3.5); p.lineTo(17, 3.5); p.lineTo(20.5, 7); p.lineTo(20.5, 20.5); p.lineTo(4, 20.5);
+        p.closeSubpath();
+        l.addRect(8, 3.5, 7, 5);
+        g.holes.addEllipse(QPointF(12.25, 14.5), 2.5, 2.5);
+        break;
+    case Kind::moreVert:
+        p.addEllipse(QPointF(12, 5.5), 1.5, 1.5);
+        p.addEllipse(QPointF(12, 12), 1.5, 1.5);
+        p.addEllipse(QPointF(12, 18.5), 1.5, 1.5);
+        break;
+    case Kind::archive:
+        p.addRoundedRect(3, 4, 18, 4.5, 1, 1);
+        p.addRect(4.5, 8.5, 15, 12);
+        l.moveTo(9.5, 12.5); l.lineTo(14.5, 12.5);
+        break;
+    case Kind::unarchive:
+        p.addRoundedRect(3, 4, 18, 4.5, 1, 1);
+        p.addRect(4.5, 8.5, 15, 12);
+        l.moveTo(12, 18); l.lineTo(12, 11.5);
+        l.moveTo(9.5, 14); l.lineTo(12, 11.5); l.lineTo(14.5, 14);
+        break;
+    case Kind::expandMore:
+        l.moveTo(6, 9.5); l.lineTo(12, 15.5); l.lineTo(18, 9.5);
+        break;
+    case Kind::expandLess:
+        l.moveTo(6, 14.5); l.lineTo(12, 8.5); l.lineTo(18, 14.5);
+        break;
     }
     g.body.setFillRule(Qt::WindingFill);
     return g;

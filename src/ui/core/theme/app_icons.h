@@ -47,6 +47,15 @@ public:
         arrowDown,
         plus,
         minus,
+        qr,
+        search,
+        close,
+        save,
+        moreVert,
+        archive,
+        unarchive,
+        expandMore,
+        expandLess,
     };
 
     static QIcon icon(Kind kind, const QColor& color, bool filled = false);

@@ -10,7 +10,7 @@
 namespace kavro {
 
 ConfirmDialog::ConfirmDialog(const QString& title, const QString& content, const QString& confirmText,
-                             QWidget* parent)
+                             QWidget* parent, bool warning)
     : QDialog(parent) {
     setObjectName(QStringLiteral("confirmDialog"));
     setWindowTitle(title);
@@ -27,6 +27,10 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& content, const
     auto* confirm = new QPushButton(confirmText);
     confirm->setObjectName(QStringLiteral("confirmAccept"));
     confirm->setProperty("filled", true);
+    if (warning) {
+        confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }")
+                                   .arg(warningColour().name()));
+    }
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -8,13 +8,13 @@
 #include <QAbstractListModel>
 
 #include "domain/models/product.h"
-#include "ui/view_models/product_page.h"
+#include "ui/view_models/paged_products_model.h"
 
 namespace kavro {
 
 // The goods of the till's grid for one search text, read a page at a time as the view scrolls,
 // so a catalogue of any size costs one page to show.
-class ProductGridModel : public QAbstractListModel {
+class ProductGridModel : public PagedProductsModel<QAbstractListModel> {
     Q_OBJECT
 public:
     enum Role { priceRole = Qt::UserRole + 1, stockRole, availableRole };
@@ -29,19 +29,14 @@ public:
     void setSearch(const std::string& text);
     const std::string& search() const { return search_; }
     // The number of goods the listing holds, loaded or not.
-    std::int64_t total() const { return total_; }
-    const Product& productAt(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
+    std::int64_t total() const { return rows_.total(); }
+    const Product& productAt(int row) const { return rows_.at(row); }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
 
 private:
     PageSource source_;
     std::string search_;
-    std::int64_t total_ = 0;
-    std::vector<Product> rows_;
 };
 
 }  // namespace kavro

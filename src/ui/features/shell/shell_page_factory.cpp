@@ -6,6 +6,7 @@
 #include "ui/core/widgets/page_header.h"
 #include "ui/features/employees/employees_view.h"
 #include "ui/features/pos/pos_view.h"
+#include "ui/features/products/products_view.h"
 
 namespace kavro {
 
@@ -29,8 +30,10 @@ QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegi
     case ShellDestination::Page::pos:
         page = new PosView(registry);
         break;
-    case ShellDestination::Page::dashboard:
     case ShellDestination::Page::products:
+        page = new ProductsView(registry);
+        break;
+    case ShellDestination::Page::dashboard:
     case ShellDestination::Page::documents:
     case ShellDestination::Page::stock:
     case ShellDestination::Page::suppliers:

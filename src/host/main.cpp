@@ -2,8 +2,9 @@
 
 #include <QApplication>
 
+#include "data/services/printing/cups_print_service.h"
+#include "data/services/printing/qt_print_dialog.h"
 #include "qt_directory_provider.h"
-#include "qt_print_service.h"
 #include "qt_url_opener.h"
 #include "ui/main.h"
 
@@ -15,7 +16,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(true);
 
     kavro::QtDirectoryProvider directories;
-    kavro::QtPrintService printing;
+    kavro::QtPrintDialog printDialog;
+    kavro::CupsPrintService printing(printDialog);
     kavro::QtUrlOpener urls;
     const kavro::PlatformServices platform{&directories, &printing, &urls};
 

@@ -4,10 +4,20 @@
 #include <string>
 
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/reports/control_report_repository.h"
 #include "data/services/database_service.h"
+#include "data/services/printing/form_print_service.h"
+#include "data/services/delivery/report_delivery_service.h"
+#include "data/services/printing/label_print_service.h"
+#include "data/services/printing/print_service.h"
+#include "data/services/printing/printing_service.h"
+#include "data/services/printing/receipt_service.h"
+#include "data/services/printing/report_document_service.h"
 #include "ui/core/platform/directory_provider.h"
-#include "ui/core/platform/print_service.h"
 #include "ui/core/platform/url_opener.h"
+#include "ui/view_models/admin_view_model.h"
+#include "ui/view_models/inventory_view_model.h"
+#include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/session_view_model.h"
 
 namespace kavro {
@@ -28,16 +38,54 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     objects->database_ = DatabaseService::open(supportDirectory);
     step = "KavroRepository";
     objects->repository_ = std::make_unique<KavroRepository>(*objects->database_);
+    step = "PrintingService";
+    objects->printing_ = std::make_unique<PrintingService>(*platform.printing);
+    objects->receipts_ = std::make_unique<ReceiptService>(*objects->printing_);
+    objects->labels_ = std::make_unique<LabelPrintService>(*objects->printing_);
+    objects->reportDocuments_ = std::make_unique<ReportDocumentService>(*objects->printing_);
+    objects->forms_ = std::make_unique<FormPrintService>(*objects->printing_);
+
+    step = "ReportDeliveryService";
+    KavroRepository& repository = *objects->repository_;
+    const ReportDocumentService& documents = *objects->reportDocuments_;
+    objects->delivery_ = std::make_unique<ReportDeliveryService>(
+        repository,
+        [&repository](Instant first, Instant last) { return repository.controlReports().controlReport(first, last); },
+        [&documents](const ControlReport& report, const ReportSectionSet& sections,
+                     const std::map<std::string, std::string>& settings) {
+            return documents.buildReport(report, sections, settings);
+        });
+    // Its first check is queued, so it runs after start-up; a failed start-up destroys it first.
+    objects->delivery_->start();
+
+    step = "AdminViewModel";
+    objects->admin_ = std::make_unique<AdminViewModel>(*objects->repository_);
+    objects->admin_->load();
+
+    step = "InventoryViewModel::load";
+    objects->inventory_ = std::make_unique<InventoryViewModel>(*objects->repository_);
+    objects->inventory_->load();
 
     step = "SessionViewModel";
     objects->session_ = std::make_unique<SessionViewModel>(*objects->repository_);
+    step = "PosViewModel";
+    objects->pos_ = std::make_unique<PosViewModel>(*objects->repository_, *objects->inventory_);
 
     step = "SessionViewModel::initialize";
     objects->session_->initialize();
 
     ServiceRegistry& registry = objects->registry_;
     registry.provide(*objects->repository_);
+    registry.provide(*objects->printing_);
+    registry.provide(*objects->receipts_);
+    registry.provide(*objects->labels_);
+    registry.provide(*objects->reportDocuments_);
+    registry.provide(*objects->forms_);
+    registry.provide(*objects->delivery_);
     registry.provide(*objects->session_);
+    registry.provide(*objects->admin_);
+    registry.provide(*objects->inventory_);
+    registry.provide(*objects->pos_);
     registry.provide(*platform.directories);
     registry.provide(*platform.printing);
     registry.provide(*platform.urls);

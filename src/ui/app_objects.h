@@ -8,8 +8,17 @@
 
 namespace kavro {
 
+class AdminViewModel;
 class DatabaseService;
+class FormPrintService;
+class InventoryViewModel;
 class KavroRepository;
+class LabelPrintService;
+class PosViewModel;
+class PrintingService;
+class ReceiptService;
+class ReportDocumentService;
+class ReportDeliveryService;
 class SessionViewModel;
 
 // Owns the long-lived objects that start-up makes, each exactly once, and provides them to the
@@ -32,7 +41,17 @@ private:
 
     std::unique_ptr<DatabaseService> database_;
     std::unique_ptr<KavroRepository> repository_;
+    std::unique_ptr<PrintingService> printing_;
+    std::unique_ptr<ReceiptService> receipts_;
+    std::unique_ptr<LabelPrintService> labels_;
+    std::unique_ptr<ReportDocumentService> reportDocuments_;
+    std::unique_ptr<FormPrintService> forms_;
+    std::unique_ptr<ReportDeliveryService> delivery_;
+    // The view models that hold data, each loaded as soon as it is made.
+    std::unique_ptr<AdminViewModel> admin_;
+    std::unique_ptr<InventoryViewModel> inventory_;
     std::unique_ptr<SessionViewModel> session_;
+    std::unique_ptr<PosViewModel> pos_;
     ServiceRegistry registry_;
 };
 

@@ -10,10 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/qt_application.h"
 #include "support/temp_dir.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/platform_services.h"
-#include "ui/core/platform/print_service.h"
+#include "data/services/printing/recording_print_service.h"
 #include "ui/core/platform/url_opener.h"
 
 namespace kavro {
@@ -24,14 +25,6 @@ class SessionViewModel;
 
 namespace kavro::test {
 
-// The QApplication of the test process, made on first use (offscreen, see the CMake list).
-void ensureQtApplication();
-
-// A member to put before any widget member of a fixture.
-struct QtApplicationScope {
-    QtApplicationScope() { ensureQtApplication(); }
-};
-
 class FakeDirectoryProvider : public DirectoryProvider {
 public:
     explicit FakeDirectoryProvider(std::string root) : root_(std::move(root)) {}
@@ -40,19 +33,6 @@ public:
 
 private:
     std::string root_;
-};
-
-class FakePrintService : public PrintService {
-public:
-    bool canListPrinters() const override { return false; }
-    std::vector<PrinterRecord> printers() const override { return {}; }
-    bool printWithDialog(const std::string&, const PrintPageFormat&, const LayoutFunction&, bool) override {
-        return false;
-    }
-    bool printDirect(const PrinterRecord&, const std::string&, const PrintPageFormat&, const LayoutFunction&,
-                     bool) override {
-        return false;
-    }
 };
 
 class FakeUrlOpener : public UrlOpener {
@@ -89,7 +69,8 @@ protected:
     ScopedEnv homeEnv_;
     ScopedEnv xdgEnv_;
     FakeDirectoryProvider directories_;
-    FakePrintService printing_;
+    // Records what the program prints; a test sets it to refuse.
+    RecordingPrintService printing_;
     FakeUrlOpener urls_;
     std::unique_ptr<QWidget> window_;
 };

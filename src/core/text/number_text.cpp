@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 #include <system_error>
 
 namespace kavro {
@@ -28,6 +29,22 @@ std::string quantityText(double value) {
     }
     if (!std::isfinite(value)) return shortestDecimal(value);
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 3);
+    return std::string(buf, res.ptr);
+}
+
+std::string wholeOrFixed(double value, int decimals) {
+    if (!std::isfinite(value)) return shortestDecimal(value);
+    if (value == std::round(value) && std::fabs(value) < 9.2e18) return quantityText(value);
+    char buf[400];
+    // to_chars settles an exact half (0.125 to two places) to the even digit; written figures
+    // round it away from zero, so such a value is nudged off the half first.
+    auto exact = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals + 25);
+    const std::string_view digits(buf, static_cast<std::size_t>(exact.ptr - buf));
+    const std::size_t cut = digits.find('.') + 1 + static_cast<std::size_t>(decimals);
+    if (cut < digits.size() && digits[cut] == '5' && digits.find_first_not_of('0', cut + 1) == std::string_view::npos) {
+        value = std::nextafter(value, value > 0 ? HUGE_VAL : -HUGE_VAL);
+    }
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
     return std::string(buf, res.ptr);
 }
 

@@ -13,6 +13,10 @@ std::string shortestDecimal(double value);
 // ("3", "-2"), anything else rounded to exactly three decimals ("1.500", "-0.333").
 std::string quantityText(double value);
 
+// A whole number without a fraction ("2"), anything else with exactly that many decimals and a
+// point ("0.50" for 2); NaN and infinities as shortestDecimal writes them.
+std::string wholeOrFixed(double value, int decimals);
+
 // Parses a whole decimal number (optional sign) of the entire text; false when it is not one.
 bool parseInt64(const std::string& text, long long& out);
 

@@ -2,15 +2,23 @@
 
 #include "data/audit/audit_service.h"
 #include "data/repositories/backups/backups_repository.h"
+#include "data/repositories/customers/customers_repository.h"
+#include "data/repositories/documents/documents_repository.h"
 #include "data/repositories/employees/employees_repository.h"
+#include "data/repositories/expenses/expenses_repository.h"
+#include "data/repositories/export/sales_export_repository.h"
 #include "data/repositories/integrity/stock_integrity_repository.h"
 #include "data/repositories/products/products_repository.h"
+#include "data/repositories/reports/control_report_repository.h"
+#include "data/repositories/reports/reports_repository.h"
 #include "data/repositories/returns/returns_repository.h"
 #include "data/repositories/sales/sales_repository.h"
 #include "data/repositories/settings/settings_repository.h"
 #include "data/repositories/shared/shared_steps.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/repositories/stores/stores_repository.h"
+#include "data/repositories/suppliers/suppliers_repository.h"
+#include "data/repositories/tax/tax_service.h"
 #include "data/services/database_service.h"
 #include "data/stock/costing_service.h"
 
@@ -30,7 +38,15 @@ KavroRepository::KavroRepository(DatabaseService& database)
       employees_(std::make_unique<EmployeesRepository>(database, *steps_, *audit_, *shifts_)),
       sales_(std::make_unique<SalesRepository>(database, *steps_, *audit_, *costing_, *shifts_, *stores_,
                                                *settings_)),
-      returns_(std::make_unique<ReturnsRepository>(database, *steps_, *audit_, *costing_, *sales_, *shifts_)) {}
+      returns_(std::make_unique<ReturnsRepository>(database, *steps_, *audit_, *costing_, *sales_, *shifts_)),
+      documents_(std::make_unique<DocumentsRepository>(database, *steps_, *audit_, *costing_)),
+      suppliers_(std::make_unique<SuppliersRepository>(database, *steps_, *audit_, *shifts_)),
+      customers_(std::make_unique<CustomersRepository>(database, *steps_, *audit_, *shifts_, *settings_)),
+      tax_(std::make_unique<TaxService>(database.connectionProvider())),
+      reports_(std::make_unique<ReportsRepository>(database, *costing_)),
+      controlReports_(std::make_unique<ControlReportRepository>(database, *reports_, *products_)),
+      expenses_(std::make_unique<ExpensesRepository>(database, *steps_, *audit_, *shifts_, *reports_)),
+      salesExport_(std::make_unique<SalesExportRepository>(database, *audit_)) {}
 
 KavroRepository::~KavroRepository() = default;
 

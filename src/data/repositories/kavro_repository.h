@@ -6,17 +6,25 @@ namespace kavro {
 
 class AuditService;
 class BackupsRepository;
+class ControlReportRepository;
 class CostingService;
+class CustomersRepository;
 class DatabaseService;
+class DocumentsRepository;
 class EmployeesRepository;
+class ExpensesRepository;
 class ProductsRepository;
+class ReportsRepository;
 class ReturnsRepository;
+class SalesExportRepository;
 class SalesRepository;
 class SettingsRepository;
 class SharedSteps;
 class ShiftsRepository;
 class StockIntegrityRepository;
 class StoresRepository;
+class SuppliersRepository;
+class TaxService;
 
 // The one object through which screens and document services read and change business data. It
 // owns one object per topic (in src/data/repositories/<topic>/) and hands them out, for example
@@ -45,6 +53,14 @@ public:
     EmployeesRepository& employees() { return *employees_; }
     SalesRepository& sales() { return *sales_; }
     ReturnsRepository& returns() { return *returns_; }
+    DocumentsRepository& documents() { return *documents_; }
+    SuppliersRepository& suppliers() { return *suppliers_; }
+    CustomersRepository& customers() { return *customers_; }
+    TaxService& tax() { return *tax_; }
+    ReportsRepository& reports() { return *reports_; }
+    ControlReportRepository& controlReports() { return *controlReports_; }
+    ExpensesRepository& expenses() { return *expenses_; }
+    SalesExportRepository& salesExport() { return *salesExport_; }
 
 private:
     // The tests' door to the shared steps (tests/data/repositories/kavro_repository_test_peer.h).
@@ -64,6 +80,14 @@ private:
     std::unique_ptr<EmployeesRepository> employees_;
     std::unique_ptr<SalesRepository> sales_;
     std::unique_ptr<ReturnsRepository> returns_;
+    std::unique_ptr<DocumentsRepository> documents_;
+    std::unique_ptr<SuppliersRepository> suppliers_;
+    std::unique_ptr<CustomersRepository> customers_;
+    std::unique_ptr<TaxService> tax_;
+    std::unique_ptr<ReportsRepository> reports_;
+    std::unique_ptr<ControlReportRepository> controlReports_;
+    std::unique_ptr<ExpensesRepository> expenses_;
+    std::unique_ptr<SalesExportRepository> salesExport_;
 };
 
 }  // namespace kavro

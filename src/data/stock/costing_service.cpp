@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -104,6 +105,38 @@ CostOfGoods CostingService::issue(std::int64_t productId, std::int64_t refId, co
     const std::optional<Money> after = _heldAverage(open);
     _storeAverage(productId, after ? *after : storedAverage());
     return {total, roundedKopecks(static_cast<double>(total.minor()) / quantity)};
+}
+
+void CostingService::revertDocument(std::int64_t documentId) {
+    SqliteConnection& db = _db();
+    std::set<std::int64_t> touched;
+    // Found through the document's products: the batches have no index of their own by document.
+    const std::vector<SqlRow> received = db.query(
+        "SELECT id, product_id, cost_minor, qty_left FROM stock_batches WHERE product_id IN "
+        "(SELECT product_id FROM document_items WHERE document_id = ?) AND document_id = ? AND qty_left > 0 "
+        "ORDER BY id",
+        {documentId, documentId});
+    for (const SqlRow& batch : received) {
+        db.execute("UPDATE stock_batches SET qty_left = 0 WHERE id = ?", {batch["id"]});
+        db.execute(
+            "INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, cost_minor) "
+            "VALUES (?, ?, 'document_cancel', ?, ?, ?)",
+            {batch["id"], batch["product_id"], documentId, batch["qty_left"], batch["cost_minor"]});
+        touched.insert(batch["product_id"].integer());
+    }
+    const std::vector<SqlRow> issued = db.query(
+        "SELECT c.batch_id, c.product_id, c.qty, c.cost_minor FROM stock_batch_consumption c "
+        "JOIN stock_batches b ON b.id = c.batch_id WHERE c.ref_type = 'document' AND c.ref_id = ? ORDER BY c.id",
+        {documentId});
+    for (const SqlRow& taken : issued) {
+        db.execute("UPDATE stock_batches SET qty_left = qty_left + ? WHERE id = ?", {taken["qty"], taken["batch_id"]});
+        db.execute(
+            "INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, cost_minor) "
+            "VALUES (?, ?, 'document_cancel', ?, ?, ?)",
+            {taken["batch_id"], taken["product_id"], documentId, -numberOf(taken["qty"]), taken["cost_minor"]});
+        if (taken["product_id"].isInteger()) touched.insert(taken["product_id"].integer());
+    }
+    for (const std::int64_t productId : touched) _refreshAverage(productId);
 }
 
 Money CostingService::averageCost(std::int64_t productId) {

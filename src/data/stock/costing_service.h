@@ -35,6 +35,11 @@ public:
     // The same with the costing method read once by the caller, for an operation of many lines.
     CostOfGoods issue(std::int64_t productId, std::int64_t refId, const std::string& refType, double quantity,
                       CostingMethod method);
+    // Takes a cancelled warehouse document out of the batches: what is still open of the batches it
+    // received is closed, and what it issued (as "document") goes back to the batches it came from.
+    // Each change leaves a consumption row of type "document_cancel" (negative when given back), so
+    // a batch's rest still follows from its rows; then the touched products' averages are refreshed.
+    void revertDocument(std::int64_t documentId);
     // The average unit cost of the open batches; without any, the stored average, else the card's cost.
     Money averageCost(std::int64_t productId);
     // Value of the open batches of the products that still exist.

@@ -6,6 +6,7 @@
 
 #include "core/money/money.h"
 #include "core/time/period.h"
+#include "domain/models/document_status.h"
 
 namespace kavro {
 
@@ -21,6 +22,8 @@ public:
         std::int64_t lines = 0;
         double quantity = 0;
         Money totalMoney{};
+        // Kept so that a printed report can mark a cancelled document, whose total never came in.
+        DocumentStatus status{};
     };
 
     DocumentReportRow() = default;
@@ -39,6 +42,7 @@ public:
     double quantity() const { return f_.quantity; }
     Money totalMoney() const { return f_.totalMoney; }
     double total() const { return f_.totalMoney.toDouble(); }
+    DocumentStatus status() const { return f_.status; }
 
 private:
     Fields f_;

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <tuple>
 
 namespace kavro {
 namespace {
@@ -25,6 +26,17 @@ TEST(NumberText, QuantityTextIsWholeOrThreeDecimals) {
         {3.0, "3"}, {-2.0, "-2"}, {2.5, "2.500"}, {0.125, "0.125"}, {-1.0 / 3.0, "-0.333"}, {1e-7, "0.000"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(quantityText(value), text) << text;
+}
+
+TEST(NumberText, WholeOrFixedDropsTheFractionOfWholeNumbersOnly) {
+    const std::tuple<double, int, const char*> cases[] = {
+        {2.0, 2, "2"},      {-0.0, 2, "0"},      {0.5, 2, "0.50"},       {1.0 / 3.0, 2, "0.33"},
+        {45.04, 1, "45.0"}, {60.5, 1, "60.5"},   {1234567.0, 1, "1234567"}, {1.005, 2, "1.00"},
+        // An exact half rounds away from zero, as on paper.
+        {0.125, 2, "0.13"}, {-2.25, 1, "-2.3"},  {0.375, 2, "0.38"},
+    };
+    for (const auto& [value, decimals, text] : cases) EXPECT_EQ(wholeOrFixed(value, decimals), text) << text;
+    EXPECT_EQ(wholeOrFixed(std::nan(""), 2), "NaN");
 }
 
 TEST(NumberText, ParsersTakeWholeTextOnly) {

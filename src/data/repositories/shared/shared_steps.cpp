@@ -1,6 +1,8 @@
 #include "data/repositories/shared/shared_steps.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <ctime>
 #include <string_view>
 #include <utility>
@@ -105,6 +107,11 @@ std::int64_t SharedSteps::documentWarehouseId(std::int64_t documentId) {
     const auto warehouse =
         database_.db().scalar("SELECT warehouse_id FROM documents WHERE id = ?", {documentId}).toInt();
     return warehouse ? *warehouse : currentWarehouseId();
+}
+
+bool SharedSteps::isInnFormat(const std::string& inn) {
+    return (inn.size() == 10 || inn.size() == 12) &&
+           std::all_of(inn.begin(), inn.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string SharedSteps::quantityText(double qty) { return kavro::quantityText(qty); }

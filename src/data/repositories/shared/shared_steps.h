@@ -46,6 +46,8 @@ public:
     Instant paymentDueDate(std::int64_t supplierId, Instant date);
     // The document's warehouse, or the current warehouse.
     std::int64_t documentWarehouseId(std::int64_t documentId);
+    // An INN as the partner cards take it: 10 digits (an organisation) or 12 (an entrepreneur).
+    static bool isInnFormat(const std::string& inn);
     // Quantity text of refusal messages: "3", "-2", "1.500".
     static std::string quantityText(double qty);
     // Archived or not.

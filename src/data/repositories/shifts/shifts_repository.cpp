@@ -1,39 +1,35 @@
 #include "data/repositories/shifts/shifts_repository.h"
 
-#include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "core/errors/format_exception.h"
+#include "core/money/typed_amount.h"
 #include "core/text/trim.h"
+#include "core/text/typed_text.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/shared/shared_steps.h"
+#include "data/repositories/shared/summed_kopecks.h"
 #include "data/services/database_service.h"
 
 namespace kavro {
 
 namespace {
 
-// A SUM of kopeck columns: an integer as it stands; a real (a file whose cells were written as
-// reals) rounded half away from zero; NULL, for no rows, is zero.
-Money summedKopecks(const SqlValue& value) {
-    if (value.isInteger()) return Money::fromMinor(value.integer());
-    if (value.isReal()) return Money::fromMinor(static_cast<std::int64_t>(std::llround(value.real())));
-    return Money::zero;
-}
-
 Money kopecksOf(const SqlRow& row, std::string_view column) { return summedKopecks(row[column]); }
 
 // The kinds of cash movement a shift report and the day's summary break the journal into.
+// Partner payments and expenses are written as collections and deposits too, but with a reference
+// of their own: only the rows without one were moved by hand, the rest count in the net alone.
 constexpr const char* kSumsByKind =
     "SUM(CASE WHEN type = 'sale' THEN amount_minor END) AS sales, "
     "SUM(CASE WHEN type = 'return' THEN amount_minor END) AS returns, "
-    "SUM(CASE WHEN type = 'deposit' THEN amount_minor END) AS deposits, "
-    "SUM(CASE WHEN type = 'collection' THEN amount_minor END) AS collections";
+    "SUM(CASE WHEN type = 'deposit' AND ref_type = '' THEN amount_minor END) AS deposits, "
+    "SUM(CASE WHEN type = 'collection' AND ref_type = '' THEN amount_minor END) AS collections";
 
 }  // namespace
 
@@ -92,7 +88,9 @@ ShiftReport ShiftsRepository::shiftReport(std::int64_t shiftId, std::optional<Mo
 ShiftReport ShiftsRepository::closeShift(std::int64_t employeeId, const std::string& comment, Money counted) {
     // Cash in a drawer cannot be below nothing; such a count is a typing slip, not a shortage.
     if (counted < Money::zero) throw FormatException("Пересчитанная сумма не может быть отрицательной");
+    requireTypedAmount(counted);
     const std::string reason = trim(comment);
+    requireTypedText(reason, "Комментарий");
 
     return database_.transaction([&]() -> ShiftReport {
         const std::optional<SqlRow> shift = openShiftFor(employeeId);
@@ -151,11 +149,13 @@ void ShiftsRepository::moveCash(Money amount, std::int64_t employeeId, const std
     const bool collection = type == "collection";
     if (!collection && type != "deposit") throw FormatException("Неверный тип операции");
     if (amount < Money::fromMinor(1)) throw FormatException("Введите сумму");
+    requireTypedAmount(amount);
     if (collection) {
         const Money onHand = cashOnHand();
         if (amount > onHand) throw FormatException("В кассе только " + onHand.format(true));
     }
     const std::string note = trim(comment);
+    requireTypedText(note, "Комментарий");
 
     database_.transaction([&] {
         std::optional<std::int64_t> shiftId;

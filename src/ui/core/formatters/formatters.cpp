@@ -9,35 +9,42 @@
 
 namespace kavro {
 
-QString dateTimeText(Instant instant) {
-    const std::tm local = localTime(instant);
-    const auto field = [](int number, int width) { return QString::number(number).rightJustified(width, u'0'); };
-    return field(local.tm_mday, 2) + u'.' + field(local.tm_mon + 1, 2) + u'.' + field(local.tm_year + 1900, 4) +
-           u' ' + field(local.tm_hour, 2) + u':' + field(local.tm_min, 2);
-}
+QString dateTimeText(Instant instant) { return QString::fromStdString(localDateTimeText(instant)); }
 
 QString money(double rubles) { return moneyText(Money::fromRubles(rubles)); }
 
 QString moneyText(Money amount) { return QString::fromStdString(amount.format(true)); }
 
-QString quantity(double value) {
-    if (!std::isfinite(value)) return QString::fromStdString(shortestDecimal(value));
-    const bool whole = value == std::round(value);
-    if (whole && value == 0) return QStringLiteral("0");
-    char text[400];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, whole ? 0 : 2);
-    return QString::fromLatin1(text, static_cast<qsizetype>(result.ptr - text));
-}
+QString quantity(double value) { return QString::fromStdString(wholeOrFixed(value, 2)); }
 
 Money moneyFrom(const QString& text, Money fallback) {
     return Money::tryParse(text.toStdString()).value_or(fallback);
 }
 
-double numberFrom(const QString& text) {
+namespace {
+
+std::optional<double> readNumber(const QString& text) {
     std::string cleaned = replaceAll(trim(text.toStdString()), " ", "");
     cleaned = replaceAll(std::move(cleaned), ",", ".");
     double value = 0;
-    return parseDouble(cleaned, value) ? value : 0.0;
+    if (!parseDouble(cleaned, value)) return std::nullopt;
+    return value;
 }
+
+}  // namespace
+
+double numberFrom(const QString& text) { return readNumber(text).value_or(0.0); }
+
+std::optional<double> typedNumber(const QString& text) {
+    if (text.trimmed().isEmpty()) return 0.0;
+    return readNumber(text);
+}
+
+std::optional<Money> typedMoney(const QString& text) {
+    if (text.trimmed().isEmpty()) return Money::zero;
+    return Money::tryParse(text.toStdString());
+}
+
+QString plainDecimal(double value) { return QString::fromStdString(shortestDecimal(value)); }
 
 }  // namespace kavro

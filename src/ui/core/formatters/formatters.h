@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
 #include "core/money/money.h"
@@ -20,5 +22,12 @@ QString quantity(double value);
 Money moneyFrom(const QString& text, Money fallback = Money::zero);
 // A number typed by the user: blanks dropped, a comma read as the point; 0 when unreadable.
 double numberFrom(const QString& text);
+// A number typed into a form, read as numberFrom reads it; an empty field is 0, and text that
+// does not read gives none, so that a typing slip is not taken for zero.
+std::optional<double> typedNumber(const QString& text);
+// The same for an amount of money, read as moneyFrom reads it.
+std::optional<Money> typedMoney(const QString& text);
+// The shortest decimal text that reads back to the value, with at least one fraction digit: "150.0".
+QString plainDecimal(double value);
 
 }  // namespace kavro

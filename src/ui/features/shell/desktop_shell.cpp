@@ -9,10 +9,11 @@
 #include <QVBoxLayout>
 
 #include "data/repositories/kavro_repository.h"
-#include "data/repositories/settings/settings_repository.h"
+#include "data/repositories/customers/customers_repository.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/discard_later.h"
+#include "ui/core/widgets/icon_button.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/messages.h"
 #include "ui/features/shell/shell_drawer.h"
@@ -33,13 +34,7 @@ QFrame* verticalDivider() {
 }
 
 QToolButton* barButton(const QString& name, AppIcons::Kind icon, const QString& tooltip) {
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(AppIcons::icon(icon, AppTheme::onSurface()));
-    button->setIconSize(QSize(24, 24));
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    return button;
+    return new IconButton(name, icon, AppTheme::onSurface(), tooltip);
 }
 
 }  // namespace
@@ -166,11 +161,7 @@ void DesktopShell::showPage() {
     }
 }
 
-bool DesktopShell::customersEnabled() const {
-    const std::map<std::string, std::string> settings = repository_.settings().getSettings();
-    const auto it = settings.find("customers_enabled");
-    return it != settings.end() && it->second == "1";
-}
+bool DesktopShell::customersEnabled() const { return repository_.customers().customersEnabled(); }
 
 void DesktopShell::logout() { session_.logout(); }
 

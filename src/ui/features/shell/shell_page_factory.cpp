@@ -4,6 +4,9 @@
 #include <QWidget>
 
 #include "ui/core/widgets/page_header.h"
+#include "ui/features/employees/employees_view.h"
+#include "ui/features/pos/pos_view.h"
+#include "ui/features/products/products_view.h"
 
 namespace kavro {
 
@@ -21,12 +24,16 @@ QWidget* titleOnlyPage(const ShellDestination& destination) {
 
 }  // namespace
 
-QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegistry& /*registry*/) {
+QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegistry& registry) {
     QWidget* page = nullptr;
     switch (destination.page) {
-    case ShellDestination::Page::dashboard:
     case ShellDestination::Page::pos:
+        page = new PosView(registry);
+        break;
     case ShellDestination::Page::products:
+        page = new ProductsView(registry);
+        break;
+    case ShellDestination::Page::dashboard:
     case ShellDestination::Page::documents:
     case ShellDestination::Page::stock:
     case ShellDestination::Page::suppliers:
@@ -34,9 +41,11 @@ QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegi
     case ShellDestination::Page::finance:
     case ShellDestination::Page::reports:
     case ShellDestination::Page::taxes:
-    case ShellDestination::Page::employees:
     case ShellDestination::Page::settings:
         page = titleOnlyPage(destination);
+        break;
+    case ShellDestination::Page::employees:
+        page = new EmployeesView(registry);
         break;
     }
     page->setObjectName(ShellDestination::code(destination.page) + QStringLiteral("Page"));

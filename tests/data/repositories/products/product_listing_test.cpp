@@ -185,21 +185,18 @@ TEST_F(ProductListingTest, ARandomCatalogueListsAsTheTableDoesThroughEveryKindOf
         check("changes through the repository's connection");
     }
 
-    // Changes another copy of the program makes leave audit rows; the index replays them.
+    // Changes made through another connection with their audit rows, as the program makes them.
     {
-        std::unique_ptr<DatabaseService> other = DatabaseService::open(fs::path(databaseService().directory())
-                                                                           .parent_path()
-                                                                           .string());
+        SqliteConnection other(db().path());
         for (int i = 0; i < 20; ++i) {
             const std::int64_t id = random.pick(ids);
-            other->db().execute("UPDATE products SET name = ? WHERE id = ?", {random.name(), id});
-            other->db().execute("INSERT INTO audit_log (action, entity, entity_id) VALUES ('product.changed', "
-                                "'product', ?)",
-                                {id});
+            other.execute("UPDATE products SET name = ? WHERE id = ?", {random.name(), id});
+            other.execute("INSERT INTO audit_log (action, entity, entity_id) VALUES ('product.changed', 'product', ?)",
+                          {id});
         }
-        other->db().execute("DELETE FROM products WHERE id = ?", {ids.front()});
-        other->db().execute("INSERT INTO audit_log (action, entity, entity_id) VALUES ('product.deleted', 'product', ?)",
-                            {ids.front()});
+        other.execute("DELETE FROM products WHERE id = ?", {ids.front()});
+        other.execute("INSERT INTO audit_log (action, entity, entity_id) VALUES ('product.deleted', 'product', ?)",
+                      {ids.front()});
     }
     check("changes audited by another connection");
 }
@@ -338,18 +335,22 @@ TEST(ProductSearchIndexFile, AnIndexThatMissedItsLastCommitsOrIsBrokenIsMendedWh
     });
 }
 
-TEST_F(ProductListingTest, AListingInsideATransactionOnANewConnectionReadsTheTable) {
-    add("Молоко");
-    const fs::path folder = fs::path(databaseService().directory()).parent_path();
-    std::unique_ptr<DatabaseService> reopened = DatabaseService::open(folder.string());
-    KavroRepository repository(*reopened);
-    reopened->transaction([&] {
-        reopened->db().execute("INSERT INTO products (name) VALUES ('Молочай')");
+TEST(ProductSearchIndexFile, AListingInsideATransactionBeforeTheIndexIsOpenReadsTheTable) {
+    test::TempDir home;
+    test::ScopedEnv homeEnv("HOME", home.path().c_str());
+    test::TempDir support;
+    std::unique_ptr<DatabaseService> database = DatabaseService::open(support.path().string());
+    KavroRepository repository(*database);
+    database->db().execute("INSERT INTO products (name) VALUES ('Молоко')");
+    database->transaction([&] {
+        database->db().execute("INSERT INTO products (name) VALUES ('Молочай')");
         const ProductPage page = repository.products().listProductsPage(false, "МОЛ", 0, 5);
         EXPECT_EQ(namesOf(page.products), (std::vector<std::string>{"Молоко", "Молочай"}));
         EXPECT_EQ(page.total, 2);
     });
+    EXPECT_FALSE(fs::exists(support.path() / "Kavro" / "cache" / "product-search.db"));
     EXPECT_EQ(repository.products().listProductsPage(false, "МОЛ", 0, 5).total, 2);
+    EXPECT_TRUE(fs::exists(support.path() / "Kavro" / "cache" / "product-search.db"));
 }
 
 }  // namespace

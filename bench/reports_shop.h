@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "core/time/period.h"
+
+namespace kavro {
+class DatabaseService;
+class KavroRepository;
+}  // namespace kavro
+
+namespace kavro::bench {
+
+// Years of a busy shop for the report benchmarks: 10 000 products (those from 9 501 on never
+// sold, every 33rd archived), a year of 2025 with 1 000 000 sale lines on 333 334 receipts of
+// random products, 2 000 000 stock movements (one out per sale line, one receipt or other
+// movement between), the cash journal of the cash sales, documents with lines, expenses and
+// returns. Seeded with bulk SQL in one transaction and kept in the system's temporary folder
+// between runs, since it takes a while to build.
+class ReportsShop {
+public:
+    // "Now" of the benchmarks: 2026-01-01 00:00 UTC, just after the seeded year.
+    static constexpr Instant kNow = 1767225600;
+    static constexpr int kProducts = 10'000;
+    static constexpr int kSaleLines = 1'000'000;
+    static constexpr int kMovements = 2'000'000;
+
+    static ReportsShop& shared();
+    ~ReportsShop();
+
+    DatabaseService& database() { return *database_; }
+    KavroRepository& repository() { return *repository_; }
+
+private:
+    ReportsShop();
+    void seed();
+
+    std::filesystem::path folder_;
+    std::unique_ptr<DatabaseService> database_;
+    std::unique_ptr<KavroRepository> repository_;
+};
+
+}  // namespace kavro::bench

@@ -1,0 +1,127 @@
+// The year's tax figures in a shop with 1 000 000 rows of sales consumption: the estimate on income
+// minus expenses against one SUM over the year's consumption plus one pass over receipts and
+// payments, and the income book of a year of 200 000 sales against reading the same rows and
+// writing a line for each. Each call is timed next to its bound, turn by turn, and the ratio of
+// the two sums is printed.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "core/time/period.h"
+#include "data/db/sqlite_connection.h"
+#include "data/repositories/kavro_repository.h"
+#include "data/repositories/tax/tax_service.h"
+#include "data/services/database_service.h"
+#include "tax_shop.h"
+
+namespace kavro::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msOf(const std::function<void()>& run) {
+    const auto start = Clock::now();
+    run();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Runs the operation and its bound alternately; reports the operation's time per call and the ratio.
+void interleaved(benchmark::State& state, const std::function<void()>& operation, const std::function<void()>& bound,
+                 const std::string& label) {
+    double operationMs = 0;
+    double boundMs = 0;
+    for (auto _ : state) {
+        const double op = msOf(operation);
+        operationMs += op;
+        state.SetIterationTime(op / 1000.0);
+        boundMs += msOf(bound);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["operation_ms"] = operationMs / n;
+    state.counters["bound_ms"] = boundMs / n;
+    state.counters["ratio"] = operationMs / boundMs;
+    state.SetLabel(label + " = " + std::to_string(operationMs / boundMs));
+}
+
+Period year2026() { return Period::days(localInstant(2026, 1, 1), localInstant(2026, 12, 31)); }
+
+void BM_UsnExpenseEstimateForAYear(benchmark::State& state) {
+    TaxShop& shop = TaxShop::shared();
+    SqliteConnection& db = shop.database().db();
+    const Period year = year2026();
+    SqliteStatement consumption = db.prepare(
+        "SELECT SUM(c.cost_minor * c.qty) FROM sales s "
+        "CROSS JOIN stock_batch_consumption c ON c.ref_type = 'sale' AND c.ref_id = s.id "
+        "WHERE s.created_at >= ? AND s.created_at < ?");
+    SqliteStatement receipts = db.prepare(
+        "SELECT id, supplier_id, total_minor FROM documents WHERE type = 'receipt' AND status = 'posted' "
+        "ORDER BY document_date, id");
+    SqliteStatement payments = db.prepare("SELECT supplier_id, kind, amount_minor FROM supplier_payments");
+    const auto pass = [](SqliteStatement& statement) {
+        std::int64_t sum = 0;
+        while (statement.step()) sum += statement.column(2).toInt().value_or(0);
+        statement.reset();
+        benchmark::DoNotOptimize(sum);
+    };
+    const auto bound = [&] {
+        consumption.bindAll({year.sqlStart(), year.sqlEnd()});
+        consumption.step();
+        benchmark::DoNotOptimize(consumption.column(0));
+        consumption.reset();
+        pass(receipts);
+        pass(payments);
+    };
+    TaxService& tax = shop.repository().tax();
+    const auto operation = [&] {
+        benchmark::DoNotOptimize(tax.usnExpenseEstimate(localInstant(2026, 1, 1), localInstant(2026, 12, 31)));
+    };
+    state.counters["consumption_rows"] = static_cast<double>(
+        db.scalar("SELECT COUNT(*) FROM stock_batch_consumption WHERE ref_type = 'sale'").integer());
+    interleaved(state, operation, bound, "usnExpenseEstimate / SUM over consumption + receipts + payments");
+}
+BENCHMARK(BM_UsnExpenseEstimateForAYear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_IncomeBookForAYear(benchmark::State& state) {
+    TaxShop& shop = TaxShop::shared();
+    SqliteConnection& db = shop.database().db();
+    const Period year = year2026();
+    SqliteStatement sales = db.prepare(
+        "SELECT id, created_at, payment_method, total_minor FROM sales "
+        "WHERE created_at >= ? AND created_at < ? ORDER BY created_at, id");
+    SqliteStatement returns = db.prepare(
+        "SELECT sale_id, number, created_at, total_minor FROM sale_returns "
+        "WHERE created_at >= ? AND created_at < ? ORDER BY created_at, id");
+    // The same rows read, and a line written for each, without the dates turned into local days.
+    const auto bound = [&] {
+        std::string text;
+        char line[160];
+        for (SqliteStatement* statement : {&sales, &returns}) {
+            statement->bindAll({year.sqlStart(), year.sqlEnd()});
+            while (statement->step()) {
+                const int n = std::snprintf(line, sizeof line, "%lld;%s;\"%s\";%lld\n",
+                                            static_cast<long long>(statement->column(0).toInt().value_or(0)),
+                                            statement->column(1).text().c_str(), statement->column(2).text().c_str(),
+                                            static_cast<long long>(statement->column(3).toInt().value_or(0)));
+                text.append(line, static_cast<std::size_t>(n));
+            }
+            statement->reset();
+        }
+        benchmark::DoNotOptimize(text);
+    };
+    TaxService& tax = shop.repository().tax();
+    const auto operation = [&] {
+        benchmark::DoNotOptimize(tax.kudirCsv(localInstant(2026, 1, 1), localInstant(2026, 12, 31)));
+    };
+    state.counters["book_rows"] = static_cast<double>(
+        tax.kudirRows(localInstant(2026, 1, 1), localInstant(2026, 12, 31)).size());
+    interleaved(state, operation, bound, "kudirCsv / reading the rows and writing a line each");
+}
+BENCHMARK(BM_IncomeBookForAYear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+}  // namespace kavro::bench

@@ -1,0 +1,325 @@
+#include "data/repositories/documents/documents_repository.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/errors/format_exception.h"
+#include "core/text/number_text.h"
+#include "core/text/trim.h"
+#include "core/time/period.h"
+#include "data/audit/audit_service.h"
+#include "data/db/sqlite_connection.h"
+#include "data/repositories/shared/shared_steps.h"
+#include "data/services/database_service.h"
+#include "data/stock/costing_service.h"
+#include "domain/models/row_fields.h"
+
+namespace kavro {
+
+namespace {
+
+// Below this a warehouse holding or an inventory difference is rounding noise.
+constexpr double kQuantityTolerance = 1e-9;
+constexpr int kListLimit = 500;
+
+constexpr std::string_view kTypes[] = {"receipt",  "writeoff",     "inventory", "supplier_return",
+                                       "transfer", "internal_use", "surplus",   "order"};
+
+bool isKnownType(std::string_view type) {
+    return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
+}
+
+// What one unit of a line counts for in the document's total.
+Money lineValue(std::string_view type, const DocumentLineInput& line, const Product& product) {
+    if (type == "receipt" || type == "supplier_return") return line.cost;
+    if (type == "writeoff") return product.costMoney();
+    return product.priceMoney();
+}
+
+const char* const kDocumentColumns =
+    "SELECT d.*, COALESCE(s.name, '') AS supplier_name FROM documents d "
+    "LEFT JOIN suppliers s ON s.id = d.supplier_id ";
+
+std::string noteOr(const std::string& note, const char* fallback) { return note.empty() ? fallback : note; }
+
+}  // namespace
+
+DocumentsRepository::DocumentsRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit,
+                                         CostingService& costing)
+    : database_(database), steps_(steps), audit_(audit), costing_(costing) {}
+
+SqliteConnection& DocumentsRepository::_db() { return database_.db(); }
+
+std::int64_t DocumentsRepository::createDocument(const std::vector<DocumentLineInput>& lines,
+                                                 const std::string& note, std::optional<std::int64_t> supplierId,
+                                                 std::optional<std::int64_t> targetWarehouseId,
+                                                 const std::string& type) {
+    if (!isKnownType(type)) throw FormatException("Неверный тип документа");
+    if (lines.empty()) throw FormatException("Добавьте хотя бы один товар");
+    const std::string trimmedNote = trim(note);
+
+    return database_.transaction([&]() -> std::int64_t {
+        std::vector<Product> products;
+        products.reserve(lines.size());
+        Money total;
+        for (const DocumentLineInput& line : lines) {
+            const std::optional<SqlRow> row =
+                _db().queryOne("SELECT * FROM products WHERE id = ? AND archived = 0", {line.product.id()});
+            if (!row) throw FormatException("Товар «" + line.product.name() + "» не найден");
+            const double quantity = line.quantity;
+            if (!(quantity >= 0) || (quantity == 0 && type != "inventory")) {
+                throw FormatException("Укажите корректное количество");
+            }
+            if (line.cost < Money::zero) throw FormatException("Закупка не может быть отрицательной");
+            products.push_back(Product::fromMap(*row));
+            total += lineValue(type, line, products.back()).multiply(std::abs(quantity));
+        }
+
+        const std::string number = steps_.nextDocumentNumber(type);
+        const Instant now = clock_.now();
+        std::optional<std::string> dueDate;
+        if (type == "receipt" && supplierId) {
+            dueDate = Period::formatForSql(steps_.paymentDueDate(*supplierId, now));
+        }
+        _db().execute(
+            "INSERT INTO documents (type, note, total_minor, supplier_id, status, number, external_number, "
+            "document_date, author_id, due_date, store_id, warehouse_id, target_warehouse_id) "
+            "VALUES (?, ?, ?, ?, 'draft', ?, '', ?, ?, ?, ?, ?, ?)",
+            {type, trimmedNote, total.minor(), SqlValue(supplierId), number, Period::formatForSql(now),
+             SqlValue(audit_.actorId()), SqlValue(dueDate), steps_.currentStoreId(), steps_.currentWarehouseId(),
+             SqlValue(targetWarehouseId)});
+        const std::int64_t documentId = _db().lastInsertRowid();
+        audit_.record("document.created", "document",
+                      {.entityId = documentId,
+                       .newValue = number + " на " + total.format(true) + ", " + std::to_string(lines.size()) +
+                                   " поз.",
+                       .reason = trimmedNote,
+                       .documentId = documentId});
+
+        SqliteStatement insertLine = _db().prepare(
+            "INSERT INTO document_items (document_id, product_id, name, qty, cost_minor, price_minor) "
+            "VALUES (?, ?, ?, ?, ?, ?)");
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            insertLine.bindAll({documentId, products[i].id(), products[i].name(), lines[i].quantity,
+                                lines[i].cost.minor(), products[i].priceMoney().minor()});
+            insertLine.step();
+            insertLine.reset();
+        }
+        postDocument(documentId);
+        return documentId;
+    });
+}
+
+void DocumentsRepository::postDocument(std::int64_t documentId) {
+    database_.transaction([&] {
+        const std::optional<StockDocument> document = documentById(documentId);
+        if (!document) throw FormatException("Документ не найден");
+        if (document->status() == DocumentStatus::posted) throw FormatException("Документ уже проведён");
+        if (document->status() == DocumentStatus::cancelled) {
+            throw FormatException("Отменённый документ провести нельзя");
+        }
+
+        const std::string& type = document->type();
+        if (type != "order") {
+            const std::string& note = document->note();
+            const std::int64_t warehouseId = steps_.currentWarehouseId();
+            const std::optional<std::int64_t> supplierId =
+                type == "receipt" ? documentSupplierId(documentId) : std::nullopt;
+            for (const SqlRow& line : documentItems(documentId)) {
+                const RowFields cells(line);
+                const std::string name = cells.text("name");
+                const std::optional<std::int64_t> productId = cells.optionalInteger("product_id");
+                if (!productId) throw FormatException("Товар «" + name + "» удалён — документ провести нельзя");
+                const std::optional<Product> product = steps_.productOrNull(*productId);
+                if (!product) throw FormatException("Товар «" + name + "» не найден");
+
+                const double q = cells.number("qty");
+                const double stock = product->stock();
+                const std::string shortage = shortestDecimal(q) + " " + product->unit() + " «" + name + "»: в наличии " +
+                                             shortestDecimal(stock);
+                const auto issueOut = [&](const char* refusal, const std::string& reason) {
+                    if (stock < q) throw FormatException(refusal + shortage);
+                    _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {q, *productId});
+                    costing_.issue(*productId, documentId, "document", q);
+                    steps_.recordMovement(*productId, "out", reason, "document", documentId, -q, warehouseId);
+                };
+
+                if (type == "receipt") {
+                    const Money cost = cells.money("cost");
+                    _db().execute("UPDATE products SET stock = stock + ?, cost_minor = ? WHERE id = ?",
+                                  {q, cost.minor(), *productId});
+                    costing_.receive(cost, *productId, q, {}, documentId, supplierId);
+                    steps_.recordMovement(*productId, "in", "Поступление", "document", documentId, q, warehouseId);
+                } else if (type == "supplier_return") {
+                    issueOut("Нельзя вернуть ", "Возврат поставщику");
+                } else if (type == "transfer") {
+                    if (stock < q) throw FormatException("Нельзя переместить " + shortage);
+                    _postTransferLine(documentId, line, q, product->unit(), note);
+                } else if (type == "internal_use") {
+                    issueOut("Нельзя списать ", noteOr(note, "Внутреннее потребление"));
+                } else if (type == "writeoff") {
+                    issueOut("Нельзя списать ", noteOr(note, "Списание"));
+                } else if (type == "surplus") {
+                    _db().execute("UPDATE products SET stock = stock + ? WHERE id = ?", {q, *productId});
+                    costing_.receive(costing_.averageCost(*productId), *productId, q, {}, documentId);
+                    steps_.recordMovement(*productId, "in", noteOr(note, "Оприходование излишков"), "document",
+                                          documentId, q, warehouseId);
+                } else if (type == "inventory") {
+                    const double difference = q - stock;
+                    _db().execute("UPDATE products SET stock = ? WHERE id = ?", {q, *productId});
+                    if (std::abs(difference) > kQuantityTolerance) {
+                        if (difference > 0) {
+                            costing_.receive(costing_.averageCost(*productId), *productId, difference, {},
+                                             documentId);
+                        } else {
+                            costing_.issue(*productId, documentId, "document", -difference);
+                        }
+                        steps_.recordMovement(*productId, "adjust", "Инвентаризация", "document", documentId,
+                                              difference, warehouseId);
+                    }
+                }
+            }
+        }
+
+        _db().execute("UPDATE documents SET status = 'posted', posted_at = ? WHERE id = ?",
+                      {Period::formatForSql(clock_.now()), documentId});
+        audit_.record("document.posted", "document",
+                      {.entityId = documentId, .newValue = document->totalMoney().format(true), .documentId = documentId});
+    });
+}
+
+void DocumentsRepository::_postTransferLine(std::int64_t documentId, const SqlRow& line, double quantity,
+                                            const std::string& unit, const std::string& note) {
+    const RowFields cells(line);
+    const std::int64_t productId = *cells.optionalInteger("product_id");
+    const std::int64_t source = steps_.documentWarehouseId(documentId);
+    const std::optional<std::int64_t> target = _documentTargetWarehouseId(documentId);
+    if (!target || *target == source) throw FormatException("Выберите склад, на который перемещается товар");
+
+    double holding = 0;
+    for (const WarehouseStock& held : stockByWarehouse(productId)) {
+        if (held.warehouseId() == source) holding = held.quantity();
+    }
+    if (quantity > holding + kQuantityTolerance) {
+        throw FormatException("На складе-источнике только " + SharedSteps::quantityText(holding) + " " + unit +
+                              " «" + cells.text("name") + "»");
+    }
+    const std::string reason = noteOr(note, "Перемещение");
+    steps_.recordMovement(productId, "transfer_out", reason, "document", documentId, -quantity, source);
+    steps_.recordMovement(productId, "transfer_in", reason, "document", documentId, quantity, *target);
+}
+
+void DocumentsRepository::cancelDocument(std::int64_t documentId, const std::string& reason) {
+    const std::string trimmedReason = trim(reason);
+    if (trimmedReason.empty()) throw FormatException("Укажите причину отмены");
+
+    database_.transaction([&] {
+        const std::optional<StockDocument> document = documentById(documentId);
+        if (!document) throw FormatException("Документ не найден");
+        if (document->status() == DocumentStatus::cancelled) throw FormatException("Документ уже отменён");
+
+        const bool posted = document->status() != DocumentStatus::draft;
+        if (posted) {
+            const std::string label =
+                "Отмена документа №" + (document->number().empty() ? std::to_string(documentId) : document->number());
+            // Found through the document's products, whose journal index serves; rows of products
+            // deleted since have no product and are caught by the second term.
+            const std::vector<SqlRow> movements = _db().query(
+                "SELECT id, product_id, qty, warehouse_id FROM stock_movements "
+                "WHERE (product_id IN (SELECT product_id FROM document_items WHERE document_id = ?) "
+                "OR product_id IS NULL) AND ref_type = 'document' AND ref_id = ? AND type <> 'reverse' ORDER BY id",
+                {documentId, documentId});
+            for (const SqlRow& movement : movements) {
+                const RowFields cells(movement);
+                const std::optional<std::int64_t> productId = cells.optionalInteger("product_id");
+                if (!productId) throw FormatException("Товар удалён — отменить документ нельзя");
+                const double qty = cells.number("qty");
+                _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {qty, *productId});
+                steps_.recordMovement(*productId, "reverse", label, "document", documentId, -qty,
+                                      cells.id("warehouse_id"));
+            }
+            costing_.revertDocument(documentId);
+        }
+
+        _db().execute(
+            "UPDATE documents SET status = 'cancelled', cancelled_at = ?, cancelled_by = ?, cancel_reason = ? "
+            "WHERE id = ?",
+            {Period::formatForSql(clock_.now()), SqlValue(audit_.actorId()), trimmedReason, documentId});
+        audit_.record("document.cancelled", "document",
+                      {.entityId = documentId,
+                       .oldValue = posted ? document->totalMoney().format(true) : std::string(),
+                       .reason = trimmedReason,
+                       .documentId = documentId});
+    });
+}
+
+std::vector<StockDocument> DocumentsRepository::listDocuments() {
+    std::vector<StockDocument> documents;
+    for (const SqlRow& row :
+         _db().query(std::string(kDocumentColumns) + "ORDER BY d.id DESC LIMIT ?", {kListLimit})) {
+        documents.push_back(StockDocument::fromMap(row));
+    }
+    return documents;
+}
+
+std::optional<StockDocument> DocumentsRepository::documentById(std::int64_t documentId) {
+    if (const std::optional<SqlRow> row = _db().queryOne(std::string(kDocumentColumns) + "WHERE d.id = ?", {documentId})) {
+        return StockDocument::fromMap(*row);
+    }
+    return std::nullopt;
+}
+
+std::vector<SqlRow> DocumentsRepository::documentItems(std::int64_t documentId) {
+    return _db().query(
+        "SELECT i.*, COALESCE(p.unit, 'шт') AS unit FROM document_items i LEFT JOIN products p ON p.id = i.product_id "
+        "WHERE i.document_id = ? ORDER BY i.id",
+        {documentId});
+}
+
+std::optional<std::int64_t> DocumentsRepository::documentSupplierId(std::int64_t documentId) {
+    return _db().scalar("SELECT supplier_id FROM documents WHERE id = ?", {documentId}).toInt();
+}
+
+std::optional<std::int64_t> DocumentsRepository::_documentTargetWarehouseId(std::int64_t documentId) {
+    return _db().scalar("SELECT target_warehouse_id FROM documents WHERE id = ?", {documentId}).toInt();
+}
+
+std::vector<StockDiscrepancyLine> DocumentsRepository::inventoryDifferences(std::int64_t documentId) {
+    // Reversals count too, so a cancelled count adjusts nothing.
+    const std::vector<SqlRow> rows = _db().query(
+        "SELECT i.name, COALESCE(p.unit, 'шт') AS unit, i.qty, i.price_minor, "
+        "(SELECT COALESCE(SUM(m.qty), 0) FROM stock_movements m WHERE m.product_id = i.product_id "
+        "AND m.ref_type = 'document' AND m.ref_id = i.document_id) AS adjustment "
+        "FROM document_items i LEFT JOIN products p ON p.id = i.product_id WHERE i.document_id = ? ORDER BY i.id",
+        {documentId});
+    std::vector<StockDiscrepancyLine> lines;
+    for (const SqlRow& row : rows) {
+        const RowFields cells(row);
+        const double counted = cells.number("qty");
+        const double book = counted - cells.number("adjustment");
+        if (std::abs(counted - book) <= kQuantityTolerance) continue;
+        lines.emplace_back(cells.text("name"), cells.text("unit"), book, counted, cells.money("price"));
+    }
+    return lines;
+}
+
+std::vector<WarehouseStock> DocumentsRepository::stockByWarehouse(std::int64_t productId) {
+    const std::vector<SqlRow> rows = _db().query(
+        "SELECT w.id, SUM(m.qty) AS quantity FROM warehouses w JOIN stock_movements m "
+        "ON m.warehouse_id = w.id AND m.product_id = ? WHERE w.archived = 0 "
+        "GROUP BY w.id ORDER BY w.is_default DESC, w.name, w.id",
+        {productId});
+    std::vector<WarehouseStock> stock;
+    for (const SqlRow& row : rows) {
+        const double quantity = RowFields(row).number("quantity");
+        if (std::abs(quantity) > kQuantityTolerance) stock.emplace_back(RowFields(row).id(), quantity);
+    }
+    return stock;
+}
+
+}  // namespace kavro

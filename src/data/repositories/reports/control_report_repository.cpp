@@ -1,0 +1,150 @@
+#include "data/repositories/reports/control_report_repository.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/money/money.h"
+#include "core/sql/sql_value.h"
+#include "core/time/app_clock.h"
+#include "data/db/sqlite_connection.h"
+#include "data/db/sqlite_statement.h"
+#include "data/repositories/products/products_repository.h"
+#include "data/repositories/reports/reports_repository.h"
+#include "data/repositories/shared/summed_kopecks.h"
+#include "data/services/database_service.h"
+#include "domain/models/document_status.h"
+
+namespace kavro {
+
+namespace {
+
+// A stored time for a report row; an unreadable one does not fail the report but shows the time
+// the report was built.
+Instant dateTimeOf(const SqlValue& value, Instant builtAt) { return Period::parseSql(value).value_or(builtAt); }
+
+double realOf(const SqlValue& value) { return value.toDouble().value_or(0.0); }
+
+// The period's rows of one statement, read by column position: the journals of a busy month run
+// to hundreds of thousands of rows. Newest first is the created_at index read backwards, the id
+// breaking ties within a second.
+template <typename Build>
+void eachRow(SqliteConnection& db, const std::string& sql, const Period& period, Build&& build) {
+    SqliteStatement statement = db.prepare(sql);
+    statement.bindAll({period.sqlStart(), period.sqlEnd()});
+    while (statement.step()) build(statement);
+}
+
+}  // namespace
+
+ControlReportRepository::ControlReportRepository(DatabaseService& database, ReportsRepository& reports,
+                                                 ProductsRepository& products)
+    : database_(database), reports_(reports), products_(products) {}
+
+SqliteConnection& ControlReportRepository::_db() { return database_.db(); }
+
+ControlReport ControlReportRepository::controlReport(Instant from, Instant to) {
+    const Period period = Period::days(from, to);
+    std::vector<DocumentReportRow> documents = _documents(period);
+    std::vector<EmployeePerformance> employees = _employees(period);
+    std::vector<CashMovementReportRow> cash = _cashMovements(period);
+    std::vector<StockMovementReportRow> stock = _stockMovements(period);
+    return ControlReport({
+        .from = from,
+        .to = to,
+        .summary = reports_.reportSummary(from, to),
+        .products = products_.listProducts(),
+        .documents = std::move(documents),
+        .employees = std::move(employees),
+        .cashMovements = std::move(cash),
+        .stockMovements = std::move(stock),
+    });
+}
+
+std::vector<DocumentReportRow> ControlReportRepository::_documents(const Period& period) {
+    const Instant now = AppClock().now();
+    std::vector<DocumentReportRow> rows;
+    eachRow(_db(),
+            // Driven by the created_at index; the lines are counted per listed document.
+            "SELECT d.id, d.type, d.created_at, sup.name, d.note, "
+            "(SELECT COUNT(*) FROM document_items di WHERE di.document_id = d.id), "
+            "(SELECT TOTAL(ABS(di.qty)) FROM document_items di WHERE di.document_id = d.id), d.total_minor, d.status "
+            "FROM documents d LEFT JOIN suppliers sup ON sup.id = d.supplier_id "
+            "WHERE d.created_at >= ? AND d.created_at < ? ORDER BY d.created_at DESC, d.id DESC",
+            period, [&](const SqliteStatement& row) {
+                rows.emplace_back(DocumentReportRow::Fields{
+                    .id = row.column(0).toInt().value_or(0),
+                    .type = row.column(1).text(),
+                    .createdAt = dateTimeOf(row.column(2), now),
+                    .supplier = row.column(3).text(),
+                    .note = row.column(4).text(),
+                    .lines = row.column(5).toInt().value_or(0),
+                    .quantity = realOf(row.column(6)),
+                    .totalMoney = Money::fromSql(row.column(7)),
+                    .status = DocumentStatus::parse(row.column(8)),
+                });
+            });
+    return rows;
+}
+
+std::vector<EmployeePerformance> ControlReportRepository::_employees(const Period& period) {
+    std::vector<EmployeePerformance> rows;
+    eachRow(_db(),
+            "SELECT e.name, COUNT(*), SUM(s.total_minor) AS revenue, SUM(s.total_minor - s.cost_total_minor) "
+            "FROM sales s JOIN employees e ON e.id = s.employee_id "
+            "WHERE s.created_at >= ? AND s.created_at < ? AND s.returned_at IS NULL "
+            "GROUP BY e.id, e.name ORDER BY revenue DESC, e.name",
+            period, [&](const SqliteStatement& row) {
+                rows.emplace_back(EmployeePerformance::Fields{
+                    .name = row.column(0).text(),
+                    .salesCount = row.column(1).toInt().value_or(0),
+                    .revenueMoney = summedKopecks(row.column(2)),
+                    .profitMoney = summedKopecks(row.column(3)),
+                });
+            });
+    return rows;
+}
+
+std::vector<CashMovementReportRow> ControlReportRepository::_cashMovements(const Period& period) {
+    const Instant now = AppClock().now();
+    std::vector<CashMovementReportRow> rows;
+    eachRow(_db(),
+            "SELECT c.created_at, c.type, c.amount_minor, c.note, e.name "
+            "FROM cash_movements c LEFT JOIN employees e ON e.id = c.employee_id "
+            "WHERE c.created_at >= ? AND c.created_at < ? ORDER BY c.created_at DESC, c.id DESC",
+            period, [&](const SqliteStatement& row) {
+                rows.emplace_back(CashMovementReportRow::Fields{
+                    .createdAt = dateTimeOf(row.column(0), now),
+                    .type = row.column(1).text(),
+                    .amountMoney = Money::fromSql(row.column(2)),
+                    .note = row.column(3).text(),
+                    .employee = row.column(4).text(),
+                });
+            });
+    return rows;
+}
+
+std::vector<StockMovementReportRow> ControlReportRepository::_stockMovements(const Period& period) {
+    const Instant now = AppClock().now();
+    std::vector<StockMovementReportRow> rows;
+    eachRow(_db(),
+            "SELECT m.created_at, "
+            "CASE WHEN p.id IS NOT NULL THEN p.name WHEN m.product_name <> '' THEN m.product_name END, "
+            "m.type, m.qty, m.reason "
+            "FROM stock_movements m LEFT JOIN products p ON p.id = m.product_id "
+            "WHERE m.created_at >= ? AND m.created_at < ? ORDER BY m.created_at DESC, m.id DESC",
+            period, [&](const SqliteStatement& row) {
+                // The product's name now; for a deleted product the name the movement kept.
+                const SqlValue product = row.column(1);
+                rows.emplace_back(StockMovementReportRow::Fields{
+                    .createdAt = dateTimeOf(row.column(0), now),
+                    .product = product.isNull() ? std::string("Товар удалён") : product.text(),
+                    .type = row.column(2).text(),
+                    .quantity = realOf(row.column(3)),
+                    .reason = row.column(4).text(),
+                });
+            });
+    return rows;
+}
+
+}  // namespace kavro

@@ -1,0 +1,205 @@
+#include "data/repositories/reports/reports_repository.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/money/money.h"
+#include "core/sql/sql_value.h"
+#include "data/db/sqlite_connection.h"
+#include "data/db/sqlite_statement.h"
+#include "data/repositories/shared/summed_kopecks.h"
+#include "data/services/database_service.h"
+#include "data/stock/costing_service.h"
+#include "domain/models/product.h"
+
+namespace kavro {
+
+namespace {
+
+// A slow mover sold nothing in exactly this many seconds before now (60 days, not moved to midnight).
+constexpr Instant kSlowMoverWindow = 60 * 24 * 60 * 60;
+
+// The ABC class from the share of revenue held by the rows before this one.
+const char* abcClassAfter(double cumulativeShare) {
+    if (cumulativeShare < 80.0) return "A";
+    if (cumulativeShare < 95.0) return "B";
+    return "C";
+}
+
+double realOf(const SqlValue& value) { return value.toDouble().value_or(0.0); }
+
+}  // namespace
+
+ReportsRepository::ReportsRepository(DatabaseService& database, CostingService& costing)
+    : database_(database), costing_(costing) {}
+
+SqliteConnection& ReportsRepository::_db() { return database_.db(); }
+
+ReportSummary::Fields ReportsRepository::_salesAndReturns(const Period& period) {
+    const std::vector<SqlValue> bounds{period.sqlStart(), period.sqlEnd()};
+    // Both run on the created_at index of their table; returned sales stay in the sales figures.
+    const SqlRow sales = *_db().queryOne(
+        "SELECT COUNT(*) AS receipts, SUM(total_minor) AS revenue, SUM(cost_total_minor) AS cost "
+        "FROM sales WHERE created_at >= ? AND created_at < ?",
+        bounds);
+    const SqlRow returns = *_db().queryOne(
+        "SELECT SUM(total_minor) AS revenue, SUM(cost_total_minor) AS cost "
+        "FROM sale_returns WHERE created_at >= ? AND created_at < ?",
+        bounds);
+    return {
+        .salesRevenue = summedKopecks(sales["revenue"]),
+        .salesCost = summedKopecks(sales["cost"]),
+        .receiptCount = sales["receipts"].toInt().value_or(0),
+        .returnsRevenue = summedKopecks(returns["revenue"]),
+        .returnsCost = summedKopecks(returns["cost"]),
+    };
+}
+
+ReportSummary ReportsRepository::salesAndReturns(Instant from, Instant to) {
+    return ReportSummary(_salesAndReturns(Period::days(from, to)));
+}
+
+ReportSummary ReportsRepository::reportSummary(Instant from, Instant to) {
+    const Period period = Period::days(from, to);
+    const std::vector<SqlValue> bounds{period.sqlStart(), period.sqlEnd()};
+    ReportSummary::Fields fields = _salesAndReturns(period);
+
+    // Driven by the period's sales (CROSS JOIN keeps them the outer loop), at list price, by the
+    // name on the line: two products under one name are one best seller.
+    std::vector<TopProduct> top;
+    for (const SqlRow& row : _db().query(
+             "SELECT si.name AS name, TOTAL(si.qty) AS quantity, SUM(si.qty * si.price_minor) AS revenue "
+             "FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id "
+             "WHERE s.created_at >= ? AND s.created_at < ? AND s.returned_at IS NULL "
+             "GROUP BY si.name ORDER BY revenue DESC, si.name LIMIT 10",
+             bounds)) {
+        top.emplace_back(TopProduct::Fields{
+            .name = row["name"].text(),
+            .quantity = realOf(row["quantity"]),
+            .revenueMoney = summedKopecks(row["revenue"]),
+        });
+    }
+
+    const std::int64_t productCount =
+        _db().scalar("SELECT COUNT(*) FROM products WHERE archived = 0").toInt().value_or(0);
+    std::vector<Product> lowStock;
+    for (const SqlRow& row : _db().query(
+             "SELECT * FROM products WHERE archived = 0 AND min_stock > 0 AND stock <= min_stock "
+             "ORDER BY stock, name, id")) {
+        lowStock.push_back(Product::fromMap(row));
+    }
+
+    fields.stockValue = costing_.stockValue();
+    fields.productCount = productCount;
+    fields.lowStock = std::move(lowStock);
+    fields.topProducts = std::move(top);
+    return ReportSummary(std::move(fields));
+}
+
+std::vector<SlowMover> ReportsRepository::slowMovers() {
+    const std::string cutoff = Period::formatForSql(clock_.now() - kSlowMoverWindow);
+    // What sold in the window is one grouped pass over the window's sales; the last sale ever is
+    // looked up only for the products that are kept. Returned sales count as sold.
+    SqliteStatement statement = _db().prepare(
+        "WITH sold AS ("
+        "  SELECT si.product_id AS product_id, TOTAL(si.qty) AS qty "
+        "  FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id "
+        "  WHERE s.created_at >= ? AND si.product_id IS NOT NULL GROUP BY si.product_id) "
+        "SELECT p.name, p.stock, p.unit, p.avg_cost_minor, "
+        "  (SELECT MAX(s.created_at) FROM sale_items si JOIN sales s ON s.id = si.sale_id "
+        "   WHERE si.product_id = p.id) AS last_sold "
+        "FROM products p LEFT JOIN sold ON sold.product_id = p.id "
+        "WHERE p.archived = 0 AND p.stock > 0 AND COALESCE(sold.qty, 0) = 0 "
+        "ORDER BY p.name COLLATE RUNOCASE, p.id");
+    statement.bindAll({cutoff});
+    std::vector<SlowMover> movers;
+    while (statement.step()) {
+        const double stock = realOf(statement.column(1));
+        movers.emplace_back(SlowMover::Fields{
+            .name = statement.column(0).text(),
+            .stock = stock,
+            .unit = statement.column(2).text(),
+            .stockValueMoney = Money::fromSql(statement.column(3)).multiply(stock),
+            .lastSold = Period::parseSql(statement.column(4)),
+        });
+    }
+    return movers;
+}
+
+std::vector<AbcRow> ReportsRepository::abcAnalysis(Instant from, Instant to) {
+    const Period period = Period::days(from, to);
+    struct Sold {
+        std::string name;
+        double quantity;
+        double revenue;
+        double profit;
+    };
+    std::vector<Sold> sold;
+    double total = 0;
+    SqliteStatement statement = _db().prepare(
+        "SELECT si.name, TOTAL(si.qty) AS quantity, TOTAL(si.qty * si.price_minor) AS revenue, "
+        "TOTAL(si.qty * (si.price_minor - si.cost_minor)) AS profit "
+        "FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id "
+        "WHERE s.created_at >= ? AND s.created_at < ? "
+        "GROUP BY si.product_id, si.name ORDER BY revenue DESC, si.name, si.product_id");
+    statement.bindAll({period.sqlStart(), period.sqlEnd()});
+    while (statement.step()) {
+        sold.push_back({statement.column(0).text(), realOf(statement.column(1)), realOf(statement.column(2)),
+                        realOf(statement.column(3))});
+        total += sold.back().revenue;
+    }
+    if (!(total > 0)) return {};
+
+    std::vector<AbcRow> rows;
+    rows.reserve(sold.size());
+    double cumulative = 0;
+    for (const Sold& s : sold) {
+        const double share = s.revenue / total * 100.0;
+        rows.emplace_back(AbcRow::Fields{
+            .name = s.name,
+            .quantity = s.quantity,
+            .revenueMoney = summedKopecks(SqlValue(s.revenue)),
+            .profitMoney = summedKopecks(SqlValue(s.profit)),
+            .share = share,
+            .abcClass = abcClassAfter(cumulative),
+        });
+        cumulative += share;
+    }
+    return rows;
+}
+
+std::vector<TurnoverRow> ReportsRepository::turnoverReport(std::optional<Instant> from, Instant to) {
+    const Period period = Period::range(from, to);
+    const std::string start = period.sqlStart();
+    // One pass over the journal, summed per product by kind; products without movements still get
+    // their row. The table is read straight through: walking the product index would fetch every
+    // row by a lookup of its own, several times slower on a journal of millions of rows.
+    SqliteStatement statement = _db().prepare(
+        "SELECT p.id, p.name, p.unit, p.avg_cost_minor, m.opening, m.incoming, m.outgoing "
+        "FROM products p LEFT JOIN ("
+        "  SELECT product_id, "
+        "    TOTAL(CASE WHEN created_at < ? THEN qty END) AS opening, "
+        "    TOTAL(CASE WHEN created_at >= ? AND qty > 0 THEN qty END) AS incoming, "
+        "    TOTAL(CASE WHEN created_at >= ? AND qty < 0 THEN -qty END) AS outgoing "
+        "  FROM stock_movements NOT INDEXED WHERE created_at < ? AND product_id IS NOT NULL GROUP BY product_id"
+        ") m ON m.product_id = p.id "
+        "WHERE p.archived = 0 ORDER BY p.name COLLATE RUNOCASE, p.id");
+    statement.bindAll({start, start, start, period.sqlEnd()});
+    std::vector<TurnoverRow> rows;
+    while (statement.step()) {
+        rows.emplace_back(TurnoverRow::Fields{
+            .id = statement.column(0).toInt().value_or(0),
+            .name = statement.column(1).text(),
+            .unit = statement.column(2).text(),
+            .opening = realOf(statement.column(4)),
+            .incoming = realOf(statement.column(5)),
+            .outgoing = realOf(statement.column(6)),
+            .avgCostMoney = Money::fromSql(statement.column(3)),
+        });
+    }
+    return rows;
+}
+
+}  // namespace kavro

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "core/time/app_clock.h"
+#include "core/time/period.h"
+#include "domain/reports/abc_row.h"
+#include "domain/reports/report_summary.h"
+#include "domain/reports/slow_mover.h"
+#include "domain/reports/turnover_row.h"
+
+namespace kavro {
+
+class CostingService;
+class DatabaseService;
+class SqliteConnection;
+
+// The sales analyses read over years of data: the period summary, the products that do not sell,
+// the ABC analysis and the stock turnover. Read-only; rows of every store and warehouse count.
+class ReportsRepository {
+public:
+    ReportsRepository(DatabaseService& database, CostingService& costing);
+
+    // Sales and returns of the local days from first to last, the ten best sellers among the
+    // sales not returned, and the stock as it stands now.
+    ReportSummary reportSummary(Instant from, Instant to);
+    // The summary's sales and returns figures alone, by the same queries, the stock and best-seller
+    // parts left empty: for callers that need only the net sales, such as the profit report.
+    ReportSummary salesAndReturns(Instant from, Instant to);
+    // Active products in stock that sold nothing in the 60 days before now, by name.
+    std::vector<SlowMover> slowMovers();
+    // The period's sale lines by product and name (returned sales included), highest revenue first.
+    std::vector<AbcRow> abcAnalysis(Instant from, Instant to);
+    // Opening, incoming and outgoing quantities of every active product, by name; the whole
+    // history when from is absent.
+    std::vector<TurnoverRow> turnoverReport(std::optional<Instant> from, Instant to);
+
+private:
+    SqliteConnection& _db();
+    ReportSummary::Fields _salesAndReturns(const Period& period);
+
+    DatabaseService& database_;
+    CostingService& costing_;
+    AppClock clock_;
+};
+
+}  // namespace kavro

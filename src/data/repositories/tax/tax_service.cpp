@@ -1,0 +1,309 @@
+#include "data/repositories/tax/tax_service.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "core/errors/format_exception.h"
+#include "core/sql/sql_value.h"
+#include "core/text/trim.h"
+#include "data/db/sqlite_connection.h"
+#include "domain/tax/kudir_csv.h"
+#include "domain/tax/supplier_goods_pool.h"
+#include "domain/tax/tax_calendar.h"
+
+namespace kavro {
+
+namespace {
+
+constexpr Instant kDay = 86400;
+
+Money kopecks(const SqlValue& value) { return Money::fromSql(value); }
+
+// The consumption of a sale is written in the sale's transaction, a moment after the sale row, so
+// a day's margin before the period catches every sale whose consumption falls inside it.
+constexpr Instant kConsumptionLag = kDay;
+
+}  // namespace
+
+TaxService::TaxService(ConnectionSource db) : db_(std::move(db)) {
+    if (!db_) throw std::invalid_argument("TaxService needs a connection source");
+}
+
+SqliteConnection& TaxService::_db() { return db_(); }
+
+// ---- profile, rates and patents ----
+
+TaxProfile TaxService::profile() {
+    const std::optional<SqlRow> row = _db().queryOne("SELECT * FROM tax_profile WHERE id = 1");
+    return row ? TaxProfile::fromMap(*row) : TaxProfile();
+}
+
+void TaxService::saveProfile(BusinessForm businessForm, bool hasEmployees, TaxRegime regime) {
+    _db().execute(
+        "UPDATE tax_profile SET business_form = ?, tax_regime = ?, has_employees = ?, region_code = '', "
+        "configured_at = COALESCE(configured_at, datetime('now')), updated_at = datetime('now') WHERE id = 1",
+        {businessFormCode(businessForm), taxRegimeCode(regime), hasEmployees ? 1 : 0});
+}
+
+TaxConfigValue TaxService::configOn(const std::string& code, Instant date) {
+    // Text comparison: a valid_from of "2026-01-01" sorts before every time of that day, a
+    // valid_to written as a bare date therefore ends with the day before.
+    const std::string at = Period::formatForSql(date);
+    const std::optional<SqlRow> row = _db().queryOne(
+        "SELECT value FROM tax_configs WHERE code = ? AND valid_from <= ? AND (valid_to IS NULL OR valid_to >= ?) "
+        "ORDER BY valid_from DESC, id DESC LIMIT 1",
+        {code, at, at});
+    if (!row) {
+        throw FormatException("Для «" + code +
+                              "» нет значения, действующего на выбранную дату. Обновите налоговые настройки.");
+    }
+    return TaxConfigValue((*row)["value"].text());
+}
+
+std::int64_t TaxService::savePatent(Money cost, const std::string& name, const std::string& number, Instant validFrom,
+                                    Instant validTo) {
+    const std::string trimmedName = trim(name);
+    if (trimmedName.empty()) throw FormatException("Назовите патент");
+    if (validTo <= validFrom) throw FormatException("Период патента задан неверно");
+    _db().execute("INSERT INTO patents (name, number, valid_from, valid_to, cost_minor) VALUES (?, ?, ?, ?, ?)",
+                  {trimmedName, trim(number), Period::formatForSql(validFrom), Period::formatForSql(validTo),
+                   cost.minor()});
+    return _db().lastInsertRowid();
+}
+
+void TaxService::recordContribution(Money amount, const std::string& note, Instant paidAt) {
+    if (amount.minor() < 1) throw FormatException("Введите сумму взноса");
+    _db().execute("INSERT INTO tax_payments (kind, amount_minor, paid_at, note) VALUES ('contribution', ?, ?, ?)",
+                  {amount.minor(), Period::formatForSql(paidAt), trim(note)});
+}
+
+Money TaxService::contributionsPaid(Instant from, Instant to) {
+    const Period period = Period::days(from, to);
+    return kopecks(_db().scalar(
+        "SELECT SUM(amount_minor) FROM tax_payments WHERE kind = 'contribution' AND paid_at >= ? AND paid_at < ?",
+        {period.sqlStart(), period.sqlEnd()}));
+}
+
+// ---- figures ----
+
+std::string TaxService::_dayKey(const SqlValue& stored) const {
+    const std::tm tm = localTime(Period::parseSql(stored).value_or(clock_.now()));
+    char key[40];
+    std::snprintf(key, sizeof key, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    return key;
+}
+
+std::vector<IncomeRegisterRow> TaxService::incomeRegister(Instant from, Instant to) {
+    const Period period = Period::days(from, to);
+    // Keyed by the day's text, which sorts chronologically.
+    std::map<std::string, IncomeRegisterRow::Fields> days;
+
+    SqliteStatement sales = _db().prepare(
+        "SELECT created_at, payment_method, total_minor FROM sales WHERE created_at >= ? AND created_at < ?");
+    sales.bindAll({period.sqlStart(), period.sqlEnd()});
+    while (sales.step()) {
+        IncomeRegisterRow::Fields& day = days[_dayKey(sales.column(0))];
+        (sales.column(1).text() == "cash" ? day.cashMoney : day.cardMoney) += kopecks(sales.column(2));
+    }
+    SqliteStatement returns =
+        _db().prepare("SELECT created_at, total_minor FROM sale_returns WHERE created_at >= ? AND created_at < ?");
+    returns.bindAll({period.sqlStart(), period.sqlEnd()});
+    while (returns.step()) days[_dayKey(returns.column(0))].refundsMoney += kopecks(returns.column(1));
+
+    std::vector<IncomeRegisterRow> out;
+    out.reserve(days.size());
+    for (auto& [key, fields] : days) {
+        int y = 0, m = 0, d = 0;
+        std::sscanf(key.c_str(), "%d-%d-%d", &y, &m, &d);
+        fields.day = localInstant(y, m, d);
+        out.emplace_back(fields);
+    }
+    return out;
+}
+
+Money TaxService::incomeTotal(Instant from, Instant to) {
+    // The register's rows summed, without building them: every sale of the period less every return.
+    const Period period = Period::days(from, to);
+    return kopecks(_db().scalar("SELECT SUM(total_minor) FROM sales WHERE created_at >= ? AND created_at < ?",
+                                {period.sqlStart(), period.sqlEnd()})) -
+           kopecks(_db().scalar("SELECT SUM(total_minor) FROM sale_returns WHERE created_at >= ? AND created_at < ?",
+                                {period.sqlStart(), period.sqlEnd()}));
+}
+
+UsnIncomeEstimate TaxService::usnIncomeEstimate(Instant from, Instant to) {
+    const double rate = configOn("usn_income_rate", to).asNumber();
+    const double reductionLimit = configOn("usn_employee_reduction_limit", to).asNumber();
+    const Money income = incomeTotal(from, to);
+    const Money contributions = contributionsPaid(from, to);
+    return UsnIncomeEstimate::compute(income, rate, contributions, profile().hasEmployees(), reductionLimit);
+}
+
+UsnExpenseEstimate TaxService::usnExpenseEstimate(Instant from, Instant to) {
+    const double rate = configOn("usn_expense_rate", to).asNumber();
+    const double minRate = configOn("usn_min_tax_rate", to).asNumber();
+    const Period period = Period::days(from, to);
+    const Money income = incomeTotal(from, to);
+    const GoodsExpense goods = _goodsExpense(period);
+    const SqlRow expenses = *_db().queryOne(
+        "SELECT SUM(amount_minor) AS amount, "
+        "COUNT(CASE WHEN document_number = '' AND attachment_path = '' THEN 1 END) AS undocumented "
+        "FROM expenses WHERE spent_at >= ? AND spent_at < ?",
+        {period.sqlStart(), period.sqlEnd()});
+    return UsnExpenseEstimate({
+        .incomeMoney = income < Money::zero ? Money::zero : income,
+        .goodsTotalMoney = goods.total,
+        .goodsPaidMoney = goods.paid,
+        .otherExpensesMoney = kopecks(expenses["amount"]),
+        .rate = rate,
+        .minRate = minRate,
+        .undocumentedCount = expenses["undocumented"].toInt().value_or(0),
+    });
+}
+
+std::unordered_set<std::int64_t> TaxService::_paidReceiptDocuments() {
+    SupplierGoodsPool pool;
+    SqliteStatement payments = _db().prepare("SELECT supplier_id, kind, amount_minor FROM supplier_payments");
+    while (payments.step()) {
+        pool.add(payments.column(0).toInt().value_or(0), payments.column(1).text(), kopecks(payments.column(2)));
+    }
+    std::vector<SupplierGoodsPool::Receipt> receipts;
+    SqliteStatement documents = _db().prepare(
+        "SELECT id, supplier_id, total_minor FROM documents "
+        "WHERE type = 'receipt' AND status = 'posted' AND supplier_id IS NOT NULL "
+        "ORDER BY COALESCE(document_date, created_at), id");
+    while (documents.step()) {
+        receipts.push_back({.id = documents.column(0).integer(),
+                            .supplierId = documents.column(1).toInt().value_or(0),
+                            .total = kopecks(documents.column(2))});
+    }
+    return pool.pay(receipts);
+}
+
+TaxService::GoodsExpense TaxService::_goodsExpense(const Period& period) {
+    const std::unordered_set<std::int64_t> paidReceipts = _paidReceiptDocuments();
+    // The batches received with a paid receipt, looked up in memory rather than joined per row;
+    // batch ids are the table's row ids, dense enough to index a flag per batch.
+    std::vector<bool> paidBatch;
+    SqliteStatement batches = _db().prepare("SELECT id, document_id FROM stock_batches WHERE document_id IS NOT NULL");
+    while (batches.step()) {
+        const std::optional<std::int64_t> documentId = batches.column(1).toInt();
+        const std::int64_t batchId = batches.column(0).integer();
+        if (!documentId || !paidReceipts.contains(*documentId) || batchId < 0) continue;
+        const auto index = static_cast<std::size_t>(batchId);
+        if (index >= paidBatch.size()) paidBatch.resize(index + 1);
+        paidBatch[index] = true;
+    }
+    const auto isPaid = [&paidBatch](std::optional<std::int64_t> batchId) {
+        return batchId && *batchId >= 0 && static_cast<std::size_t>(*batchId) < paidBatch.size() &&
+               paidBatch[static_cast<std::size_t>(*batchId)];
+    };
+    // Driven by the period's sales through the consumption index on (ref_type, ref_id), rather than
+    // by a scan of every sale's consumption; CROSS JOIN keeps SQLite to that order.
+    SqliteStatement consumption = _db().prepare(
+        "SELECT c.qty, c.cost_minor, c.batch_id FROM sales s "
+        "CROSS JOIN stock_batch_consumption c ON c.ref_type = 'sale' AND c.ref_id = s.id "
+        "WHERE s.created_at >= ? AND s.created_at < ? AND c.created_at >= ? AND c.created_at < ?");
+    consumption.bindAll({Period::formatForSql(period.start() - kConsumptionLag), period.sqlEnd(),
+                         period.sqlStart(), period.sqlEnd()});
+    GoodsExpense out;
+    while (consumption.step()) {
+        const Money cost = kopecks(consumption.column(1)).multiply(consumption.column(0).toDouble().value_or(0.0));
+        out.total += cost;
+        // Opening stock has no batch document; a consumed batch that is gone has no batch.
+        if (isPaid(consumption.column(2).toInt())) out.paid += cost;
+    }
+    return out;
+}
+
+std::vector<PatentStatus> TaxService::patentStatuses() {
+    const Money limit = configOn("psn_income_limit", clock_.now()).asMoney();
+    const Instant unreadable = localInstant(2000, 1, 1);
+    std::vector<PatentStatus> out;
+    for (const SqlRow& row : _db().query("SELECT * FROM patents WHERE archived = 0 ORDER BY valid_from, id")) {
+        const Instant validFrom = Period::parseSql(row["valid_from"]).value_or(unreadable);
+        const Instant validTo = Period::parseSql(row["valid_to"]).value_or(unreadable);
+        out.emplace_back(PatentStatus::Fields{
+            .name = row["name"].text(),
+            .number = row["number"].text(),
+            .validFrom = validFrom,
+            .validTo = validTo,
+            .incomeMoney = incomeTotal(validFrom, validTo),
+            .limitMoney = limit,
+        });
+    }
+    return out;
+}
+
+// ---- income-and-expense book and calendar ----
+
+std::vector<KudirRow> TaxService::kudirRows(Instant from, Instant to) {
+    const Period period = Period::days(from, to);
+    std::vector<KudirRow::Fields> entries;
+
+    SqliteStatement sales = _db().prepare(
+        "SELECT id, created_at, payment_method, total_minor FROM sales "
+        "WHERE created_at >= ? AND created_at < ? ORDER BY created_at, id");
+    sales.bindAll({period.sqlStart(), period.sqlEnd()});
+    while (sales.step()) {
+        entries.push_back({
+            .date = Period::parseSql(sales.column(1)).value_or(clock_.now()),
+            .document = "Чек №" + sales.column(0).text(),
+            .description = sales.column(2).text() == "cash"
+                               ? "Выручка от розничной продажи, наличные"
+                               : "Выручка от розничной продажи, безналичная оплата (сверьте дату с банковской "
+                                 "выпиской)",
+            .incomeMoney = kopecks(sales.column(3)),
+        });
+    }
+    const std::size_t saleCount = entries.size();
+    SqliteStatement returns = _db().prepare(
+        "SELECT sale_id, number, created_at, total_minor FROM sale_returns "
+        "WHERE created_at >= ? AND created_at < ? ORDER BY created_at, id");
+    returns.bindAll({period.sqlStart(), period.sqlEnd()});
+    while (returns.step()) {
+        const std::string number = returns.column(1).text();
+        entries.push_back({
+            .date = Period::parseSql(returns.column(2)).value_or(clock_.now()),
+            .document = number.empty() ? "Возврат к чеку №" + returns.column(0).text() : number,
+            .description = "Возврат покупателю — уменьшение дохода",
+            .incomeMoney = -kopecks(returns.column(3)),
+        });
+    }
+
+    // Stable: at one instant the sales stay before the returns. Each list comes in time order
+    // already unless a stored time was unreadable, so merging the two is usually enough.
+    const auto byDate = [](const KudirRow::Fields& a, const KudirRow::Fields& b) { return a.date < b.date; };
+    const auto firstReturn = entries.begin() + static_cast<std::ptrdiff_t>(saleCount);
+    if (std::is_sorted(entries.begin(), firstReturn, byDate) && std::is_sorted(firstReturn, entries.end(), byDate)) {
+        std::inplace_merge(entries.begin(), firstReturn, entries.end(), byDate);
+    } else {
+        std::stable_sort(entries.begin(), entries.end(), byDate);
+    }
+    std::vector<KudirRow> out;
+    out.reserve(entries.size());
+    std::int64_t number = 0;
+    for (KudirRow::Fields& entry : entries) {
+        entry.number = ++number;
+        out.emplace_back(std::move(entry));
+    }
+    return out;
+}
+
+std::string TaxService::kudirCsv(Instant from, Instant to) { return kudirCsvText(kudirRows(from, to)); }
+
+std::vector<TaxDeadline> TaxService::calendar() {
+    const int year = localTime(clock_.now()).tm_year + 1900;
+    const TaxProfile taxProfile = profile();
+    // The patents are read only on the patent system: reading them needs an income limit in force.
+    std::vector<PatentStatus> patents;
+    if (taxProfile.regime() == TaxRegime::psn) patents = patentStatuses();
+    return taxCalendar(year, taxProfile, patents);
+}
+
+}  // namespace kavro

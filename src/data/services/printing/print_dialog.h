@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "data/services/printing/print_choice.h"
+
+namespace kavro {
+
+// The system print dialog as a step of its own, so that the print path behind it can run where
+// no window can be shown.
+class PrintDialog {
+public:
+    virtual ~PrintDialog() = default;
+    // Offers the format; nothing when the user cancelled.
+    virtual std::optional<PrintChoice> choose(const std::string& jobName, const PrintPageFormat& offered) = 0;
+};
+
+}  // namespace kavro

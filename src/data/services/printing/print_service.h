@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/services/printing/print_page_format.h"
+#include "data/services/printing/printer_record.h"
+
+namespace kavro {
+
+// The system's print service, supplied by the host; the program's printing goes through it.
+// A job that could not be handed over raises a FormatException with the system's reason; false
+// means the user chose not to print.
+class PrintService {
+public:
+    // Builds the complete PDF document for the page format the print service settled on.
+    using LayoutFunction = std::function<std::string(const PrintPageFormat&)>;
+
+    virtual ~PrintService() = default;
+    virtual bool canListPrinters() const = 0;
+    virtual std::vector<PrinterRecord> printers() const = 0;
+    // Shows the system print dialog; true when the job was printed, false when cancelled.
+    // With usePrinterSettings the printer's own paper settings apply.
+    virtual bool printWithDialog(const std::string& jobName, const PrintPageFormat& format,
+                                 const LayoutFunction& layout, bool usePrinterSettings) = 0;
+    // Prints to the printer without a dialog; true when the job was printed.
+    virtual bool printDirect(const PrinterRecord& printer, const std::string& jobName,
+                             const PrintPageFormat& format, const LayoutFunction& layout,
+                             bool usePrinterSettings) = 0;
+};
+
+}  // namespace kavro

@@ -1,0 +1,39 @@
+#include "data/services/printing/qt_print_dialog.h"
+
+#include <QApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace kavro {
+
+std::optional<PrintChoice> QtPrintDialog::choose(const std::string& jobName, const PrintPageFormat& offered) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QString::fromStdString(jobName));
+    const QPageSize size(QSizeF(offered.width, offered.height), QPageSize::Point, QString(), QPageSize::ExactMatch);
+    printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait,
+                                      QMarginsF(offered.marginLeft, offered.marginTop, offered.marginRight,
+                                                offered.marginBottom),
+                                      QPageLayout::Point));
+
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setWindowTitle(QString::fromStdString(jobName));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+
+    PrintChoice choice;
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        choice.outputFile = printer.outputFileName().toStdString();
+    } else {
+        choice.printer = printer.printerName().toStdString();
+    }
+    const QPageLayout layout = printer.pageLayout();
+    const QSizeF page = layout.pageSize().size(QPageSize::Point);
+    const bool landscape = layout.orientation() == QPageLayout::Landscape;
+    const QMarginsF margins = layout.margins(QPageLayout::Point);
+    choice.format = {landscape ? page.height() : page.width(), landscape ? page.width() : page.height(),
+                     margins.left(), margins.top(), margins.right(), margins.bottom()};
+    return choice;
+}
+
+}  // namespace kavro

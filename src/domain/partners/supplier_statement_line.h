@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "core/money/money.h"
+#include "core/time/period.h"
+
+namespace kavro {
+
+// One operation on a supplier statement with the balance after it; immutable.
+class SupplierStatementLine {
+public:
+    struct Fields {
+        Instant date = 0;
+        std::string title{};
+        std::string reference{};
+        Money debtMoney{};     // what the line adds to the debt
+        Money paidMoney{};     // what it takes off
+        Money balanceMoney{};  // the running balance after the line
+    };
+
+    explicit SupplierStatementLine(Fields fields) : f_(std::move(fields)) {}
+
+    Instant date() const { return f_.date; }
+    const std::string& title() const { return f_.title; }
+    const std::string& reference() const { return f_.reference; }
+    Money debtMoney() const { return f_.debtMoney; }
+    Money paidMoney() const { return f_.paidMoney; }
+    Money balanceMoney() const { return f_.balanceMoney; }
+
+private:
+    Fields f_;
+};
+
+}  // namespace kavro

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+
+namespace kavro {
+
+// A question before an action that cannot be undone: a title, a line of content and the two
+// answers; accepted only by the confirming button, which is red when the action destroys data.
+class ConfirmDialog : public QDialog {
+    Q_OBJECT
+public:
+    ConfirmDialog(const QString& title, const QString& content, const QString& confirmText, QWidget* parent,
+                  bool warning = false);
+
+    static QColor warningColour() { return {0xB4, 0x23, 0x18}; }
+};
+
+}  // namespace kavro

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+namespace kavro {
+
+// The question asked before products are deleted for good: at most eight names, how often the
+// products were sold and received, and the warning.
+struct DeletionQuestion {
+    QString title;
+    QString text;
+
+    static constexpr int shownNames = 8;
+    static DeletionQuestion of(const QStringList& names, std::int64_t documentLines, std::int64_t saleLines);
+};
+
+}  // namespace kavro

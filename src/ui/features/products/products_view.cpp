@@ -1,0 +1,336 @@
+#include "ui/features/products/products_view.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "data/repositories/kavro_repository.h"
+#include "data/repositories/products/products_repository.h"
+#include "data/services/printing/label_print_service.h"
+#include "ui/core/registry/service_registry.h"
+#include "ui/core/theme/app_icons.h"
+#include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/confirm_dialog.h"
+#include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/messages.h"
+#include "ui/core/widgets/page_header.h"
+#include "ui/core/widgets/segmented_selector.h"
+#include "ui/features/products/deletion_question.h"
+#include "ui/features/products/label_print_dialog.h"
+#include "ui/features/products/product_card_view.h"
+#include "ui/features/products/product_dialog.h"
+#include "ui/features/products/product_menu_delegate.h"
+#include "ui/features/products/product_row_menu.h"
+#include "ui/features/products/product_table_model.h"
+#include "ui/view_models/admin_view_model.h"
+#include "ui/view_models/inventory_view_model.h"
+#include "ui/view_models/session_view_model.h"
+
+namespace kavro {
+
+namespace {
+
+const QString kActive = QStringLiteral("active");
+const QString kArchive = QStringLiteral("archive");
+
+QPushButton* headerButton(const QString& objectName, AppIcons::Kind icon, const QColor& colour, const QString& text) {
+    auto* button = new QPushButton(AppIcons::icon(icon, colour), text);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
+    : QWidget(parent),
+      inventory_(registry.get<InventoryViewModel>()),
+      session_(registry.get<SessionViewModel>()),
+      admin_(registry.get<AdminViewModel>()),
+      labels_(registry.get<LabelPrintService>()),
+      repository_(registry.get<KavroRepository>()),
+      model_(new ProductTableModel(this)),
+      deleteButton_(headerButton(QStringLiteral("deleteProductsButton"), AppIcons::Kind::trash,
+                                 ConfirmDialog::warningColour(), QString())),
+      labelsButton_(headerButton(QStringLiteral("printLabelsButton"), AppIcons::Kind::qr, AppTheme::primary(), QString())),
+      newButton_(headerButton(QStringLiteral("newProductButton"), AppIcons::Kind::plus, AppTheme::onPrimary(),
+                              QStringLiteral("Новый товар"))),
+      switch_(new SegmentedSelector),
+      search_(new QLineEdit),
+      stack_(new QStackedWidget),
+      table_(new QTableView),
+      cards_(new ProductCardView(*model_)),
+      empty_(new QLabel),
+      menuDelegate_(new ProductMenuDelegate(table_)) {
+    deleteButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; }")
+                                     .arg(ConfirmDialog::warningColour().name()));
+    newButton_->setProperty("filled", true);
+    header_ = new PageHeader(QStringLiteral("Товары"), QString(), {deleteButton_, labelsButton_, newButton_});
+
+    switch_->setObjectName(QStringLiteral("productsArchiveSwitch"));
+    switch_->addSegment(kActive, QString(), AppIcons::Kind::box);
+    switch_->addSegment(kArchive, QString(), AppIcons::Kind::archive);
+    switch_->setMaximumWidth(420);
+
+    search_->setObjectName(QStringLiteral("productSearchField"));
+    search_->setPlaceholderText(QStringLiteral("Название, штрихкод или артикул"));
+    search_->addAction(AppIcons::icon(AppIcons::Kind::search, AppTheme::onSurfaceVariant()), QLineEdit::LeadingPosition);
+    QAction* clear = search_->addAction(AppIcons::icon(AppIcons::Kind::close, AppTheme::onSurfaceVariant()),
+                                        QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("clearProductSearch"));
+    clear->setVisible(false);
+
+    table_->setObjectName(QStringLiteral("productsTable"));
+    table_->setModel(model_);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(40);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setShowGrid(false);
+    table_->setAlternatingRowColors(false);
+    table_->setWordWrap(false);
+    table_->setMouseTracking(true);
+    table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table_->horizontalHeader()->setHighlightSections(false);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setStyleSheet(QStringLiteral("QTableView { background: white; border: 1px solid %1; border-radius: %2px; }"
+                                         "QTableView::item { border-bottom: 1px solid %1; padding: 0 8px; }")
+                              .arg(AppTheme::cardOutline().name())
+                              .arg(AppTheme::cardRadius));
+
+    empty_->setObjectName(QStringLiteral("productsEmpty"));
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setProperty("muted", true);
+    stack_->addWidget(table_);
+    stack_->addWidget(cards_);
+    stack_->addWidget(empty_);
+    stack_->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(14);
+    layout->addWidget(header_);
+    layout->addWidget(switch_);
+    layout->addWidget(search_);
+    layout->addWidget(stack_, 1);
+
+    connect(newButton_, &QPushButton::clicked, this, [this] { guarded(this, [this] { openProductDialog(std::nullopt); }); });
+    connect(labelsButton_, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { openLabelDialog(model_->selectedProducts()); }); });
+    connect(deleteButton_, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { askToDelete(model_->selectedProducts()); }); });
+    connect(switch_, &SegmentedSelector::valueChosen, this,
+            [this](const QString& value) { guarded(this, [this, &value] { showArchive(value == kArchive); }); });
+    connect(search_, &QLineEdit::textChanged, this, [this, clear](const QString& text) {
+        clear->setVisible(!text.isEmpty());
+        guarded(this, [this, &text] { inventory_.setSearch(text.toStdString()); });
+    });
+    connect(clear, &QAction::triggered, this, [this] { search_->clear(); });
+    connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        guarded(this, [this, &index] {
+            const auto column = model_->columnKind(index.column());
+            if (column == ProductTableModel::Column::menu) {
+                if (!index.data(ProductTableModel::hasMenuRole).toBool()) return;
+                const QRect cell = table_->visualRect(index);
+                showMenu(index.row(), table_->viewport()->mapToGlobal(cell.bottomLeft()));
+            } else if (column == ProductTableModel::Column::name) {
+                openRow(index.row());
+            }
+        });
+    });
+    connect(cards_, &ProductCardView::openRequested, this, [this](int row) { guarded(this, [this, row] { openRow(row); }); });
+    connect(cards_, &ProductCardView::menuRequested, this, [this](int row, const QPoint& at) {
+        guarded(this, [this, row, &at] { showMenu(row, at); });
+    });
+    connect(model_, &ProductTableModel::selectionChanged, this, [this] { guarded(this, [this] { showSelection(); }); });
+    connect(&inventory_, &InventoryViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
+    refresh();
+}
+
+bool ProductsView::showsTable() const { return stack_->currentWidget() == table_; }
+
+bool ProductsView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == stack_ && event->type() == QEvent::Resize) chooseLayout();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProductsView::chooseLayout() {
+    if (model_->total() == 0) {
+        stack_->setCurrentWidget(empty_);
+    } else {
+        stack_->setCurrentWidget(stack_->width() >= tableWidth ? static_cast<QWidget*>(table_) : cards_);
+    }
+}
+
+void ProductsView::refresh() {
+    const ProductRights rights = ProductRights::of(session_.employee());
+    const bool archived = showArchived_;
+    InventoryViewModel& inventory = inventory_;
+    model_->show(rights, archived, inventory_.firstPage(archived),
+                 [&inventory, archived](std::int64_t offset, int limit) {
+                     return inventory.productsPage(archived, offset, limit);
+                 });
+
+    QHeaderView* columns = table_->horizontalHeader();
+    columns->setStretchLastSection(false);
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        using Column = ProductTableModel::Column;
+        const Column kind = model_->columnKind(column);
+        columns->setSectionResizeMode(column, kind == Column::name ? QHeaderView::Stretch : QHeaderView::Fixed);
+        // Narrow enough that the name keeps about a third of a 760-pixel table.
+        const int width = kind == Column::check ? 40
+                          : kind == Column::menu ? 44
+                          : kind == Column::code ? 130
+                          : kind == Column::category ? 110
+                          : kind == Column::stock ? 90
+                                                  : 100;
+        if (kind != Column::name) table_->setColumnWidth(column, width);
+        table_->setItemDelegateForColumn(column, kind == Column::menu ? menuDelegate_ : nullptr);
+    }
+
+    const qint64 count = archived ? inventory_.archivedCount() : inventory_.productCount();
+    header_->setSubtitle(QString::number(count) +
+                         (archived ? QStringLiteral(" позиций в архиве") : QStringLiteral(" позиций в каталоге")));
+    switch_->findChild<QPushButton*>(kActive + QStringLiteral("Segment"))
+        ->setText(QStringLiteral("Активные (") + QString::number(inventory_.productCount()) + QLatin1Char(')'));
+    switch_->findChild<QPushButton*>(kArchive + QStringLiteral("Segment"))
+        ->setText(QStringLiteral("Архив (") + QString::number(inventory_.archivedCount()) + QLatin1Char(')'));
+    switch_->setValue(archived ? kArchive : kActive);
+    switch_->setVisible(inventory_.archivedCount() > 0 || archived);
+    newButton_->setVisible(rights.canEdit && !archived);
+    empty_->setText(archived ? QStringLiteral("Архив пуст.") : QStringLiteral("Товары не найдены. Добавьте первую позицию."));
+    showSelection();
+    chooseLayout();
+}
+
+void ProductsView::showSelection() {
+    const ProductRights& rights = model_->rights();
+    const auto count = static_cast<qint64>(model_->selectedProducts().size());
+    deleteButton_->setText(QStringLiteral("Удалить (") + QString::number(count) + QLatin1Char(')'));
+    deleteButton_->setVisible(rights.canEdit && count > 0);
+    labelsButton_->setText(QStringLiteral("Этикетки (") + QString::number(count) + QLatin1Char(')'));
+    labelsButton_->setVisible(rights.canPrint && !showArchived_);
+    labelsButton_->setEnabled(count > 0);
+}
+
+void ProductsView::showArchive(bool archived) {
+    if (archived == showArchived_) return;
+    showArchived_ = archived;
+    model_->clearSelection();
+    refresh();
+}
+
+void ProductsView::openRow(int row) {
+    if (!model_->rights().canEdit || showArchived_) return;
+    openProductDialog(model_->productAt(row));
+}
+
+void ProductsView::showMenu(int row, const QPoint& globalPosition) {
+    const Product product = model_->productAt(row);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("productRowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const ProductMenuItem& item : productRowMenu(model_->rights(), showArchived_)) {
+        QAction* action = menu->addAction(item.text);
+        action->setObjectName(QStringLiteral("menu_") + item.value);
+        if (item.warning) action->setProperty("warning", true);
+        const QString value = item.value;
+        connect(action, &QAction::triggered, this,
+                [this, value, product] { guarded(this, [this, &value, &product] { act(value, product); }); });
+    }
+    if (!menu->actions().isEmpty()) {
+        menu->actions().constLast()->setIcon(AppIcons::icon(AppIcons::Kind::trash, ConfirmDialog::warningColour()));
+    }
+    menu->popup(globalPosition);
+}
+
+void ProductsView::act(const QString& value, const Product& product) {
+    if (value == QStringLiteral("print")) {
+        openLabelDialog({product});
+    } else if (value == QStringLiteral("edit")) {
+        openProductDialog(product);
+    } else if (value == QStringLiteral("archive")) {
+        askToArchive(product);
+    } else if (value == QStringLiteral("restore")) {
+        inventory_.restoreProduct(product.id());
+        model_->deselect({product.id()});
+    } else if (value == QStringLiteral("delete")) {
+        askToDelete({product});
+    }
+}
+
+ProductDialog* ProductsView::openProductDialog(const std::optional<Product>& product) {
+    auto* dialog = new ProductDialog(inventory_, ProductRights::of(session_.employee()), product, this);
+    const QPointer<ProductsView> page(this);
+    connect(dialog, &ProductDialog::saved, this, [this, page](bool printLabel, const Product& saved) {
+        if (!printLabel || !page || !page->isVisible()) return;
+        guarded(this, [this, &saved] { openLabelDialog({saved}); });
+    });
+    dialog->open();
+    return dialog;
+}
+
+LabelPrintDialog* ProductsView::openLabelDialog(const std::vector<Product>& products) {
+    auto* dialog = new LabelPrintDialog(admin_, labels_, products, this);
+    dialog->open();
+    return dialog;
+}
+
+void ProductsView::askToArchive(const Product& product) {
+    auto* question = new ConfirmDialog(
+        QStringLiteral("Архивировать товар?"),
+        QString::fromStdString(product.name()) +
+            QStringLiteral("\n\nТовар исчезнет из кассы и каталога, но останется в архиве — его можно вернуть в "
+                           "любой момент."),
+        QStringLiteral("В архив"), this);
+    const QPointer<ProductsView> page(this);
+    const std::int64_t id = product.id();
+    connect(question, &QDialog::accepted, this, [this, page, id] {
+        if (!page || !page->isVisible()) return;
+        guarded(this, [this, id] {
+            inventory_.archiveProduct(id);
+            model_->deselect({id});
+        });
+    });
+    question->open();
+}
+
+void ProductsView::askToDelete(const std::vector<Product>& products) {
+    if (products.empty()) return;
+    std::int64_t documentLines = 0;
+    std::int64_t saleLines = 0;
+    QStringList names;
+    std::vector<std::int64_t> ids;
+    for (const Product& product : products) {
+        const UsageCounts usage = repository_.products().productUsage(product.id());
+        documentLines += usage.documentLines;
+        saleLines += usage.saleLines;
+        names << QString::fromStdString(product.name());
+        ids.push_back(product.id());
+    }
+    const DeletionQuestion asked = DeletionQuestion::of(names, documentLines, saleLines);
+    auto* question = new ConfirmDialog(asked.title, asked.text, QStringLiteral("Удалить навсегда"), this, true);
+    const QPointer<ProductsView> page(this);
+    const QString done = ids.size() == 1 ? QStringLiteral("Товар «") + names.front() + QStringLiteral("» удалён")
+                                         : QStringLiteral("Удалено товаров: ") + QString::number(ids.size());
+    connect(question, &QDialog::accepted, this, [this, page, ids, done] {
+        if (!page || !page->isVisible()) return;
+        guarded(this, [this, &ids, &done] {
+            inventory_.deleteProducts(ids);
+            model_->deselect(ids);
+            showSuccess(this, done);
+        });
+    });
+    question->open();
+}
+
+}  // namespace kavro

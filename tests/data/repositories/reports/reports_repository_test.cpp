@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/repositories/products/products_repository.h"
+#include "data/repositories/report_month_fixture.h"
+#include "data/repositories/reports/reports_repository.h"
+#include "data/repositories/stock_repository_fixture.h"
+#include "data/stock/costing_service.h"
+#include "support/temp_dir.h"
+
+namespace kavro {
+namespace {
+
+using test::rub;
+
+class SalesAnalysisTest : public test::ReportMonthFixture {
+public:
+    ReportsRepository& reports() { return repo().reports(); }
+
+    // Products that must never show among the active ones: archived, without stock, below zero.
+    void addProductsThatNeverCount() {
+        const std::int64_t archived = addProduct("Архивный", rub(10), rub(5), 1);
+        db().execute("UPDATE products SET min_stock = 5 WHERE id = ?", {archived});
+        repo().products().archiveProduct(archived);
+        addProduct("Пустая полка", rub(10), rub(5), 0);
+        db().execute("INSERT INTO products (name, stock, min_stock) VALUES ('Минус', -1, 0)");
+    }
+
+    // A sale of one line written straight into the tables, at list price.
+    void insertSale(Instant when, const std::string& name, Money price, double qty, Money cost = Money::zero) {
+        db().execute("INSERT INTO sales (total_minor, created_at) VALUES (?, ?)",
+                     {price.multiply(qty).minor(), Period::formatForSql(when)});
+        db().execute("INSERT INTO sale_items (sale_id, product_id, name, price_minor, cost_minor, qty) "
+                     "VALUES (?, NULL, ?, ?, ?, ?)",
+                     {db().lastInsertRowid(), name, price.minor(), cost.minor(), qty});
+    }
+};
+
+std::vector<std::string> namesOf(const std::vector<Product>& products) {
+    std::vector<std::string> names;
+    for (const Product& p : products) names.push_back(p.name());
+    return names;
+}
+
+TEST_F(SalesAnalysisTest, MonthSummaryAddsUpByHand) {
+    addProductsThatNeverCount();
+    const ReportSummary summary = reports().reportSummary(firstDay(), lastDay());
+
+    // Sold 720 + 600 + 200 + 400; S3 was returned whole and still counts where it was sold.
+    EXPECT_EQ(summary.salesRevenue(), rub(1920));
+    EXPECT_EQ(summary.salesCost(), rub(1186));
+    EXPECT_EQ(summary.receiptCount(), 4);
+    EXPECT_EQ(summary.returnsRevenue(), rub(290));
+    EXPECT_EQ(summary.returnsCost(), rub(178));
+    EXPECT_EQ(summary.revenueMoney(), rub(1630));
+    EXPECT_EQ(summary.costMoney(), rub(1008));
+    EXPECT_EQ(summary.profitMoney(), rub(622));
+    EXPECT_EQ(summary.avgCheckMoney(), rub(480));  // before returns
+
+    EXPECT_EQ(summary.stockValue(), repo().costing().stockValue());
+    EXPECT_GT(summary.stockValue(), Money::zero);
+    // Coffee, tea, cocoa, honey, sugar, salt, pepper, vanilla, the empty shelf and the one below zero.
+    EXPECT_EQ(summary.productCount(), 10);
+    // Pepper 4 of 5, tea 10 of 10 (exactly at the threshold); none without a threshold.
+    EXPECT_EQ(namesOf(summary.lowStock()), (std::vector<std::string>{"Перец", "Чай чёрный"}));
+
+    // At list price, the discount of S1 not deducted; S3 left out.
+    const std::vector<TopProduct>& top = summary.topProducts();
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[0].name(), "Какао");
+    EXPECT_DOUBLE_EQ(top[0].quantity(), 6);
+    EXPECT_EQ(top[0].revenueMoney(), rub(1200));
+    EXPECT_EQ(top[1].name(), "Мёд");
+    EXPECT_DOUBLE_EQ(top[1].quantity(), 4);
+    EXPECT_EQ(top[1].revenueMoney(), rub(400));
+    EXPECT_EQ(top[2].name(), "Сахар");
+    EXPECT_EQ(top[2].revenueMoney(), rub(200));
+}
+
+TEST_F(SalesAnalysisTest, QuietPeriodKeepsOnlyTheFiguresOfNow) {
+    const ReportSummary summary = reports().reportSummary(at(1, 1, 0), at(1, 5, 0));
+    EXPECT_EQ(summary.salesRevenue(), Money::zero);
+    EXPECT_EQ(summary.receiptCount(), 0);
+    EXPECT_EQ(summary.avgCheckMoney(), Money::zero);
+    EXPECT_EQ(summary.returnsRevenue(), Money::zero);
+    EXPECT_TRUE(summary.topProducts().empty());
+    EXPECT_EQ(summary.productCount(), 8);
+    EXPECT_EQ(summary.lowStock().size(), 2u);
+    EXPECT_EQ(summary.stockValue(), repo().costing().stockValue());
+}
+
+TEST_F(SalesAnalysisTest, TopProductsAreByLineNameAndAtMostTen) {
+    const std::int64_t second = addProduct("Какао", rub(100), rub(50), 5);  // another product, same name
+    dateSale(sellForCash({{second, 1}}).id(), at(2, 27, 12));
+    for (int i = 0; i < 11; ++i) {
+        insertSale(at(2, 28, 9, i), "Мелочь " + std::to_string(i), rub(1) + test::kop(i), 1);
+    }
+    insertSale(at(2, 27, 10), "Дробное", test::kop(3), 0.5);  // 1,5 kopecks rounds to 2
+
+    const ReportSummary summary = reports().reportSummary(firstDay(), lastDay());
+    const std::vector<TopProduct>& top = summary.topProducts();
+    ASSERT_EQ(top.size(), 10u);
+    EXPECT_EQ(top[0].name(), "Какао");
+    EXPECT_DOUBLE_EQ(top[0].quantity(), 7);
+    EXPECT_EQ(top[0].revenueMoney(), rub(1300));
+    EXPECT_EQ(top[3].name(), "Мелочь 10");
+    EXPECT_EQ(top[9].name(), "Мелочь 4");
+
+    const std::vector<TopProduct> tiny = reports().reportSummary(at(2, 27, 0), at(2, 27, 0)).topProducts();
+    EXPECT_EQ(tiny.back().name(), "Дробное");
+    EXPECT_EQ(tiny.back().revenueMoney(), test::kop(2));
+
+    // In the ABC analysis the two products stay two rows.
+    int cocoaRows = 0;
+    for (const AbcRow& row : reports().abcAnalysis(firstDay(), lastDay())) cocoaRows += row.name() == "Какао";
+    EXPECT_EQ(cocoaRows, 2);
+}
+
+TEST_F(SalesAnalysisTest, AbcOfTheMonthIsSeventyTwentyTen) {
+    const std::vector<AbcRow> rows = reports().abcAnalysis(firstDay(), lastDay());
+    ASSERT_EQ(rows.size(), 3u);
+    struct Expected {
+        const char* name;
+        double quantity;
+        Money revenue;
+        Money profit;
+        double share;
+        const char* abcClass;
+    };
+    // The returned S3 counts; the discount of S1 is not deducted. Class from the share before the row.
+    const Expected expected[] = {
+        {"Какао", 7, rub(1400), rub(574), 70, "A"},
+        {"Мёд", 4, rub(400), rub(160), 20, "A"},
+        {"Сахар", 4, rub(200), rub(80), 10, "B"},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(rows[i].name(), expected[i].name);
+        EXPECT_DOUBLE_EQ(rows[i].quantity(), expected[i].quantity);
+        EXPECT_EQ(rows[i].revenueMoney(), expected[i].revenue);
+        EXPECT_EQ(rows[i].profitMoney(), expected[i].profit);
+        EXPECT_DOUBLE_EQ(rows[i].share(), expected[i].share);
+        EXPECT_EQ(rows[i].abcClass(), expected[i].abcClass);
+    }
+}
+
+TEST_F(SalesAnalysisTest, AbcClassesChangeAtEightyAndNinetyFiveBefore) {
+    const Instant day = at(1, 20, 12);
+    insertSale(day, "Четвёртый", rub(1), 1);
+    insertSale(day, "Второй", rub(15), 1);
+    insertSale(day, "Третий", rub(4), 1);
+    insertSale(day, "Первый", rub(80), 1);
+    std::vector<std::string> classes;
+    for (const AbcRow& row : reports().abcAnalysis(day, day)) classes.push_back(row.name() + " " + row.abcClass());
+    // Highest revenue first; the shares before each row are 0, 80, 95 and 99.
+    EXPECT_EQ(classes, (std::vector<std::string>{"Первый A", "Второй B", "Третий C", "Четвёртый C"}));
+}
+
+TEST_F(SalesAnalysisTest, AbcOfOneProductOrOfNothingPaid) {
+    // 9 January holds only the salt sale.
+    const std::vector<AbcRow> one = reports().abcAnalysis(at(1, 9, 0), at(1, 9, 0));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].name(), "Соль");
+    EXPECT_DOUBLE_EQ(one[0].share(), 100);
+    EXPECT_EQ(one[0].abcClass(), "A");
+
+    EXPECT_TRUE(reports().abcAnalysis(at(1, 1, 0), at(1, 5, 0)).empty());
+    insertSale(at(1, 3, 12), "Подарок", Money::zero, 2);
+    EXPECT_TRUE(reports().abcAnalysis(at(1, 1, 0), at(1, 5, 0)).empty());
+}
+
+TEST_F(SalesAnalysisTest, SlowMoversSoldNothingInTheLastSixtyDays) {
+    addProductsThatNeverCount();
+    std::vector<SlowMover> movers = reports().slowMovers();
+    // Pepper sold 59 days ago, vanilla's only sale was returned but counts as sold; cocoa, honey,
+    // sugar sold this month; the archived, empty and negative products never count.
+    ASSERT_EQ(movers.size(), 3u);
+    EXPECT_EQ(movers[0].name(), "Кофе молотый");
+    EXPECT_DOUBLE_EQ(movers[0].stock(), 5);
+    EXPECT_EQ(movers[0].unit(), "шт");
+    EXPECT_EQ(movers[0].stockValueMoney(), rub(590));  // average 118,00
+    EXPECT_FALSE(movers[0].lastSold());
+    EXPECT_EQ(movers[1].name(), "Соль");
+    EXPECT_DOUBLE_EQ(movers[1].stock(), 4);
+    EXPECT_EQ(movers[1].stockValueMoney(), rub(80));
+    EXPECT_EQ(movers[1].lastSold(), std::optional<Instant>(kMonthNow - 61 * 86400));
+    EXPECT_EQ(movers[2].name(), "Чай чёрный");
+    EXPECT_EQ(movers[2].stockValueMoney(), rub(900));
+
+    // The cut-off itself is inside the window; one second before it is not.
+    const Instant cutoff = kMonthNow - 60 * 86400;
+    db().execute("UPDATE sales SET created_at = ? WHERE id = (SELECT sale_id FROM sale_items WHERE product_id = ?)",
+                 {Period::formatForSql(cutoff), saltId});
+    EXPECT_EQ(reports().slowMovers().size(), 2u);
+    db().execute("UPDATE sales SET created_at = ? WHERE id = (SELECT sale_id FROM sale_items WHERE product_id = ?)",
+                 {Period::formatForSql(cutoff - 1), saltId});
+    EXPECT_EQ(reports().slowMovers().size(), 3u);
+}
+
+// Stock journals written row by row with their times, in Moscow time.
+class TurnoverTest : public test::StockRepositoryFixture {
+protected:
+    std::int64_t movement(std::optional<std::int64_t> productId, double qty, Instant at, const char* type = "in") {
+        db().execute("INSERT INTO stock_movements (product_id, product_name, type, qty, created_at) "
+                     "VALUES (?, 'Было', ?, ?, ?)",
+                     {SqlValue(productId), type, qty, Period::formatForSql(at)});
+        return db().lastInsertRowid();
+    }
+    static Instant at(int month, int day, int hour = 12) { return localInstant(2024, month, day, hour); }
+
+    test::ScopedEnv tz_{"TZ", "Europe/Moscow"};
+};
+
+TEST_F(TurnoverTest, OpeningIncomingAndOutgoingOfEveryActiveProduct) {
+    const std::int64_t apples = insertProduct("Яблоки", 107);
+    db().execute("UPDATE products SET avg_cost_minor = 1250 WHERE id = ?", {apples});
+    const std::int64_t bananas = insertProduct("банан");
+    const std::int64_t archived = insertProduct("Архив", 0, 1);
+    movement(apples, 10, at(1, 15));
+    movement(apples, 2, localInstant(2024, 2, 1) - 1);    // last second before the period
+    movement(apples, 5, localInstant(2024, 2, 1));        // first second of it
+    movement(apples, -3, at(2, 10), "out");
+    movement(apples, -1, at(2, 20), "adjust");
+    movement(apples, 4, at(2, 21), "transfer_in");
+    movement(apples, -4, at(2, 21), "transfer_out");
+    movement(apples, 100, localInstant(2024, 3, 1));      // after the period
+    movement(archived, 9, at(2, 5));
+    movement(std::nullopt, 7, at(2, 5));                  // a deleted product's row
+
+    const std::vector<TurnoverRow> rows = repo().reports().turnoverReport(localInstant(2024, 2, 1), at(2, 29));
+    ASSERT_EQ(rows.size(), 2u);
+    // Russian order ignoring case: "банан" before "Яблоки".
+    EXPECT_EQ(rows[0].id(), bananas);
+    EXPECT_TRUE(rows[0].isEmpty());
+    EXPECT_EQ(rows[1].id(), apples);
+    EXPECT_EQ(rows[1].name(), "Яблоки");
+    EXPECT_EQ(rows[1].unit(), "шт");
+    EXPECT_DOUBLE_EQ(rows[1].opening(), 12);
+    EXPECT_DOUBLE_EQ(rows[1].incoming(), 9);
+    EXPECT_DOUBLE_EQ(rows[1].outgoing(), 8);
+    EXPECT_DOUBLE_EQ(rows[1].closing(), 13);
+    EXPECT_EQ(rows[1].avgCostMoney(), test::kop(1250));
+    EXPECT_EQ(rows[1].closingValueMoney(), test::kop(16250));
+
+    // Without a start: the whole history, opening zero.
+    const std::vector<TurnoverRow> all = repo().reports().turnoverReport(std::nullopt, at(2, 29));
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_DOUBLE_EQ(all[1].opening(), 0);
+    EXPECT_DOUBLE_EQ(all[1].incoming(), 121);
+    EXPECT_DOUBLE_EQ(all[1].outgoing(), 8);
+    EXPECT_DOUBLE_EQ(all[1].closing(), 113);
+}
+
+}  // namespace
+}  // namespace kavro

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/errors/format_exception.h"
+#include "data/repositories/products/products_repository.h"
+#include "data/repositories/sales/sales_repository.h"
+#include "data/repositories/settings/settings_repository.h"
+#include "data/repositories/till_fixture.h"
+#include "data/services/printing/cups_print_service.h"
+#include "data/services/printing/label_print_service.h"
+#include "data/services/printing/printing_service.h"
+#include "data/services/printing/qt_print_dialog.h"
+#include "data/services/printing/receipt_service.h"
+#include "domain/stock/product_input.h"
+#include "label_products.h"
+#include "pdf_probe.h"
+#include "cups_printing_fixture.h"
+#include "receipt_map.h"
+#include "recording_print_service.h"
+#include "support/qt_application.h"
+
+namespace kavro::test {
+namespace {
+
+TEST_F(CupsPrintingTest, QueuesAreListedByTheirDescriptionsDefaultFirstThenByNameAndStoppedOnesLeftOut) {
+    const std::string b = cups->addQueue("b");
+    const std::string upper = cups->addQueue("A");
+    const std::string lower = cups->addQueue("a");
+    const std::string stopped = cups->addQueue("Стоящий");
+    const std::string refusing = cups->addQueue("Отказывающий");
+    cups->makeDefault(b);
+    cups->stopQueue(stopped);
+    cups->refuseJobs(refusing);
+
+    const std::vector<std::string> ours = {b, upper, lower, stopped, refusing};
+    const auto mine = [&](const std::vector<PrinterRecord>& all) {
+        std::vector<PrinterRecord> kept;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(kept), [&](const PrinterRecord& p) {
+            return std::find(ours.begin(), ours.end(), p.url) != ours.end();
+        });
+        return kept;
+    };
+    const std::vector<PrinterRecord> reported = mine(system.printers());
+    ASSERT_EQ(reported.size(), 5u);
+    for (const PrinterRecord& p : reported) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(p.isDefault, p.url == b);
+        EXPECT_EQ(p.isAvailable, p.url != stopped);
+    }
+
+    std::vector<std::string> listed;
+    for (const PrinterRecord& p : mine(printing.listPrinters())) listed.push_back(p.name);
+    // A queue that refuses jobs still reports itself idle: only the job will tell.
+    EXPECT_EQ(listed, (std::vector<std::string>{"b", "A", "a", "Отказывающий"}));
+}
+
+TEST_F(CupsPrintingTest, TheQueueReceivesExactlyTheBytesThatWereDrawnForTheOfferedPage) {
+    const std::string till = cups->addQueue("Касса");
+    const std::string drawn = receipts.buildReceipt(ReceiptMap().details(), PrintPageFormat::millimetres(58, 220));
+    std::vector<PrintPageFormat> asked;
+    EXPECT_TRUE(printing.printDocument(
+        PrintPageFormat::millimetres(58, 220), "Товарный чек",
+        [&](const PrintPageFormat& format) {
+            asked.push_back(format);
+            return drawn;
+        },
+        {{"printer_url", till}}, true));
+    EXPECT_EQ(asked, std::vector<PrintPageFormat>{PrintPageFormat::millimetres(58, 220)});
+    EXPECT_TRUE(cups->job(till, 0) == drawn);
+}
+
+TEST_F(CupsPrintingTest, AStoppedConfiguredQueueSendsTheReceiptThroughTheDialogToTheChosenOne) {
+    const std::string till = cups->addQueue("Касса");
+    const std::string office = cups->addQueue("Офис");
+    cups->stopQueue(till);
+    ReceiptMap map;
+    map.settings["printer_url"] = till;
+    map.settings["receipt_direct_print"] = "1";
+    dialog.answer = PrintChoice{office, "", PrintPageFormat::a4()};
+
+    receipts.printReceipt(map.details());
+
+    ASSERT_EQ(dialog.offered.size(), 1u);
+    EXPECT_EQ(dialog.jobNames[0], "Товарный чек");
+    EXPECT_EQ(dialog.offered[0], PrintPageFormat::millimetres(58, 220));
+    const PdfProbe probe(cups->job(office, 0));
+    const std::vector<PdfProbe::PageSize> pages = probe.pageSizes();
+    ASSERT_EQ(pages.size(), 1u);
+    // The sheet picked in the dialog keeps its size; the receipt sits inside its margins.
+    EXPECT_NEAR(pages[0].width, mm(210), 0.5);
+    EXPECT_NEAR(pages[0].height, mm(297), 0.5);
+    EXPECT_TRUE(contains(probe.text(), "ТОВАРНЫЙ ЧЕК № 42"));
+    EXPECT_EQ(cups->jobCount(till), 0u);
+}
+
+TEST_F(CupsPrintingTest, AQueueThatRefusesJobsMakesPrintingFailWithTheSystemsReason) {
+    const std::string till = cups->addQueue("Касса");
+    cups->refuseJobs(till);
+    ReceiptMap map;
+    map.settings["printer_url"] = till;
+    map.settings["receipt_direct_print"] = "1";
+    try {
+        receipts.printReceipt(map.details());
+        ADD_FAILURE() << "reported as printed";
+    } catch (const FormatException& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("Не удалось отправить документ на печать: ", 0), 0u) << message;
+        EXPECT_TRUE(contains(message, "not accepting jobs")) << message;
+    }
+    EXPECT_TRUE(dialog.offered.empty());
+    EXPECT_EQ(cups->jobCount(till), 0u);
+}
+
+TEST_F(CupsPrintingTest, ACancelledDialogPrintsNothingAndIsNoError) {
+    const std::string office = cups->addQueue("Офис");
+    dialog.answer.reset();
+    ReceiptMap map;
+    EXPECT_NO_THROW(receipts.printReceipt(map.details()));
+    EXPECT_FALSE(printing.printDocument(PrintPageFormat::a4(), "Документ",
+                                        [](const PrintPageFormat&) -> std::string { throw std::logic_error("built"); },
+                                        map.settings));
+    EXPECT_EQ(dialog.offered.size(), 2u);
+    EXPECT_EQ(cups->jobCount(office), 0u);
+}
+
+TEST_F(CupsPrintingTest, ChoosingAFileInTheDialogWritesTheDocumentThere) {
+    TempDir dir;
+    dialog.answer = PrintChoice{"", dir.file("чек.pdf"), PrintPageFormat::millimetres(80, 220)};
+    receipts.printReceipt(ReceiptMap().details());
+    std::ifstream in(dir.file("чек.pdf"), std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NEAR(PdfProbe(pdf).pageSizes().at(0).width, mm(80), 0.5);
+
+    dialog.answer = PrintChoice{"", dir.file("нет/такой/папки.pdf"), PrintPageFormat::a4()};
+    EXPECT_THROW(receipts.printReceipt(ReceiptMap().details()), FormatException);
+}
+
+// Answers the next modal dialog as a person would, once it is on screen.
+void answerDialog(bool accept) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, accept] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        timer->deleteLater();
+        timer->stop();
+        if (accept) dialog->accept();
+        else dialog->reject();
+    });
+    timer->start(10);
+}
+
+TEST_F(CupsPrintingTest, TheSystemPrintDialogOffersTheQueuesAndReportsTheChoiceOrNothingWhenCancelled) {
+    const std::string office = cups->addQueue("Офис");
+    cups->makeDefault(office);
+    QtPrintDialog systemDialog;
+
+    answerDialog(false);
+    EXPECT_FALSE(systemDialog.choose("Товарный чек", PrintPageFormat::millimetres(58, 220)));
+
+    answerDialog(true);
+    const std::optional<PrintChoice> choice = systemDialog.choose("Товарный чек", PrintPageFormat::a4());
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->printer, office);
+    EXPECT_TRUE(choice->outputFile.empty());
+    // The paper is what the dialog settled on for that printer.
+    EXPECT_GT(choice->format.width, 0);
+    EXPECT_GT(choice->format.height, choice->format.width);
+}
+
+// Slot k of a sheet, in points, less a millimetre all round so the label's frame stays out.
+struct Slot {
+    double left, top, width, height;
+};
+Slot slotOf(const LabelTemplate& t, int k) {
+    const int column = k % t.columns();
+    const int row = k / t.columns();
+    return {mm(t.marginMm() + column * (t.widthMm() + t.gapXMm()) + 1),
+            mm(t.marginMm() + row * (t.heightMm() + t.gapYMm()) + 1), mm(t.widthMm() - 2), mm(t.heightMm() - 2)};
+}
+
+// The code read on every slot of every page; "" for a slot without one.
+std::vector<std::vector<std::string>> codesBySlot(const PdfProbe& probe, const LabelTemplate& t, int pages) {
+    std::vector<std::vector<std::string>> sheets;
+    for (int page = 1; page <= pages; ++page) {
+        sheets.emplace_back();
+        for (int k = 0; k < t.columns() * t.rows(); ++k) {
+            const Slot s = slotOf(t, k);
+            const std::vector<PdfProbe::Code> codes = probe.codesIn(page, s.left, s.top, s.width, s.height);
+            sheets.back().push_back(codes.size() == 1 ? codes[0].text : codes.empty() ? "" : "(several)");
+        }
+    }
+    return sheets;
+}
+
+TEST_F(CupsPrintingTest, AFullSheetOfLabelsGoesStraightToTheLabelPrinterAtItsOwnSize) {
+    const std::string queue = cups->addQueue("Этикетки");
+    const std::vector<Product> products = {labelProduct("Чай чёрный", "4600000000011", 15000, "CH-100"),
+                                           labelProduct("Кофе молотый", "4600000000028", 45990, ""),
+                                           labelProduct("Сахар", "SUGAR-1KG", 8900, "S-1")};
+    LabelTemplate::Fields fields = threeByEightSheet();
+    fields.copies = 8;
+    const LabelTemplate sheet(fields);
+
+    labels.printLabels(products, {{"printer_url", queue}}, sheet);
+
+    EXPECT_TRUE(dialog.offered.empty());
+    const PdfProbe probe(cups->job(queue, 0));
+    const std::vector<PdfProbe::PageSize> pages = probe.pageSizes();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NEAR(pages[0].width, mm(224), 0.5);
+    EXPECT_NEAR(pages[0].height, mm(320), 0.5);
+    // Printed at the sheet's own size and unscaled, whatever the printer's paper.
+    const std::string options = cups->jobOptions(queue, 0);
+    EXPECT_TRUE(contains(options, "media=Custom.634.961x907.087")) << options;
+    EXPECT_TRUE(contains(options, "print-scaling=none")) << options;
+
+    std::vector<std::string> expected;
+    for (const Product& p : products) expected.insert(expected.end(), 8, p.barcode());
+    EXPECT_EQ(codesBySlot(probe, sheet, 1), std::vector<std::vector<std::string>>{expected});
+    const std::string text = probe.text();
+    for (const char* part : {"Чай чёрный", "150,00 руб.", "Арт. CH-100", "459,90 руб.", "Арт. S-1", "SUGAR-1KG"}) {
+        EXPECT_TRUE(contains(text, part)) << part;
+    }
+}
+
+TEST_F(CupsPrintingTest, LabelsFromTheThirdSlotComeOutInOrderOverTwoSheetsThroughTheDialog) {
+    const std::string queue = cups->addQueue("Офис");
+    const std::vector<Product> products = {labelProduct("Чай", "ЧАЙ-001", 15000, ""),
+                                           labelProduct("Кофе", "4600000000028", 45990, "")};
+    LabelTemplate::Fields fields;
+    fields.widthMm = 50;
+    fields.heightMm = 40;
+    fields.columns = 2;
+    fields.rows = 2;
+    fields.startPosition = 3;
+    fields.copies = 3;
+    const LabelTemplate sheet(fields);
+    dialog.answer = PrintChoice{queue, "", PrintPageFormat::a4()};
+
+    labels.printLabels(products, {}, sheet);
+
+    ASSERT_EQ(dialog.offered.size(), 1u);
+    EXPECT_EQ(dialog.jobNames[0], "QR-этикетки товаров");
+    EXPECT_EQ(dialog.offered[0], LabelPrintService::sheetFormat(sheet));
+    const PdfProbe probe(cups->job(queue, 0));
+    const std::vector<PdfProbe::PageSize> pages = probe.pageSizes();
+    ASSERT_EQ(pages.size(), 2u);
+    for (const PdfProbe::PageSize& page : pages) {
+        EXPECT_NEAR(page.width, mm(2 * 2 + 2 * 50 + 2), 0.5);
+        EXPECT_NEAR(page.height, mm(2 * 2 + 2 * 40 + 2), 0.5);
+    }
+    EXPECT_TRUE(contains(cups->jobOptions(queue, 0), "print-scaling=none"));
+    const std::string tea = "ЧАЙ-001";
+    const std::string coffee = "4600000000028";
+    EXPECT_EQ(codesBySlot(probe, sheet, 2),
+              (std::vector<std::vector<std::string>>{{"", "", tea, tea}, {tea, coffee, coffee, coffee}}));
+}
+
+// A sale made at the till and read back the way the receipt dialog reads it.
+class CupsReceiptOfASaleTest : public CupsTillTest {};
+
+TEST_F(CupsReceiptOfASaleTest, AMixedSaleWithADiscountPrintsStraightToTheReceiptPrinterOnA58MmRoll) {
+    const std::string queue = cups->addQueue("Чековый принтер");
+    ProductInput cheese;
+    cheese.name = "Сыр «Российский»";
+    cheese.price = rub(120);
+    cheese.cost = rub(80);
+    cheese.openingStock = 5;
+    const std::int64_t cheeseId = repo().products().saveProduct(cheese).id();
+    // The 42nd receipt of the shop.
+    db().execute("DELETE FROM sqlite_sequence WHERE name = 'sales'");
+    db().execute("INSERT INTO sqlite_sequence (name, seq) VALUES ('sales', 41)");
+    const Sale sale =
+        repo().sales().createSale(rub(50), rub(200), rub(10), "Постоянный покупатель", cashierId, cart({{cheeseId, 0.5}, {coffeeId, 1}}));
+    ASSERT_EQ(sale.id(), 42);
+    ASSERT_EQ(sale.paymentMethod(), "mixed");
+    db().execute("UPDATE sales SET created_at = '2024-03-01 21:30:00' WHERE id = 42");
+    repo().settings().saveSettings({{"receipt_width_mm", "58"}, {"receipt_direct_print", "1"}, {"printer_url", queue}});
+
+    receipts.printReceipt(repo().sales().saleDetails(42));
+
+    EXPECT_TRUE(dialog.offered.empty());
+    const PdfProbe probe(cups->job(queue, 0));
+    const std::vector<PdfProbe::PageSize> pages = probe.pageSizes();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NEAR(pages[0].width, mm(58), 0.5);
+    EXPECT_NEAR(pages[0].height, mm(130), 0.5);
+    EXPECT_FALSE(contains(cups->jobOptions(queue, 0), "media="));
+    const std::string text = flat(probe.text());
+    for (const char* part : {"Магазин", "ТОВАРНЫЙ ЧЕК № 42", "от 02.03.2024 00:30", "1. Сыр «Российский»",
+                             "0,50 × 120,00 руб.", "60,00 руб.", "1 × 200,00 руб.", "Скидка", "-10,00 руб.", "ИТОГО",
+                             "250,00 руб.", "картой", "НЕ ЯВЛЯЕТСЯ КАССОВЫМ ЧЕКОМ", "Спасибо за покупку!"}) {
+        EXPECT_TRUE(contains(text, part)) << part << "\n" << text;
+    }
+    EXPECT_FALSE(contains(text, "Сдача"));
+}
+
+}  // namespace
+}  // namespace kavro::test

@@ -1,0 +1,493 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "data/repositories/employees/employees_repository.h"
+#include "data/repositories/kavro_repository.h"
+#include "data/repositories/products/products_repository.h"
+#include "data/repositories/settings/settings_repository.h"
+#include "ui/core/registry/service_registry.h"
+#include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/confirm_dialog.h"
+#include "ui/core/widgets/page_header.h"
+#include "ui/core/widgets/snack_bar.h"
+#include "ui/features/products/label_print_dialog.h"
+#include "ui/features/products/product_card_view.h"
+#include "ui/features/products/product_dialog.h"
+#include "ui/features/products/product_row_menu.h"
+#include "ui/features/products/product_table_model.h"
+#include "ui/features/products/products_view.h"
+#include "ui/kavro_app.h"
+#include "ui/view_models/admin_view_model.h"
+#include "ui/view_models/inventory_view_model.h"
+#include "ui/view_models/session_view_model.h"
+#include "ui_test_support.h"
+
+namespace kavro::test {
+namespace {
+
+using Column = ProductTableModel::Column;
+
+TEST(ProductRowMenuTest, ItemsFollowTheRightsAndTheListShown) {
+    struct Case {
+        bool canPrint;
+        bool canEdit;
+        bool archived;
+        QStringList values;
+    };
+    const Case cases[] = {
+        {false, false, false, {}},
+        {false, false, true, {}},
+        {true, false, false, {"print"}},
+        {true, false, true, {}},
+        {false, true, false, {"edit", "archive", "delete"}},
+        {false, true, true, {"restore", "delete"}},
+        {true, true, false, {"print", "edit", "archive", "delete"}},
+        {true, true, true, {"restore", "delete"}},
+    };
+    for (const Case& c : cases) {
+        ProductRights rights;
+        rights.canPrint = c.canPrint;
+        rights.canEdit = c.canEdit;
+        QStringList values;
+        for (const ProductMenuItem& item : productRowMenu(rights, c.archived)) {
+            values << item.value;
+            EXPECT_EQ(item.warning, item.value == "delete");
+        }
+        EXPECT_EQ(values, c.values) << c.canPrint << c.canEdit << c.archived;
+    }
+    ProductRights all{true, true, true};
+    const auto items = productRowMenu(all, false);
+    EXPECT_EQ(items.front().text, "Печать QR-этикетки");
+    EXPECT_EQ(items.back().text, "Удалить навсегда");
+    EXPECT_EQ(productRowMenu(all, true).front().text, "Вернуть из архива");
+}
+
+class ProductsViewTest : public UiTest {
+protected:
+    void SetUp() override { start(); }
+
+    InventoryViewModel& inventory() { return app().registry().get<InventoryViewModel>(); }
+
+    void loginAs(const std::set<std::string>& permissions, const std::string& role = "cashier") {
+        repository().employees().saveEmployee(std::nullopt, "Продавец", permissions, "5831", role);
+        loginWithPin(role == "admin" ? QString(defaultPin) : QStringLiteral("5831"));
+    }
+
+    Product addProduct(const std::string& name, std::int64_t priceMinor, double stock = 0,
+                       const std::string& barcode = {}, std::int64_t costMinor = 0) {
+        ProductInput input;
+        input.name = name;
+        input.barcode = barcode;
+        input.price = Money::fromMinor(priceMinor);
+        input.cost = Money::fromMinor(costMinor);
+        input.openingStock = stock;
+        const Product saved = repository().products().saveProduct(input);
+        inventory().load();
+        return saved;
+    }
+
+    // The page in a window of the width, as the shell would show it.
+    ProductsView& page(int width = 1100) {
+        if (!page_) {
+            page_ = std::make_unique<ProductsView>(app().registry());
+            page_->setObjectName("productsPage");
+            AppTheme::apply(*page_);
+        }
+        page_->resize(width, 700);
+        page_->show();
+        settle();
+        return *page_;
+    }
+
+    template <class T>
+    T* find(const char* name) {
+        return page().findChild<T*>(name);
+    }
+    QPushButton* button(const char* name) { return find<QPushButton>(name); }
+    QString pageMessage() {
+        auto* bar = SnackBar::existing(&page());
+        return bar != nullptr && bar->isVisible() ? bar->text() : QString();
+    }
+    static QString dialogMessage(QWidget& dialog) {
+        auto* bar = SnackBar::existing(&dialog);
+        return bar != nullptr && bar->isVisible() ? bar->text() : QString();
+    }
+
+    ConfirmDialog* question() { return page().findChild<ConfirmDialog*>(); }
+    static QString titleOf(ConfirmDialog& dialog) { return dialog.findChild<QLabel*>("confirmTitle")->text(); }
+    static QString textOf(ConfirmDialog& dialog) { return dialog.findChild<QLabel*>("confirmContent")->text(); }
+
+    static QLineEdit* field(QWidget& dialog, const char* name) { return dialog.findChild<QLineEdit*>(name); }
+    static QString errorOf(QWidget& dialog, const char* name) {
+        auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(name) + "Error");
+        return label != nullptr && !label->isHidden() ? label->text() : QString();
+    }
+    static void click(QWidget& dialog, const char* name) {
+        QTest::mouseClick(dialog.findChild<QPushButton*>(name), Qt::LeftButton);
+        settle();
+    }
+
+    std::unique_ptr<ProductsView> page_;
+};
+
+TEST_F(ProductsViewTest, RightsDecideColumnsButtonsAndMenus) {
+    addProduct("Чай", 10000, 3);
+    loginAs({"sell", "print_labels"});
+    ProductsView& view = page();
+    ProductTableModel& model = view.model();
+    EXPECT_GE(model.columnOf(Column::check), 0);
+    EXPECT_EQ(model.columnOf(Column::cost), -1) << "no purchase column without view_costs";
+    EXPECT_TRUE(button("printLabelsButton")->isVisible());
+    EXPECT_EQ(button("printLabelsButton")->text(), "Этикетки (0)");
+    EXPECT_FALSE(button("printLabelsButton")->isEnabled());
+    EXPECT_FALSE(button("newProductButton")->isVisible());
+    EXPECT_FALSE(button("deleteProductsButton")->isVisible());
+    EXPECT_TRUE(model.index(0, model.columnOf(Column::menu)).data(ProductTableModel::hasMenuRole).toBool());
+
+    // Tapping a name opens nothing for who may not edit.
+    auto* table = find<QTableView>("productsTable");
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(model.index(0, model.columnOf(Column::name))).center());
+    settle();
+    EXPECT_EQ(view.findChild<ProductDialog*>(), nullptr);
+
+    // The menu holds the one item, and ticking a row enables the labels button.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(model.index(0, model.columnOf(Column::menu))).center());
+    settle();
+    auto* menu = view.findChild<QMenu*>("productRowMenu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().front()->text(), "Печать QR-этикетки");
+    menu->close();
+    model.setData(model.index(0, model.columnOf(Column::check)), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(button("printLabelsButton")->text(), "Этикетки (1)");
+    EXPECT_TRUE(button("printLabelsButton")->isEnabled());
+}
+
+TEST_F(ProductsViewTest, WithoutEitherRightThereIsNoSelectionAndNoMenu) {
+    addProduct("Чай", 10000, 3);
+    loginAs({"sell", "view_costs"});
+    ProductTableModel& model = page().model();
+    EXPECT_EQ(model.columnOf(Column::check), -1);
+    EXPECT_GE(model.columnOf(Column::cost), 0);
+    EXPECT_FALSE(model.index(0, 0).data(ProductTableModel::hasMenuRole).toBool());
+    EXPECT_FALSE(model.index(0, 0).data(Qt::CheckStateRole).isValid());
+    EXPECT_FALSE(button("printLabelsButton")->isVisible());
+    EXPECT_EQ(find<QLabel>("productsEmpty")->isVisible(), false);
+}
+
+TEST_F(ProductsViewTest, ArchiveSwitchSearchAndSelection) {
+    loginAs({}, "admin");
+    const Product tea = addProduct("Чай чёрный", 10000, 3);
+    const Product coffee = addProduct("Кофе", 30000, 2);
+    ProductsView& view = page();
+    auto* archiveSwitch = find<QWidget>("productsArchiveSwitch");
+    EXPECT_FALSE(archiveSwitch->isVisible()) << "hidden while the archive is empty";
+    EXPECT_EQ(view.findChild<PageHeader*>()->subtitle(), "2 позиций в каталоге");
+
+    ProductTableModel& model = view.model();
+    model.setSelected(tea.id(), true);
+    model.setSelected(coffee.id(), true);
+    EXPECT_EQ(button("deleteProductsButton")->text(), "Удалить (2)");
+    // Searching keeps the selection but counts only what is shown.
+    find<QLineEdit>("productSearchField")->setText("чай");
+    settle();
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(button("deleteProductsButton")->text(), "Удалить (1)");
+    find<QLineEdit>("productSearchField")->findChild<QAction*>("clearProductSearch")->trigger();
+    settle();
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(button("deleteProductsButton")->text(), "Удалить (2)");
+
+    // Archiving asks first; the archived product leaves the selection.
+    view.act("archive", tea);
+    settle();
+    ASSERT_NE(question(), nullptr);
+    EXPECT_EQ(titleOf(*question()), "Архивировать товар?");
+    EXPECT_EQ(textOf(*question()), "Чай чёрный\n\nТовар исчезнет из кассы и каталога, но останется в архиве — его "
+                                   "можно вернуть в любой момент.");
+    QTest::mouseClick(question()->findChild<QPushButton*>("confirmAccept"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_FALSE(model.isSelected(tea.id()));
+    EXPECT_TRUE(archiveSwitch->isVisible());
+    EXPECT_EQ(view.findChild<QPushButton*>("activeSegment")->text(), "Активные (1)");
+    EXPECT_EQ(view.findChild<QPushButton*>("archiveSegment")->text(), "Архив (1)");
+
+    // Switching clears the selection; restoring happens at once.
+    QTest::mouseClick(view.findChild<QPushButton*>("archiveSegment"), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(model.isSelected(coffee.id()));
+    EXPECT_EQ(view.findChild<PageHeader*>()->subtitle(), "1 позиций в архиве");
+    EXPECT_FALSE(button("newProductButton")->isVisible());
+    EXPECT_FALSE(button("printLabelsButton")->isVisible());
+    view.act("restore", model.productAt(0));
+    settle();
+    EXPECT_TRUE(archiveSwitch->isVisible()) << "stays while the archive is shown";
+    EXPECT_TRUE(find<QLabel>("productsEmpty")->isVisible());
+    EXPECT_EQ(find<QLabel>("productsEmpty")->text(), "Архив пуст.");
+}
+
+TEST_F(ProductsViewTest, DeletionAsksWithUsageAndAtMostEightNames) {
+    loginAs({}, "admin");
+    std::vector<Product> products;
+    for (int i = 1; i <= 10; ++i) products.push_back(addProduct("Товар " + std::to_string(i), 1000, 0));
+    ProductsView& view = page();
+
+    view.askToDelete({products[0]});
+    ASSERT_NE(question(), nullptr);
+    EXPECT_EQ(titleOf(*question()), "Удалить товар навсегда?");
+    EXPECT_EQ(textOf(*question()), "Товар 1\n\nТовар не участвовал в продажах и накладных.\n\nДействие нельзя "
+                                   "отменить. Если товар может понадобиться позже — лучше отправить его в архив.");
+    question()->reject();
+    settle();
+    EXPECT_EQ(inventory().productCount(), 10) << "dismissed means no";
+
+    inventory().createDocument({DocumentLineInput{.cost = Money::fromMinor(500), .product = products[1], .quantity = 4}},
+                               "Поставка", std::nullopt, std::nullopt, "receipt");
+    std::vector<Product> nine(products.begin(), products.begin() + 9);
+    view.askToDelete(nine);
+    ASSERT_NE(question(), nullptr);
+    EXPECT_EQ(titleOf(*question()), "Удалить 9 товаров навсегда?");
+    const QStringList lines = textOf(*question()).split('\n');
+    EXPECT_EQ(lines.mid(0, 9), (QStringList{"Товар 1", "Товар 2", "Товар 3", "Товар 4", "Товар 5", "Товар 6",
+                                            "Товар 7", "Товар 8", "… и ещё 1"}));
+    EXPECT_EQ(lines[10], "В продажах: 0 строк, в накладных: 1 строк. Они останутся в отчётах со старым названием и "
+                         "ценой, но карточка товара исчезнет навсегда.");
+    question()->reject();
+    settle();
+
+    view.askToDelete(products);
+    EXPECT_EQ(titleOf(*question()), "Удалить 10 товаров навсегда?");
+    EXPECT_EQ(textOf(*question()).split('\n')[8], "… и ещё 2");
+    QTest::mouseClick(question()->findChild<QPushButton*>("confirmAccept"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(inventory().productCount(), 0);
+    EXPECT_EQ(pageMessage(), "Удалено товаров: 10");
+}
+
+TEST_F(ProductsViewTest, SingleDeletionFromTheMenuNamesTheProduct) {
+    loginAs({}, "admin");
+    const Product tea = addProduct("Чай", 1000, 0);
+    ProductsView& view = page();
+    view.act("delete", tea);
+    QTest::mouseClick(question()->findChild<QPushButton*>("confirmAccept"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(pageMessage(), "Товар «Чай» удалён");
+    EXPECT_EQ(find<QLabel>("productsEmpty")->text(), "Товары не найдены. Добавьте первую позицию.");
+}
+
+TEST_F(ProductsViewTest, TableFromSevenHundredSixtyPixelsAndCardsBelow) {
+    loginAs({}, "admin");
+    addProduct("Чай чёрный", 15000, 5, "4600001", 9950);
+    addProduct("Кофе молотый «Утро»", 42050, 1.5, "4600002", 30000);
+    ProductInput low;
+    low.name = "Сахар";
+    low.category = "Бакалея";
+    low.price = Money::fromMinor(8900);
+    low.minStock = 10;
+    low.openingStock = 3;
+    repository().products().saveProduct(low);
+    inventory().load();
+
+    ProductsView& wide = page(760 + 48);
+    EXPECT_TRUE(wide.showsTable()) << "exactly 760 pixels of list area shows the table";
+    saveScreenshot(wide, "products_table");
+    const ProductTableModel& model = wide.model();
+    const int coffee = 0;  // by name: coffee, sugar, tea
+    const int sugar = 1;
+    EXPECT_EQ(model.index(sugar, model.columnOf(Column::stock)).data().toString(), "3 шт");
+    EXPECT_EQ(model.index(sugar, model.columnOf(Column::stock)).data(Qt::ForegroundRole).value<QColor>(),
+              QColor(0xD9, 0x77, 0x06));
+    EXPECT_EQ(model.index(0, model.columnOf(Column::category)).data().toString(), "—");
+    EXPECT_EQ(model.index(coffee, model.columnOf(Column::stock)).data().toString(), "1.50 шт");
+
+    ProductsView& narrow = page(760 + 47);
+    EXPECT_FALSE(narrow.showsTable());
+    EXPECT_TRUE(narrow.findChild<ProductCardView*>()->isVisible());
+    EXPECT_EQ(model.index(sugar, 0).data(ProductTableModel::subtitleRole).toString(), "Бакалея · 3 шт");
+    saveScreenshot(narrow, "products_cards");
+
+    // A card's tick box selects; the rest of the card opens the dialog.
+    auto* cards = narrow.findChild<ProductCardView*>();
+    const QRect card = cards->visualRect(model.index(0, 0));
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, ProductCardView::checkArea(card).center());
+    EXPECT_TRUE(model.isSelected(model.productAt(0).id()));
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, card.center());
+    settle();
+    EXPECT_NE(narrow.findChild<ProductDialog*>(), nullptr);
+}
+
+TEST_F(ProductsViewTest, NewProductFormReadsAndRefusesAsTyped) {
+    loginAs({"sell", "edit_products", "view_costs"});
+    ProductDialog& dialog = *page().openProductDialog(std::nullopt);
+    EXPECT_EQ(dialog.windowTitle(), "Новый товар");
+    EXPECT_EQ(field(dialog, "productUnitField")->text(), "шт");
+    EXPECT_EQ(field(dialog, "productOpeningStockField")->text(), "0");
+    EXPECT_TRUE(field(dialog, "productStockField")->isHidden());
+    EXPECT_EQ(dialog.findChild<QPushButton*>("saveAndPrintProductButton"), nullptr);
+
+    field(dialog, "productNameField")->setText("   ");
+    field(dialog, "productPriceField")->setText("1 250,50");
+    click(dialog, "saveProductButton");
+    EXPECT_EQ(errorOf(dialog, "productNameField"), "Обязательное поле");
+    EXPECT_EQ(inventory().productCount(), 0);
+
+    // A slip in a number is named under its field, never saved as zero.
+    field(dialog, "productNameField")->setText("Печенье");
+    field(dialog, "productPriceField")->setText("12,5О");
+    field(dialog, "productMinStockField")->setText("2 шт");
+    click(dialog, "saveProductButton");
+    EXPECT_EQ(errorOf(dialog, "productNameField"), "");
+    EXPECT_EQ(errorOf(dialog, "productPriceField"), "Введите число");
+    EXPECT_EQ(errorOf(dialog, "productMinStockField"), "Введите число");
+    EXPECT_EQ(inventory().productCount(), 0);
+    ASSERT_TRUE(dialog.isVisible());
+
+    QSignalSpy saved(&dialog, &ProductDialog::saved);
+    field(dialog, "productPriceField")->setText(QStringLiteral("1\u00A0250,50"));
+    field(dialog, "productMinStockField")->setText("");
+    field(dialog, "productCostField")->setText("990");
+    click(dialog, "saveProductButton");
+    ASSERT_EQ(saved.count(), 1);
+    const Product product = repository().products().listProducts().front();
+    EXPECT_EQ(product.priceMoney().minor(), 125050);
+    EXPECT_EQ(product.costMoney().minor(), 99000);
+    EXPECT_EQ(product.minStock(), 0);
+}
+
+TEST_F(ProductsViewTest, EditFormShowsTheCardAndKeepsTheCostFromWhoMayNotSeeIt) {
+    const Product tea = addProduct("Чай", 15000, 5, "4600001", 9950);
+    loginAs({"sell", "edit_products", "print_labels"});
+    ProductDialog& dialog = *page().openProductDialog(tea);
+    EXPECT_EQ(dialog.windowTitle(), "Изменить товар");
+    EXPECT_EQ(field(dialog, "productPriceField")->text(), "150.0");
+    EXPECT_EQ(field(dialog, "productCostField")->text(), "99.5");
+    EXPECT_TRUE(field(dialog, "productCostField")->isHidden()) << "no cost field without view_costs";
+    EXPECT_EQ(field(dialog, "productStockField")->text(), "5 шт — меняется документами");
+    EXPECT_TRUE(field(dialog, "productStockField")->isReadOnly());
+    EXPECT_TRUE(field(dialog, "productOpeningStockField")->isHidden());
+    EXPECT_FALSE(dialog.showsMore());
+    EXPECT_EQ(field(dialog, "productWholesaleField")->text(), "");
+    saveScreenshot(dialog, "product_dialog_edit");
+
+    // Saved and printed: the stored cost stays, and the label dialog follows for the product.
+    field(dialog, "productPriceField")->setText("160");
+    click(dialog, "saveAndPrintProductButton");
+    const Product saved = repository().products().listProducts().front();
+    EXPECT_EQ(saved.priceMoney().minor(), 16000);
+    EXPECT_EQ(saved.costMoney().minor(), 9950);
+    EXPECT_EQ(saved.stock(), 5);
+    auto* labels = page().findChild<LabelPrintDialog*>();
+    ASSERT_NE(labels, nullptr);
+    EXPECT_EQ(labels->windowTitle(), "QR-этикетки · 1 товар(а)");
+}
+
+TEST_F(ProductsViewTest, ProductWithAManufacturerOpensWithTheExtraFieldsAndARefusalKeepsTheInput) {
+    ProductInput input;
+    input.name = "Мёд";
+    input.price = Money::fromMinor(50000);
+    input.wholesalePrice = Money::fromMinor(125000);
+    input.manufacturer = "Пасека";
+    const Product honey = repository().products().saveProduct(input);
+    addProduct("Сыр", 1000, 0, "4600009");
+    inventory().load();
+    loginAs({}, "admin");
+    ProductDialog& dialog = *page().openProductDialog(honey);
+    EXPECT_TRUE(dialog.showsMore());
+    EXPECT_EQ(field(dialog, "productWholesaleField")->text(), QStringLiteral("1\u00A0250,00"));
+    EXPECT_EQ(field(dialog, "productMinPriceField")->text(), "");
+    saveScreenshot(dialog, "product_dialog_more");
+
+    field(dialog, "productBarcodeField")->setText("4600009");
+    click(dialog, "saveProductButton");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialogMessage(dialog), "Такой штрихкод уже используется");
+    EXPECT_EQ(field(dialog, "productBarcodeField")->text(), "4600009");
+
+    dialog.findChild<QLineEdit*>("productBarcodeField")->findChild<QAction*>("generateProductCode")->trigger();
+    EXPECT_TRUE(field(dialog, "productBarcodeField")->text().startsWith('U'));
+}
+
+class LabelDialogTest : public ProductsViewTest {
+protected:
+    LabelPrintDialog& open(const std::vector<Product>& products) {
+        loginAs({}, "admin");
+        return *page().openLabelDialog(products);
+    }
+    void type(LabelPrintDialog& dialog, const char* name, const QString& text) { field(dialog, name)->setText(text); }
+    AdminViewModel& admin() { return app().registry().get<AdminViewModel>(); }
+};
+
+TEST_F(LabelDialogTest, RefusesInOrderAndSavesTheTemplateBeforePrinting) {
+    const Product tea = addProduct("Чай", 15000, 5, "4600001");
+    repository().settings().saveSettings({{"label_show_sku", "no"}, {"label_show_code", "0"}});
+    admin().load();
+    LabelPrintDialog& dialog = open({tea});
+    EXPECT_TRUE(dialog.findChild<QPushButton*>("labelShowSku")->isChecked());
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("labelShowCode")->isChecked());
+    EXPECT_EQ(field(dialog, "labelWidthField")->text(), "45");
+
+    type(dialog, "labelWidthField", "19,5");
+    type(dialog, "labelColumnsField", "0");
+    click(dialog, "printLabelsNowButton");
+    EXPECT_EQ(dialogMessage(dialog), "Размер этикетки должен быть не меньше 20×20 мм");
+    type(dialog, "labelWidthField", "20");
+    click(dialog, "printLabelsNowButton");
+    EXPECT_EQ(dialogMessage(dialog), "Укажите количество строк и столбцов");
+    EXPECT_TRUE(printing_.jobs.empty());
+
+    type(dialog, "labelColumnsField", "3");
+    type(dialog, "labelRowsField", "4");
+    EXPECT_EQ(dialog.findChild<QLabel*>("labelStartLabel")->text(), "Начать с позиции (1–12)");
+    type(dialog, "labelStartField", "13");
+    type(dialog, "labelGapXField", "ab");
+    dialog.findChild<QPushButton*>("labelShowName")->click();
+    click(dialog, "printLabelsNowButton");
+    EXPECT_EQ(dialogMessage(dialog), "Начальная позиция должна быть от 1 до 12");
+    // Saved although printing was refused.
+    const auto& settings = admin().settings();
+    EXPECT_EQ(settings.at("label_width_mm"), "20");
+    EXPECT_EQ(settings.at("label_columns"), "3");
+    EXPECT_EQ(settings.at("label_gap_x_mm"), "0");
+    EXPECT_EQ(settings.at("label_show_name"), "0");
+    EXPECT_EQ(settings.at("label_show_sku"), "1");
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(LabelDialogTest, CopiesAreClampedAndTheSheetGoesToThePrintService) {
+    const Product tea = addProduct("Чай", 15000, 5, "4600001");
+    const Product coffee = addProduct("Кофе", 30000, 5, "4600002");
+    struct Case {
+        QString typed;
+        int copies;
+    };
+    for (const Case& c : {Case{"0", 1}, Case{"250", 100}, Case{"много", 1}, Case{"3", 3}}) {
+        page_.reset();
+        if (session().employee() == std::nullopt) loginAs({}, "admin");
+        LabelPrintDialog& dialog = *page().openLabelDialog({tea, coffee});
+        type(dialog, "labelCopiesField", c.typed);
+        type(dialog, "labelColumnsField", "буквы");
+        EXPECT_EQ(dialog.layout().copies(), c.copies) << c.typed.toStdString();
+        EXPECT_EQ(dialog.layout().columns(), 1);
+    }
+    const QPointer<LabelPrintDialog> shown = page().openLabelDialog({tea, coffee});
+    LabelPrintDialog& dialog = *shown;
+    type(dialog, "labelCopiesField", "2");
+    printing_.jobs.clear();
+    click(dialog, "printLabelsNowButton");
+    ASSERT_EQ(printing_.jobs.size(), 1u);
+    EXPECT_EQ(printing_.jobs.front().jobName, "QR-этикетки товаров");
+    EXPECT_FALSE(printing_.jobs.front().pdf.empty());
+    EXPECT_TRUE(shown.isNull()) << "closed after printing";
+}
+
+}  // namespace
+}  // namespace kavro::test

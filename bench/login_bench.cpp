@@ -121,8 +121,15 @@ void measureAgainstVerifications(benchmark::State& state, const std::string& pin
         state.SetIterationTime(ms / 1e3);
     }
     const auto runs = static_cast<double>(state.iterations());
-    reportAgainstBound(state, "login", loginMs / runs, "argon2id_x20", boundMs / runs, kTargetRatio);
-    if (writesAudit) state.counters["audit_write_ms"] = auditMs / runs;
+    std::string label = againstBound(state, "login", loginMs / runs, "argon2id_x20", boundMs / runs, kTargetRatio);
+    if (writesAudit) {
+        // The same against the verifications and the audit row's commit together.
+        state.counters["audit_write_ms"] = auditMs / runs;
+        state.counters["ratio_with_audit_row"] = loginMs / (boundMs + auditMs);
+        label += "; with the audit row's commit " + std::to_string(auditMs / runs).substr(0, 5) +
+                 " ms in the bound: " + std::to_string(loginMs / (boundMs + auditMs)).substr(0, 4) + "x";
+    }
+    state.SetLabel(label);
 }
 
 void BM_LoginMatchingTheLastOfTwentyEmployees(benchmark::State& state) {

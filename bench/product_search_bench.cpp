@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -129,12 +130,15 @@ std::map<std::string, double> runChild(const std::vector<std::string>& arguments
 // The shop with its index already built, as a program that ran before finds it.
 SeededDatabase& shopWithIndex(int products) {
     SeededDatabase& shop = SeededDatabase::shared(shopOf(products));
+    shop.open();
     shop.repository().products().listProductsPage(false, "", 0, 1);
     return shop;
 }
 
 void firstPageAfterStart(benchmark::State& state, int products, Typed typed) {
     SeededDatabase& shop = shopWithIndex(products);
+    // The fresh process is the only program on the data folder, as at a real start.
+    shop.close();
     double firstMs = 0;
     double peakMb = 0;
     double total = 0;
@@ -148,6 +152,7 @@ void firstPageAfterStart(benchmark::State& state, int products, Typed typed) {
         total = figures.at("total");
         state.SetIterationTime(ms / 1e3);
     }
+    shop.open();
     state.counters["total"] = total;
     state.SetLabel(std::string("«") + typed.text + "»: " +
                    againstLimit(state, "first_page", firstMs / static_cast<double>(state.iterations()), kFrameMs,
@@ -277,6 +282,11 @@ void searchIndexBuild(benchmark::State& state, int products) {
     ProductSearchIndex index(shop.database());
     for (auto _ : state) index.rebuild();
     state.counters["products"] = products;
+    for (const char* suffix : {"", "-wal"}) {
+        std::error_code missing;
+        const std::uintmax_t size = std::filesystem::file_size(index.path() + suffix, missing);
+        state.counters[std::string("file") + suffix + "_mb"] = missing ? 0 : static_cast<double>(size) / 1e6;
+    }
 }
 
 void registerAll() {

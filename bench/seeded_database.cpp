@@ -100,9 +100,13 @@ SeededDatabase::~SeededDatabase() {
     std::filesystem::remove_all(folder_, ignored);
 }
 
-void SeededDatabase::reopen() {
+void SeededDatabase::close() {
     repository_.reset();
     database_.reset();
+}
+
+void SeededDatabase::open() {
+    if (database_) return;
     database_ = openScratchDatabase(folder_);
     repository_ = std::make_unique<KavroRepository>(*database_);
 }

@@ -47,8 +47,10 @@ public:
     // One database per size for the whole run, built on first use, so benchmarks share the cost.
     static SeededDatabase& shared(const SeedSize& size = {});
 
-    // Closes the database and opens it again, as a restarted program would.
-    void reopen();
+    // Closes the database, so that another process (one program per data folder) may open it;
+    // database() and repository() are not to be used until it is opened again.
+    void close();
+    void open();
 
     DatabaseService& database() { return *database_; }
     KavroRepository& repository() { return *repository_; }

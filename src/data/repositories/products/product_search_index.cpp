@@ -316,6 +316,8 @@ void ProductSearchIndex::_build(SqliteConnection& db) {
     _markSeen(db);
     db.exec("DELETE FROM temp.product_search_pending");
     savepoint.release();
+    // The build went through the write-ahead log, which would otherwise keep its whole size.
+    if (db.autocommit()) db.exec("PRAGMA product_search.wal_checkpoint(TRUNCATE)");
 }
 
 void ProductSearchIndex::_markSeen(SqliteConnection& db) {

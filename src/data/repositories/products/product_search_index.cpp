@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
@@ -189,7 +190,7 @@ bool ProductSearchIndex::ensureCurrent() {
         switch (error.primaryCode()) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return false;  // another copy of the program is writing it: this once, without it
+            return false;  // another connection is writing it: this once, without it
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
         case SQLITE_ERROR:
@@ -197,7 +198,7 @@ bool ProductSearchIndex::ensureCurrent() {
             // cache, so it is built afresh (outside a transaction; inside one, later).
             if (!db.autocommit()) return false;
             rebuild();
-            return true;
+            return sqlite3_db_filename(db.handle(), "product_search") != nullptr;
         default:
             throw;
         }
@@ -206,11 +207,12 @@ bool ProductSearchIndex::ensureCurrent() {
 
 void ProductSearchIndex::rebuild() {
     SqliteConnection& db = _db();
+    if (!db.autocommit()) throw std::logic_error("ProductSearchIndex::rebuild inside a transaction");
     if (sqlite3_db_filename(db.handle(), "product_search")) db.execute("DETACH DATABASE product_search");
     const std::string file = path();
     std::error_code ignored;
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix, ignored);
-    if (!_attach(db)) throw SqliteError("the product search index cannot be attached now", SQLITE_MISUSE);
+    _attach(db);
 }
 
 bool ProductSearchIndex::_attach(SqliteConnection& db) {

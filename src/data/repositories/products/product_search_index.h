@@ -63,7 +63,7 @@ public:
     Hits find(bool archived, const Search& search, std::int64_t offset, std::int64_t limit, bool withTotal);
     // Has the product looked at again at the next use, for a candidate that proved out of step.
     void recheck(std::int64_t productId);
-    // Discards the connection's index file and builds it again.
+    // Discards the index file and builds it again; not inside a transaction.
     void rebuild();
 
     // The index file's path.

@@ -17,14 +17,17 @@ inline double millisecondsSince(Clock::time_point start) {
 // flush of a commit) leaves out.
 double threadCpuMs();
 
-// Puts an operation's figure beside its lower bound on the benchmark's line: both in
-// milliseconds, their ratio, the target ratio and whether it was met.
+// An operation's figure beside its lower bound, both in milliseconds, with their ratio, the
+// target ratio and whether it was met: set as the benchmark's counters and returned as text for
+// its line; a target of 0 or less means the ratio is for information only. reportAgainstBound
+// also puts the text on the line.
+std::string againstBound(benchmark::State& state, const std::string& operation, double operationMs,
+                         const std::string& bound, double boundMs, double targetRatio);
 void reportAgainstBound(benchmark::State& state, const std::string& operation, double operationMs,
-                        const std::string& bound, double boundMs, double targetRatio,
-                        const std::string& subject = {});
+                        const std::string& bound, double boundMs, double targetRatio);
 
-// Puts a figure beside an absolute limit (a frame, a memory budget) on the benchmark's line.
-void reportAgainstLimit(benchmark::State& state, const std::string& figure, double value, double limit,
-                        const std::string& unit);
+// A figure beside an absolute limit (a frame, a memory budget), as counters and text.
+std::string againstLimit(benchmark::State& state, const std::string& figure, double value, double limit,
+                         const std::string& unit);
 
 }  // namespace kavro::bench

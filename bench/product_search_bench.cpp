@@ -1,139 +1,317 @@
-// Product search as the cashier types: every keystroke runs KavroRepository::listProducts with the
-// text typed so far over a shop of 100 000 products. Each run is set against the raw SQL query the
-// search runs, stepped to the end in the same process without building records (the lower bound).
+// Product search as the screens ask for it: the first page (50 products) of the listing, with the
+// number of products the whole listing holds, over a shop of 100 000 and of 300 000 products.
+//
+// - BM_FirstPageAfterStart: a fresh process opens the database and asks for the first page of one
+//   search, the first thing it does; then it types a session of searches and pages through them.
+//   Figures: that first page against a frame (16 ms), and the process's peak memory above what it
+//   held before opening the database, against 64 MB.
+// - BM_Page: the page of a search in a running program, against a frame, interleaved with its raw
+//   statements (the index's lookups and the rows' reads, prepared once, stepped without building
+//   records); the ratio to them is printed for information.
+// - BM_SearchIndexBuild: building the index file from nothing, which happens once per database
+//   file (the first start of this version, a restore), not at every start.
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bound_report.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/product_search_index.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/services/database_service.h"
-#include "bound_report.h"
 #include "seeded_database.h"
+
+extern char** environ;
 
 namespace kavro::bench {
 namespace {
 
-constexpr int kShopProducts = 100'000;
+constexpr std::int64_t kPage = 50;
 constexpr double kFrameMs = 16.0;
-// The records built beyond the raw statement's stepping.
-constexpr double kRatioTarget = 1.5;
+constexpr double kMemoryLimitMb = 64.0;
 
-// The statements listProducts runs: with the trigram prefilter when the text has a run of three
-// characters, otherwise over every product, and over every product for an empty field.
-const char* const kColumns =
-    "SELECT products.id, products.name, products.barcode, products.sku, category, unit, price_minor, cost_minor, "
-    "stock, min_stock, archived, wholesale_price_minor, min_price_minor, max_stock, manufacturer, country, "
-    "storage_place";
-const char* const kMatches =
-    " AND (ulike(?2, products.name) OR ulike(?2, COALESCE(products.barcode, '')) "
-    "OR ulike(?2, COALESCE(products.sku, ''))) ORDER BY ufold(products.name), products.id";
-const char* const kIndexed =
-    " FROM temp.product_search JOIN products ON products.id = product_search.rowid "
-    "WHERE product_search MATCH ?3 AND products.archived = ?1";
-const char* const kScanned = " FROM products WHERE products.archived = ?1";
-const char* const kAll = " FROM products WHERE products.archived = ?1 ORDER BY ufold(products.name), products.id";
+struct Typed {
+    const char* label;
+    const char* text;
+    bool archived = false;
+};
 
-// The first n characters (not bytes) of UTF-8 text.
-std::string utf8Prefix(const std::string& text, long characters) {
-    std::size_t end = 0;
-    for (long seen = 0; end < text.size() && seen < characters; ++seen) {
-        ++end;
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    }
-    return text.substr(0, end);
+// An empty field, a word typed letter by letter, a common ending, two runs with a wildcard, a
+// barcode's digits, the archive, a text nothing holds and a lone "_" (every text matches it, and
+// nothing can be looked up for it: its count reads the whole index).
+const std::vector<Typed> kSearches = {
+    {"empty", ""},        {"m", "м"},          {"mo", "мо"},           {"mol", "мол"},
+    {"molo", "моло"},     {"moloko", "молоко"}, {"nyi", "ный"},         {"bread%g", "хлеб%г"},
+    {"barcode", "4610097"}, {"archive", "", true}, {"nothing", "ъъъ"},   {"underscore", "_"},
+};
+
+SeedSize shopOf(int products) {
+    return {.products = products, .batchesPerProduct = 0.5, .receiptsPerProduct = 0.1};
 }
 
-// The raw statement the search runs, prepared once, stepped to the end without building records.
-class RawSearch {
-public:
-    RawSearch(SqliteConnection& db, const std::string& typed) : params_{0} {
-        const std::string pattern = "%" + typed + "%";
-        const std::optional<std::string> prefilter = ProductSearchIndex::prefilterFor(db, pattern);
-        std::string sql = kColumns;
-        if (typed.empty()) {
-            sql += kAll;
-        } else if (prefilter) {
-            sql += std::string(kIndexed) + kMatches;
-            params_ = {0, pattern, *prefilter};
-        } else {
-            sql += std::string(kScanned) + kMatches;
-            params_ = {0, pattern};
-        }
-        statement_.emplace(db.prepare(sql));
+double residentMb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::string(field).size(), nullptr) / 1024.0;
     }
+    return 0;
+}
+
+// ---- the fresh process ----
+
+int firstSearchChild(const std::string& folder, bool archived, const std::string& text) {
+    const double baselineMb = residentMb("VmRSS:");
+    std::unique_ptr<DatabaseService> database = openScratchDatabase(folder);
+    KavroRepository repository(*database);
+    ProductsRepository& products = repository.products();
+
+    const auto start = Clock::now();
+    const ProductPage first = products.listProductsPage(archived, text, 0, kPage);
+    const double firstMs = millisecondsSince(start);
+
+    // A session: every search typed, the first pages of each, the archive.
+    for (const Typed& typed : kSearches) {
+        for (std::int64_t page = 0; page < 5; ++page) {
+            benchmark::DoNotOptimize(products.listProductsPage(typed.archived, typed.text, page * kPage, kPage));
+        }
+    }
+    std::printf("first_page_ms %f\nrows %zu\ntotal %lld\npeak_mb %f\n", firstMs, first.products.size(),
+                static_cast<long long>(first.total), residentMb("VmHWM:") - baselineMb);
+    return 0;
+}
+
+std::map<std::string, double> runChild(const std::vector<std::string>& arguments) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) throw std::runtime_error("no pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) throw std::runtime_error("the measuring process did not start");
+    std::string output;
+    char buffer[512];
+    ssize_t got = 0;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<std::size_t>(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the measuring process failed");
+    std::map<std::string, double> figures;
+    std::istringstream lines(output);
+    std::string key;
+    double value = 0;
+    while (lines >> key >> value) figures[key] = value;
+    return figures;
+}
+
+// The shop with its index already built, as a program that ran before finds it.
+SeededDatabase& shopWithIndex(int products) {
+    SeededDatabase& shop = SeededDatabase::shared(shopOf(products));
+    shop.repository().products().listProductsPage(false, "", 0, 1);
+    return shop;
+}
+
+void firstPageAfterStart(benchmark::State& state, int products, Typed typed) {
+    SeededDatabase& shop = shopWithIndex(products);
+    double firstMs = 0;
+    double peakMb = 0;
+    double total = 0;
+    for (auto _ : state) {
+        const std::map<std::string, double> figures = runChild(
+            {"kavro_product_search_bench", "--first-search", shop.folder().string(), typed.archived ? "1" : "0",
+             typed.text});
+        const double ms = figures.at("first_page_ms");
+        firstMs += ms;
+        peakMb = std::max(peakMb, figures.at("peak_mb"));
+        total = figures.at("total");
+        state.SetIterationTime(ms / 1e3);
+    }
+    state.counters["total"] = total;
+    state.SetLabel(std::string("«") + typed.text + "»: " +
+                   againstLimit(state, "first_page", firstMs / static_cast<double>(state.iterations()), kFrameMs,
+                                "ms") +
+                   "; " + againstLimit(state, "memory", peakMb, kMemoryLimitMb, "MB"));
+}
+
+// ---- a running program ----
+
+std::size_t characters(const std::string& utf8) {
+    std::size_t count = 0;
+    for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return count;
+}
+
+// The statements a page of the search runs, prepared once and stepped without building records.
+class RawPage {
+public:
+    RawPage(SqliteConnection& db, const Typed& typed) {
+        const ProductSearchIndex::Search search = ProductSearchIndex::searchFor(db, typed.text);
+        const std::int64_t low = typed.archived ? std::int64_t{1} << 61 : 0;
+        const std::int64_t high = low + (std::int64_t{1} << 61);
+        const std::string like =
+            " AND (ulike_folded(?5, name) OR ulike_folded(?5, barcode) OR ulike_folded(?5, sku))";
+        std::string match;
+        for (const std::string& run : search.runs) match += (match.empty() ? "\"" : " AND \"") + run + "\"";
+        const bool exact = search.runs.size() == 1 && search.anyCharacters == 0;
+        std::string ids;
+        std::string count;
+        if (search.runs.empty() && search.anyCharacters == 0) {
+            ids = "SELECT pid FROM product_search.entries WHERE rank > ?1 AND rank < ?2 ORDER BY rank LIMIT ?3 OFFSET ?4";
+            count = "SELECT products FROM product_search.gram_counts WHERE gram = '' AND archived = ?7";
+        } else {
+            const std::string where = search.runs.empty()
+                                          ? " FROM product_search.grams WHERE rowid > ?1 AND rowid < ?2" + like
+                                          : " FROM product_search.grams WHERE grams MATCH ?6 AND rowid > ?1 AND "
+                                            "rowid < ?2" + (exact ? std::string() : like);
+            ids = "SELECT e.pid FROM product_search.entries e WHERE e.rank IN (SELECT rowid" + where +
+                  " ORDER BY rowid LIMIT ?3 OFFSET ?4) ORDER BY e.rank";
+            if (search.runs.empty()) {
+                count = "SELECT SUM(products) FROM product_search.longest_counts WHERE archived = ?7 AND longest >= ?9";
+            } else if (exact && characters(search.runs.front()) <= 3) {
+                count = "SELECT products FROM product_search.gram_counts WHERE gram = ?8 AND archived = ?7";
+            } else {
+                count = "SELECT count(*)" + where;
+            }
+        }
+        params_ = {low, high, kPage, 0, search.pattern, match, typed.archived ? 1 : 0,
+                   search.runs.empty() ? "" : search.runs.front(), static_cast<std::int64_t>(search.anyCharacters)};
+        ids_.emplace(db.prepare(ids));
+        count_.emplace(db.prepare(count));
+        row_.emplace(db.prepare(
+            "SELECT products.id, products.name, products.barcode, products.sku, category, unit, price_minor, "
+            "cost_minor, stock, min_stock, archived, wholesale_price_minor, min_price_minor, max_stock, "
+            "manufacturer, country, storage_place FROM products WHERE products.id = ?3 AND products.archived = ?1" +
+            std::string(std::string(typed.text).empty() ? "" : " AND (ulike(?2, products.name) OR ulike(?2, "
+                                                                 "COALESCE(products.barcode, '')) OR ulike(?2, "
+                                                                 "COALESCE(products.sku, '')))")));
+        flag_ = typed.archived ? 1 : 0;
+        pattern_ = search.pattern;
+    }
+
     std::int64_t operator()() {
-        statement_->bindAll(params_);
+        std::vector<std::int64_t> ids;
+        bindUsed(*ids_);
+        while (ids_->step()) ids.push_back(ids_->column(0).integer());
+        ids_->reset();
+        bindUsed(*count_);
+        count_->step();
+        benchmark::DoNotOptimize(count_->column(0));
+        count_->reset();
         std::int64_t rows = 0;
-        while (statement_->step()) ++rows;
-        statement_->reset();
+        for (const std::int64_t id : ids) {
+            row_->bindAll({flag_, pattern_, id});
+            if (row_->step()) {
+                for (int c = 0; c < row_->columnCount(); ++c) benchmark::DoNotOptimize(row_->column(c));
+                ++rows;
+            }
+            row_->reset();
+        }
         return rows;
     }
 
 private:
+    // Binds the parameters a statement names; the others are left out.
+    void bindUsed(SqliteStatement& statement) {
+        const int wanted = statement.parameterCount();
+        for (int i = 0; i < wanted && i < static_cast<int>(params_.size()); ++i) {
+            statement.bind(i + 1, params_[static_cast<std::size_t>(i)]);
+        }
+    }
+
     std::vector<SqlValue> params_;
-    std::optional<SqliteStatement> statement_;
+    std::optional<SqliteStatement> ids_;
+    std::optional<SqliteStatement> count_;
+    std::optional<SqliteStatement> row_;
+    int flag_ = 0;
+    std::string pattern_;
 };
 
-void searchAsTyped(benchmark::State& state, const std::string& word) {
-    SeededDatabase& shop = SeededDatabase::shared({.products = kShopProducts});
-    KavroRepository& repo = shop.repository();
-    const std::string typed = utf8Prefix(word, state.range(0));
-    repo.products().listProducts(false, "чай");  // the first search of a session builds the index; see below
-    RawSearch raw(shop.database().db(), typed);
-
-    std::size_t found = 0;
-    double searchMs = 0;
+void pageInARunningProgram(benchmark::State& state, int products, Typed typed) {
+    SeededDatabase& shop = shopWithIndex(products);
+    ProductsRepository& repository = shop.repository().products();
+    RawPage raw(shop.database().db(), typed);
+    double pageMs = 0;
     double rawMs = 0;
+    ProductPage page;
     for (auto _ : state) {
         const auto rawStart = Clock::now();
         benchmark::DoNotOptimize(raw());
         rawMs += millisecondsSince(rawStart);
 
         const auto start = Clock::now();
-        const std::vector<Product> products = repo.products().listProducts(false, typed);
+        page = repository.listProductsPage(typed.archived, typed.text, 0, kPage);
         const double ms = millisecondsSince(start);
-        searchMs += ms;
+        pageMs += ms;
         state.SetIterationTime(ms / 1e3);
-        found = products.size();
-        benchmark::DoNotOptimize(products.data());
     }
     const auto runs = static_cast<double>(state.iterations());
-    state.counters["found"] = static_cast<double>(found);
-    state.counters["within_frame"] = searchMs / runs < kFrameMs ? 1 : 0;
-    reportAgainstBound(state, "search", searchMs / runs, "raw_sql", rawMs / runs, kRatioTarget, "«" + typed + "»");
+    state.counters["total"] = static_cast<double>(page.total);
+    state.SetLabel(std::string("«") + typed.text + "»: " + againstLimit(state, "page", pageMs / runs, kFrameMs, "ms") +
+                   "; " + againstBound(state, "page", pageMs / runs, "raw_sql", rawMs / runs, 0));
 }
 
-// The first search with three letters in a run builds the connection's trigram index once.
-void BM_ProductSearchIndexBuild(benchmark::State& state) {
-    SeededDatabase& shop = SeededDatabase::shared({.products = kShopProducts});
-    SqliteConnection& db = shop.database().db();
-    for (auto _ : state) {
-        state.PauseTiming();
-        db.exec("DROP TABLE IF EXISTS temp.product_search_state");
-        state.ResumeTiming();
-        ProductSearchIndex::ensureCurrent(db);
+void searchIndexBuild(benchmark::State& state, int products) {
+    SeededDatabase& shop = shopWithIndex(products);
+    ProductSearchIndex index(shop.database());
+    for (auto _ : state) index.rebuild();
+    state.counters["products"] = products;
+}
+
+void registerAll() {
+    for (const int products : {100'000, 300'000}) {
+        const std::string size = std::to_string(products / 1000) + "k";
+        benchmark::RegisterBenchmark(("BM_SearchIndexBuild/" + size).c_str(), searchIndexBuild, products)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        for (const Typed& typed : kSearches) {
+            benchmark::RegisterBenchmark(("BM_FirstPageAfterStart/" + size + "/" + typed.label).c_str(),
+                                         firstPageAfterStart, products, typed)
+                ->Iterations(3)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+        for (const Typed& typed : kSearches) {
+            benchmark::RegisterBenchmark(("BM_Page/" + size + "/" + typed.label).c_str(), pageInARunningProgram,
+                                         products, typed)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
     }
 }
-BENCHMARK(BM_ProductSearchIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// "молоко" letter by letter; 0 is the empty field, which lists every active product.
-void BM_ProductSearchAsTyped(benchmark::State& state) { searchAsTyped(state, "молоко"); }
-BENCHMARK(BM_ProductSearchAsTyped)->DenseRange(0, 6)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// Other typical three-letter starts, and a barcode typed by hand digit by digit.
-void BM_ProductSearchThreeLetters(benchmark::State& state, const char* word) { searchAsTyped(state, word); }
-BENCHMARK_CAPTURE(BM_ProductSearchThreeLetters, bread, "хлеб")->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ProductSearchThreeLetters, cheese, "сыр")->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ProductSearchThreeLetters, tea, "чай")->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ProductSearchThreeLetters, barcode, "4610097720")->Arg(6)->Arg(10)
-    ->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kavro::bench
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--first-search") {
+        return kavro::bench::firstSearchChild(argv[2], std::string(argv[3]) == "1", argv[4]);
+    }
+    kavro::bench::registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -100,6 +100,13 @@ SeededDatabase::~SeededDatabase() {
     std::filesystem::remove_all(folder_, ignored);
 }
 
+void SeededDatabase::reopen() {
+    repository_.reset();
+    database_.reset();
+    database_ = openScratchDatabase(folder_);
+    repository_ = std::make_unique<KavroRepository>(*database_);
+}
+
 SeededDatabase& SeededDatabase::shared(const SeedSize& size) {
     static std::map<SeedSize, std::unique_ptr<SeededDatabase>> built;
     std::unique_ptr<SeededDatabase>& slot = built[size];

@@ -47,6 +47,9 @@ public:
     // One database per size for the whole run, built on first use, so benchmarks share the cost.
     static SeededDatabase& shared(const SeedSize& size = {});
 
+    // Closes the database and opens it again, as a restarted program would.
+    void reopen();
+
     DatabaseService& database() { return *database_; }
     KavroRepository& repository() { return *repository_; }
     const SeedSize& size() const { return size_; }

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "data/db/gram_tokenizer.h"
 #include "data/db/sqlite_error.h"
 #include "data/db/unicode_functions.h"
 
@@ -20,6 +21,7 @@ SqliteConnection::SqliteConnection(const std::string& path, Mode mode) : path_(p
     }
     sqlite3_extended_result_codes(db_, 1);
     registerUnicodeFunctions(db_);
+    registerGramTokenizer(db_);
     statements_ = std::make_unique<StatementCache>(db_, statementCacheCapacity);
 }
 

@@ -67,6 +67,8 @@ void SqliteStatement::reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
+int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+
 int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_); }
 
 std::string SqliteStatement::columnName(int index) const {

@@ -28,6 +28,8 @@ public:
     bool step();
     void reset();
 
+    // The highest parameter index the statement uses.
+    int parameterCount() const;
     int columnCount() const;
     std::string columnName(int index) const;
     SqlValue column(int index) const;

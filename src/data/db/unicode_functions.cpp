@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include <string>
 
@@ -30,12 +31,13 @@ std::u32string foldedCodePoints(const char* text, int bytes) {
 bool likeMatch(const std::u32string& p, const std::u32string& t) {
     std::size_t pi = 0, ti = 0, starP = std::u32string::npos, starT = 0;
     while (ti < t.size()) {
-        if (pi < p.size() && (p[pi] == U'_' || p[pi] == t[ti])) {
-            ++pi;
-            ++ti;
-        } else if (pi < p.size() && p[pi] == U'%') {
+        // A "%" of the pattern is always a wildcard, even facing a "%" of the text.
+        if (pi < p.size() && p[pi] == U'%') {
             starP = pi++;
             starT = ti;
+        } else if (pi < p.size() && (p[pi] == U'_' || p[pi] == t[ti])) {
+            ++pi;
+            ++ti;
         } else if (starP != std::u32string::npos) {
             pi = starP + 1;
             ti = ++starT;
@@ -47,7 +49,20 @@ bool likeMatch(const std::u32string& p, const std::u32string& t) {
     return pi == p.size();
 }
 
-void ulikeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// The code points of UTF-8 text as they stand (ill-formed bytes as U+FFFD, as ICU reads them).
+std::u32string plainCodePoints(const char* text, int bytes) {
+    std::u32string out;
+    out.reserve(static_cast<std::size_t>(bytes));
+    for (int32_t i = 0; i < bytes;) {
+        UChar32 c = 0;
+        U8_NEXT(reinterpret_cast<const uint8_t*>(text), i, bytes, c);
+        out.push_back(static_cast<char32_t>(c < 0 ? 0xFFFD : c));
+    }
+    return out;
+}
+
+// LIKE with the pattern case-folded, and the text's code points given by codePointsOf.
+void likeFunction(sqlite3_context* ctx, sqlite3_value** argv, std::u32string (*codePointsOf)(const char*, int)) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
@@ -63,8 +78,12 @@ void ulikeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const std::u32string& folded = cached ? *cached : fresh;
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
     const int textBytes = sqlite3_value_bytes(argv[1]);
-    sqlite3_result_int(ctx, likeMatch(folded, foldedCodePoints(text, textBytes)) ? 1 : 0);
+    sqlite3_result_int(ctx, likeMatch(folded, codePointsOf(text, textBytes)) ? 1 : 0);
 }
+
+void ulikeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { likeFunction(ctx, argv, foldedCodePoints); }
+
+void ulikeFoldedFunction(sqlite3_context* ctx, int, sqlite3_value** argv) { likeFunction(ctx, argv, plainCodePoints); }
 
 void ufoldFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -103,17 +122,45 @@ int russianCollation(void* collator, int aBytes, const void* a, int bBytes, cons
     return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
 }
 
+// The collator's sort key of the text: bytes whose plain order is RUNOCASE's order.
+void ukeyFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* collator = static_cast<const UCollator*>(sqlite3_user_data(ctx));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text, sqlite3_value_bytes(argv[0])));
+    std::string key(static_cast<std::size_t>(s.length()) * 4 + 16, '\0');
+    for (;;) {
+        const int32_t needed = ucol_getSortKey(collator, s.getBuffer(), s.length(),
+                                               reinterpret_cast<uint8_t*>(key.data()),
+                                               static_cast<int32_t>(key.size()));
+        if (needed <= static_cast<int32_t>(key.size())) {
+            // The trailing zero byte is left out: it would only lengthen every key alike.
+            sqlite3_result_blob(ctx, key.data(), needed > 0 ? needed - 1 : 0, SQLITE_TRANSIENT);
+            return;
+        }
+        key.resize(static_cast<std::size_t>(needed));
+    }
+}
+
 }  // namespace
 
 void registerUnicodeFunctions(sqlite3* db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function(db, "ulike", 2, flags, nullptr, ulikeFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "ulike_folded", 2, flags, nullptr, ulikeFoldedFunction, nullptr, nullptr);
     sqlite3_create_function(db, "ufold", 1, flags, nullptr, ufoldFunction, nullptr, nullptr);
     sqlite3_create_collation(db, "UNOCASE", SQLITE_UTF8, nullptr, unocaseCollation);
     // Each connection owns its collator; SQLite closes it with the connection.
     if (UCollator* collator = openRussianCollator()) {
         sqlite3_create_collation_v2(db, "RUNOCASE", SQLITE_UTF8, collator, russianCollation,
                                     [](void* c) { ucol_close(static_cast<UCollator*>(c)); });
+    }
+    if (UCollator* collator = openRussianCollator()) {
+        sqlite3_create_function_v2(db, "ukey", 1, flags, collator, ukeyFunction, nullptr, nullptr,
+                                   [](void* c) { ucol_close(static_cast<UCollator*>(c)); });
     }
 }
 

@@ -163,6 +163,14 @@ int DatabaseService::schemaVersion() {
     return version ? static_cast<int>(*version) : 0;
 }
 
+fs::path DatabaseService::cacheFolder() const { return fs::path(directory_) / "cache"; }
+
+std::string DatabaseService::cacheDirectory() const {
+    const fs::path folder = cacheFolder();
+    makePrivateFolder(folder);
+    return folder.string();
+}
+
 fs::path DatabaseService::ensureBackupFolder() const {
     const fs::path folder = fs::path(directory_) / "backups";
     makePrivateFolder(folder);

@@ -49,6 +49,11 @@ public:
     template <typename F>
     auto transaction(F&& action) -> decltype(action());
 
+    // The "cache" folder of the data folder (0700), created when missing: files rebuilt from the
+    // database whenever they are missing, such as the product search index. Emptied whenever the
+    // database file is replaced, so nothing in it describes another file.
+    std::string cacheDirectory() const;
+
     // "PRAGMA user_version", 0 when it yields nothing.
     int schemaVersion();
     const std::string& path() const { return path_; }
@@ -84,6 +89,8 @@ private:
     static void removeRestoreLeftovers(const std::filesystem::path& databasePath);
     // The "backups" folder of the data folder (mode 0700), created when missing.
     std::filesystem::path ensureBackupFolder() const;
+    // Where cacheDirectory is, without creating it.
+    std::filesystem::path cacheFolder() const;
 
     void beginLevel(int depth);
     void commitLevel(int depth);

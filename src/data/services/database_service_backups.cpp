@@ -153,6 +153,9 @@ void DatabaseService::replaceDatabaseFile(const fs::path& source) const {
         // journal into the new file.
         for (const char* suffix : {"-wal", "-shm"}) fs::remove(withSuffix(database, suffix));
         fs::rename(temporary, database);
+        // What the cache holds was built from the file just replaced.
+        std::error_code ignored;
+        fs::remove_all(cacheFolder(), ignored);
     } catch (...) {
         std::error_code ignored;
         fs::remove(temporary, ignored);

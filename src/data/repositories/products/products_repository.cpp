@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,6 @@
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
-#include "data/repositories/products/product_search_index.h"
 #include "data/repositories/shared/shared_steps.h"
 #include "data/services/database_service.h"
 #include "data/stock/costing_service.h"
@@ -34,10 +34,10 @@ const char* const kProductColumns =
 
 // Builds each product as its row is stepped, so a long list is never held twice.
 std::vector<Product> productsOf(SqliteConnection& db, const std::string& sql, const std::vector<SqlValue>& params) {
-    SqliteStatement statement = db.prepare(sql);
-    statement.bindAll(params);
+    CachedStatement statement = db.cached(sql);
+    statement->bindAll(params);
     std::vector<Product> products;
-    while (statement.step()) products.push_back(Product::fromMap(statement.row()));
+    while (statement->step()) products.push_back(Product::fromMap(statement->row()));
     return products;
 }
 
@@ -104,37 +104,64 @@ void validate(const ProductInput& input, const StoredProduct& stored, SqliteConn
 
 ProductsRepository::ProductsRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit,
                                        CostingService& costing)
-    : database_(database), steps_(steps), audit_(audit), costing_(costing) {}
+    : database_(database), steps_(steps), audit_(audit), costing_(costing), index_(database) {}
 
 SqliteConnection& ProductsRepository::_db() { return database_.db(); }
 
 std::vector<Product> ProductsRepository::listProducts(bool archived, const std::string& search) {
+    return _listing(archived, search, 0, -1, false).products;
+}
+
+ProductPage ProductsRepository::listProductsPage(bool archived, const std::string& search, std::int64_t offset,
+                                                 std::int64_t limit) {
+    if (offset < 0 || limit < 0) throw std::invalid_argument("listProductsPage: negative offset or limit");
+    return _listing(archived, search, offset, limit, true);
+}
+
+ProductPage ProductsRepository::_listing(bool archived, const std::string& search, std::int64_t offset,
+                                         std::int64_t limit, bool withTotal) {
     // A NUL is no character of any name; the full-text query would fail on it.
     std::string typed = search;
     std::erase(typed, '\0');
     const std::string text = trim(typed);
     requireTypedText(text, "Поиск", kMaxSearchText);
     const int flag = archived ? 1 : 0;
-    const std::string select = std::string("SELECT ") + kProductColumns;
-    // Russian order ignoring case, so "Ёжик" sits among the "Е" names rather than after "Я".
-    const std::string order = " ORDER BY products.name COLLATE RUNOCASE, products.id";
     SqliteConnection& db = _db();
-    if (text.empty()) {
-        return productsOf(db, select + " FROM products WHERE products.archived = ?1" + order, {flag});
-    }
     // The typed text is a LIKE pattern as it stands: "%" and "_" stay wildcards.
-    const std::string pattern = "%" + text + "%";
+    const ProductSearchIndex::Search wanted = ProductSearchIndex::searchFor(db, text);
     const std::string matches =
-        " AND (ulike(?2, products.name) OR ulike(?2, COALESCE(products.barcode, '')) "
-        "OR ulike(?2, COALESCE(products.sku, '')))";
-    if (const std::optional<std::string> prefilter = ProductSearchIndex::prefilterFor(db, pattern)) {
-        ProductSearchIndex::ensureCurrent(db);
-        return productsOf(db,
-                          select + " FROM temp.product_search JOIN products ON products.id = product_search.rowid"
-                                   " WHERE product_search MATCH ?3 AND products.archived = ?1" + matches + order,
-                          {flag, pattern, *prefilter});
+        text.empty() ? std::string()
+                     : " AND (ulike(?2, products.name) OR ulike(?2, COALESCE(products.barcode, '')) "
+                       "OR ulike(?2, COALESCE(products.sku, '')))";
+    ProductPage page;
+
+    if (index_.ensureCurrent()) {
+        const ProductSearchIndex::Hits hits = index_.find(archived, wanted, offset, limit, withTotal);
+        page.total = hits.total;
+        page.products.reserve(hits.ids.size());
+        // Each candidate is checked against the product itself: the index only proposes.
+        CachedStatement row = db.cached(std::string("SELECT ") + kProductColumns +
+                                        " FROM products WHERE products.id = ?3 AND products.archived = ?1" + matches);
+        for (const std::int64_t id : hits.ids) {
+            row->bindAll({flag, wanted.pattern, id});
+            if (row->step()) {
+                page.products.push_back(Product::fromMap(row->row()));
+            } else {
+                index_.recheck(id);
+            }
+            row->reset();
+        }
+        return page;
     }
-    return productsOf(db, select + " FROM products WHERE products.archived = ?1" + matches + order, {flag, pattern});
+
+    // Without the index: folding every name and sorting them all, far slower on a big catalogue.
+    const std::string from = " FROM products WHERE products.archived = ?1" + matches;
+    page.products = productsOf(db,
+                               std::string("SELECT ") + kProductColumns + from +
+                                   " ORDER BY products.name COLLATE RUNOCASE, products.id LIMIT ?3 OFFSET ?4",
+                               {flag, wanted.pattern, limit, offset});
+    if (withTotal) page.total = db.scalar("SELECT COUNT(*)" + from, {flag, wanted.pattern}).integer();
+    return page;
 }
 
 std::optional<Product> ProductsRepository::productByBarcode(const std::string& code) {

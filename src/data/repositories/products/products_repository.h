@@ -7,6 +7,8 @@
 
 #include "core/money/money.h"
 #include "core/time/app_clock.h"
+#include "data/repositories/products/product_page.h"
+#include "data/repositories/products/product_search_index.h"
 #include "domain/models/product.h"
 #include "domain/stock/product_input.h"
 #include "domain/stock/usage_counts.h"
@@ -27,6 +29,9 @@ public:
     // Products of one archive state by name, ignoring letter case (Cyrillic too). A search keeps
     // those whose name, barcode or SKU contains the text; "%" and "_" in it act as wildcards.
     std::vector<Product> listProducts(bool archived = false, const std::string& search = {});
+    // The same listing a page at a time: at most limit products from the offset-th on, and the
+    // number of products the whole listing holds. Offset and limit must not be negative.
+    ProductPage listProductsPage(bool archived, const std::string& search, std::int64_t offset, std::int64_t limit);
     // The first active product with exactly this barcode (trimmed); none for a blank code.
     std::optional<Product> productByBarcode(const std::string& code);
     // Every product with exactly this barcode, active ones first, then by id; none for a blank code.
@@ -44,6 +49,10 @@ public:
 
 private:
     SqliteConnection& _db();
+    // The listing from offset (limit < 0: to the end), with its total when asked: through the
+    // search index, or straight from the products table when the index cannot serve the call.
+    ProductPage _listing(bool archived, const std::string& search, std::int64_t offset, std::int64_t limit,
+                         bool withTotal);
     void _auditProductSave(const std::optional<Product>& previous, const Product& saved);
     // Appends a retail price to the product's price history.
     void _recordInitialPrice(std::int64_t productId, Money price);
@@ -52,6 +61,7 @@ private:
     SharedSteps& steps_;
     AuditService& audit_;
     CostingService& costing_;
+    ProductSearchIndex index_;
     AppClock clock_;
 };
 

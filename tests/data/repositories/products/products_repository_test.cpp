@@ -569,24 +569,30 @@ TEST_F(ProductsTest, SearchSeesProductsWrittenByAnotherConnection) {
     EXPECT_EQ(names(repo().products().listProducts(false, "СЫР")), std::vector<std::string>{"Сырок глазированный"});
 }
 
-TEST(ProductSearchIndexTest, PrefilterKeepsTheFoldedRunsOfThreeOrMoreCharacters) {
+TEST(ProductSearchIndexTest, ASearchIsItsFoldedTextBetweenTheWildcards) {
     test::TempDir dir;
     SqliteConnection db(dir.file("x.db"));
     struct Case {
-        const char* pattern;
-        std::optional<std::string> expected;
+        const char* text;
+        std::vector<std::string> runs;
+        std::size_t anyCharacters;
     };
     for (const Case& c : std::vector<Case>{
-             {"%МОЛ%", "\"мол\""},
-             {"%мо%", std::nullopt},
-             {"%%", std::nullopt},
-             {"%Хлеб%г%", "\"хлеб\""},
-             {"%abc_DEF%", "\"abc\" AND \"def\""},
-             {"%1_2_3%", std::nullopt},
-             {"%a\"bc%", "\"a\"\"bc\""},
-             {"%ЁЖИК%", "\"ёжик\""},
+             {"МОЛ", {"мол"}, 0},
+             {"м", {"м"}, 0},
+             {"", {}, 0},
+             {"%", {}, 0},
+             {"Хлеб%г", {"хлеб", "г"}, 0},
+             {"abc_DEF", {"abc", "def"}, 1},
+             {"_%_", {}, 2},
+             {"a\"b c", {"a\"b c"}, 0},
+             {"ЁЖИК", {"ёжик"}, 0},
+             {"Straße", {"strasse"}, 0},
          }) {
-        EXPECT_EQ(ProductSearchIndex::prefilterFor(db, c.pattern), c.expected) << c.pattern;
+        const ProductSearchIndex::Search search = ProductSearchIndex::searchFor(db, c.text);
+        EXPECT_EQ(search.pattern, std::string("%") + c.text + "%");
+        EXPECT_EQ(search.runs, c.runs) << c.text;
+        EXPECT_EQ(search.anyCharacters, c.anyCharacters) << c.text;
     }
 }
 

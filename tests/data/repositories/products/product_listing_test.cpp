@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/errors/format_exception.h"
+#include "core/text/trim.h"
+#include "data/db/sqlite_connection.h"
+#include "data/repositories/backups/backups_repository.h"
+#include "data/repositories/kavro_repository.h"
+#include "data/repositories/products/product_search_index.h"
+#include "data/repositories/products/products_repository.h"
+#include "data/repositories/stock_repository_fixture.h"
+#include "data/services/database_service.h"
+#include "support/temp_dir.h"
+
+namespace kavro {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The listing as the products table itself gives it, every row folded and sorted: what the
+// search index must reproduce page by page.
+std::vector<std::string> listingOf(SqliteConnection& db, bool archived, const std::string& text) {
+    std::vector<std::string> names;
+    for (const SqlRow& row : db.query(
+             "SELECT name FROM products WHERE archived = ?1 AND (?2 = '' OR ulike('%' || ?2 || '%', name) OR "
+             "ulike('%' || ?2 || '%', COALESCE(barcode, '')) OR ulike('%' || ?2 || '%', COALESCE(sku, ''))) "
+             "ORDER BY name COLLATE RUNOCASE, id",
+             {archived ? 1 : 0, trim(text)})) {
+        names.push_back(row["name"].text());
+    }
+    return names;
+}
+
+std::vector<std::string> namesOf(const std::vector<Product>& products) {
+    std::vector<std::string> names;
+    for (const Product& p : products) names.push_back(p.name());
+    return names;
+}
+
+class ProductListingTest : public test::StockRepositoryFixture {
+protected:
+    ProductsRepository& products() { return repo().products(); }
+
+    std::int64_t add(const std::string& name, const std::string& barcode = "", const std::string& sku = "",
+                     int archived = 0) {
+        db().execute("INSERT INTO products (name, barcode, sku, archived) VALUES (?, ?, ?, ?)",
+                     {name, barcode.empty() ? SqlValue() : SqlValue(barcode), sku.empty() ? SqlValue() : SqlValue(sku),
+                      archived});
+        return db().lastInsertRowid();
+    }
+
+    // Every page of the listing, pageSize at a time, must follow on from the one before and
+    // carry the listing's total; together they are the listing.
+    void expectPagesMatchTheTable(bool archived, const std::string& text, std::int64_t pageSize = 3) {
+        const std::vector<std::string> expected = listingOf(db(), archived, text);
+        std::vector<std::string> paged;
+        for (std::int64_t offset = 0;; offset += pageSize) {
+            const ProductPage page = products().listProductsPage(archived, text, offset, pageSize);
+            EXPECT_EQ(page.total, static_cast<std::int64_t>(expected.size()))
+                << "«" << text << "» archived " << archived << " offset " << offset;
+            const std::vector<std::string> names = namesOf(page.products);
+            paged.insert(paged.end(), names.begin(), names.end());
+            if (static_cast<std::int64_t>(page.products.size()) < pageSize) break;
+        }
+        EXPECT_EQ(paged, expected) << "«" << text << "» archived " << archived;
+
+        EXPECT_EQ(namesOf(products().listProducts(archived, text)), expected) << "«" << text << "»";
+    }
+
+    fs::path cacheFolder() { return fs::path(databaseService().directory()) / "cache"; }
+    fs::path indexFile() { return cacheFolder() / "product-search.db"; }
+};
+
+TEST_F(ProductListingTest, PagesFollowTheListingOrderAndCountTheWholeListing) {
+    for (const char* name : {"Молоко 3,2%", "молоко топлёное", "МОЛОЧНЫЙ коктейль", "Ёжик мармелад", "Ежевика",
+                             "Кефир", "Milk", "milk shake", "Хлеб 100_г", "Хлеб 1000г", "Сыр", "сыр", "Сырок",
+                             "Яблоко", "Абрикос", "10 шт свечи", "«Весна» чай"}) {
+        add(name);
+    }
+    add("Молоко архивное", "", "", 1);
+    add("Штрихкод", "4601234567890", "MLK-77");
+
+    for (const char* text : {"", "мол", "МОЛОКО", "м", "%", "_", "__", "хлеб%г", "100_г", "ё", "Е", "milk",
+                             "MILK", "4567", "mlk", "«", "ъъ", "о%о", "_о_"}) {
+        expectPagesMatchTheTable(false, text);
+    }
+    expectPagesMatchTheTable(true, "");
+    expectPagesMatchTheTable(true, "МОЛ");
+
+    // The cases the table stands for, spelled out.
+    EXPECT_EQ(namesOf(products().listProductsPage(false, "МОЛОКО", 0, 10).products),
+              (std::vector<std::string>{"Молоко 3,2%", "молоко топлёное"}));
+    EXPECT_EQ(namesOf(products().listProductsPage(false, "", 0, 3).products),
+              (std::vector<std::string>{"«Весна» чай", "10 шт свечи", "Абрикос"}));
+    // Ё is not Е when searching, though the two sort together.
+    const ProductPage yo = products().listProductsPage(false, "Ё", 0, 1);
+    EXPECT_EQ(namesOf(yo.products), (std::vector<std::string>{"Ёжик мармелад"}));
+    EXPECT_EQ(yo.total, 2);  // and молоко топлёное
+    const ProductPage beyond = products().listProductsPage(false, "сыр", 10, 5);
+    EXPECT_TRUE(beyond.products.empty());
+    EXPECT_EQ(beyond.total, 3);
+    EXPECT_EQ(products().listProductsPage(false, "сыр", 0, 0).total, 3);
+    EXPECT_THROW(products().listProductsPage(false, "", -1, 5), std::invalid_argument);
+    EXPECT_THROW(products().listProductsPage(false, "", 0, -5), std::invalid_argument);
+}
+
+// Names, barcodes and SKUs drawn from a few syllables so that searches hit many of them, in
+// mixed case, with Ё and Latin letters.
+class RandomCatalogue {
+public:
+    explicit RandomCatalogue(unsigned seed) : rng_(seed) {}
+
+    std::string name() {
+        static const std::vector<std::string> syllables = {"мо", "ло", "ко", "Ка", "ёж", "Ё", "ик", "СЫР", "ок",
+                                                           "ми", "lk", "Mi", " ", "-", "_", "%", "е"};
+        std::string out;
+        const int parts = std::uniform_int_distribution<int>(1, 6)(rng_);
+        for (int i = 0; i < parts; ++i) out += pick(syllables);
+        return out == " " || out == "-" ? "ок" : out;
+    }
+    std::string code() { return chance(0.5) ? "" : std::to_string(std::uniform_int_distribution<int>(0, 99999)(rng_)); }
+    // A piece of a name, sometimes with its case changed or a wildcard in it.
+    std::string search(const std::string& from) {
+        static const std::vector<std::string> extras = {"", "", "", "%", "_", "МО", "ё", "9"};
+        const std::size_t start = std::uniform_int_distribution<std::size_t>(0, from.size())(rng_);
+        std::string piece = from.substr(start, std::uniform_int_distribution<std::size_t>(0, 6)(rng_));
+        while (!piece.empty() && (static_cast<unsigned char>(piece[0]) & 0xC0) == 0x80) piece.erase(0, 1);
+        while (!piece.empty() && (static_cast<unsigned char>(piece.back()) & 0xC0) == 0xC0) piece.pop_back();
+        return piece + pick(extras);
+    }
+    bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
+    template <typename T>
+    const T& pick(const std::vector<T>& items) {
+        return items[std::uniform_int_distribution<std::size_t>(0, items.size() - 1)(rng_)];
+    }
+
+private:
+    std::mt19937 rng_;
+};
+
+TEST_F(ProductListingTest, ARandomCatalogueListsAsTheTableDoesThroughEveryKindOfChange) {
+    RandomCatalogue random(7);
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 300; ++i) ids.push_back(add(random.name(), random.code(), random.code(), random.chance(0.1)));
+    const auto check = [&](const char* after) {
+        SCOPED_TRACE(after);
+        for (int i = 0; i < 12; ++i) {
+            const std::string text = random.search(random.name());
+            expectPagesMatchTheTable(random.chance(0.2), text, 7);
+        }
+        expectPagesMatchTheTable(false, "", 40);
+    };
+    check("the first build");
+
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            const std::int64_t id = random.pick(ids);
+            switch (i % 5) {
+            case 0:
+                db().execute("UPDATE products SET name = ? WHERE id = ?", {random.name(), id});
+                break;
+            case 1:
+                db().execute("UPDATE products SET archived = 1 - archived WHERE id = ?", {id});
+                break;
+            case 2:
+                db().execute("UPDATE products SET barcode = ?, sku = ? WHERE id = ?",
+                             {random.code(), random.code(), id});
+                break;
+            case 3:
+                db().execute("DELETE FROM products WHERE id = ?", {id});
+                break;
+            default:
+                ids.push_back(add(random.name(), random.code(), random.code()));
+            }
+        }
+        check("changes through the repository's connection");
+    }
+
+    // Changes written through another connection leave audit rows; the index replays them.
+    {
+        std::unique_ptr<SqliteConnection> other = std::make_unique<SqliteConnection>(databaseService().path());
+        for (int i = 0; i < 20; ++i) {
+            const std::int64_t id = random.pick(ids);
+            other->execute("UPDATE products SET name = ? WHERE id = ?", {random.name(), id});
+            other->execute("INSERT INTO audit_log (action, entity, entity_id) VALUES ('product.changed', "
+                                "'product', ?)",
+                                {id});
+        }
+        other->execute("DELETE FROM products WHERE id = ?", {ids.front()});
+        other->execute("INSERT INTO audit_log (action, entity, entity_id) VALUES ('product.deleted', 'product', ?)",
+                            {ids.front()});
+    }
+    check("changes audited by another connection");
+}
+
+TEST_F(ProductListingTest, ManyNamesBetweenTheSameNeighboursKeepTheirOrder) {
+    add("А");
+    add("Я");
+    EXPECT_EQ(products().listProductsPage(false, "", 0, 10).total, 2);  // builds the index
+    // Each new name sorts just after "А" and before the one added before it, so every one halves
+    // the same gap until the neighbours have to be spread out again, several times over.
+    for (int i = 299; i >= 0; --i) {
+        const std::string suffix = (i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
+        add("Б" + suffix);
+        if (i % 50 == 0) expectPagesMatchTheTable(false, "", 37);
+    }
+    expectPagesMatchTheTable(false, "б0", 11);
+    // The same through the repository, one save at a time.
+    for (int i = 0; i < 40; ++i) {
+        ProductInput input;
+        input.name = "Аа";
+        for (int k = 0; k < 40 - i; ++k) input.name += "я";
+        products().saveProduct(input);
+        EXPECT_EQ(products().listProductsPage(false, "аа", 0, 1).total, i + 1);
+    }
+    expectPagesMatchTheTable(false, "", 50);
+}
+
+TEST_F(ProductListingTest, TheIndexFollowsRenamesArchivingAndDeletionsOfTheRepository) {
+    ProductInput input;
+    input.name = "Кефир 1%";
+    input.barcode = "2900000000012";
+    const Product kefir = products().saveProduct(input);
+    input.id = kefir.id();
+    for (const char* text : {"кефир", "000012", "1%"}) EXPECT_EQ(products().listProductsPage(false, text, 0, 5).total, 1);
+
+    input.name = "Ряженка";
+    input.barcode = "";
+    products().saveProduct(input);
+    EXPECT_EQ(products().listProductsPage(false, "кефир", 0, 5).total, 0);
+    EXPECT_EQ(products().listProductsPage(false, "000012", 0, 5).total, 0);
+    EXPECT_EQ(namesOf(products().listProductsPage(false, "РЯЖ", 0, 5).products), std::vector<std::string>{"Ряженка"});
+
+    products().archiveProduct(kefir.id());
+    EXPECT_EQ(products().listProductsPage(false, "ряж", 0, 5).total, 0);
+    EXPECT_EQ(products().listProductsPage(true, "ряж", 0, 5).total, 1);
+    products().restoreProduct(kefir.id());
+    EXPECT_EQ(products().listProductsPage(false, "ряж", 0, 5).total, 1);
+    products().deleteProducts({kefir.id()});
+    EXPECT_EQ(products().listProductsPage(false, "ряж", 0, 5).total, 0);
+    EXPECT_EQ(products().listProductsPage(false, "", 0, 5).total, 0);
+}
+
+TEST_F(ProductListingTest, ARestoreGivesTheRestoredFileAnIndexOfItsOwn) {
+    add("Молоко");
+    const std::int64_t cheese = add("Сыр");
+    EXPECT_EQ(products().listProductsPage(false, "", 0, 5).total, 2);
+    const std::string backup = repo().backups().createBackup();
+
+    db().execute("UPDATE products SET name = 'Брынза' WHERE id = ?", {cheese});
+    add("Кефир");
+    EXPECT_EQ(namesOf(products().listProducts()), (std::vector<std::string>{"Брынза", "Кефир", "Молоко"}));
+
+    repo().backups().restoreBackup(backup);
+    expectPagesMatchTheTable(false, "");
+    EXPECT_EQ(namesOf(products().listProducts()), (std::vector<std::string>{"Молоко", "Сыр"}));
+    EXPECT_EQ(products().listProductsPage(false, "брын", 0, 5).total, 0);
+    EXPECT_EQ(products().listProductsPage(false, "кеф", 0, 5).total, 0);
+    EXPECT_EQ(products().listProductsPage(false, "сыр", 0, 5).total, 1);
+    // The restored database goes on being followed.
+    add("Сырок");
+    EXPECT_EQ(products().listProductsPage(false, "сыр", 0, 5).total, 2);
+}
+
+TEST_F(ProductListingTest, TheIndexIsAPrivateFileBesideTheDatabaseWhichKeepsItsSchema) {
+    const auto schemaOf = [&] {
+        std::vector<std::string> objects;
+        for (const SqlRow& row : db().query("SELECT type || ' ' || name FROM main.sqlite_schema ORDER BY 1")) {
+            objects.push_back(row.cells().front().second.text());
+        }
+        return objects;
+    };
+    const std::vector<std::string> before = schemaOf();
+    add("Молоко");
+    EXPECT_EQ(products().listProductsPage(false, "мол", 0, 5).total, 1);
+    EXPECT_EQ(schemaOf(), before);
+    EXPECT_EQ(fs::status(indexFile()).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(cacheFolder()).permissions() & fs::perms::mask, fs::perms::owner_all);
+}
+
+TEST(ProductSearchIndexFile, AnIndexThatMissedItsLastCommitsOrIsBrokenIsMendedWhenOpened) {
+    test::TempDir home;
+    test::ScopedEnv homeEnv("HOME", home.path().c_str());
+    test::TempDir support;
+    const fs::path indexFile = support.path() / "Kavro" / "cache" / "product-search.db";
+    const auto withRepository = [&](const std::function<void(KavroRepository&)>& use) {
+        std::unique_ptr<DatabaseService> database = DatabaseService::open(support.path().string());
+        KavroRepository repository(*database);
+        use(repository);
+    };
+    const auto listed = [](KavroRepository& repository, const std::string& text) {
+        return namesOf(repository.products().listProductsPage(false, text, 0, 10).products);
+    };
+    const fs::path copy = support.path() / "index-copy.db";
+
+    std::int64_t milk = 0;
+    withRepository([&](KavroRepository& repository) {
+        ProductInput input;
+        input.name = "Молоко";
+        milk = repository.products().saveProduct(input).id();
+        EXPECT_EQ(listed(repository, "мол"), std::vector<std::string>{"Молоко"});
+        // The index as it stood, for the crash below.
+        repository.database().db().execute("VACUUM product_search INTO ?", {copy.string()});
+        // Then a rename (audited) and a product added past the program (not audited).
+        input.id = milk;
+        input.name = "Молоко топлёное";
+        repository.products().saveProduct(input);
+        repository.database().db().execute("INSERT INTO products (name) VALUES ('Кефир')");
+        EXPECT_EQ(listed(repository, "кеф"), std::vector<std::string>{"Кефир"});
+    });
+    // As if the index file's last commits never reached the disk.
+    for (const char* suffix : {"-wal", "-shm"}) fs::remove(indexFile.string() + suffix);
+    fs::copy_file(copy, indexFile, fs::copy_options::overwrite_existing);
+    withRepository([&](KavroRepository& repository) {
+        EXPECT_EQ(listed(repository, "топл"), std::vector<std::string>{"Молоко топлёное"});
+        EXPECT_EQ(listed(repository, "кеф"), std::vector<std::string>{"Кефир"});
+        EXPECT_EQ(listed(repository, ""), (std::vector<std::string>{"Кефир", "Молоко топлёное"}));
+        EXPECT_EQ(repository.products().listProductsPage(false, "", 0, 10).total, 2);
+    });
+
+    // A file that is not a database at all.
+    for (const char* suffix : {"-wal", "-shm"}) fs::remove(indexFile.string() + suffix);
+    { std::ofstream(indexFile, std::ios::binary | std::ios::trunc) << std::string(8192, 'x'); }
+    withRepository([&](KavroRepository& repository) {
+        EXPECT_EQ(listed(repository, "КЕФ"), std::vector<std::string>{"Кефир"});
+        EXPECT_EQ(listed(repository, ""), (std::vector<std::string>{"Кефир", "Молоко топлёное"}));
+    });
+}
+
+TEST_F(ProductListingTest, AListingInsideATransactionOnANewConnectionReadsTheTable) {
+    // A database of its own: one program holds a data folder at a time.
+    test::TempDir support;
+    std::unique_ptr<DatabaseService> reopened = DatabaseService::open(support.path().string());
+    reopened->db().execute("INSERT INTO products (name) VALUES ('Молоко')");
+    KavroRepository repository(*reopened);
+    reopened->transaction([&] {
+        reopened->db().execute("INSERT INTO products (name) VALUES ('Молочай')");
+        const ProductPage page = repository.products().listProductsPage(false, "МОЛ", 0, 5);
+        EXPECT_EQ(namesOf(page.products), (std::vector<std::string>{"Молоко", "Молочай"}));
+        EXPECT_EQ(page.total, 2);
+    });
+    EXPECT_EQ(repository.products().listProductsPage(false, "МОЛ", 0, 5).total, 2);
+}
+
+}  // namespace
+}  // namespace kavro

@@ -11,6 +11,7 @@
 #include "data/services/printing/receipt_service.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/url_opener.h"
+#include "ui/view_models/reports_view_model.h"
 #include "ui/view_models/session_view_model.h"
 
 namespace kavro {
@@ -36,6 +37,11 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     objects->receipts_ = std::make_unique<ReceiptService>(*objects->printing_);
     objects->labels_ = std::make_unique<LabelPrintService>(*objects->printing_);
 
+    // The view models that hold data load at once, before the first frame.
+    step = "ReportsViewModel::load";
+    objects->reports_ = std::make_unique<ReportsViewModel>(*objects->repository_, nullptr);
+    objects->reports_->load();
+
     step = "SessionViewModel";
     objects->session_ = std::make_unique<SessionViewModel>(*objects->repository_);
 
@@ -48,6 +54,7 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     registry.provide(*objects->receipts_);
     registry.provide(*objects->labels_);
     registry.provide(*objects->session_);
+    registry.provide(*objects->reports_);
     registry.provide(*platform.directories);
     registry.provide(*platform.printing);
     registry.provide(*platform.urls);

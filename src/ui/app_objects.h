@@ -13,6 +13,7 @@ class KavroRepository;
 class LabelPrintService;
 class PrintingService;
 class ReceiptService;
+class ReportsViewModel;
 class SessionViewModel;
 
 // Owns the long-lived objects that start-up makes, each exactly once, and provides them to the
@@ -38,6 +39,7 @@ private:
     std::unique_ptr<PrintingService> printing_;
     std::unique_ptr<ReceiptService> receipts_;
     std::unique_ptr<LabelPrintService> labels_;
+    std::unique_ptr<ReportsViewModel> reports_;
     std::unique_ptr<SessionViewModel> session_;
     ServiceRegistry registry_;
 };

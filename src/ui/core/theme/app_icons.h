@@ -27,6 +27,14 @@ public:
         person,
         error,
         menu,
+        refresh,
+        undo,
+        warning,
+        print,
+        calendar,
+        send,
+        download,
+        coins,
     };
 
     static QIcon icon(Kind kind, const QColor& color, bool filled = false);

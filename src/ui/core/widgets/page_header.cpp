@@ -45,4 +45,9 @@ QString PageHeader::title() const { return title_->text(); }
 
 QString PageHeader::subtitle() const { return subtitle_->text(); }
 
+void PageHeader::setSubtitle(const QString& subtitle) {
+    subtitle_->setText(subtitle);
+    subtitle_->setVisible(!subtitle.isEmpty());
+}
+
 }  // namespace kavro

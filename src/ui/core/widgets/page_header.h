@@ -17,6 +17,7 @@ public:
 
     QString title() const;
     QString subtitle() const;
+    void setSubtitle(const QString& subtitle);
 
 private:
     QLabel* title_;

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "ui/core/widgets/page_header.h"
+#include "ui/features/dashboard/dashboard_view.h"
 
 namespace kavro {
 
@@ -21,10 +22,12 @@ QWidget* titleOnlyPage(const ShellDestination& destination) {
 
 }  // namespace
 
-QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegistry& /*registry*/) {
+QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegistry& registry) {
     QWidget* page = nullptr;
     switch (destination.page) {
     case ShellDestination::Page::dashboard:
+        page = new DashboardView(registry);
+        break;
     case ShellDestination::Page::pos:
     case ShellDestination::Page::products:
     case ShellDestination::Page::documents:

@@ -5,6 +5,7 @@
 
 #include "ui/core/widgets/page_header.h"
 #include "ui/features/dashboard/dashboard_view.h"
+#include "ui/features/reports/reports_view.h"
 
 namespace kavro {
 
@@ -28,6 +29,9 @@ QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegi
     case ShellDestination::Page::dashboard:
         page = new DashboardView(registry);
         break;
+    case ShellDestination::Page::reports:
+        page = new ReportsView(registry);
+        break;
     case ShellDestination::Page::pos:
     case ShellDestination::Page::products:
     case ShellDestination::Page::documents:
@@ -35,7 +39,6 @@ QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegi
     case ShellDestination::Page::suppliers:
     case ShellDestination::Page::customers:
     case ShellDestination::Page::finance:
-    case ShellDestination::Page::reports:
     case ShellDestination::Page::taxes:
     case ShellDestination::Page::employees:
     case ShellDestination::Page::settings:

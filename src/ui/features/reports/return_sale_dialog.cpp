@@ -1,0 +1,49 @@
+#include "ui/features/reports/return_sale_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "domain/models/sale.h"
+#include "ui/core/formatters/formatters.h"
+
+namespace kavro {
+
+ReturnSaleDialog::ReturnSaleDialog(const Sale& sale, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("returnSaleDialog"));
+    const QString title = QStringLiteral("Возврат по чеку №%1?").arg(sale.id());
+    setWindowTitle(title);
+    text_ = QStringLiteral("Все товары из чека вернутся на склад. ");
+    if (sale.paymentMethod() == "cash") text_ += QStringLiteral("Из кассы будет выдано ") + money(sale.total()) + '.';
+
+    auto* heading = new QLabel(title);
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    QFont bold = heading->font();
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold.setBold(true);
+    heading->setFont(bold);
+    auto* body = new QLabel(text_);
+    body->setObjectName(QStringLiteral("dialogText"));
+    body->setWordWrap(true);
+
+    auto* no = new QPushButton(QStringLiteral("Отмена"));
+    no->setObjectName(QStringLiteral("returnCancel"));
+    auto* yes = new QPushButton(QStringLiteral("Оформить возврат"));
+    yes->setObjectName(QStringLiteral("returnConfirm"));
+    yes->setProperty("filled", true);
+    connect(no, &QPushButton::clicked, this, &QDialog::reject);
+    connect(yes, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(no);
+    buttons->addWidget(yes);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(body);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+}
+
+}  // namespace kavro

@@ -31,6 +31,8 @@ public:
 
     DatabaseService& database() { return *database_; }
     KavroRepository& repository() { return *repository_; }
+    // The home folder the database lives under, as start-up is given it.
+    const std::filesystem::path& folder() const { return folder_; }
 
 private:
     ReportsShop();

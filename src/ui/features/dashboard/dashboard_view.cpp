@@ -118,6 +118,8 @@ DashboardView::DashboardView(ServiceRegistry& registry, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page scrolls by the wheel; the area itself is no stop of the Tab key.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(content_);
     content_->setAutoFillBackground(false);
 

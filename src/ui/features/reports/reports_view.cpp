@@ -154,6 +154,7 @@ ReportsView::ReportsView(ServiceRegistry& registry, QWidget* parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setFocusPolicy(Qt::NoFocus);
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(24, 24, 24, 0);

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/core/widgets/dialog_buttons.h"
+
 namespace kavro {
 
 PeriodPickerDialog::PeriodPickerDialog(QDate first, QDate last, QWidget* parent)
@@ -38,17 +40,7 @@ PeriodPickerDialog::PeriodPickerDialog(QDate first, QDate last, QWidget* parent)
     calendars->addWidget(first_, 1, 0);
     calendars->addWidget(last_, 1, 1);
 
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"));
-    cancel->setObjectName(QStringLiteral("periodCancel"));
-    auto* apply = new QPushButton(QStringLiteral("Выбрать"));
-    apply->setObjectName(QStringLiteral("periodApply"));
-    apply->setProperty("filled", true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(apply, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
+    auto* buttons = new DialogButtons(*this, QStringLiteral("Отмена"), "periodCancel", QStringLiteral("Выбрать"), "periodApply");
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(calendars);

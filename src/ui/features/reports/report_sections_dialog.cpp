@@ -11,6 +11,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "ui/core/widgets/dialog_buttons.h"
+
 #include "domain/models/report_section_value.h"
 
 namespace kavro {
@@ -33,7 +35,6 @@ QString ReportSectionsDialog::label(ReportSection section) {
 ReportSectionsDialog::ReportSectionsDialog(const QString& title, QWidget* parent)
     : QDialog(parent),
       all_(new QCheckBox(QStringLiteral("Все отчёты"))),
-      proceed_(new QPushButton(QStringLiteral("Продолжить"))),
       chosen_(ReportSectionValue::all()) {
     setObjectName(QStringLiteral("reportSectionsDialog"));
     setWindowTitle(title);
@@ -74,16 +75,9 @@ ReportSectionsDialog::ReportSectionsDialog(const QString& title, QWidget* parent
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumWidth(540);
 
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"));
-    cancel->setObjectName(QStringLiteral("sectionsCancel"));
-    proceed_->setObjectName(QStringLiteral("sectionsProceed"));
-    proceed_->setProperty("filled", true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(proceed_, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(proceed_);
+    auto* buttons = new DialogButtons(*this, QStringLiteral("Отмена"), "sectionsCancel", QStringLiteral("Продолжить"),
+                                      "sectionsProceed");
+    proceed_ = buttons->yes();
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroll, 1);

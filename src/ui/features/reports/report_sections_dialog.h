@@ -26,7 +26,7 @@ private:
 
     QCheckBox* all_;
     QList<QCheckBox*> boxes_;
-    QPushButton* proceed_;
+    QPushButton* proceed_ = nullptr;
     ReportSectionSet chosen_;
 };
 

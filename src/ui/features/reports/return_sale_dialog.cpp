@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/core/widgets/dialog_buttons.h"
+
 #include "domain/models/sale.h"
 #include "ui/core/formatters/formatters.h"
 
@@ -27,17 +29,8 @@ ReturnSaleDialog::ReturnSaleDialog(const Sale& sale, QWidget* parent) : QDialog(
     body->setObjectName(QStringLiteral("dialogText"));
     body->setWordWrap(true);
 
-    auto* no = new QPushButton(QStringLiteral("Отмена"));
-    no->setObjectName(QStringLiteral("returnCancel"));
-    auto* yes = new QPushButton(QStringLiteral("Оформить возврат"));
-    yes->setObjectName(QStringLiteral("returnConfirm"));
-    yes->setProperty("filled", true);
-    connect(no, &QPushButton::clicked, this, &QDialog::reject);
-    connect(yes, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(no);
-    buttons->addWidget(yes);
+    auto* buttons =
+        new DialogButtons(*this, QStringLiteral("Отмена"), "returnCancel", QStringLiteral("Оформить возврат"), "returnConfirm");
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);

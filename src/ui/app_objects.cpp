@@ -4,13 +4,20 @@
 #include <string>
 
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/reports/control_report_repository.h"
 #include "data/services/database_service.h"
+#include "data/services/printing/form_print_service.h"
+#include "data/services/delivery/report_delivery_service.h"
 #include "data/services/printing/label_print_service.h"
 #include "data/services/printing/print_service.h"
 #include "data/services/printing/printing_service.h"
 #include "data/services/printing/receipt_service.h"
+#include "data/services/printing/report_document_service.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/url_opener.h"
+#include "ui/view_models/admin_view_model.h"
+#include "ui/view_models/inventory_view_model.h"
+#include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/reports_view_model.h"
 #include "ui/view_models/session_view_model.h"
 
@@ -36,14 +43,40 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     objects->printing_ = std::make_unique<PrintingService>(*platform.printing);
     objects->receipts_ = std::make_unique<ReceiptService>(*objects->printing_);
     objects->labels_ = std::make_unique<LabelPrintService>(*objects->printing_);
+    objects->reportDocuments_ = std::make_unique<ReportDocumentService>(*objects->printing_);
+    objects->forms_ = std::make_unique<FormPrintService>(*objects->printing_);
+
+    step = "ReportDeliveryService";
+    KavroRepository& repository = *objects->repository_;
+    const ReportDocumentService& documents = *objects->reportDocuments_;
+    objects->delivery_ = std::make_unique<ReportDeliveryService>(
+        repository,
+        [&repository](Instant first, Instant last) { return repository.controlReports().controlReport(first, last); },
+        [&documents](const ControlReport& report, const ReportSectionSet& sections,
+                     const std::map<std::string, std::string>& settings) {
+            return documents.buildReport(report, sections, settings);
+        });
+    // Its first check is queued, so it runs after start-up; a failed start-up destroys it first.
+    objects->delivery_->start();
 
     // The view models that hold data load at once, before the first frame.
+    step = "InventoryViewModel::load";
+    objects->inventory_ = std::make_unique<InventoryViewModel>(*objects->repository_);
+    objects->inventory_->load();
+
     step = "ReportsViewModel::load";
-    objects->reports_ = std::make_unique<ReportsViewModel>(*objects->repository_, nullptr);
+    InventoryViewModel& inventory = *objects->inventory_;
+    objects->reports_ = std::make_unique<ReportsViewModel>(*objects->repository_, [&inventory] { inventory.load(); });
     objects->reports_->load();
+
+    step = "AdminViewModel::load";
+    objects->admin_ = std::make_unique<AdminViewModel>(*objects->repository_);
+    objects->admin_->load();
 
     step = "SessionViewModel";
     objects->session_ = std::make_unique<SessionViewModel>(*objects->repository_);
+    step = "PosViewModel";
+    objects->pos_ = std::make_unique<PosViewModel>(*objects->repository_, *objects->inventory_);
 
     step = "SessionViewModel::initialize";
     objects->session_->initialize();
@@ -53,8 +86,14 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     registry.provide(*objects->printing_);
     registry.provide(*objects->receipts_);
     registry.provide(*objects->labels_);
+    registry.provide(*objects->reportDocuments_);
+    registry.provide(*objects->forms_);
+    registry.provide(*objects->delivery_);
     registry.provide(*objects->session_);
+    registry.provide(*objects->inventory_);
+    registry.provide(*objects->pos_);
     registry.provide(*objects->reports_);
+    registry.provide(*objects->admin_);
     registry.provide(*platform.directories);
     registry.provide(*platform.printing);
     registry.provide(*platform.urls);

@@ -8,11 +8,17 @@
 
 namespace kavro {
 
+class AdminViewModel;
 class DatabaseService;
+class FormPrintService;
+class InventoryViewModel;
 class KavroRepository;
 class LabelPrintService;
+class PosViewModel;
 class PrintingService;
 class ReceiptService;
+class ReportDocumentService;
+class ReportDeliveryService;
 class ReportsViewModel;
 class SessionViewModel;
 
@@ -39,8 +45,15 @@ private:
     std::unique_ptr<PrintingService> printing_;
     std::unique_ptr<ReceiptService> receipts_;
     std::unique_ptr<LabelPrintService> labels_;
+    std::unique_ptr<ReportDocumentService> reportDocuments_;
+    std::unique_ptr<FormPrintService> forms_;
+    std::unique_ptr<ReportDeliveryService> delivery_;
+    // The view models that hold data, each loaded as soon as it is made.
+    std::unique_ptr<InventoryViewModel> inventory_;
     std::unique_ptr<ReportsViewModel> reports_;
+    std::unique_ptr<AdminViewModel> admin_;
     std::unique_ptr<SessionViewModel> session_;
+    std::unique_ptr<PosViewModel> pos_;
     ServiceRegistry registry_;
 };
 

@@ -1,5 +1,10 @@
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QLabel>
 #include <QScrollArea>
@@ -8,11 +13,15 @@
 
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_connection.h"
+#include "data/services/delivery/report_delivery_service.h"
+#include "data/services/database_service.h"
+#include "data/services/printing/form_print_service.h"
 #include "data/services/printing/label_print_service.h"
 #include "data/services/printing/printing_service.h"
 #include "data/services/printing/receipt_service.h"
-#include "ui/core/theme/app_theme.h"
+#include "data/services/printing/report_document_service.h"
 #include "ui/core/registry/service_registry.h"
+#include "ui/core/theme/app_theme.h"
 #include "ui/kavro_app.h"
 #include "ui/startup_failure.h"
 #include "ui_test_support.h"
@@ -47,12 +56,17 @@ TEST_F(StartupTest, FreshHomeGetsDataFolderAndCurrentDatabaseAndOpensAtLogin) {
     EXPECT_EQ(window.findChild<QWidget*>("loadingPage"), nullptr);
 }
 
-TEST_F(StartupTest, ThePrintingServicesAreProvidedByTypeAndPrintThroughTheHostsPrintService) {
+TEST_F(StartupTest, ThePrintingAndDeliveryServicesAreProvidedByTypeAndPrintThroughTheHostsPrintService) {
     start();
     ServiceRegistry& registry = app().registry();
     ASSERT_NE(registry.find<PrintingService>(), nullptr);
     ASSERT_NE(registry.find<ReceiptService>(), nullptr);
     ASSERT_NE(registry.find<LabelPrintService>(), nullptr);
+    ASSERT_NE(registry.find<ReportDocumentService>(), nullptr);
+    ASSERT_NE(registry.find<FormPrintService>(), nullptr);
+    // Started with the program; idle while no send runs.
+    ASSERT_NE(registry.find<ReportDeliveryService>(), nullptr);
+    EXPECT_FALSE(registry.get<ReportDeliveryService>().busy());
     // One printing service, and it is the one the host's print service sits behind.
     printing_.printerList = {{"labels", "Этикетки", true, true}};
     EXPECT_EQ(registry.get<PrintingService>().listPrinters().size(), 1u);
@@ -132,6 +146,30 @@ TEST_F(StartupTest, FailureScreenIsInTheThemeAndWrapsItsTextsAtAnyWidth) {
         }
         if (width == 600) saveScreenshot(window, "startup-failure-600");
     }
+}
+
+TEST_F(StartupTest, ASecondCopyOnTheSameDataFolderShowsTheFailureScreenAndTouchesNothing) {
+    const std::string support = std::filesystem::path(dataFolder()).parent_path().string();
+    auto running = DatabaseService::open(support);
+    running->db().exec("PRAGMA wal_autocheckpoint = 0");
+    running->db().execute("INSERT INTO settings (key, value) VALUES ('probe', 'первая')");
+    const auto listing = [&] {
+        std::vector<std::pair<std::string, std::uintmax_t>> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dataFolder())) {
+            files.emplace_back(entry.path().filename().string(), entry.is_regular_file() ? entry.file_size() : 0);
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const auto before = listing();
+
+    QWidget& window = start();
+
+    ASSERT_EQ(window.objectName(), "startupFailure");
+    EXPECT_EQ(window.findChild<QLabel*>("failureHeading")->text(), "Не удалось открыть базу «Kavro»");
+    EXPECT_EQ(static_cast<StartupFailure&>(window).errorText(), "Программа уже запущена на этом компьютере");
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(running->db().scalar("SELECT value FROM settings WHERE key = 'probe'").text(), "первая");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "support/temp_dir.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/platform_services.h"
-#include "data/services/printing/print_service.h"
+#include "data/services/printing/recording_print_service.h"
 #include "ui/core/platform/url_opener.h"
 
 namespace kavro {
@@ -33,20 +33,6 @@ public:
 
 private:
     std::string root_;
-};
-
-class FakePrintService : public PrintService {
-public:
-    std::vector<PrinterRecord> printerList;
-    bool canListPrinters() const override { return true; }
-    std::vector<PrinterRecord> printers() const override { return printerList; }
-    bool printWithDialog(const std::string&, const PrintPageFormat&, const LayoutFunction&, bool) override {
-        return false;
-    }
-    bool printDirect(const PrinterRecord&, const std::string&, const PrintPageFormat&, const LayoutFunction&,
-                     bool) override {
-        return false;
-    }
 };
 
 class FakeUrlOpener : public UrlOpener {
@@ -83,7 +69,8 @@ protected:
     ScopedEnv homeEnv_;
     ScopedEnv xdgEnv_;
     FakeDirectoryProvider directories_;
-    FakePrintService printing_;
+    // Records what the program prints; a test sets it to refuse.
+    RecordingPrintService printing_;
     FakeUrlOpener urls_;
     std::unique_ptr<QWidget> window_;
 };

@@ -1,5 +1,6 @@
 #include "core/money/money.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -16,7 +17,20 @@ constexpr const char* kNoShares = "Нужна хотя бы одна доля";
 constexpr const char* kNbsp = "\u00A0";
 }  // namespace
 
-Money Money::fromRubles(double rubles) { return Money(roundToInt(Rounding::halfUp, rubles * 100.0)); }
+void Money::throwOverflow() { throw MoneyOverflow(); }
+
+std::int64_t Money::rounded(Rounding mode, double kopecks) {
+    // 2^63 and beyond cannot be kopecks; below it roundToInt's result always fits.
+    constexpr double limit = 9223372036854775808.0;
+    if (std::isfinite(kopecks) && std::fabs(kopecks) >= limit) throwOverflow();
+    return roundToInt(mode, kopecks);
+}
+
+Money Money::fromRubles(double rubles) {
+    const double kopecks = rubles * 100.0;
+    if (std::isinf(kopecks) && std::isfinite(rubles)) throwOverflow();
+    return Money(rounded(Rounding::halfUp, kopecks));
+}
 
 Money Money::fromSql(const SqlValue& value) {
     if (value.isNull()) return zero;
@@ -36,7 +50,7 @@ std::optional<Money> Money::tryParse(const std::string& text) {
     if (!parseDouble(t, rubles)) return std::nullopt;
     try {
         return fromRubles(rubles);
-    } catch (const std::invalid_argument&) {
+    } catch (const MoneyOverflow&) {
         return std::nullopt;  // finite but beyond what kopecks can hold
     }
 }
@@ -48,7 +62,9 @@ Money Money::sum(const std::vector<Money>& amounts) {
 }
 
 Money Money::multiply(double factor) const {
-    return Money(roundToInt(Rounding::halfUp, static_cast<double>(minor_) * factor));
+    const double product = static_cast<double>(minor_) * factor;
+    if (std::isinf(product) && std::isfinite(factor)) throwOverflow();
+    return Money(rounded(Rounding::halfUp, product));
 }
 
 Money Money::percent(double p) const { return multiply(p / 100.0); }
@@ -74,14 +90,14 @@ std::vector<Money> Money::allocateByWeights(const std::vector<double>& weights) 
     shares.reserve(weights.size());
     std::int64_t placed = 0;
     for (double w : weights) {
-        const std::int64_t share = roundToInt(Rounding::down, static_cast<double>(minor_) * w / total);
+        const std::int64_t share = rounded(Rounding::down, static_cast<double>(minor_) * w / total);
         shares.push_back(Money(share));
-        placed += share;
+        placed = checkedAdd(placed, share);
     }
-    std::int64_t rest = minor_ - placed;
+    std::int64_t rest = checkedSubtract(minor_, placed);
     const std::int64_t step = rest > 0 ? 1 : -1;
     for (std::size_t i = 0; rest != 0; i = (i + 1) % shares.size()) {
-        shares[i] = Money(shares[i].minor_ + step);
+        shares[i] = shares[i] + Money(step);
         rest -= step;
     }
     return shares;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,13 @@
 namespace kavro {
 
 class SqlValue;
+
+// An amount of money beyond what 64 bits of kopecks hold: the result of a sum, a difference or a
+// product that would otherwise wrap round to a wrong amount.
+class MoneyOverflow : public std::overflow_error {
+public:
+    MoneyOverflow() : std::overflow_error("Сумма слишком велика") {}
+};
 
 // An amount of money as a whole number of kopecks; immutable.
 class Money {
@@ -28,12 +36,13 @@ public:
     constexpr std::int64_t minor() const { return minor_; }
     double toDouble() const { return static_cast<double>(minor_) / 100.0; }
 
-    Money operator+(Money other) const { return Money(minor_ + other.minor_); }
-    Money operator-(Money other) const { return Money(minor_ - other.minor_); }
-    Money operator-() const { return Money(-minor_); }
-    Money& operator+=(Money other) { minor_ += other.minor_; return *this; }
-    Money& operator-=(Money other) { minor_ -= other.minor_; return *this; }
-    Money abs() const { return Money(minor_ < 0 ? -minor_ : minor_); }
+    // Exact and checked: a result beyond the int64 range raises MoneyOverflow, never wraps.
+    Money operator+(Money other) const { return Money(checkedAdd(minor_, other.minor_)); }
+    Money operator-(Money other) const { return Money(checkedSubtract(minor_, other.minor_)); }
+    Money operator-() const { return Money(checkedSubtract(0, minor_)); }
+    Money& operator+=(Money other) { return *this = *this + other; }
+    Money& operator-=(Money other) { return *this = *this - other; }
+    Money abs() const { return minor_ < 0 ? -*this : *this; }
     int compareTo(Money other) const { return minor_ < other.minor_ ? -1 : (minor_ > other.minor_ ? 1 : 0); }
     friend constexpr bool operator==(Money a, Money b) = default;
     friend constexpr auto operator<=>(Money a, Money b) = default;
@@ -43,12 +52,28 @@ public:
     std::vector<Money> allocate(int n) const;
     std::vector<Money> allocateByWeights(const std::vector<double>& weights) const;
 
+    // Rounded with halfUp like every product and share (so beyond the int64 range they raise
+    // MoneyOverflow); a NaN or infinite factor is roundToInt's argument error.
     // "-1 234,56" with no-break spaces between digit groups; with the symbol "… ₽".
     std::string format(bool withSymbol = false) const;
     std::string toString() const { return format(true); }
 
 private:
     constexpr explicit Money(std::int64_t minor) : minor_(minor) {}
+    static std::int64_t checkedAdd(std::int64_t a, std::int64_t b) {
+        std::int64_t result = 0;
+        if (__builtin_add_overflow(a, b, &result)) throwOverflow();
+        return result;
+    }
+    static std::int64_t checkedSubtract(std::int64_t a, std::int64_t b) {
+        std::int64_t result = 0;
+        if (__builtin_sub_overflow(a, b, &result)) throwOverflow();
+        return result;
+    }
+    // A finite amount of kopecks as a double, rounded; beyond the int64 range raises MoneyOverflow.
+    static std::int64_t rounded(Rounding mode, double kopecks);
+    [[noreturn]] static void throwOverflow();
+
     std::int64_t minor_ = 0;
 };
 

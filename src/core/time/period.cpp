@@ -158,6 +158,21 @@ std::string localDateTimeText(Instant instant) {
     return buf;
 }
 
+std::string localIsoText(Instant instant) {
+    const std::tm tm = localTime(instant);
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.000", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buf;
+}
+
+std::string localDateText(Instant instant) {
+    const std::tm tm = localTime(instant);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+    return buf;
+}
+
 Instant localStartOfDay(Instant instant) {
     std::tm tm = localTime(instant);
     return localInstant(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);

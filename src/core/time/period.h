@@ -53,5 +53,11 @@ Instant localInstant(int year, int month, int day, int hour = 0, int minute = 0,
 std::tm localTime(Instant instant);
 // "dd.MM.yyyy HH:mm" in local time, as screens and printed documents write a moment.
 std::string localDateTimeText(Instant instant);
+// "yyyy-MM-ddTHH:mm:ss.000": local time in extended ISO 8601 with milliseconds and no zone, as
+// exports and the report delivery write a moment. Instants have whole seconds, so the
+// milliseconds are always zero and microseconds never appear.
+std::string localIsoText(Instant instant);
+// "dd.MM.yyyy" in local time, the year as it is, as printed documents write a date.
+std::string localDateText(Instant instant);
 
 }  // namespace kavro

@@ -10,10 +10,12 @@
 #include <system_error>
 #include <vector>
 
+#include "core/errors/format_exception.h"
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
 #include "data/db/database_seed.h"
 #include "data/db/migration_runner.h"
+#include "data/db/schema_check.h"
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_error.h"
 
@@ -65,9 +67,13 @@ std::unique_ptr<DatabaseService> DatabaseService::open(const std::string& applic
     const fs::path file = filePathFor(applicationSupportDir);
     const fs::path directory = file.parent_path();
     makePrivateFolder(directory);
+    // The takeover, the clean-up and every later restore run under the lock.
+    auto lock = std::make_unique<DataFolderLock>((directory / "kavro.lock").string());
+    removeRestoreLeftovers(file);
     importLegacyDatabaseIfNeeded(file);
 
     std::unique_ptr<DatabaseService> service(new DatabaseService(directory.string(), file.string()));
+    service->lock_ = std::move(lock);
     service->db_ = std::make_unique<SqliteConnection>(service->path_);
     try {
         service->initialize();
@@ -127,6 +133,14 @@ void DatabaseService::initialize() {
     // A file of a newer program is refused before anything, not even the journal mode, is written to it.
     const int found = schemaVersion();
     if (found > runner.supportedVersion()) throw SchemaTooNewException(found, runner.supportedVersion());
+    // A file that claims a version holds that version's tables; version 0 is a new file or one of
+    // a release before versioning, which the migrations complete.
+    if (found != 0) {
+        if (const std::string problem = SchemaCheck::problem(connection, found); !problem.empty()) {
+            throw FormatException("Файл базы данных повреждён или создан другой программой: " + problem +
+                                  ". Файл оставлен без изменений.");
+        }
+    }
     connection.exec("PRAGMA journal_mode = WAL");
     connection.exec("PRAGMA foreign_keys = ON");
     runner.run();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/time/period.h"
+#include "data/db/data_folder_lock.h"
 #include "data/db/sqlite_connection.h"
 #include "data/services/backup_file.h"
 #include "data/services/restore_report.h"
@@ -28,6 +29,8 @@ namespace kavro {
 class DatabaseService {
 public:
     // The data folder is "Kavro" inside the application-support directory; the file is kavro.db in it.
+    // The service holds the folder's lock (kavro.lock) for its life: while another program holds
+    // it, opening refuses with "Программа уже запущена на этом компьютере" and touches nothing.
     static std::unique_ptr<DatabaseService> open(const std::string& applicationSupportDir);
     // The file that open() uses for that directory, known before (and whether or not) it opens.
     static std::string filePathFor(const std::string& applicationSupportDir);
@@ -76,6 +79,9 @@ private:
     void initialize();
     void seed();
     static void importLegacyDatabaseIfNeeded(const std::filesystem::path& databasePath);
+    // Removes the temporary files an interrupted restore or backup left beside the database and
+    // in the backups folder.
+    static void removeRestoreLeftovers(const std::filesystem::path& databasePath);
     // The "backups" folder of the data folder (mode 0700), created when missing.
     std::filesystem::path ensureBackupFolder() const;
 
@@ -92,6 +98,7 @@ private:
     // Brings back the database from before a failed restore and opens it again.
     void recoverAfterFailedRestore(const std::string& safetyCopy, bool databaseReplaced);
 
+    std::unique_ptr<DataFolderLock> lock_;  // released last, after the connection is closed
     std::string directory_;
     std::string path_;
     std::unique_ptr<SqliteConnection> db_;

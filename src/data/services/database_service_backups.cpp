@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <system_error>
 
 #include "core/errors/format_exception.h"
 #include "data/db/migration_runner.h"
+#include "data/db/schema_check.h"
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_error.h"
 #include "data/services/database_service.h"
@@ -53,6 +55,21 @@ const timespec& modificationTime(const struct stat& info) {
 #endif
 }
 
+// backupSync writes into "<name>.db.XXXXXX" (mkstemp) and links it to its name when done; SQLite
+// may leave that file's rollback journal beside it. Such names are never backups.
+bool isUnfinishedBackup(const std::string& name) {
+    std::string_view rest(name);
+    if (rest.ends_with("-journal")) rest.remove_suffix(std::string_view("-journal").size());
+    constexpr std::size_t kRandom = 6;
+    if (rest.size() < kRandom + 4) return false;
+    const std::string_view random = rest.substr(rest.size() - kRandom);
+    rest.remove_suffix(kRandom);
+    return rest.ends_with(".db.") &&
+           std::all_of(random.begin(), random.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+           });
+}
+
 const char* const kCreateRestoreLog =
     "CREATE TABLE IF NOT EXISTS restore_log ("
     "id INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -62,6 +79,17 @@ const char* const kCreateRestoreLog =
     "safety_copy TEXT NOT NULL DEFAULT '')";
 
 }  // namespace
+
+void DatabaseService::removeRestoreLeftovers(const fs::path& databasePath) {
+    // Only a running program writes these, and the caller holds the folder's lock: whatever is
+    // there now was left by one that was stopped half-way.
+    fs::remove(withSuffix(databasePath, ".restore"));
+    const fs::path backups = databasePath.parent_path() / "backups";
+    std::error_code missing;
+    for (const auto& entry : fs::directory_iterator(backups, missing)) {
+        if (entry.is_regular_file() && isUnfinishedBackup(entry.path().filename().string())) fs::remove(entry.path());
+    }
+}
 
 std::string DatabaseService::backupDirectory() const { return ensureBackupFolder().string(); }
 
@@ -103,8 +131,10 @@ int DatabaseService::inspectBackup(const std::string& backupPath) {
         SqliteConnection backup(backupPath, SqliteConnection::Mode::readOnly);
         const int found = static_cast<int>(backup.scalar("PRAGMA user_version").toInt().value_or(0));
         if (found > targetSchemaVersion) throw SchemaTooNewException(found, targetSchemaVersion);
-        const std::string check = backup.scalar("PRAGMA quick_check").text();
+        // The full check reads every page and index, so nothing damaged replaces the database.
+        const std::string check = backup.scalar("PRAGMA integrity_check").text();
         if (asciiLower(check) != "ok") throw FormatException("Резервная копия повреждена: " + check);
+        if (!SchemaCheck::problem(backup, found).empty()) throw FormatException("Это не файл резервной копии Kavro");
         return found;
     } catch (const SqliteError& error) {
         throw FormatException("Это не файл резервной копии: " + std::string(error.what()));

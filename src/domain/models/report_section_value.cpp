@@ -30,6 +30,21 @@ std::string_view ReportSectionValue::name(ReportSection section) {
     return "summary";
 }
 
+std::string_view ReportSectionValue::title(ReportSection section) {
+    switch (section) {
+    case ReportSection::summary: return "Основные показатели";
+    case ReportSection::products: return "Товары и остатки";
+    case ReportSection::inventory: return "Инвентаризации";
+    case ReportSection::receipts: return "Поступления";
+    case ReportSection::employees: return "Работа сотрудников";
+    case ReportSection::cash: return "Движение денег";
+    case ReportSection::stockMovements: return "Движение товаров";
+    case ReportSection::topProducts: return "Популярные товары";
+    case ReportSection::lowStock: return "Низкие остатки";
+    }
+    return "Основные показатели";
+}
+
 std::string ReportSectionValue::encode(const ReportSectionSet& sections) {
     std::string text;
     for (auto it = sections.begin(); it != sections.end(); ++it) {

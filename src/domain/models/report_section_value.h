@@ -15,6 +15,8 @@ public:
     static const ReportSectionSet& all();
     // The stored name: "summary", "stockMovements", ...
     static std::string_view name(ReportSection section);
+    // The Russian title the documents and the screens show: "Основные показатели", ...
+    static std::string_view title(ReportSection section);
     // The names in the choice's order joined with ","; a section given twice is written once.
     static std::string encode(const ReportSectionSet& sections);
     // Blank text, "all" or text naming no known section is every section; otherwise the named

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -63,6 +64,49 @@ TEST(Money, ArithmeticIsExactAndScalingRoundsHalfUp) {
     EXPECT_EQ(Money::fromRubles(0.285).minor(), 29);
     EXPECT_EQ(Money::sum({}), Money::zero);
     EXPECT_EQ(Money::sum({a, b, a}).minor(), 1800);
+}
+
+TEST(Money, EveryOperationBeyondTheInt64RangeRaisesInsteadOfWrapping) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    const Money top = Money::fromMinor(kMax);
+    const Money bottom = Money::fromMinor(kMin);
+    const Money kopeck = Money::fromMinor(1);
+    const struct {
+        const char* name;
+        std::function<Money()> operation;
+    } overflowing[] = {
+        {"a + b", [&] { return top + kopeck; }},
+        {"a - b", [&] { return bottom - kopeck; }},
+        {"a - (-b)", [&] { return top - (-kopeck); }},
+        {"-a", [&] { return -bottom; }},
+        {"abs", [&] { return bottom.abs(); }},
+        {"+=", [&] { Money m = top; m += kopeck; return m; }},
+        {"-=", [&] { Money m = bottom; m -= kopeck; return m; }},
+        {"sum", [&] { return Money::sum({top, kopeck}); }},
+        {"sum of two halves and a kopeck", [&] { return Money::sum({Money::fromMinor(kMax / 2 + 1), Money::fromMinor(kMax / 2 + 1)}); }},
+        {"multiply", [&] { return top.multiply(2.0); }},
+        {"multiply to infinity", [&] { return top.multiply(1e300); }},
+        {"percent", [&] { return Money::fromMinor(kMax / 2).percent(300); }},
+        {"fromRubles", [] { return Money::fromRubles(1e17); }},
+        {"fromRubles to infinity", [] { return Money::fromRubles(1e307); }},
+        {"allocateByWeights", [&] { return top.allocateByWeights({-1.0, 2.0}).front(); }},
+    };
+    for (const auto& c : overflowing) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.operation();
+            ADD_FAILURE() << "no overflow raised";
+        } catch (const MoneyOverflow& e) {
+            EXPECT_STREQ(e.what(), "Сумма слишком велика");
+        }
+    }
+    // The edges themselves are amounts.
+    EXPECT_EQ((top - kopeck + kopeck).minor(), kMax);
+    EXPECT_EQ((bottom + kopeck - kopeck).minor(), kMin);
+    EXPECT_EQ((-top).minor(), -kMax);
+    EXPECT_EQ(Money::sum({top, -top, bottom}).minor(), kMin);
+    EXPECT_FALSE(Money::tryParse("99999999999999999").has_value());
 }
 
 TEST(Money, AllocateSplitsWithinOneKopeck) {

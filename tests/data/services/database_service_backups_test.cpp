@@ -216,6 +216,31 @@ TEST_F(DatabaseServiceBackupsTest, EveryRefusalLeavesTheDatabaseAsItWas) {
     bytes.replace(36, 4, std::string("\0\0\0\7", 4));  // header field: number of free pages
     writeFile(damaged, bytes);
 
+    // Files that open as SQLite databases but are not this program's at the version they claim.
+    const auto spoiled = [&](const std::string& name, int version, const std::string& spoil) {
+        const std::string path = outside(name);
+        test::makeDatabaseAtVersion(path, version);
+        SqliteConnection(path).exec(spoil);
+        return path;
+    };
+    const std::string empty = outside("empty.db");
+    writeFile(empty, "");
+    const std::string foreign = outside("contacts.db");
+    SqliteConnection(foreign).exec("CREATE TABLE contacts (id INTEGER PRIMARY KEY, name TEXT)");
+    const std::string noSales = spoiled("no-sales.db", 14, "DROP TABLE sales");
+    const std::string noMigrations = spoiled("no-migrations.db", 7, "DROP TABLE schema_migrations");
+    const std::string negative = spoiled("negative.db", 14, "PRAGMA user_version = -1");
+    const std::string newerRecord =
+        spoiled("newer-record.db", 14, "INSERT INTO schema_migrations (version, name) VALUES (15, 'later')");
+    // An index that no longer matches its table: the quick check passes, the full one does not.
+    const std::string badIndex = spoiled("bad-index.db", 14,
+                                         "CREATE TABLE extra (a, b); CREATE INDEX extra_a ON extra(a);"
+                                         "INSERT INTO extra VALUES (1, 2), (3, 4);"
+                                         "PRAGMA writable_schema = ON;"
+                                         "UPDATE sqlite_master SET sql = 'CREATE INDEX extra_a ON extra(b)' "
+                                         "WHERE name = 'extra_a';");
+
+    const std::string notOurs = "Это не файл резервной копии Kavro";
     const struct {
         std::string path;
         std::string kind;
@@ -225,13 +250,20 @@ TEST_F(DatabaseServiceBackupsTest, EveryRefusalLeavesTheDatabaseAsItWas) {
         {textFile, "format", "Это не файл резервной копии: file is not a database"},
         {tooNew, "too new", SchemaTooNewException(15, 14).what()},
         {damaged, "format", "Резервная копия повреждена: "},
+        {badIndex, "format", "Резервная копия повреждена: "},
+        {empty, "format", notOurs},
+        {foreign, "format", notOurs},
+        {noSales, "format", notOurs},
+        {noMigrations, "format", notOurs},
+        {negative, "format", notOurs},
+        {newerRecord, "too new", SchemaTooNewException(15, 14).what()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const std::string before = fileBytes(c.path);
         const Failure failure = failureOf([&] { service().restore(c.path); });
         EXPECT_EQ(failure.kind, c.kind);
-        if (c.path == damaged) {
+        if (c.path == damaged || c.path == badIndex) {
             EXPECT_EQ(failure.message.rfind(c.message, 0), 0u) << failure.message;
             EXPECT_GT(failure.message.size(), c.message.size());
         } else {

@@ -15,6 +15,9 @@
 #include "core/security/pin_hasher.h"
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
+#include "core/errors/format_exception.h"
+#include "data/db/migration_runner.h"
+#include "data/db/migrations/legacy_fixtures.h"
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/schema_utils.h"
 #include "data/db/sqlite_error.h"
@@ -25,22 +28,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A file already at the newest version holding just the tables the seed needs, plus `notes` for
-// the transaction tests: it opens without running any migration.
+// A file already at the newest version, built by the migrations, plus `notes` and a deferred
+// foreign key for the transaction tests: it opens without running any migration.
 void writeCurrentDatabase(const fs::path& path, const std::string& note) {
     fs::create_directories(path.parent_path());
     SqliteConnection db(path.string());
+    MigrationRunner(db, [](int) {}).run();
     db.exec(R"(
-        CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL DEFAULT '');
-        CREATE TABLE employees (
-            id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, pin TEXT NOT NULL,
-            role TEXT NOT NULL DEFAULT 'cashier', permissions TEXT NOT NULL DEFAULT 'sell',
-            archived INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL DEFAULT (datetime('now')));
         CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT NOT NULL);
         CREATE TABLE parents (id INTEGER PRIMARY KEY);
         CREATE TABLE children (id INTEGER PRIMARY KEY,
-            parent_id INTEGER REFERENCES parents(id) DEFERRABLE INITIALLY DEFERRED);
-        PRAGMA user_version = 14;)");
+            parent_id INTEGER REFERENCES parents(id) DEFERRABLE INITIALLY DEFERRED);)");
     db.execute("INSERT INTO notes (text) VALUES (?)", {note});
 }
 
@@ -220,7 +218,8 @@ TEST_F(DatabaseServiceTest, OpenSetsUpTheDataFolderAndTheConnection) {
     EXPECT_EQ(service->db().scalar("PRAGMA foreign_keys").toInt(), 1);
     EXPECT_EQ(service->db().scalar("PRAGMA busy_timeout").toInt(), 5000);
     EXPECT_EQ(&service->connectionProvider()(), &service->db());
-    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM settings").toInt(), 27);  // seeded
+    // The seed's 27 keys and the two that migrations 6 and 13 store.
+    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM settings").toInt(), 29);
     EXPECT_TRUE(entries(dataFolder / "backups").empty());  // nothing to migrate, so no backup
 }
 
@@ -305,7 +304,8 @@ TEST_F(DatabaseServiceTest, InterruptedTakeoverLeavesNoDatabaseAndIsRetriedAtNex
     fs::create_directory(legacy.string() + "-shm");  // a piece that cannot be copied
 
     EXPECT_THROW(DatabaseService::open(support.path().string()), fs::filesystem_error);
-    EXPECT_TRUE(entries(dataFolder).empty());  // no half-copied kavro.db, no temporary files
+    // No half-copied kavro.db, no temporary files.
+    EXPECT_EQ(entries(dataFolder), std::vector<std::string>{"kavro.lock"});
 
     fs::remove(legacy.string() + "-shm");
     auto service = DatabaseService::open(support.path().string());
@@ -330,7 +330,110 @@ TEST_F(DatabaseServiceTest, FileOfANewerProgramIsRefusedAndLeftByteIdentical) {
                      "Обновите программу.");
     }
     EXPECT_TRUE(fileBytes(databaseFile) == before) << "the file was changed";
-    EXPECT_EQ(entries(dataFolder), (std::vector<std::string>{"kavro.db"}));
+    EXPECT_EQ(entries(dataFolder), (std::vector<std::string>{"kavro.db", "kavro.lock"}));
+}
+
+TEST_F(DatabaseServiceTest, FilesThatAreNotWhatTheirVersionSaysAreRefusedAndLeftByteIdentical) {
+    const struct {
+        const char* name;
+        int version;  // the file is built at this version, then spoiled
+        const char* spoil;
+        const char* problem;
+    } cases[] = {
+        {"version 14 without sales", 14, "DROP TABLE sales", "нет таблицы «sales»"},
+        {"version 7 without audit_log", 7, "DROP TABLE audit_log", "нет таблицы «audit_log»"},
+        {"version 14 without schema_migrations", 14, "DROP TABLE schema_migrations",
+         "нет таблицы «schema_migrations»"},
+        {"negative user_version", 14, "PRAGMA user_version = -3", "неверная версия схемы -3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dataFolder);
+        fs::create_directories(dataFolder);
+        test::makeDatabaseAtVersion(databaseFile.string(), c.version);
+        SqliteConnection(databaseFile.string()).exec(c.spoil);
+        const std::string before = fileBytes(databaseFile);
+        try {
+            DatabaseService::open(support.path().string());
+            ADD_FAILURE() << "the file must be refused";
+        } catch (const FormatException& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Файл базы данных повреждён или создан другой программой: ") +
+                                                 c.problem + ". Файл оставлен без изменений.");
+        }
+        EXPECT_TRUE(fileBytes(databaseFile) == before) << "the file was changed";
+        EXPECT_EQ(entries(dataFolder), (std::vector<std::string>{"kavro.db", "kavro.lock"})) << "no backup";
+    }
+}
+
+TEST_F(DatabaseServiceTest, AMigrationRecordAboveTheKnownOnesIsAFileOfANewerProgram) {
+    fs::create_directories(dataFolder);
+    test::makeDatabaseAtVersion(databaseFile.string(), 14);
+    SqliteConnection(databaseFile.string())
+        .exec("INSERT INTO schema_migrations (version, name) VALUES (15, 'from_a_newer_program')");
+    const std::string before = fileBytes(databaseFile);
+    try {
+        DatabaseService::open(support.path().string());
+        FAIL() << "the file must be refused";
+    } catch (const SchemaTooNewException& e) {
+        EXPECT_EQ(e.found(), 15);
+        EXPECT_EQ(e.supported(), 14);
+    }
+    EXPECT_TRUE(fileBytes(databaseFile) == before) << "the file was changed";
+    EXPECT_EQ(entries(dataFolder), (std::vector<std::string>{"kavro.db", "kavro.lock"}));
+}
+
+TEST_F(DatabaseServiceTest, ASecondProgramOnTheSameDataFolderIsRefusedAndTouchesNothing) {
+    auto first = DatabaseService::open(support.path().string());
+    first->db().exec("PRAGMA wal_autocheckpoint = 0");
+    first->db().execute("INSERT INTO settings (key, value) VALUES ('probe', 'первая')");
+    const auto bytes = [&] {
+        std::vector<std::string> all;
+        for (const char* suffix : {"", "-wal", "-shm"}) all.push_back(fileBytes(databaseFile.string() + suffix));
+        return all;
+    };
+    const std::vector<std::string> before = bytes();
+    const std::vector<std::string> listing = entries(dataFolder);
+
+    try {
+        DatabaseService::open(support.path().string());
+        FAIL() << "a second program must be refused";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Программа уже запущена на этом компьютере");
+    }
+    EXPECT_TRUE(bytes() == before) << "the database was changed";
+    EXPECT_EQ(entries(dataFolder), listing);
+
+    // The lock goes with the program that held it.
+    first.reset();
+    auto next = DatabaseService::open(support.path().string());
+    EXPECT_EQ(next->db().scalar("SELECT value FROM settings WHERE key = 'probe'").text(), "первая");
+}
+
+TEST_F(DatabaseServiceTest, LeftoversOfAnInterruptedRestoreAreRemovedAtTheNextStart) {
+    writeCurrentDatabase(databaseFile, "n");
+    const fs::path backups = dataFolder / "backups";
+    fs::create_directories(backups);
+    const auto write = [](const fs::path& path) { std::ofstream(path, std::ios::binary) << "x"; };
+    const std::vector<std::string> leftovers = {
+        "before-restore-2026-03-07-09-05-03.db.a1B2c3",
+        "before-restore-2026-03-07-09-05-03.db.a1B2c3-journal",
+        "before-v9-2026-03-07-09-05-04.db.Zz9yX8",
+    };
+    const std::vector<std::string> kept = {
+        "before-restore-2026-03-07-09-05-03.db", "kavro-2026-03-01-10-00-00.db", "notes.txt",
+        "kavro.db.tmp", "shop.db.copy-1",
+    };
+    for (const auto& name : leftovers) write(backups / name);
+    for (const auto& name : kept) write(backups / name);
+    write(databaseFile.string() + ".restore");
+
+    auto service = DatabaseService::open(support.path().string());
+
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(backups), expected);
+    EXPECT_FALSE(fs::exists(databaseFile.string() + ".restore"));
+    EXPECT_EQ(notes(*service), std::vector<std::string>{"n"});
 }
 
 class DatabaseServiceBackupTest : public DatabaseServiceTest {

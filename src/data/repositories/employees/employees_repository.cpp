@@ -9,6 +9,7 @@
 #include "core/errors/format_exception.h"
 #include "core/security/pin_hasher.h"
 #include "core/text/trim.h"
+#include "core/text/typed_text.h"
 #include "data/audit/audit_service.h"
 #include "data/db/program_settings.h"
 #include "data/db/sqlite_connection.h"
@@ -21,6 +22,10 @@
 namespace kavro {
 
 namespace {
+
+// A PIN as typed: saving and logging in read it alike, so a PIN saved with blanks round it is
+// the one that logs in.
+std::string typedPin(const std::string& text) { return trim(text); }
 
 const char* const kPinFormatMessage = "PIN должен содержать 4–6 цифр";
 const char* const kLastAdminMessage = "Нельзя удалить или понизить последнего администратора";
@@ -54,8 +59,9 @@ Employee EmployeesRepository::saveEmployee(std::optional<std::int64_t> id, const
                                            const std::set<std::string>& permissions,
                                            const std::optional<std::string>& pin, const std::string& role) {
     const std::string cleanName = trim(name);
-    const std::string cleanPin = trim(pin.value_or(std::string()));
+    const std::string cleanPin = typedPin(pin.value_or(std::string()));
     if (cleanName.empty()) throw FormatException("Введите имя");
+    requireTypedText(cleanName, "Имя");
     if (!id && !PinHasher::isClearPin(cleanPin)) throw FormatException(kPinFormatMessage);
     if (!cleanPin.empty() && !PinHasher::isClearPin(cleanPin)) throw FormatException(kPinFormatMessage);
 
@@ -113,6 +119,8 @@ Employee EmployeesRepository::saveEmployee(std::optional<std::int64_t> id, const
     });
 }
 
+std::optional<Employee> EmployeesRepository::findEmployee(std::int64_t id) { return steps_.employeeOrNull(id); }
+
 void EmployeesRepository::archiveEmployee(std::int64_t id) {
     const auto employee = steps_.employeeOrNull(id);
     if (!employee) throw FormatException(kNotFoundMessage);
@@ -127,8 +135,9 @@ Employee EmployeesRepository::login(const std::string& pin) {
     if (const Instant wait = throttle_.waitLeft(clock_.now()); wait > 0) {
         throw FormatException("Подождите " + std::to_string(wait) + " с");
     }
+    const std::string typed = typedPin(pin);
     for (const SqlRow& row : _db().query(kActiveByIdSql)) {
-        if (!PinHasher::verify(pin, row["pin"].text())) continue;
+        if (!PinHasher::verify(typed, row["pin"].text())) continue;
         const Employee employee = Employee::fromMap(row);
         audit_.setActor(employee.id(), employee.name());
         audit_.record("login", "employee", {.entityId = employee.id()});

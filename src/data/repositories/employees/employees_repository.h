@@ -30,6 +30,8 @@ public:
     Employee saveEmployee(std::optional<std::int64_t> id, const std::string& name,
                           const std::set<std::string>& permissions, const std::optional<std::string>& pin,
                           const std::string& role);
+    // The employee with this id, archived or not.
+    std::optional<Employee> findEmployee(std::int64_t id);
     // Refused for the last active administrator and for an employee with an open shift.
     void archiveEmployee(std::int64_t id);
     // The active employee whose stored hash matches the PIN (the lowest id when several do),

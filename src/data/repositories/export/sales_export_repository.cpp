@@ -27,16 +27,6 @@ namespace {
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 constexpr const char* kHeader = "Номер;Дата;Сумма;Себестоимость;Прибыль;Оплата;Возврат\n";
 
-// A local time in ISO 8601 with milliseconds and no zone: 2026-03-05T14:07:00.000. Stored times
-// have whole seconds, so the milliseconds are always zero and microseconds never appear.
-std::string isoLocal(Instant instant) {
-    const std::tm t = localTime(instant);
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.000", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                  t.tm_hour, t.tm_min, t.tm_sec);
-    return buf;
-}
-
 // Enclosed in double quotes, a quote inside doubled.
 std::string quoted(const std::string& text) {
     std::string out = "\"";
@@ -123,7 +113,7 @@ std::string SalesExportRepository::_csvText(const Period& period, std::int64_t& 
         const Money cost = Money::fromSql(statement.column(3));
         text += statement.column(0).text();
         text += ';';
-        text += quoted(isoLocal(Period::parseSql(statement.column(1)).value_or(now)));
+        text += quoted(localIsoText(Period::parseSql(statement.column(1)).value_or(now)));
         text += ';';
         text += total.format();
         text += ';';

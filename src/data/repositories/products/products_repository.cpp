@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "core/errors/format_exception.h"
+#include "core/money/typed_amount.h"
 #include "core/text/trim.h"
+#include "core/text/typed_text.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
@@ -14,6 +16,7 @@
 #include "data/repositories/shared/shared_steps.h"
 #include "data/services/database_service.h"
 #include "data/stock/costing_service.h"
+#include "domain/stock/typed_quantity.h"
 
 namespace kavro {
 
@@ -70,10 +73,19 @@ StoredProduct storedFormOf(const ProductInput& input) {
 
 void validate(const ProductInput& input, const StoredProduct& stored, SqliteConnection& db) {
     if (stored.name.empty()) throw FormatException("Введите название товара");
+    const std::pair<const std::string&, const char*> texts[] = {
+        {input.name, "Название"},          {input.barcode, "Штрихкод"}, {input.sku, "Артикул"},
+        {input.category, "Категория"},     {input.unit, "Единица"},     {input.manufacturer, "Производитель"},
+        {input.country, "Страна"},         {input.storagePlace, "Место хранения"},
+    };
+    for (const auto& [text, field] : texts) requireTypedText(text, field);
     if (input.price < Money::zero || input.cost < Money::zero || input.minStock < 0 || input.openingStock < 0 ||
         input.wholesalePrice < Money::zero || input.minPrice < Money::zero || input.maxStock < 0) {
         throw FormatException("Цена и количество не могут быть отрицательными");
     }
+    // NaN passes every comparison above, and a huge opening stock breaks the average cost.
+    for (double quantity : {input.minStock, input.maxStock, input.openingStock}) requireTypedQuantity(quantity);
+    for (Money amount : {input.price, input.cost, input.wholesalePrice, input.minPrice}) requireTypedAmount(amount);
     if (input.minPrice > Money::zero && input.price < input.minPrice) {
         throw FormatException("Минимальная цена не может быть выше розничной");
     }
@@ -97,7 +109,11 @@ ProductsRepository::ProductsRepository(DatabaseService& database, SharedSteps& s
 SqliteConnection& ProductsRepository::_db() { return database_.db(); }
 
 std::vector<Product> ProductsRepository::listProducts(bool archived, const std::string& search) {
-    const std::string text = trim(search);
+    // A NUL is no character of any name; the full-text query would fail on it.
+    std::string typed = search;
+    std::erase(typed, '\0');
+    const std::string text = trim(typed);
+    requireTypedText(text, "Поиск", kMaxSearchText);
     const int flag = archived ? 1 : 0;
     const std::string select = std::string("SELECT ") + kProductColumns;
     // Russian order ignoring case, so "Ёжик" sits among the "Е" names rather than after "Я".

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/errors/format_exception.h"
+#include "core/money/typed_amount.h"
 #include "core/text/number_text.h"
+#include "core/text/typed_text.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
@@ -57,6 +59,8 @@ Sale SalesRepository::createSale(Money cashReceived, Money cashless, Money disco
     if (cashReceived < Money::zero || cashless < Money::zero) {
         throw FormatException("Сумма оплаты не может быть отрицательной");
     }
+    for (Money typed : {cashReceived, cashless, discount}) requireTypedAmount(typed);
+    requireTypedText(discountReason, "Причина скидки");
 
     return database_.transaction([&]() -> Sale {
         const std::optional<SqlRow> shift = shifts_.openShiftFor(employeeId);

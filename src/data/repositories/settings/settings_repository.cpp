@@ -1,5 +1,10 @@
 #include "data/repositories/settings/settings_repository.h"
 
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
+#include <string_view>
+
 #include "data/audit/audit_service.h"
 #include "data/db/program_settings.h"
 #include "data/db/sqlite_connection.h"
@@ -15,6 +20,11 @@ std::map<std::string, std::string> storedSettings(SqliteConnection& db) {
         settings.emplace(row["key"].text(), row["value"].text());
     }
     return settings;
+}
+
+void upsert(SqliteConnection& db, const std::string& key, const std::string& value) {
+    db.execute("INSERT INTO settings (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+               {key, value});
 }
 
 }  // namespace
@@ -37,10 +47,7 @@ void SettingsRepository::saveSettings(const std::map<std::string, std::string>& 
     database_.transaction([&] {
         const std::map<std::string, std::string> current = storedSettings(_db());
         for (const auto& [key, value] : pairs) {
-            _db().execute(
-                "INSERT INTO settings (key, value) VALUES (?, ?) "
-                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                {key, value});
+            upsert(_db(), key, value);
             const auto previous = current.find(key);
             if (previous != current.end() && previous->second == value) continue;
             const bool secret = isSecretSetting(key);
@@ -49,6 +56,19 @@ void SettingsRepository::saveSettings(const std::map<std::string, std::string>& 
                           {.oldValue = secret ? key : key + ": " + oldValue,
                            .newValue = secret ? key : key + ": " + value});
         }
+    });
+}
+
+void SettingsRepository::saveDeliveryBookkeeping(const std::map<std::string, std::string>& pairs) {
+    static constexpr std::string_view keys[] = {"report_email_last_attempt_at", "report_email_last_sent_at",
+                                                "report_email_last_period", "report_email_last_error"};
+    for (const auto& pair : pairs) {
+        if (std::find(std::begin(keys), std::end(keys), pair.first) == std::end(keys)) {
+            throw std::invalid_argument("not a report delivery bookkeeping key: " + pair.first);
+        }
+    }
+    database_.transaction([&] {
+        for (const auto& [key, value] : pairs) upsert(_db(), key, value);
     });
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "core/errors/format_exception.h"
+#include "core/money/typed_amount.h"
 #include "core/text/trim.h"
+#include "core/text/typed_text.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
@@ -86,7 +88,9 @@ ShiftReport ShiftsRepository::shiftReport(std::int64_t shiftId, std::optional<Mo
 ShiftReport ShiftsRepository::closeShift(std::int64_t employeeId, const std::string& comment, Money counted) {
     // Cash in a drawer cannot be below nothing; such a count is a typing slip, not a shortage.
     if (counted < Money::zero) throw FormatException("Пересчитанная сумма не может быть отрицательной");
+    requireTypedAmount(counted);
     const std::string reason = trim(comment);
+    requireTypedText(reason, "Комментарий");
 
     return database_.transaction([&]() -> ShiftReport {
         const std::optional<SqlRow> shift = openShiftFor(employeeId);
@@ -145,11 +149,13 @@ void ShiftsRepository::moveCash(Money amount, std::int64_t employeeId, const std
     const bool collection = type == "collection";
     if (!collection && type != "deposit") throw FormatException("Неверный тип операции");
     if (amount < Money::fromMinor(1)) throw FormatException("Введите сумму");
+    requireTypedAmount(amount);
     if (collection) {
         const Money onHand = cashOnHand();
         if (amount > onHand) throw FormatException("В кассе только " + onHand.format(true));
     }
     const std::string note = trim(comment);
+    requireTypedText(note, "Комментарий");
 
     database_.transaction([&] {
         std::optional<std::int64_t> shiftId;

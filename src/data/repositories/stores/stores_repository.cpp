@@ -4,6 +4,7 @@
 
 #include "core/errors/format_exception.h"
 #include "core/text/trim.h"
+#include "core/text/typed_text.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/settings/settings_repository.h"
@@ -53,7 +54,9 @@ std::optional<Store> StoresRepository::storeById(std::int64_t id) {
 Store StoresRepository::saveStore(std::optional<std::int64_t> id, const std::string& name, const std::string& address) {
     const std::string cleanName = trim(name);
     if (cleanName.empty()) throw FormatException("Введите название");
+    requireTypedText(cleanName, "Название");
     const std::string cleanAddress = trim(address);
+    requireTypedText(cleanAddress, "Адрес");
 
     std::int64_t storeId = 0;
     if (!id) {
@@ -73,6 +76,7 @@ Store StoresRepository::saveStore(std::optional<std::int64_t> id, const std::str
 Warehouse StoresRepository::saveWarehouse(const std::string& name, std::int64_t storeId) {
     const std::string cleanName = trim(name);
     if (cleanName.empty()) throw FormatException("Введите название");
+    requireTypedText(cleanName, "Название");
     _db().execute("INSERT INTO warehouses (store_id, name, is_default, archived) VALUES (?, ?, 0, 0)",
                   {storeId, cleanName});
     const std::int64_t warehouseId = _db().lastInsertRowid();

@@ -3,44 +3,13 @@
 #include <algorithm>
 #include <utility>
 
-#include <QFontMetricsF>
 #include <QPainter>
-#include <QTextLayout>
 
 #include "data/services/printing/pdf_fonts.h"
+#include "data/services/printing/pdf_text.h"
 #include "data/services/printing/print_font.h"
 
 namespace kavro {
-
-namespace {
-
-// Lays the text out in lines of the width (device units) and draws them when a painter is given.
-double paragraph(QPaintDevice& device, QPainter* painter, const QFont& font, const std::string& text, double x,
-                 double y, double width, Qt::Alignment align, int maxLines = 0) {
-    QTextLayout layout(QString::fromStdString(text), font, &device);
-    QTextOption option(align);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setUseDesignMetrics(true);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double height = 0;
-    for (int lines = 0; maxLines == 0 || lines < maxLines; ++lines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-    }
-    layout.endLayout();
-    if (painter != nullptr) layout.draw(painter, QPointF(x, y));
-    return height;
-}
-
-double advance(QPaintDevice& device, const QFont& font, const std::string& text) {
-    return QFontMetricsF(font, &device).horizontalAdvance(QString::fromStdString(text));
-}
-
-}  // namespace
 
 PdfColumn& PdfColumn::text(std::string text, double size, bool bold, Align align, int maxLines) {
     items_.push_back({Kind::text, {std::move(text)}, size, bold, false, align, maxLines});
@@ -95,20 +64,20 @@ double PdfColumn::draw(QPainter& painter, const PdfFonts& fonts, double left, do
 
 double PdfColumn::walk(QPaintDevice& device, QPainter* painter, const PdfFonts& fonts, double left, double top,
                        double width) const {
-    const double pt = device.logicalDpiY() / 72.0;
+    const PdfText pdf(device);
     const auto fontOf = [&](double size, bool bold) { return (bold ? fonts.bold : fonts.regular).at(size); };
     const auto bar = [&](double x, double y, double w, double h) {
-        if (painter != nullptr) painter->fillRect(QRectF(x * pt, y * pt, w * pt, h * pt), Qt::black);
+        if (painter != nullptr) pdf.bar(*painter, x, y, w, h);
     };
-    // Everything below is in points; `paragraph` and `advance` work in device units.
     const auto textAt = [&](const QFont& font, const std::string& text, double x, double y, double w,
                             Qt::Alignment align, int maxLines = 0) {
-        return paragraph(device, painter, font, text, x * pt, y * pt, w * pt, align, maxLines) / pt;
+        return pdf.paragraph(painter, font, text, x, y, w, align, maxLines);
     };
     const auto textHeight = [&](const QFont& font, const std::string& text, double w, Qt::Alignment align) {
-        return paragraph(device, nullptr, font, text, 0, 0, w * pt, align) / pt;
+        return pdf.height(font, text, w, align);
     };
-    const auto widthOf = [&](const QFont& font, const std::string& text) { return advance(device, font, text) / pt; };
+    const auto widthOf = [&](const QFont& font, const std::string& text) { return pdf.advance(font, text); };
+    const double pt = pdf.unit();
 
     double y = top;
     for (const Item& item : items_) {

@@ -164,6 +164,99 @@ Glyph glyph(AppIcons::Kind kind) {
         p.addEllipse(QPointF(9, 9), 6, 6);
         p.addEllipse(QPointF(15, 15), 6, 6);
         break;
+    case Kind::personAdd:
+        p.addEllipse(QPointF(10, 8), 4, 4);
+        p.moveTo(2, 21); p.cubicTo(2, 13, 18, 13, 18, 21); p.closeSubpath();
+        l.moveTo(20, 5); l.lineTo(20, 11);
+        l.moveTo(17, 8); l.lineTo(23, 8);
+        break;
+    case Kind::edit:
+        p.moveTo(4, 20); p.lineTo(5, 15.5); p.lineTo(15.5, 5); p.lineTo(19, 8.5); p.lineTo(8.5, 19);
+        p.closeSubpath();
+        l.moveTo(13, 7.5); l.lineTo(16.5, 11);
+        break;
+    case Kind::trash:
+        p.moveTo(6, 7); p.lineTo(18, 7); p.lineTo(17, 21); p.lineTo(7, 21); p.closeSubpath();
+        l.moveTo(4, 7); l.lineTo(20, 7);
+        l.moveTo(9.5, 7); l.lineTo(10, 3.5); l.lineTo(14, 3.5); l.lineTo(14.5, 7);
+        l.moveTo(10.5, 11); l.lineTo(10.5, 17);
+        l.moveTo(13.5, 11); l.lineTo(13.5, 17);
+        break;
+    case Kind::shield:
+        p.moveTo(12, 2.5); p.lineTo(20, 5.5); p.lineTo(20, 11); p.cubicTo(20, 16, 16.5, 19.5, 12, 21.5);
+        p.cubicTo(7.5, 19.5, 4, 16, 4, 11); p.lineTo(4, 5.5); p.closeSubpath();
+        l.moveTo(8.5, 12); l.lineTo(11, 14.5); l.lineTo(15.5, 9.5);
+        break;
+    case Kind::dialpad:
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) p.addEllipse(QPointF(6 + 6 * column, 5 + 5.5 * row), 1.6, 1.6);
+        }
+        p.addEllipse(QPointF(12, 21.5), 1.6, 1.6);
+        break;
+    case Kind::wallet:
+        p.addRoundedRect(3, 6, 18, 14, 2, 2);
+        l.moveTo(5, 6); l.lineTo(16, 3); l.lineTo(17, 6);
+        l.addRoundedRect(14, 11, 7, 4, 1, 1);
+        break;
+    case Kind::play:
+        p.moveTo(7, 4); p.lineTo(19, 12); p.lineTo(7, 20); p.closeSubpath();
+        break;
+    case Kind::stop:
+        p.addRoundedRect(6, 6, 12, 12, 1.5, 1.5);
+        break;
+    case Kind::scanner:
+        l.moveTo(3, 8); l.lineTo(3, 4); l.lineTo(7, 4);
+        l.moveTo(17, 4); l.lineTo(21, 4); l.lineTo(21, 8);
+        l.moveTo(21, 16); l.lineTo(21, 20); l.lineTo(17, 20);
+        l.moveTo(7, 20); l.lineTo(3, 20); l.lineTo(3, 16);
+        for (const double x : {7.0, 10.0, 12.5, 16.0}) { l.moveTo(x, 8); l.lineTo(x, 16); }
+        break;
+    case Kind::payment:
+    case Kind::card:
+        p.addRoundedRect(2.5, 5, 19, 14, 2, 2);
+        l.moveTo(2.5, 9.5); l.lineTo(21.5, 9.5);
+        l.moveTo(6, 15); l.lineTo(10, 15);
+        break;
+    case Kind::cart:
+        l.moveTo(2, 4); l.lineTo(5, 4); l.lineTo(7.5, 15.5); l.lineTo(18.5, 15.5); l.lineTo(21, 7); l.lineTo(6, 7);
+        p.addEllipse(QPointF(9, 19.5), 1.6, 1.6);
+        p.addEllipse(QPointF(17, 19.5), 1.6, 1.6);
+        break;
+    case Kind::banknotes:
+        p.addRect(2.5, 6, 19, 12);
+        l.addEllipse(QPointF(12, 12), 2.8, 2.8);
+        l.moveTo(5.5, 9); l.lineTo(5.5, 9.2);
+        l.moveTo(18.5, 15); l.lineTo(18.5, 15.2);
+        break;
+    case Kind::split:
+        l.moveTo(12, 21); l.lineTo(12, 12); l.lineTo(5, 5);
+        l.moveTo(12, 12); l.lineTo(19, 5);
+        l.moveTo(5, 10); l.lineTo(5, 5); l.lineTo(10, 5);
+        l.moveTo(14, 5); l.lineTo(19, 5); l.lineTo(19, 10);
+        break;
+    case Kind::check:
+        l.moveTo(4.5, 12.5); l.lineTo(9.5, 17.5); l.lineTo(19.5, 6.5);
+        break;
+    case Kind::printer:
+        p.addRoundedRect(3, 8, 18, 9, 2, 2);
+        l.moveTo(7, 8); l.lineTo(7, 3); l.lineTo(17, 3); l.lineTo(17, 8);
+        l.addRect(7, 13, 10, 8);
+        break;
+    case Kind::arrowUp:
+        l.moveTo(12, 20); l.lineTo(12, 4);
+        l.moveTo(6, 10); l.lineTo(12, 4); l.lineTo(18, 10);
+        break;
+    case Kind::arrowDown:
+        l.moveTo(12, 4); l.lineTo(12, 20);
+        l.moveTo(6, 14); l.lineTo(12, 20); l.lineTo(18, 14);
+        break;
+    case Kind::plus:
+        l.moveTo(12, 5); l.lineTo(12, 19);
+        l.moveTo(5, 12); l.lineTo(19, 12);
+        break;
+    case Kind::minus:
+        l.moveTo(5, 12); l.lineTo(19, 12);
+        break;
     }
     g.body.setFillRule(Qt::WindingFill);
     return g;

@@ -53,4 +53,6 @@ QString MetricCard::label() const { return label_->text(); }
 
 QString MetricCard::value() const { return value_->text(); }
 
+void MetricCard::setValue(const QString& value) { value_->setText(value); }
+
 }  // namespace kavro

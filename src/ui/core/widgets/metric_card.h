@@ -16,6 +16,7 @@ public:
 
     QString label() const;
     QString value() const;
+    void setValue(const QString& value);
 
 private:
     ElidedLabel* label_;

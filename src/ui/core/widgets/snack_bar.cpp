@@ -76,7 +76,8 @@ void SnackBar::place() {
     const QWidget* window = parentWidget();
     const int width = std::min(kMaxWidth, window->width() - 2 * kMargin);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    setGeometry((window->width() - width) / 2, window->height() - height - kMargin, width, height);
+    const int inset = window->property(bottomInsetProperty).toInt();
+    setGeometry((window->width() - width) / 2, window->height() - height - kMargin - inset, width, height);
 }
 
 }  // namespace kavro

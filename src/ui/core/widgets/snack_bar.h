@@ -25,6 +25,9 @@ public:
     Kind kind() const { return kind_; }
 
     static constexpr int displayMilliseconds = 4000;
+    // A window's integer property: how far above its bottom edge the bar stands, so that a
+    // dialog's buttons stay usable while a refusal is shown.
+    static constexpr const char* bottomInsetProperty = "snackBarBottomInset";
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -13,6 +13,7 @@
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/discard_later.h"
+#include "ui/core/widgets/icon_button.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/messages.h"
 #include "ui/features/shell/shell_drawer.h"
@@ -33,13 +34,7 @@ QFrame* verticalDivider() {
 }
 
 QToolButton* barButton(const QString& name, AppIcons::Kind icon, const QString& tooltip) {
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(AppIcons::icon(icon, AppTheme::onSurface()));
-    button->setIconSize(QSize(24, 24));
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    return button;
+    return new IconButton(name, icon, AppTheme::onSurface(), tooltip);
 }
 
 }  // namespace

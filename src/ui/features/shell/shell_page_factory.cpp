@@ -5,6 +5,8 @@
 
 #include "ui/core/widgets/page_header.h"
 #include "ui/features/dashboard/dashboard_view.h"
+#include "ui/features/employees/employees_view.h"
+#include "ui/features/pos/pos_view.h"
 #include "ui/features/reports/reports_view.h"
 
 namespace kavro {
@@ -33,6 +35,8 @@ QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegi
         page = new ReportsView(registry);
         break;
     case ShellDestination::Page::pos:
+        page = new PosView(registry);
+        break;
     case ShellDestination::Page::products:
     case ShellDestination::Page::documents:
     case ShellDestination::Page::stock:
@@ -40,9 +44,11 @@ QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegi
     case ShellDestination::Page::customers:
     case ShellDestination::Page::finance:
     case ShellDestination::Page::taxes:
-    case ShellDestination::Page::employees:
     case ShellDestination::Page::settings:
         page = titleOnlyPage(destination);
+        break;
+    case ShellDestination::Page::employees:
+        page = new EmployeesView(registry);
         break;
     }
     page->setObjectName(ShellDestination::code(destination.page) + QStringLiteral("Page"));

@@ -7,7 +7,8 @@
 
 #include "domain/models/employee.h"
 #include "ui/core/theme/app_theme.h"
-#include "ui/core/widgets/elided_label.h"
+#include "ui/core/widgets/employee_title.h"
+#include "ui/core/widgets/icon_button.h"
 #include "ui/features/shell/shell_nav_button.h"
 
 namespace kavro {
@@ -31,13 +32,7 @@ QFrame* divider() {
 }
 
 QToolButton* logoutButton(const QString& tooltip) {
-    auto* button = new QToolButton;
-    button->setObjectName(QStringLiteral("logoutButton"));
-    button->setIcon(AppIcons::icon(AppIcons::Kind::logout, AppTheme::onSurfaceVariant()));
-    button->setIconSize(QSize(24, 24));
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    return button;
+    return new IconButton(QStringLiteral("logoutButton"), AppIcons::Kind::logout, AppTheme::onSurfaceVariant(), tooltip);
 }
 
 }  // namespace
@@ -86,20 +81,8 @@ ShellRail::ShellRail(const std::vector<ShellDestination>& pages, ShellDestinatio
         avatar->setAlignment(Qt::AlignCenter);
         avatar->setPixmap(AppIcons::icon(AppIcons::Kind::person, AppTheme::onPrimaryContainer()).pixmap(22, 22));
         avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(AppTheme::primaryContainer().name()));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        auto* nameLabel = new ElidedLabel(name);
-        nameLabel->setObjectName(QStringLiteral("employeeName"));
-        QFont bold = nameLabel->font();
-        bold.setBold(true);
-        nameLabel->setFont(bold);
-        auto* role = new QLabel(QString::fromStdString(employee.roleTitle()));
-        role->setObjectName(QStringLiteral("employeeRole"));
-        role->setProperty("muted", true);
-        texts->addWidget(nameLabel);
-        texts->addWidget(role);
         row->addWidget(avatar);
-        row->addLayout(texts, 1);
+        row->addWidget(new EmployeeTitle(employee), 1);
         QToolButton* logout = logoutButton(QStringLiteral("Выйти"));
         row->addWidget(logout);
         connect(logout, &QToolButton::clicked, this, &ShellRail::logoutRequested);

@@ -261,6 +261,21 @@ TEST_F(RepositoryEmployeesTest, ListFollowsTheRussianAlphabetWithYoAmongYe) {
     EXPECT_EQ(names, (std::vector<std::string>{"Администратор", "Егор", "Ёлкин", "мария", "Яков", "Mike"}));
 }
 
+TEST_F(RepositoryEmployeesTest, ANameIsBoundedToAThousandCharacters) {
+    const std::int64_t before = count("SELECT COUNT(*) FROM employees");
+    EXPECT_EQ(refusal([&] { cashier(std::string(1001, 'x'), "4321"); }), "Поле «Имя» длиннее 1000 символов");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM employees"), before);
+    EXPECT_EQ(cashier(std::string(1000, 'x'), "4321").name().size(), 1000u);
+}
+
+TEST_F(RepositoryEmployeesTest, APinSavedWithBlanksRoundItLogsInAsTyped) {
+    const Employee vera = cashier("Вера", " 4321 ");
+    for (const std::string typed : {" 4321 ", "4321\t", "4321"}) {
+        EXPECT_EQ(repo().employees().login(typed).id(), vera.id()) << typed;
+    }
+    EXPECT_EQ(refusal([&] { repo().employees().login("43 21"); }), "Неверный PIN");
+}
+
 TEST_F(RepositoryEmployeesTest, LoginMakesTheEmployeeTheActor) {
     const Employee anna = cashier("Анна", "1111", {"sell", "cash"});
 

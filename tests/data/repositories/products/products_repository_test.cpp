@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,120 @@ TEST_F(ProductsTest, RefusalsComeInTheirOrderAndWriteNothing) {
     EXPECT_EQ(count("products"), products);
     EXPECT_EQ(count("audit_log"), audits);
     EXPECT_EQ(count("product_prices"), 1);
+}
+
+TEST_F(ProductsTest, NumbersThatAreNotFiniteOrBeyondAShopAreRefusedAndWriteNothing) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const char* const negative = "Цена и количество не могут быть отрицательными";
+    const char* const notANumber = "Количество должно быть числом";
+    const char* const tooMany = "Количество не может быть больше 1 000 000 000";
+    const std::string tooDear = "Сумма не может быть больше 1\u00A0000\u00A0000\u00A0000,00\u00A0₽";
+    const struct {
+        const char* what;
+        std::function<void(ProductInput&)> change;
+        std::string message;
+    } cases[] = {
+        {"opening stock inf", [=](ProductInput& in) { in.openingStock = inf; }, tooMany},
+        {"opening stock 1e308", [](ProductInput& in) { in.openingStock = 1e308; }, tooMany},
+        {"opening stock just above a billion", [](ProductInput& in) { in.openingStock = 1e9 + 0.001; }, tooMany},
+        {"opening stock -inf", [=](ProductInput& in) { in.openingStock = -inf; }, negative},
+        {"opening stock NaN", [=](ProductInput& in) { in.openingStock = nan; }, notANumber},
+        {"min stock NaN", [=](ProductInput& in) { in.minStock = nan; }, notANumber},
+        {"max stock NaN", [=](ProductInput& in) { in.maxStock = nan; }, notANumber},
+        {"max stock inf", [=](ProductInput& in) { in.maxStock = inf; }, tooMany},
+        {"min stock 1e12", [](ProductInput& in) { in.minStock = 1e12; in.maxStock = 0; }, tooMany},
+        {"price near the int64 limit",
+         [](ProductInput& in) { in.price = Money::fromMinor(std::numeric_limits<std::int64_t>::max()); }, tooDear},
+        {"cost above a billion roubles", [](ProductInput& in) { in.cost = Money::fromMinor(100'000'000'001); }, tooDear},
+        {"wholesale above a billion roubles",
+         [](ProductInput& in) { in.wholesalePrice = Money::fromMinor(100'000'000'001); }, tooDear},
+        {"min price above a billion roubles",
+         [](ProductInput& in) { in.minPrice = Money::fromMinor(100'000'000'001); in.price = in.minPrice; }, tooDear},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProductInput in = milk();
+        c.change(in);
+        expectRefusal(in, c.message);
+    }
+    EXPECT_EQ(count("products"), 0);
+    EXPECT_EQ(count("stock_batches"), 0);
+    EXPECT_EQ(count("audit_log"), 0);
+
+    // The bounds themselves are accepted.
+    ProductInput most = milk();
+    most.openingStock = 1e9;
+    most.price = Money::fromMinor(100'000'000'000);
+    most.cost = most.price;
+    const Product saved = repo().products().saveProduct(most);
+    EXPECT_EQ(saved.stock(), 1e9);
+}
+
+TEST_F(ProductsTest, TextsOfTheCardAreBoundedToAThousandCharacters) {
+    std::string thousand;
+    for (int i = 0; i < 1000; ++i) thousand += "ж";  // two bytes each: characters are counted, not bytes
+    const std::string tooLong = thousand + "ж";
+    const struct {
+        const char* field;
+        std::function<void(ProductInput&, const std::string&)> set;
+    } fields[] = {
+        {"Название", [](ProductInput& in, const std::string& t) { in.name = t; }},
+        {"Штрихкод", [](ProductInput& in, const std::string& t) { in.barcode = t; }},
+        {"Артикул", [](ProductInput& in, const std::string& t) { in.sku = t; }},
+        {"Категория", [](ProductInput& in, const std::string& t) { in.category = t; }},
+        {"Единица", [](ProductInput& in, const std::string& t) { in.unit = t; }},
+        {"Производитель", [](ProductInput& in, const std::string& t) { in.manufacturer = t; }},
+        {"Страна", [](ProductInput& in, const std::string& t) { in.country = t; }},
+        {"Место хранения", [](ProductInput& in, const std::string& t) { in.storagePlace = t; }},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field);
+        ProductInput in = milk();
+        f.set(in, tooLong);
+        expectRefusal(in, std::string("Поле «") + f.field + "» длиннее 1000 символов");
+    }
+    EXPECT_EQ(count("products"), 0);
+
+    ProductInput longest = milk();
+    longest.name = thousand;
+    EXPECT_EQ(repo().products().saveProduct(longest).name(), thousand);
+}
+
+TEST_F(ProductsTest, SearchIsBoundedToTwoHundredCharactersAndNulCharactersAreHarmless) {
+    std::string longName;
+    for (int i = 0; i < 1000; ++i) longName += static_cast<char>('a' + i % 26);
+    ProductInput in = milk();
+    in.name = longName;
+    repo().products().saveProduct(in);
+    repo().products().saveProduct([] { ProductInput kefir; kefir.name = "Кефир"; return kefir; }());
+
+    // The longest search finds what it names; one character more is refused before any search.
+    const std::string longest = longName.substr(300, 200);
+    EXPECT_EQ(names(repo().products().listProducts(false, longest)), std::vector<std::string>{longName});
+    EXPECT_EQ(names(repo().products().listProducts(false, "  " + longest + "  ")), std::vector<std::string>{longName});
+    try {
+        repo().products().listProducts(false, longName.substr(300, 201));
+        ADD_FAILURE() << "a search of 201 characters was run";
+    } catch (const FormatException& e) {
+        EXPECT_STREQ(e.what(), "Поле «Поиск» длиннее 200 символов");
+    }
+
+    // A NUL typed or pasted into the search is no character of any name: it is left out.
+    const std::string nul(1, '\0');
+    const struct {
+        std::string search;
+        std::vector<std::string> found;
+    } cases[] = {
+        {nul, {"Кефир", longName}},
+        {"Кеф" + nul + "ир", {"Кефир"}},
+        {nul + "efghij" + nul, {longName}},
+        {std::string(500, '\0'), {"Кефир", longName}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search.size());
+        EXPECT_EQ(names(repo().products().listProducts(false, c.search)), c.found);
+    }
 }
 
 TEST_F(ProductsTest, LimitsOfZeroMeanNone) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <functional>
 #include <ostream>
 #include <optional>
@@ -298,6 +300,59 @@ TEST_F(SalesTest, SellingExactlyTheStockIsAllowedAlsoOverTwoLines) {
     // The second line costs from where the first one stopped.
     EXPECT_EQ(count("SELECT SUM(qty_left) FROM stock_batches WHERE product_id = ?", {coffeeId}), 0);
     EXPECT_EQ(refusal([&] { sellForCash({{coffeeId, 0.5}}); }), "Недостаточно «Кофе молотый»: доступно 0.0");
+}
+
+TEST_F(SalesTest, TypedAmountsBeyondABillionRoublesAreRefusedAndLeaveNoTrace) {
+    const std::string tooMuch =
+        "Сумма не может быть больше " + rubles("1" + kNbsp + "000" + kNbsp + "000" + kNbsp + "000,00");
+    const Money intMax = kop(std::numeric_limits<std::int64_t>::max());
+    const std::vector<std::int64_t> before = footprint(*this);
+    const struct {
+        const char* what;
+        Money cash;
+        Money cashless;
+        Money discount;
+    } cases[] = {
+        {"card payment of INT64_MAX", Money::zero, intMax, Money::zero},
+        {"cash of INT64_MAX", intMax, Money::zero, Money::zero},
+        {"cash just above the bound", rub(1'000'000'000) + kop(1), Money::zero, Money::zero},
+        {"discount above the bound", rub(200), Money::zero, rub(1'000'000'001)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(refusal([&] {
+                      repo().sales().createSale(c.cash, c.cashless, c.discount, "", cashierId, cart({{coffeeId, 1}}));
+                  }),
+                  tooMuch);
+    }
+    EXPECT_EQ(footprint(*this), before);
+}
+
+TEST_F(SalesTest, ADiscountReasonIsBoundedToAThousandCharacters) {
+    const std::vector<std::int64_t> before = footprint(*this);
+    EXPECT_EQ(refusal([&] {
+                  repo().sales().createSale(rub(190), Money::zero, rub(10), std::string(1001, 'x'), cashierId,
+                                            cart({{coffeeId, 1}}));
+              }),
+              "Поле «Причина скидки» длиннее 1000 символов");
+    EXPECT_EQ(footprint(*this), before);
+}
+
+TEST_F(SalesTest, LinesWhoseSumLeavesTheInt64RangeRaiseInsteadOfWrapping) {
+    // A price written by an older program or straight into the file, beyond what can be typed.
+    db().execute("UPDATE products SET price_minor = ? WHERE id IN (?, ?)",
+                 {std::numeric_limits<std::int64_t>::max() / 2 + 1, coffeeId, teaId});
+    const std::vector<std::int64_t> before = footprint(*this);
+    EXPECT_EQ(refusal([&] {
+                  repo().sales().createSale(Money::zero, Money::zero, Money::zero, "", cashierId,
+                                            cart({{coffeeId, 1}, {teaId, 1}}));
+              }),
+              "Сумма слишком велика");
+    EXPECT_EQ(refusal([&] {
+                  repo().sales().createSale(Money::zero, Money::zero, Money::zero, "", cashierId, cart({{coffeeId, 3}}));
+              }),
+              "Сумма слишком велика");
+    EXPECT_EQ(footprint(*this), before);
 }
 
 TEST_F(SalesTest, MinimumPriceIsCheckedBeforeTheReceiptDiscount) {

@@ -142,5 +142,25 @@ TEST_F(KavroRepositorySettingsTest, ProgramSettingsReadAsShippedWhileMissing) {
     EXPECT_THROW(repo().settings().programSetting("shop_name"), std::invalid_argument);
 }
 
+TEST_F(KavroRepositorySettingsTest, DeliveryBookkeepingIsWrittenWithoutAuditRowsAndOnlyForItsKeys) {
+    const auto audited = auditRows().size();
+    repo().settings().saveDeliveryBookkeeping({{"report_email_last_attempt_at", "2024-03-10T09:30:00.000"},
+                                               {"report_email_last_error", "Нет связи"}});
+    repo().settings().saveDeliveryBookkeeping({{"report_email_last_error", ""},
+                                               {"report_email_last_period", "daily:10.03.2024@09:00"},
+                                               {"report_email_last_sent_at", "2024-03-10T09:31:00.000"}});
+    EXPECT_EQ(stored("report_email_last_attempt_at"), "2024-03-10T09:30:00.000");
+    EXPECT_EQ(stored("report_email_last_error"), "");
+    EXPECT_EQ(stored("report_email_last_period"), "daily:10.03.2024@09:00");
+    EXPECT_EQ(auditRows().size(), audited);
+
+    // Any other key would be a way around the audit log: nothing of the call is written.
+    EXPECT_THROW(repo().settings().saveDeliveryBookkeeping(
+                     {{"report_email_last_error", "x"}, {"shop_name", "Чужой"}}),
+                 std::invalid_argument);
+    EXPECT_EQ(stored("report_email_last_error"), "");
+    EXPECT_EQ(stored("shop_name"), "Магазин");
+}
+
 }  // namespace
 }  // namespace kavro

@@ -241,6 +241,33 @@ TEST_F(ShiftsTest, CashMovesAreCheckedBeforeAnythingIsWritten) {
     EXPECT_EQ(repo().shifts().shiftReport(shiftId).deposits(), rub(100));
 }
 
+TEST_F(ShiftsTest, AmountsBeyondABillionRoublesAreRefusedSoTheDrawerStaysUsable) {
+    const std::string tooMuch = "Сумма не может быть больше " + rubles("1" + kNbsp + "000" + kNbsp + "000" + kNbsp + "000,00");
+    const Money huge = rub(900'000'000'000'000);
+    EXPECT_EQ(refusal([&] { repo().shifts().moveCash(huge, cashierId, "", "deposit"); }), tooMuch);
+    EXPECT_EQ(refusal([&] { repo().shifts().moveCash(huge, cashierId, "", "deposit"); }), tooMuch);
+    EXPECT_EQ(refusal([&] { repo().shifts().moveCash(rub(1'000'000'000) + kop(1), cashierId, "", "deposit"); }), tooMuch);
+    EXPECT_EQ(refusal([&] { repo().shifts().closeShift(cashierId, "пересчёт", huge); }), tooMuch);
+    EXPECT_EQ(cashRows(), 0);
+
+    // The bound itself goes in, and the drawer still sums and closes.
+    repo().shifts().moveCash(rub(1'000'000'000), cashierId, "", "deposit");
+    repo().shifts().moveCash(rub(1'000'000'000), cashierId, "", "deposit");
+    EXPECT_EQ(repo().shifts().cashOnHand(), rub(2'000'000'000));
+    const ShiftReport closed = repo().shifts().closeShift(cashierId, "часть сдана", rub(1'000'000'000));
+    EXPECT_EQ(closed.expectedCash(), rub(2'000'000'000));
+    EXPECT_EQ(closed.differenceMoney(), -rub(1'000'000'000));
+}
+
+TEST_F(ShiftsTest, CommentsAreBoundedToAThousandCharacters) {
+    const std::string tooLong(1001, 'x');
+    const std::string refused = "Поле «Комментарий» длиннее 1000 символов";
+    EXPECT_EQ(refusal([&] { repo().shifts().moveCash(rub(10), cashierId, tooLong, "deposit"); }), refused);
+    EXPECT_EQ(refusal([&] { repo().shifts().closeShift(cashierId, tooLong, rub(5)); }), refused);
+    EXPECT_EQ(cashRows(), 0);
+    EXPECT_TRUE(repo().shifts().openShiftFor(cashierId).has_value());
+}
+
 TEST_F(ShiftsTest, CashSummaryCoversTheLocalDay) {
     repo().shifts().moveCash(rub(1000), cashierId, "Размен", "deposit");
     const Sale yesterday = sellForCash({{teaId, 2}});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -76,6 +77,32 @@ TEST_F(KavroRepositoryStoresTest, BlankNamesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(count("stores"), stores);
     EXPECT_EQ(count("warehouses"), warehouses);
     EXPECT_NE(repo().stores().storeById(1)->name(), "");
+}
+
+TEST_F(KavroRepositoryStoresTest, NamesAndAddressesAreBoundedToAThousandCharacters) {
+    const std::int64_t stores = count("stores");
+    const std::int64_t warehouses = count("warehouses");
+    const std::string tooLong(1001, 'x');
+    const struct {
+        const char* what;
+        std::function<void()> save;
+        const char* message;
+    } cases[] = {
+        {"store name", [&] { repo().stores().saveStore(std::nullopt, tooLong, ""); }, "Поле «Название» длиннее 1000 символов"},
+        {"store address", [&] { repo().stores().saveStore(1, "Магазин", tooLong); }, "Поле «Адрес» длиннее 1000 символов"},
+        {"warehouse name", [&] { repo().stores().saveWarehouse(tooLong, 1); }, "Поле «Название» длиннее 1000 символов"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.save();
+            ADD_FAILURE() << "saved";
+        } catch (const FormatException& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    EXPECT_EQ(count("stores"), stores);
+    EXPECT_EQ(count("warehouses"), warehouses);
 }
 
 TEST_F(KavroRepositoryStoresTest, SavingAnIdThatIsNoStoreIsAProgrammingError) {

@@ -23,49 +23,13 @@
 #include "domain/stock/product_input.h"
 #include "label_products.h"
 #include "pdf_probe.h"
-#include "private_cups.h"
+#include "cups_printing_fixture.h"
 #include "receipt_map.h"
 #include "recording_print_service.h"
 #include "support/qt_application.h"
 
 namespace kavro::test {
 namespace {
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The text with every run of blanks and line breaks as one space: a narrow roll wraps lines.
-std::string flat(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const bool blank = c == ' ' || c == '\n' || c == '\f';
-        if (!blank) out += c;
-        else if (!out.empty() && out.back() != ' ') out += ' ';
-    }
-    return out;
-}
-
-// The program's printing on the real print system: a private CUPS scheduler, the CUPS print
-// service and, where a person would answer the print dialog, a scripted answer.
-struct CupsPrinting {
-    QtApplicationScope qt;
-    PrivateCups* cups = nullptr;
-    ScriptedPrintDialog dialog;
-    CupsPrintService system{dialog};
-    PrintingService printing{system};
-    ReceiptService receipts{printing};
-    LabelPrintService labels{printing};
-};
-
-class CupsPrintingTest : public ::testing::Test, protected CupsPrinting {
-protected:
-    void SetUp() override {
-        std::string whyNot;
-        cups = PrivateCups::instance(whyNot);
-        if (cups == nullptr) GTEST_SKIP() << "No private CUPS scheduler can run here: " << whyNot;
-    }
-
-    ScopedEnv tz_{"TZ", "Europe/Moscow"};
-};
 
 TEST_F(CupsPrintingTest, QueuesAreListedByTheirDescriptionsDefaultFirstThenByNameAndStoppedOnesLeftOut) {
     const std::string b = cups->addQueue("b");
@@ -302,15 +266,7 @@ TEST_F(CupsPrintingTest, LabelsFromTheThirdSlotComeOutInOrderOverTwoSheetsThroug
 }
 
 // A sale made at the till and read back the way the receipt dialog reads it.
-class CupsReceiptOfASaleTest : public TillFixture, protected CupsPrinting {
-protected:
-    void SetUp() override {
-        std::string whyNot;
-        cups = PrivateCups::instance(whyNot);
-        if (cups == nullptr) GTEST_SKIP() << "No private CUPS scheduler can run here: " << whyNot;
-        TillFixture::SetUp();
-    }
-};
+class CupsReceiptOfASaleTest : public CupsTillTest {};
 
 TEST_F(CupsReceiptOfASaleTest, AMixedSaleWithADiscountPrintsStraightToTheReceiptPrinterOnA58MmRoll) {
     const std::string queue = cups->addQueue("Чековый принтер");

@@ -43,6 +43,38 @@ std::vector<PdfProbe::PageSize> PdfProbe::pageSizes() const {
 
 std::string PdfProbe::text() const { return checked({"pdftotext", "-enc", "UTF-8", file_, "-"}); }
 
+std::vector<std::string> PdfProbe::pageTexts() const {
+    std::vector<std::string> pages;
+    const std::string all = text();
+    std::size_t start = 0;
+    // pdftotext ends every page with a form feed.
+    for (std::size_t feed = all.find('\f'); feed != std::string::npos; feed = all.find('\f', start)) {
+        pages.push_back(all.substr(start, feed - start));
+        start = feed + 1;
+    }
+    return pages;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+std::string flat(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool noBreak = c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0';
+        const bool blank = noBreak || c == ' ' || c == '\n' || c == '\f';
+        if (noBreak) ++i;
+        if (!blank) out += c;
+        else if (!out.empty() && out.back() != ' ') out += ' ';
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
 const PdfProbe::Gray& PdfProbe::rendered(int page) const {
     if (const auto it = pages_.find(page); it != pages_.end()) return it->second;
     const std::string prefix = dir_.file("page-" + std::to_string(page));

@@ -29,6 +29,8 @@ public:
     std::vector<PageSize> pageSizes() const;
     // The text of every page, in reading order.
     std::string text() const;
+    // The text of each page, in page order.
+    std::vector<std::string> pageTexts() const;
     // The QR codes inside the rectangle (points from the top left corner) of a page (from 1).
     std::vector<Code> codesIn(int page, double left, double top, double width, double height) const;
 
@@ -47,5 +49,12 @@ private:
 
 // Millimetres in points.
 double mm(double millimetres);
+
+// The text with every run of blanks, no-break spaces and line breaks as one space: narrow
+// columns wrap lines.
+std::string flat(const std::string& text);
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+// How often the part stands in the text, without overlaps.
+std::size_t occurrences(const std::string& text, const std::string& part);
 
 }  // namespace kavro::test

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/format_exception.h"
 #include "data/services/printing/print_dialog.h"
 #include "data/services/printing/print_service.h"
 
@@ -28,6 +29,8 @@ public:
     std::vector<PrinterRecord> printerList;
     // What printing reports; false is a cancelled dialog.
     bool printed = true;
+    // When set, the print system refuses every job with this reason.
+    std::optional<std::string> refusal;
     // The paper the "dialog" settles on; the offered one when not set.
     std::optional<PrintPageFormat> chosenFormat;
 
@@ -41,12 +44,14 @@ public:
     }
     bool printWithDialog(const std::string& jobName, const PrintPageFormat& format, const LayoutFunction& layout,
                          bool usePrinterSettings) override {
+        if (refusal) throw FormatException(*refusal);
         jobs.push_back({"dialog", "", "", jobName, format, usePrinterSettings,
                         printed ? layout(chosenFormat.value_or(format)) : std::string()});
         return printed;
     }
     bool printDirect(const PrinterRecord& printer, const std::string& jobName, const PrintPageFormat& format,
                      const LayoutFunction& layout, bool usePrinterSettings) override {
+        if (refusal) throw FormatException(*refusal);
         jobs.push_back({"direct", printer.url, printer.name, jobName, format, usePrinterSettings, layout(format)});
         return printed;
     }

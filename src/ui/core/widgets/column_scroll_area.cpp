@@ -1,0 +1,14 @@
+#include "ui/core/widgets/column_scroll_area.h"
+
+namespace kavro {
+
+ColumnScrollArea::ColumnScrollArea(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(content);
+    // Set after setWidget, which switches it on.
+    content->setAutoFillBackground(false);
+}
+
+}  // namespace kavro

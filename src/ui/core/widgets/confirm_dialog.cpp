@@ -1,0 +1,47 @@
+#include "ui/core/widgets/confirm_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/core/widgets/heading_label.h"
+
+namespace kavro {
+
+ConfirmDialog::ConfirmDialog(const QString& title, const QString& content, const QString& confirmText,
+                             QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("confirmDialog"));
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* heading = new HeadingLabel(title, 1.3);
+    heading->setObjectName(QStringLiteral("confirmTitle"));
+    auto* text = new QLabel(content);
+    text->setObjectName(QStringLiteral("confirmContent"));
+    text->setWordWrap(true);
+
+    auto* cancel = new QPushButton(QStringLiteral("Отмена"));
+    cancel->setObjectName(QStringLiteral("confirmCancel"));
+    auto* confirm = new QPushButton(confirmText);
+    confirm->setObjectName(QStringLiteral("confirmAccept"));
+    confirm->setProperty("filled", true);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(12);
+    layout->addWidget(heading);
+    layout->addWidget(text);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    setMinimumWidth(340);
+}
+
+}  // namespace kavro

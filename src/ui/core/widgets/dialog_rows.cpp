@@ -1,0 +1,28 @@
+#include "ui/core/widgets/dialog_rows.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "ui/core/widgets/text_labels.h"
+
+namespace kavro {
+
+QHBoxLayout* actionRow(std::initializer_list<QPushButton*> buttons) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QPushButton* button : buttons) {
+        button->setAutoDefault(false);
+        row->addWidget(button);
+    }
+    return row;
+}
+
+QHBoxLayout* figureRow(const QString& label, QLabel* value, bool bold) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(textLabel(label, {}, 1.0, bold), 1);
+    row->addWidget(value);
+    return row;
+}
+
+}  // namespace kavro

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <initializer_list>
+
+#include <QString>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+
+namespace kavro {
+
+// The rows the dialogs are made of.
+// The actions at the right, in the order given; none of them reacts to Enter as a default button,
+// since Enter in a field is the dialog's own business.
+QHBoxLayout* actionRow(std::initializer_list<QPushButton*> buttons);
+// A label at the left and its figure at the right.
+QHBoxLayout* figureRow(const QString& label, QLabel* value, bool bold = false);
+
+}  // namespace kavro

@@ -1,0 +1,12 @@
+#include "ui/core/widgets/heading_label.h"
+
+namespace kavro {
+
+HeadingLabel::HeadingLabel(const QString& text, double scale, QWidget* parent) : QLabel(text, parent) {
+    QFont heading = font();
+    heading.setPointSizeF(heading.pointSizeF() * scale);
+    heading.setBold(true);
+    setFont(heading);
+}
+
+}  // namespace kavro

@@ -1,0 +1,128 @@
+#include "ui/features/pos/cart_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ui/core/formatters/formatters.h"
+#include "ui/core/theme/app_icons.h"
+#include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_rows.h"
+#include "ui/core/widgets/discard_later.h"
+#include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/text_labels.h"
+#include "ui/features/pos/cart_line_widget.h"
+#include "ui/view_models/pos_view_model.h"
+#include "ui/view_models/session_view_model.h"
+
+namespace kavro {
+
+namespace {
+
+QWidget* emptyCart() {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("emptyCart"));
+    auto* icon = new QLabel;
+    icon->setPixmap(AppIcons::icon(AppIcons::Kind::cart, AppTheme::onSurfaceVariant()).pixmap(40, 40));
+    auto* layout = new QVBoxLayout(box);
+    layout->addStretch(1);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addWidget(hintLabel(QStringLiteral("Корзина пуста")), 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return box;
+}
+
+}  // namespace
+
+CartPanel::CartPanel(PosViewModel& pos, SessionViewModel& session, QWidget* parent)
+    : QFrame(parent),
+      pos_(pos),
+      session_(session),
+      clear_(new QPushButton(QStringLiteral("Очистить"))),
+      linesHolder_(new QWidget),
+      scroll_(new QScrollArea),
+      lines_(new QVBoxLayout(linesHolder_)),
+      empty_(emptyCart()),
+      total_(textLabel({}, QStringLiteral("cartTotal"), 1.3, true)),
+      pay_(new QPushButton(AppIcons::icon(AppIcons::Kind::payment, AppTheme::onPrimary()), {})) {
+    setObjectName(QStringLiteral("cartPanel"));
+    setProperty("card", true);
+    clear_->setObjectName(QStringLiteral("clearCartButton"));
+    clear_->setFlat(true);
+    pay_->setObjectName(QStringLiteral("payButton"));
+    pay_->setProperty("filled", true);
+    pay_->setMinimumHeight(48);
+
+    auto* head = new QHBoxLayout;
+    head->addWidget(textLabel(QStringLiteral("Чек"), QStringLiteral("cartTitle"), 1.2, true), 1);
+    head->addWidget(clear_);
+
+    lines_->setContentsMargins(0, 0, 0, 0);
+    lines_->setSpacing(0);
+    lines_->addStretch(1);
+    auto* scroll = scroll_;
+    scroll->setObjectName(QStringLiteral("cartLines"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(linesHolder_);
+    linesHolder_->setObjectName(QStringLiteral("cartLinesHolder"));
+    linesHolder_->setStyleSheet(QStringLiteral("#cartLinesHolder { background: transparent; }"));
+
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(8);
+    layout->addLayout(head);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(empty_, 1);
+    layout->addWidget(divider());
+    layout->addLayout(figureRow(QStringLiteral("Итого"), total_));
+    layout->addWidget(pay_);
+
+    connect(clear_, &QPushButton::clicked, this, [this] { guarded(this, [this] { pos_.clear(); }); });
+    connect(pay_, &QPushButton::clicked, this, &CartPanel::checkoutRequested);
+    connect(&pos_, &PosViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
+    connect(&session_, &SessionViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
+    refresh();
+}
+
+void CartPanel::refresh() {
+    const std::vector<CartItem>& cart = pos_.cart();
+    // Line widgets are kept and refilled in place; only the surplus at the end goes, later, since
+    // its minus button may be the sender of the very call that removed its line.
+    while (lineWidgets_.size() > cart.size()) {
+        discardLater(lineWidgets_.back());
+        lineWidgets_.pop_back();
+        discardLater(dividers_.back());
+        dividers_.pop_back();
+    }
+    while (lineWidgets_.size() < cart.size()) {
+        auto* line = new CartLineWidget;
+        connect(line, &CartLineWidget::quantityRequested, this, [this](std::int64_t id, double quantity) {
+            guarded(this, [&] { pos_.setQuantity(id, quantity); });
+        });
+        QWidget* rule = divider();
+        const int at = lines_->count() - 1;  // before the stretch
+        lines_->insertWidget(at, rule);
+        lines_->insertWidget(at + 1, line);
+        rule->setVisible(!lineWidgets_.empty());
+        lineWidgets_.push_back(line);
+        dividers_.push_back(rule);
+    }
+    for (std::size_t i = 0; i < cart.size(); ++i) lineWidgets_[i]->display(cart[i]);
+
+    const bool hasLines = !cart.empty();
+    clear_->setVisible(hasLines);
+    scroll_->setVisible(hasLines);
+    empty_->setVisible(!hasLines);
+    total_->setText(money(pos_.total()));
+    const bool open = session_.shiftOpen();
+    pay_->setText(open ? QStringLiteral("К оплате") : QStringLiteral("Смена закрыта"));
+    pay_->setEnabled(hasLines && open);
+}
+
+}  // namespace kavro
+

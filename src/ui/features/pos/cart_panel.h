@@ -1,0 +1,48 @@
+#pragma once
+
+#include <vector>
+
+#include <QFrame>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+namespace kavro {
+
+class CartLineWidget;
+class PosViewModel;
+class SessionViewModel;
+
+// The till's receipt card: its lines with minus and plus, "Очистить", the total and the pay
+// button, which is live only with lines in the cart and the shift open. It follows both view
+// models and keeps its line widgets, so the focus stays where the cashier left it.
+class CartPanel : public QFrame {
+    Q_OBJECT
+public:
+    CartPanel(PosViewModel& pos, SessionViewModel& session, QWidget* parent = nullptr);
+
+    QPushButton& payButton() { return *pay_; }
+
+signals:
+    void checkoutRequested();
+
+private:
+    void refresh();
+
+    PosViewModel& pos_;
+    SessionViewModel& session_;
+    QPushButton* clear_;
+    QWidget* linesHolder_;
+    QScrollArea* scroll_;
+    QVBoxLayout* lines_;
+    std::vector<CartLineWidget*> lineWidgets_;
+    std::vector<QWidget*> dividers_;
+    QWidget* empty_;
+    QLabel* total_;
+    QPushButton* pay_;
+};
+
+}  // namespace kavro

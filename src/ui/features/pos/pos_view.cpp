@@ -1,0 +1,189 @@
+#include "ui/features/pos/pos_view.h"
+
+#include <QBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/errors/format_exception.h"
+#include "data/repositories/kavro_repository.h"
+#include "data/repositories/sales/sales_repository.h"
+#include "data/services/printing/receipt_service.h"
+#include "ui/core/registry/service_registry.h"
+#include "ui/core/theme/app_icons.h"
+#include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/page_header.h"
+#include "ui/features/pos/cart_panel.h"
+#include "ui/features/pos/cash_dialog.h"
+#include "ui/features/pos/checkout_dialog.h"
+#include "ui/features/pos/close_shift_dialog.h"
+#include "ui/features/pos/product_picker.h"
+#include "ui/features/pos/receipt_dialog.h"
+#include "ui/view_models/pos_view_model.h"
+#include "ui/view_models/session_view_model.h"
+
+namespace kavro {
+
+namespace {
+
+// Opens a dialog without a nested event loop; it deletes itself once closed, and `then` runs
+// with it only while the page that opened it is still there (the dialog is the page's child).
+template <class Dialog, class Then>
+void openDialog(Dialog* dialog, QWidget* page, Then then) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, page, [dialog, page, then](int result) {
+        guarded(page, [&] { then(*dialog, result); });
+    });
+    dialog->open();
+}
+
+}  // namespace
+
+PosView::PosView(ServiceRegistry& registry, QWidget* parent)
+    : QWidget(parent),
+      repository_(registry.get<KavroRepository>()),
+      receipts_(registry.get<ReceiptService>()),
+      session_(registry.get<SessionViewModel>()),
+      pos_(registry.get<PosViewModel>()),
+      cash_(new QPushButton(AppIcons::icon(AppIcons::Kind::wallet, AppTheme::primary()), QStringLiteral("Касса"))),
+      shift_(new QPushButton),
+      picker_(new ProductPicker([this](const std::string& text, std::int64_t offset, int limit) {
+          return pos_.searchProductsPage(text, offset, limit);
+      })),
+      cart_(new CartPanel(pos_, session_)),
+      body_(new QBoxLayout(QBoxLayout::LeftToRight)) {
+    setObjectName(QStringLiteral("posView"));
+    cash_->setObjectName(QStringLiteral("cashButton"));
+    cash_->setAutoDefault(false);
+    shift_->setObjectName(QStringLiteral("shiftButton"));
+    shift_->setAutoDefault(false);
+    header_ = new PageHeader(QStringLiteral("Касса"), {}, {cash_, shift_});
+
+    body_->setSpacing(16);
+    body_->addWidget(picker_, 1);
+    body_->addWidget(cart_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    layout->addWidget(header_);
+    layout->addLayout(body_, 1);
+
+    connect(&session_, &SessionViewModel::changed, this, [this] { guarded(this, [this] { sessionChanged(); }); });
+    connect(picker_, &ProductPicker::productChosen, this,
+            [this](const Product& product) { guarded(this, [&] { addProduct(product); }); });
+    connect(picker_, &ProductPicker::submitted, this,
+            [this](const QString& text) { guarded(this, [&] { submitSearch(text); }); });
+    connect(cart_, &CartPanel::checkoutRequested, this, [this] { guarded(this, [this] { checkout(); }); });
+    connect(shift_, &QPushButton::clicked, this, [this] { guarded(this, [this] { toggleShift(); }); });
+    connect(cash_, &QPushButton::clicked, this, [this] { guarded(this, [this] { openCashDialog(); }); });
+
+    refreshHeader();
+    showAllGoods();
+    layOut();
+}
+
+void PosView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    picker_->focusSearch();
+}
+
+void PosView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void PosView::layOut() {
+    const int width = contentsRect().width() - 48;
+    if (width >= sideBySideWidth) {
+        body_->setDirection(QBoxLayout::LeftToRight);
+        body_->setStretchFactor(picker_, 1);
+        body_->setStretchFactor(cart_, 0);
+        cart_->setFixedWidth(width >= wideWidth ? 410 : 350);
+    } else {
+        body_->setDirection(QBoxLayout::TopToBottom);
+        body_->setStretchFactor(picker_, 3);
+        body_->setStretchFactor(cart_, 2);
+        cart_->setMinimumWidth(0);
+        cart_->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
+void PosView::refreshHeader() {
+    const std::optional<Employee>& employee = session_.employee();
+    const bool open = session_.shiftOpen();
+    header_->setSubtitle(open && employee ? QStringLiteral("Смена открыта · ") + QString::fromStdString(employee->name())
+                                          : QStringLiteral("Откройте смену перед первой продажей"));
+    cash_->setVisible(employee && employee->can("cash"));
+    shift_->setText(open ? QStringLiteral("Закрыть смену") : QStringLiteral("Открыть смену"));
+    shift_->setIcon(AppIcons::icon(open ? AppIcons::Kind::stop : AppIcons::Kind::play, AppTheme::primary()));
+}
+
+void PosView::sessionChanged() {
+    refreshHeader();
+    // A search that found nothing gives way to all goods; the field keeps its text.
+    if (picker_->goods().total() == 0) showAllGoods();
+}
+
+void PosView::showAllGoods() { picker_->filter({}); }
+
+void PosView::addProduct(const Product& product) {
+    pos_.add(product);
+    picker_->searchField().clear();
+    showAllGoods();
+    picker_->focusSearch();
+}
+
+void PosView::submitSearch(const QString& text) {
+    picker_->focusSearch();
+    try {
+        pos_.addByBarcode(text.toStdString());
+        picker_->searchField().clear();
+        showAllGoods();
+        return;
+    } catch (const FormatException&) {
+        // Not a barcode on sale (or its stock is used up): the text is a search.
+    }
+    picker_->filter(text.toStdString());
+    const ProductGridModel& goods = picker_->goods();
+    if (goods.total() == 1) {
+        addProduct(goods.productAt(0));
+    } else if (goods.total() == 0) {
+        throw FormatException("Товар не найден");
+    }
+}
+
+void PosView::toggleShift() {
+    if (!session_.shiftOpen()) {
+        session_.openShift();
+        return;
+    }
+    openDialog(new CloseShiftDialog(session_, this), this, [](CloseShiftDialog&, int) {});
+}
+
+void PosView::openCashDialog() {
+    const std::optional<Employee>& employee = session_.employee();
+    if (!employee) return;
+    openDialog(new CashDialog(pos_, *employee, this), this, [](CashDialog&, int) {});
+}
+
+void PosView::checkout() {
+    const std::optional<Employee>& employee = session_.employee();
+    if (!session_.shiftOpen() || !employee) throw FormatException("Сначала откройте смену");
+    openDialog(new CheckoutDialog(pos_, *employee, this), this, [this](CheckoutDialog& dialog, int) {
+        if (dialog.sale()) {
+            showReceipt(*dialog.sale());
+        } else {
+            picker_->focusSearch();
+        }
+    });
+}
+
+void PosView::showReceipt(const Sale& sale) {
+    SaleDetails details = repository_.sales().saleDetails(sale.id());
+    openDialog(new ReceiptDialog(sale, std::move(details), receipts_, this), this, [this](ReceiptDialog&, int) {
+        showAllGoods();
+        picker_->focusSearch();
+    });
+}
+
+}  // namespace kavro

@@ -1,0 +1,54 @@
+#include "ui/features/pos/product_picker.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "ui/core/theme/app_icons.h"
+#include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/guarded.h"
+#include "ui/features/pos/product_grid_view.h"
+
+namespace kavro {
+
+ProductPicker::ProductPicker(ProductGridModel::PageSource source, QWidget* parent)
+    : QFrame(parent),
+      model_(std::move(source)),
+      search_(new QLineEdit),
+      grid_(new ProductGridView(model_)),
+      nothing_(new QLabel(QStringLiteral("Ничего не найдено"))),
+      stack_(new QStackedLayout) {
+    setObjectName(QStringLiteral("productPicker"));
+    setProperty("card", true);
+    search_->setObjectName(QStringLiteral("posSearchField"));
+    search_->setPlaceholderText(QStringLiteral("Сканируйте штрихкод или найдите товар"));
+    search_->addAction(AppIcons::icon(AppIcons::Kind::scanner, AppTheme::onSurfaceVariant()),
+                       QLineEdit::LeadingPosition);
+    search_->setClearButtonEnabled(true);
+    nothing_->setObjectName(QStringLiteral("nothingFound"));
+    nothing_->setAlignment(Qt::AlignCenter);
+    nothing_->setProperty("muted", true);
+
+    stack_->addWidget(grid_);
+    stack_->addWidget(nothing_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    layout->addWidget(search_);
+    layout->addLayout(stack_, 1);
+
+    connect(search_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { guarded(this, [&] { filter(text.toStdString()); }); });
+    connect(search_, &QLineEdit::returnPressed, this, [this] { emit submitted(search_->text()); });
+    connect(grid_, &ProductGridView::productChosen, this, &ProductPicker::productChosen);
+    connect(&model_, &QAbstractItemModel::modelReset, this, &ProductPicker::showEmptyState);
+}
+
+void ProductPicker::filter(const std::string& text) { model_.setSearch(text); }
+
+void ProductPicker::focusSearch() { search_->setFocus(); }
+
+void ProductPicker::showEmptyState() { stack_->setCurrentWidget(model_.total() == 0 ? static_cast<QWidget*>(nothing_) : grid_); }
+
+}  // namespace kavro

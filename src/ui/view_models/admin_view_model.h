@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "core/time/period.h"
+#include "data/services/backup_file.h"
+#include "data/services/restore_report.h"
+#include "domain/audit/audit_entry.h"
+#include "domain/models/employee.h"
+#include "domain/stock/costing_method.h"
+
+namespace kavro {
+
+class KavroRepository;
+
+// The administrative pages' view model: the active employees and the settings map, and the
+// employee, settings, costing and backup actions, each followed by a reload. It refuses
+// employee changes the logged-in employee may not make, whichever screen asks.
+class AdminViewModel : public QObject {
+    Q_OBJECT
+public:
+    explicit AdminViewModel(KavroRepository& repository, QObject* parent = nullptr);
+
+    // Empty until the first load.
+    const std::vector<Employee>& employees() const { return employees_; }
+    const std::map<std::string, std::string>& settings() const { return settings_; }
+
+    void load();
+
+    // Only a logged-in employee who may manage employees changes them. Who is not an
+    // administrator may neither touch an administrator's card nor make anyone one, and may
+    // grant only rights held themselves.
+    void saveEmployee(std::optional<std::int64_t> id, const std::string& name,
+                      const std::set<std::string>& permissions, const std::optional<std::string>& pin,
+                      const std::string& role);
+    void archiveEmployee(std::int64_t id);
+
+    void saveSettings(const std::map<std::string, std::string>& pairs);
+    void setCostingMethod(CostingMethod method);
+    CostingMethod costingMethod();
+
+    std::vector<BackupFile> backups();
+    // Returns the new backup's path.
+    std::string createBackup();
+    RestoreReport restoreBackup(const std::string& path);
+    std::optional<Instant> lastBackupAt();
+    // The newest entries, only those of the action when one is given.
+    std::vector<AuditEntry> auditLog(const std::optional<std::string>& action = std::nullopt);
+    std::string databasePath();
+
+signals:
+    void changed();
+
+private:
+    // The logged-in employee as stored now, refused unless it may manage employees.
+    Employee _manager();
+    void _ensureMaySave(std::optional<std::int64_t> id, const std::set<std::string>& permissions,
+                        const std::string& role);
+
+    KavroRepository& repository_;
+    std::vector<Employee> employees_;
+    std::map<std::string, std::string> settings_;
+};
+
+}  // namespace kavro

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "domain/models/product.h"
+#include "domain/models/stock_document.h"
+#include "domain/models/supplier.h"
+#include "domain/stock/document_line_input.h"
+#include "domain/stock/product_input.h"
+
+namespace kavro {
+
+class KavroRepository;
+
+// The goods catalogue for the search text, split into active and archived cards, the newest
+// warehouse documents and the active suppliers, with the writes the goods and warehouse screens
+// make. Every list is replaced as a whole on a reload, never changed in place, so a screen holding
+// one keeps a consistent snapshot.
+class InventoryViewModel : public QObject {
+    Q_OBJECT
+public:
+    template <class T>
+    using List = std::shared_ptr<const std::vector<T>>;
+
+    explicit InventoryViewModel(KavroRepository& repository, QObject* parent = nullptr);
+
+    const std::string& search() const { return search_; }
+    const List<Product>& products() const { return products_; }
+    const List<Product>& archivedProducts() const { return archivedProducts_; }
+    const List<StockDocument>& documents() const { return documents_; }
+    const List<Supplier>& suppliers() const { return suppliers_; }
+
+    // Reads all four lists, then notifies once.
+    void load();
+    // Re-reads only the two product lists for the new text.
+    void setSearch(const std::string& text);
+
+    // The writes: a refusal propagates before anything is reloaded or notified.
+    Product saveProduct(const ProductInput& input);
+    void archiveProduct(std::int64_t id);
+    void restoreProduct(std::int64_t id);
+    void deleteProducts(const std::vector<std::int64_t>& ids);
+    // A proposal only: writes nothing and does not notify.
+    std::string generateProductCode();
+    // Writes and posts a warehouse document of the type code; its id is not needed by the screens.
+    void createDocument(const std::vector<DocumentLineInput>& lines, const std::string& note,
+                        std::optional<std::int64_t> supplierId, std::optional<std::int64_t> targetWarehouseId,
+                        const std::string& type);
+    // Always a new supplier, with empty requisites.
+    void saveSupplier(const std::string& name, const std::string& note, const std::string& phone);
+    void archiveSupplier(std::int64_t supplierId);
+
+signals:
+    void changed();
+
+private:
+    void readProducts();
+
+    KavroRepository& repository_;
+    std::string search_;
+    List<Product> products_;
+    List<Product> archivedProducts_;
+    List<StockDocument> documents_;
+    List<Supplier> suppliers_;
+};
+
+}  // namespace kavro

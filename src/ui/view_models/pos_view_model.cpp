@@ -1,0 +1,111 @@
+#include "ui/view_models/pos_view_model.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/errors/format_exception.h"
+#include "core/text/number_text.h"
+#include "core/text/trim.h"
+#include "data/repositories/kavro_repository.h"
+#include "data/repositories/products/products_repository.h"
+#include "data/repositories/sales/sales_repository.h"
+#include "data/repositories/shifts/shifts_repository.h"
+#include "ui/view_models/inventory_view_model.h"
+
+namespace kavro {
+
+namespace {
+
+[[noreturn]] void refuseAboveStock(const Product& product) {
+    throw FormatException("В наличии только " + shortestDecimal(product.stock()) + " " + product.unit());
+}
+
+}  // namespace
+
+PosViewModel::PosViewModel(KavroRepository& repository, InventoryViewModel& inventory, QObject* parent)
+    : QObject(parent), repository_(repository), inventory_(inventory) {}
+
+Money PosViewModel::totalMoney() const {
+    Money total;
+    for (const CartItem& item : cart_) total += item.totalMoney();
+    return total;
+}
+
+std::vector<Product> PosViewModel::searchProducts(const std::string& text) const {
+    return repository_.products().listProducts(false, text);
+}
+
+ProductPage PosViewModel::searchProductsPage(const std::string& text, std::int64_t offset, int limit) const {
+    // Cut from the whole listing until the catalogue can be read a page at a time.
+    std::vector<Product> all = searchProducts(text);
+    ProductPage page;
+    page.total = static_cast<std::int64_t>(all.size());
+    const auto first = std::min<std::size_t>(all.size(), static_cast<std::size_t>(std::max<std::int64_t>(offset, 0)));
+    const auto last = std::min<std::size_t>(all.size(), first + static_cast<std::size_t>(std::max(limit, 0)));
+    page.rows.assign(std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(first)),
+                     std::make_move_iterator(all.begin() + static_cast<std::ptrdiff_t>(last)));
+    return page;
+}
+
+std::vector<CartItem>::iterator PosViewModel::lineOf(std::int64_t productId) {
+    return std::find_if(cart_.begin(), cart_.end(),
+                        [productId](const CartItem& item) { return item.product().id() == productId; });
+}
+
+void PosViewModel::add(const Product& product) {
+    const auto line = lineOf(product.id());
+    const double current = line == cart_.end() ? 0.0 : line->quantity();
+    if (current + 1 > product.stock()) refuseAboveStock(product);
+    if (line == cart_.end()) {
+        cart_.emplace_back(product, 1.0);
+    } else {
+        *line = line->copyWith(current + 1);
+    }
+    emit changed();
+}
+
+void PosViewModel::addByBarcode(const std::string& code) {
+    const std::optional<Product> product = repository_.products().productByBarcode(trim(code));
+    if (!product) throw FormatException("Товар не найден");
+    add(*product);
+}
+
+void PosViewModel::setQuantity(std::int64_t productId, double quantity) {
+    const auto line = lineOf(productId);
+    if (line == cart_.end()) return;
+    if (quantity > 0) {
+        if (quantity > line->product().stock()) refuseAboveStock(line->product());
+        *line = line->copyWith(quantity);
+    } else {
+        cart_.erase(line);
+    }
+    emit changed();
+}
+
+void PosViewModel::clear() {
+    cart_.clear();
+    emit changed();
+}
+
+Sale PosViewModel::checkout(Money cashReceived, Money cashless, Money discount, const std::string& discountReason,
+                            const Employee& employee) {
+    if (discount != Money::zero && !employee.can("give_discount")) {
+        throw std::invalid_argument("A receipt discount needs the give_discount right");
+    }
+    Sale sale = repository_.sales().createSale(cashReceived, cashless, discount, discountReason, employee.id(), cart_);
+    cart_.clear();
+    inventory_.load();
+    emit changed();
+    return sale;
+}
+
+std::map<std::string, Money> PosViewModel::cash() const { return repository_.shifts().cashSummary(); }
+
+void PosViewModel::moveCash(Money amount, const Employee& employee, const std::string& comment,
+                            const std::string& type) {
+    if (!employee.can("cash")) throw std::invalid_argument("Moving cash needs the cash right");
+    repository_.shifts().moveCash(amount, employee.id(), comment, type);
+    emit changed();
+}
+
+}  // namespace kavro

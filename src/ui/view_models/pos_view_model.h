@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "core/money/money.h"
+#include "domain/models/cart_item.h"
+#include "domain/models/employee.h"
+#include "domain/models/product.h"
+#include "domain/models/sale.h"
+#include "ui/view_models/product_page.h"
+
+namespace kavro {
+
+class InventoryViewModel;
+class KavroRepository;
+
+// The sale being rung up at the till and the till's operations: finding goods, the cart within
+// the stock on hand, completing the sale and moving cash in and out of the drawer. It is the
+// cart's only writer; the cart lives in memory and survives page changes and logins.
+class PosViewModel : public QObject {
+    Q_OBJECT
+public:
+    PosViewModel(KavroRepository& repository, InventoryViewModel& inventory, QObject* parent = nullptr);
+
+    const std::vector<CartItem>& cart() const { return cart_; }
+    Money totalMoney() const;
+    double total() const { return totalMoney().toDouble(); }
+
+    // Active goods whose name, barcode or SKU holds the text; every active product for none.
+    std::vector<Product> searchProducts(const std::string& text) const;
+    // The same listing a page at a time, for the goods grid.
+    ProductPage searchProductsPage(const std::string& text, std::int64_t offset, int limit) const;
+
+    // Refuses ("В наличии только …") one more than the stock the product carries.
+    void add(const Product& product);
+    // The active product with the trimmed code, else "Товар не найден".
+    void addByBarcode(const std::string& code);
+    // Zero or less removes the line; above the line's stock is refused.
+    void setQuantity(std::int64_t productId, double quantity);
+    void clear();
+
+    // Writes the cart as a sale, empties it and reloads the inventory. A refusal keeps the cart.
+    // The repository checks no rights, so a discount from an employee without the right to give
+    // one is refused here.
+    Sale checkout(Money cashReceived, Money cashless, Money discount, const std::string& discountReason,
+                  const Employee& employee);
+
+    // Today's cash by kind ("onHand" is the drawer), read afresh each time.
+    std::map<std::string, Money> cash() const;
+    // A "collection" or "deposit"; only an employee with the cash right may move cash.
+    void moveCash(Money amount, const Employee& employee, const std::string& comment, const std::string& type);
+
+signals:
+    void changed();
+
+private:
+    std::vector<CartItem>::iterator lineOf(std::int64_t productId);
+
+    KavroRepository& repository_;
+    InventoryViewModel& inventory_;
+    std::vector<CartItem> cart_;
+};
+
+}  // namespace kavro

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <chrono>
+#include <utility>
+#include <vector>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTcpServer>
+
+namespace kavro::test {
+
+// A small HTTP/1.1 server on 127.0.0.1 for the web-service tests: it records every request it
+// receives and gives each the scripted answer, after a delay or never.
+class LoopbackHttpServer {
+public:
+    struct Answer {
+        int status = 200;
+        QByteArray contentType = "application/json";
+        QByteArray body{};
+        QList<std::pair<QByteArray, QByteArray>> headers{};
+        std::chrono::milliseconds delay{0};
+        bool stall = false;  // read the request, never answer
+    };
+
+    struct Request {
+        QByteArray method;
+        QByteArray path;
+        QList<std::pair<QByteArray, QByteArray>> headers;  // as sent
+        QByteArray body{};
+        // The value of a header, its name compared without regard to case; empty when absent.
+        QByteArray header(const QByteArray& name) const;
+    };
+
+    LoopbackHttpServer();
+    ~LoopbackHttpServer();
+    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+    // "http://127.0.0.1:<port>".
+    QString baseUrl() const;
+    quint16 port() const { return server_.serverPort(); }
+    void setAnswer(Answer answer) { answer_ = std::move(answer); }
+    const std::vector<Request>& requests() const { return requests_; }
+    // Connections accepted, whether or not a whole request arrived on them.
+    int connections() const { return connections_; }
+
+private:
+    void _accept();
+
+    QTcpServer server_;
+    Answer answer_;
+    std::vector<Request> requests_;
+    int connections_ = 0;
+};
+
+}  // namespace kavro::test

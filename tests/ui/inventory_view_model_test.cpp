@@ -1,0 +1,124 @@
+#include <QSignalSpy>
+
+#include "data/repositories/products/products_repository.h"
+#include "domain/stock/product_input.h"
+#include "till_view_model_fixture.h"
+
+namespace kavro::test {
+namespace {
+
+using InventoryViewModelTest = TillViewModelFixture;
+
+std::vector<std::string> names(const std::vector<Product>& products) {
+    std::vector<std::string> result;
+    for (const Product& p : products) result.push_back(p.name());
+    return result;
+}
+
+TEST_F(InventoryViewModelTest, LoadSplitsTheCatalogueAndASearchRereadsOnlyTheProducts) {
+    const Product old = addProduct("Кофе в зёрнах", rub(500), 1);
+    repo().products().archiveProduct(old.id());
+    QSignalSpy changed(inventory.get(), &InventoryViewModel::changed);
+
+    inventory->load();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(names(*inventory->products()), (std::vector<std::string>{"Кофе молотый", "Чай чёрный"}));
+    EXPECT_EQ(names(*inventory->archivedProducts()), (std::vector<std::string>{"Кофе в зёрнах"}));
+
+    const auto documents = inventory->documents();
+    const auto suppliers = inventory->suppliers();
+    inventory->setSearch("КОФЕ");
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(inventory->search(), "КОФЕ");
+    EXPECT_EQ(names(*inventory->products()), (std::vector<std::string>{"Кофе молотый"}));
+    EXPECT_EQ(names(*inventory->archivedProducts()), (std::vector<std::string>{"Кофе в зёрнах"}));
+    EXPECT_EQ(inventory->documents(), documents);
+    EXPECT_EQ(inventory->suppliers(), suppliers);
+
+    inventory->setSearch("нет такого");
+    EXPECT_TRUE(inventory->products()->empty());
+    EXPECT_TRUE(inventory->archivedProducts()->empty());
+    EXPECT_EQ(inventory->documents(), documents);
+}
+
+TEST_F(InventoryViewModelTest, EveryWriteReloadsAllFourListsAndKeepsTheSearch) {
+    inventory->setSearch("чай");
+    QSignalSpy changed(inventory.get(), &InventoryViewModel::changed);
+    const auto before = std::make_tuple(inventory->products(), inventory->archivedProducts(),
+                                        inventory->documents(), inventory->suppliers());
+
+    inventory->archiveProduct(teaId);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_NE(inventory->products(), std::get<0>(before));
+    EXPECT_NE(inventory->archivedProducts(), std::get<1>(before));
+    EXPECT_NE(inventory->documents(), std::get<2>(before));
+    EXPECT_NE(inventory->suppliers(), std::get<3>(before));
+    EXPECT_TRUE(inventory->products()->empty());
+    EXPECT_EQ(names(*inventory->archivedProducts()), (std::vector<std::string>{"Чай чёрный"}));
+
+    inventory->restoreProduct(teaId);
+    EXPECT_EQ(names(*inventory->products()), (std::vector<std::string>{"Чай чёрный"}));
+
+    ProductInput input;
+    input.name = "Чай зелёный";
+    input.price = rub(180);
+    const Product saved = inventory->saveProduct(input);
+    EXPECT_EQ(saved.name(), "Чай зелёный");
+    EXPECT_EQ(names(*inventory->products()), (std::vector<std::string>{"Чай зелёный", "Чай чёрный"}));
+
+    inventory->deleteProducts({saved.id()});
+    EXPECT_EQ(names(*inventory->products()), (std::vector<std::string>{"Чай чёрный"}));
+    EXPECT_EQ(changed.count(), 4);
+    EXPECT_EQ(inventory->search(), "чай");
+}
+
+TEST_F(InventoryViewModelTest, ARefusedSaveChangesNothingAndACodeProposalWritesNothing) {
+    addProduct("Сахар", rub(90), 5, "4600000000017");
+    inventory->load();
+    QSignalSpy changed(inventory.get(), &InventoryViewModel::changed);
+    const auto products = inventory->products();
+
+    ProductInput twin;
+    twin.name = "Сахар-рафинад";
+    twin.price = rub(120);
+    twin.barcode = "4600000000017";
+    EXPECT_THROW(inventory->saveProduct(twin), std::exception);
+    EXPECT_EQ(inventory->products(), products);
+
+    const std::int64_t before = count("SELECT COUNT(*) FROM products");
+    const std::string code = inventory->generateProductCode();
+    EXPECT_FALSE(code.empty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM products"), before);
+    EXPECT_EQ(inventory->products(), products);
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(InventoryViewModelTest, SuppliersAndWarehouseDocumentsAreWrittenThroughItAndReloaded) {
+    QSignalSpy changed(inventory.get(), &InventoryViewModel::changed);
+    EXPECT_EQ(TillFixture::refusal([&] { inventory->saveSupplier("  ", "", ""); }), "Введите поставщика");
+    EXPECT_TRUE(inventory->suppliers()->empty());
+    EXPECT_EQ(changed.count(), 0);
+
+    inventory->saveSupplier("ООО «Чайный дом»", "по вторникам", "+7 900 000-00-00");
+    ASSERT_EQ(inventory->suppliers()->size(), 1u);
+    const Supplier supplier = inventory->suppliers()->front();
+    EXPECT_EQ(supplier.name(), "ООО «Чайный дом»");
+
+    inventory->createDocument({DocumentLineInput{.cost = rub(95), .product = product(teaId), .quantity = 4}},
+                              "Поставка", supplier.id(), std::nullopt, "receipt");
+    ASSERT_EQ(inventory->documents()->size(), 1u);
+    EXPECT_EQ(inventory->documents()->front().type(), "receipt");
+    EXPECT_EQ(inventory->documents()->front().supplierName(), "ООО «Чайный дом»");
+    const auto& products = *inventory->products();
+    const auto tea = std::find_if(products.begin(), products.end(), [&](const Product& p) { return p.id() == teaId; });
+    ASSERT_NE(tea, products.end());
+    EXPECT_EQ(tea->stock(), 14);
+
+    inventory->archiveSupplier(supplier.id());
+    EXPECT_TRUE(inventory->suppliers()->empty());
+    EXPECT_EQ(inventory->documents()->size(), 1u);
+    EXPECT_EQ(changed.count(), 3);
+}
+
+}  // namespace
+}  // namespace kavro::test

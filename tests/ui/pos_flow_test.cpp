@@ -1,0 +1,384 @@
+// A day at the till through the real start-up, shell and widgets, printing into a recording
+// print system: the shift, scanning and searching, the three ways to pay, a discount, the
+// receipt, cash moved by hand and the blind close of the shift.
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "data/db/sqlite_connection.h"
+#include "data/repositories/kavro_repository.h"
+#include "data/services/database_service.h"
+#include "data/repositories/products/products_repository.h"
+#include "data/repositories/sales/sales_repository.h"
+#include "domain/stock/product_input.h"
+#include "ui/core/registry/service_registry.h"
+#include "ui/core/widgets/snack_bar.h"
+#include "ui/features/pos/cash_dialog.h"
+#include "ui/features/pos/checkout_dialog.h"
+#include "ui/features/pos/close_shift_dialog.h"
+#include "ui/features/pos/product_grid_model.h"
+#include "ui/features/pos/receipt_dialog.h"
+#include "ui/kavro_app.h"
+#include "ui/view_models/pos_view_model.h"
+#include "ui/view_models/session_view_model.h"
+#include "ui_test_support.h"
+
+namespace kavro::test {
+namespace {
+
+const QString kNbsp = QStringLiteral("\u00A0");
+
+class PosFlowTest : public UiTest {
+protected:
+    // Starts the program with three goods, logs the administrator in and opens "Касса".
+    void openTill() {
+        start();
+        loginWithPin(defaultPin);
+        milkId_ = addProduct("Молоко 3,2%", 8900, 5, "4601234567890");
+        breadId_ = addProduct("Хлеб бородинский", 6000, 1, "");
+        cheeseId_ = addProduct("Сыр российский", 100000, 10, "");
+        window_->findChild<QToolButton*>(QStringLiteral("nav_pos"))->click();
+        settle();
+        // The offscreen platform drops the window's activation when the login screen goes.
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        ASSERT_NE(till(), nullptr);
+    }
+
+    std::int64_t addProduct(const std::string& name, std::int64_t priceMinor, double stock, const std::string& barcode) {
+        ProductInput input;
+        input.name = name;
+        input.price = Money::fromMinor(priceMinor);
+        input.cost = Money::fromMinor(priceMinor / 2);
+        input.openingStock = stock;
+        input.barcode = barcode;
+        return repository().products().saveProduct(input).id();
+    }
+
+    QWidget* till() { return window_->findChild<QWidget*>(QStringLiteral("posPage")); }
+    PosViewModel& pos() { return app().registry().get<PosViewModel>(); }
+    template <class T = QWidget>
+    T* child(QWidget* within, const char* name) {
+        T* found = within->findChild<T*>(QString::fromLatin1(name));
+        if (found == nullptr) throw std::logic_error(std::string("no widget ") + name);
+        return found;
+    }
+    QLineEdit* searchField() { return child<QLineEdit>(till(), "posSearchField"); }
+    QPushButton* payButton() { return child<QPushButton>(till(), "payButton"); }
+    ProductGridModel& goods() {
+        return *qobject_cast<ProductGridModel*>(child<QAbstractItemView>(till(), "productGrid")->model());
+    }
+
+    // Key presses carrying the characters, Cyrillic ones too (QTest's own take Latin-1 only).
+    static void typeText(QWidget* widget, const QString& text) {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(widget, &press);
+            QApplication::sendEvent(widget, &release);
+        }
+    }
+    // Types into the till's field as a scanner does, ending with Enter.
+    void submit(const QString& text) {
+        searchField()->clear();
+        typeText(searchField(), text);
+        QTest::keyClick(searchField(), Qt::Key_Return);
+        settle();
+    }
+    std::vector<std::pair<std::string, double>> cart() {
+        std::vector<std::pair<std::string, double>> lines;
+        for (const CartItem& item : pos().cart()) lines.emplace_back(item.product().name(), item.quantity());
+        return lines;
+    }
+    static QString messageIn(QWidget* window) {
+        SnackBar* bar = SnackBar::existing(window);
+        return bar != nullptr && bar->isVisible() ? bar->text() : QString();
+    }
+    static void typeInto(QLineEdit* field, const QString& text) {
+        field->selectAll();
+        if (text.isEmpty()) QTest::keyClick(field, Qt::Key_Delete);
+        typeText(field, text);
+    }
+
+    CheckoutDialog* pay() {
+        QTest::mouseClick(payButton(), Qt::LeftButton);
+        settle();
+        return child<CheckoutDialog>(till(), "checkoutDialog");
+    }
+    // Completes the sale in the dialog and closes the receipt with "Готово"; the new sale's row.
+    SqlRow complete(CheckoutDialog* dialog) {
+        QTest::mouseClick(child<QPushButton>(dialog, "completeSaleButton"), Qt::LeftButton);
+        settle();
+        auto* receipt = child<ReceiptDialog>(till(), "receiptDialog");
+        const SqlRow sale = lastSale();
+        QTest::mouseClick(child<QPushButton>(receipt, "receiptDoneButton"), Qt::LeftButton);
+        settle();
+        return sale;
+    }
+    SqlRow lastSale() {
+        const std::vector<Sale> sales = repository().sales().listSales(0, 4102444800);
+        if (sales.empty()) throw std::logic_error("no sale");
+        return repository().sales().saleDetails(sales.front().id()).sale;
+    }
+    std::int64_t salesCount() {
+        return static_cast<std::int64_t>(repository().sales().listSales(0, 4102444800).size());
+    }
+
+    std::int64_t milkId_ = 0;
+    std::int64_t breadId_ = 0;
+    std::int64_t cheeseId_ = 0;
+};
+
+TEST_F(PosFlowTest, ScanningAndSearchingFillTheCartWithinTheStock) {
+    openTill();
+    EXPECT_EQ(goods().total(), 3);
+    EXPECT_EQ(searchField(), QApplication::focusWidget());
+
+    submit(QStringLiteral("4601234567890"));
+    EXPECT_EQ(cart(), (std::vector<std::pair<std::string, double>>{{"Молоко 3,2%", 1}}));
+    EXPECT_TRUE(searchField()->text().isEmpty());
+    EXPECT_EQ(goods().total(), 3);
+
+    // Typed letters filter as they come; Enter on the one match adds it.
+    searchField()->clear();
+    typeText(searchField(), QStringLiteral("бородин"));
+    EXPECT_EQ(goods().total(), 1);
+    QTest::keyClick(searchField(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(cart().back(), (std::pair<std::string, double>{"Хлеб бородинский", 1}));
+
+    submit(QStringLiteral("бородин"));
+    EXPECT_EQ(snackBarText(), QStringLiteral("В наличии только 1.0 шт"));
+    EXPECT_EQ(cart().back().second, 1);
+    EXPECT_EQ(searchField()->text(), QStringLiteral("бородин"));
+
+    submit(QStringLiteral("нет такого"));
+    EXPECT_EQ(snackBarText(), QStringLiteral("Товар не найден"));
+    EXPECT_EQ(goods().total(), 0);
+    EXPECT_TRUE(child<QLabel>(till(), "nothingFound")->isVisible());
+
+    // Several matches only filter.
+    submit(QStringLiteral("о"));
+    EXPECT_EQ(goods().total(), 3);
+    EXPECT_EQ(cart().size(), 2u);
+
+    // Minus on the bread's line takes it out; plus on the milk goes up.
+    auto lines = till()->findChildren<QToolButton*>(QStringLiteral("cartLinePlus"));
+    ASSERT_EQ(lines.size(), 2);
+    lines[0]->click();
+    till()->findChildren<QToolButton*>(QStringLiteral("cartLineMinus"))[1]->click();
+    settle();
+    EXPECT_EQ(cart(), (std::vector<std::pair<std::string, double>>{{"Молоко 3,2%", 2}}));
+
+    // Side by side from 920 pixels of body, the cart 410 wide from 1100; stacked below 920.
+    QWidget* picker = child(till(), "productPicker");
+    QWidget* panel = child(till(), "cartPanel");
+    struct Case {
+        int window;
+        bool sideBySide;
+        int cartWidth;
+    };
+    for (const Case c : {Case{1600, true, 410}, Case{1280, true, 350}, Case{900, false, 0}}) {
+        window_->resize(c.window, 800);
+        settle();
+        EXPECT_EQ(panel->y() == picker->y(), c.sideBySide) << c.window;
+        if (c.sideBySide) {
+            EXPECT_EQ(panel->width(), c.cartWidth) << c.window;
+        } else {
+            EXPECT_GT(picker->height(), panel->height()) << c.window;
+        }
+    }
+    saveScreenshot(*window_, QStringLiteral("till-narrow"));
+}
+
+TEST_F(PosFlowTest, ASaleIsPaidInCashByCardOrBothAndItsReceiptPrints) {
+    openTill();
+    submit(QStringLiteral("4601234567890"));
+    EXPECT_EQ(payButton()->text(), QStringLiteral("Смена закрыта"));
+    EXPECT_FALSE(payButton()->isEnabled());
+
+    QTest::mouseClick(child<QPushButton>(till(), "shiftButton"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(session().shiftOpen());
+    EXPECT_EQ(payButton()->text(), QStringLiteral("К оплате"));
+    EXPECT_TRUE(payButton()->isEnabled());
+    EXPECT_EQ(child<QPushButton>(till(), "shiftButton")->text(), QStringLiteral("Закрыть смену"));
+
+    // Cash with change, completed by Enter in the cash field; a second Enter sells nothing more.
+    submit(QStringLiteral("4601234567890"));
+    saveScreenshot(*window_, QStringLiteral("till-with-cart"));
+    CheckoutDialog* checkout = pay();
+    auto* cash = child<QLineEdit>(checkout, "cashField");
+    EXPECT_EQ(cash->text(), QStringLiteral("178,00"));
+    typeInto(cash, QStringLiteral("500"));
+    EXPECT_EQ(child<QLabel>(checkout, "changeValue")->text(), QStringLiteral("322,00") + kNbsp + QStringLiteral("₽"));
+    QTest::keyClick(cash, Qt::Key_Return);
+    QTest::keyClick(cash, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(salesCount(), 1);
+    SqlRow sale = lastSale();
+    EXPECT_EQ(sale["payment_method"].text(), "cash");
+    EXPECT_EQ(sale["change_due_minor"].integer(), 32200);
+    EXPECT_TRUE(pos().cart().empty());
+
+    // The receipt dialog lists the line and prints the goods receipt, as often as asked.
+    auto* receipt = child<ReceiptDialog>(till(), "receiptDialog");
+    EXPECT_EQ(child<QLabel>(receipt, "receiptTitle")->text(),
+              QStringLiteral("Продажа №") + QString::number(sale["id"].integer()) + QStringLiteral(" завершена"));
+    EXPECT_EQ(child<QLabel>(receipt, "receiptLineQty")->text(), QStringLiteral("2 × 89,00") + kNbsp + QStringLiteral("₽"));
+    EXPECT_EQ(child<QLabel>(receipt, "receiptChange")->text(), QStringLiteral("322,00") + kNbsp + QStringLiteral("₽"));
+    QTest::mouseClick(child<QPushButton>(receipt, "printReceiptButton"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(printing_.jobs.size(), 1u);
+    EXPECT_EQ(printing_.jobs[0].pdf.rfind("%PDF", 0), 0u);
+    printing_.refusal = "Принтер не отвечает";
+    QTest::mouseClick(child<QPushButton>(receipt, "printReceiptButton"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(receipt->isVisible());
+    EXPECT_EQ(messageIn(receipt), QStringLiteral("Принтер не отвечает"));
+    printing_.refusal.reset();
+    QTest::mouseClick(child<QPushButton>(receipt, "receiptDoneButton"), Qt::LeftButton);
+    settle();
+    // Offscreen, the window takes its activation back from the dialog only when asked.
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    EXPECT_EQ(searchField(), QApplication::focusWidget());
+    EXPECT_EQ(goods().total(), 3);
+    EXPECT_EQ(goods().productAt(0).name(), "Молоко 3,2%");
+    EXPECT_EQ(goods().productAt(0).stock(), 3);
+
+    // Card: no cash field, the whole amount cashless.
+    submit(QStringLiteral("4601234567890"));
+    checkout = pay();
+    QTest::mouseClick(child<QPushButton>(checkout, "cardSegment"), Qt::LeftButton);
+    EXPECT_FALSE(child<QLineEdit>(checkout, "cashField")->isVisibleTo(checkout));
+    sale = complete(checkout);
+    EXPECT_EQ(sale["payment_method"].text(), "card");
+    EXPECT_EQ(sale["cashless_minor"].integer(), 8900);
+    EXPECT_EQ(sale["change_due_minor"].integer(), 0);
+
+    // Both: the card field starts with the whole amount and the cash field with 0.
+    submit(QStringLiteral("сыр"));
+    checkout = pay();
+    QTest::mouseClick(child<QPushButton>(checkout, "mixedSegment"), Qt::LeftButton);
+    auto* cashless = child<QLineEdit>(checkout, "cashlessField");
+    cash = child<QLineEdit>(checkout, "cashField");
+    EXPECT_EQ(cashless->text(), QStringLiteral("1") + kNbsp + QStringLiteral("000,00"));
+    EXPECT_EQ(cash->text(), QStringLiteral("0"));
+    typeInto(cashless, QStringLiteral("300"));
+    EXPECT_EQ(child<QLabel>(checkout, "cashDueHint")->text(),
+              QStringLiteral("Наличными нужно 700,00") + kNbsp + QStringLiteral("₽"));
+    typeInto(cash, QStringLiteral("1000"));
+    checkout->adjustSize();
+    saveScreenshot(*checkout, QStringLiteral("checkout-mixed"));
+    sale = complete(checkout);
+    EXPECT_EQ(sale["payment_method"].text(), "mixed");
+    EXPECT_EQ(sale["cashless_minor"].integer(), 30000);
+    EXPECT_EQ(sale["change_due_minor"].integer(), 30000);
+}
+
+TEST_F(PosFlowTest, ADiscountShowsThePriceWithoutItAndIsOfferedOnlyWithTheRight) {
+    openTill();
+    QTest::mouseClick(child<QPushButton>(till(), "shiftButton"), Qt::LeftButton);
+    submit(QStringLiteral("сыр"));
+    CheckoutDialog* checkout = pay();
+    auto* withoutDiscount = child<QLabel>(checkout, "checkoutWithoutDiscount");
+    auto* reason = child<QLineEdit>(checkout, "discountReasonField");
+    EXPECT_FALSE(withoutDiscount->isVisibleTo(checkout));
+    EXPECT_FALSE(reason->isVisibleTo(checkout));
+    typeInto(child<QLineEdit>(checkout, "discountField"), QStringLiteral("100"));
+    EXPECT_EQ(child<QLabel>(checkout, "checkoutTotalDue")->text(), QStringLiteral("900,00") + kNbsp + QStringLiteral("₽"));
+    EXPECT_TRUE(withoutDiscount->isVisibleTo(checkout));
+    EXPECT_EQ(withoutDiscount->text(), QStringLiteral("без скидки 1") + kNbsp + QStringLiteral("000,00") + kNbsp +
+                                           QStringLiteral("₽"));
+    EXPECT_EQ(child<QLineEdit>(checkout, "cashField")->text(), QStringLiteral("900,00"));
+    EXPECT_TRUE(reason->isVisibleTo(checkout));
+    typeInto(reason, QStringLiteral("Постоянный покупатель"));
+    const SqlRow sale = complete(checkout);
+    EXPECT_EQ(sale["total_minor"].integer(), 90000);
+    EXPECT_EQ(sale["discount_minor"].integer(), 10000);
+
+    // A cashier without the right sees no discount field at all.
+    session().logout();
+    settle();
+    repository().database().db().execute(
+        "INSERT INTO employees (name, pin, role, permissions) VALUES ('Ирина', 'no-pin', 'cashier', 'sell')");
+    const Employee cashier =
+        Employee::fromMap(*repository().database().db().queryOne("SELECT * FROM employees WHERE name = 'Ирина'"));
+    pos().add(repository().products().listProducts(false, "сыр").front());
+    CheckoutDialog noRight(pos(), cashier);
+    EXPECT_EQ(noRight.findChild<QLineEdit*>(QStringLiteral("discountField")), nullptr);
+    EXPECT_EQ(noRight.amounts().discount, Money::zero);
+}
+
+TEST_F(PosFlowTest, CashMovesWithinTheDrawerAndTheShiftClosesOnlyOnAReadableCount) {
+    openTill();
+    QTest::mouseClick(child<QPushButton>(till(), "shiftButton"), Qt::LeftButton);
+    settle();
+
+    // A collection above the cash on hand is refused inside the dialog, which stays.
+    QTest::mouseClick(child<QPushButton>(till(), "cashButton"), Qt::LeftButton);
+    settle();
+    auto* cashDialog = child<CashDialog>(till(), "cashDialog");
+    typeInto(child<QLineEdit>(cashDialog, "cashAmountField"), QStringLiteral("1 000"));
+    QTest::mouseClick(child<QPushButton>(cashDialog, "cashRecordButton"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(cashDialog->isVisible());
+    EXPECT_EQ(messageIn(cashDialog), QStringLiteral("В кассе только 0,00") + kNbsp + QStringLiteral("₽"));
+    QTest::mouseClick(child<QPushButton>(cashDialog, "depositSegment"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(cashDialog, "cashRecordButton"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(snackBarText(), QStringLiteral("Внесение записано"));
+    EXPECT_EQ(pos().cash().at("onHand"), Money::fromMinor(100000));
+
+    QTest::mouseClick(child<QPushButton>(till(), "shiftButton"), Qt::LeftButton);
+    settle();
+    auto* close = child<CloseShiftDialog>(till(), "closeShiftDialog");
+    auto* counted = child<QLineEdit>(close, "countedCashField");
+    auto* confirm = child<QPushButton>(close, "confirmCloseShiftButton");
+    auto* expected = child<QLabel>(close, "expectedCash");
+    EXPECT_FALSE(expected->isVisibleTo(close));
+
+    // Empty, or mistyped with a Cyrillic О for the zero, is no count: nothing closes, nothing shows.
+    for (const QString& text : {QString(), QStringLiteral("1 500,5О")}) {
+        typeInto(counted, text);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(messageIn(close), QStringLiteral("Введите пересчитанную сумму")) << text.toStdString();
+        EXPECT_FALSE(expected->isVisibleTo(close));
+        EXPECT_TRUE(session().shiftOpen());
+    }
+
+    // A difference without a comment is refused, and from then on the expected cash shows.
+    typeInto(counted, QStringLiteral("950"));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(messageIn(close), QStringLiteral("Расхождение -50,00") + kNbsp + QStringLiteral("₽ — опишите причину"));
+    EXPECT_TRUE(expected->isVisibleTo(close));
+    EXPECT_EQ(expected->text(), QStringLiteral("1") + kNbsp + QStringLiteral("000,00") + kNbsp + QStringLiteral("₽"));
+    EXPECT_EQ(child<QLabel>(close, "differenceLabel")->text(), QStringLiteral("Недостача"));
+    EXPECT_FALSE(child<QPushButton>(close, "showExpectedButton")->isVisibleTo(close));
+    EXPECT_TRUE(session().shiftOpen());
+    saveScreenshot(*close, QStringLiteral("close-shift-refused"));
+
+    // With a comment it closes; the button is off while the close is written.
+    bool enabledDuringWrite = true;
+    QObject::connect(&session(), &SessionViewModel::changed, close, [&] { enabledDuringWrite = confirm->isEnabled(); });
+    typeInto(child<QLineEdit>(close, "cashierCommentField"), QStringLiteral("Сдача без чека"));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(enabledDuringWrite);
+    EXPECT_FALSE(session().shiftOpen());
+    EXPECT_EQ(snackBarText(), QStringLiteral("Смена закрыта, расхождение -50,00") + kNbsp + QStringLiteral("₽"));
+    EXPECT_EQ(payButton()->text(), QStringLiteral("Смена закрыта"));
+}
+
+}  // namespace
+}  // namespace kavro::test

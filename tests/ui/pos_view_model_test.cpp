@@ -1,0 +1,158 @@
+#include <QSignalSpy>
+
+#include "core/errors/format_exception.h"
+#include "data/repositories/products/products_repository.h"
+#include "data/repositories/shifts/shifts_repository.h"
+#include "till_view_model_fixture.h"
+
+namespace kavro::test {
+namespace {
+
+using PosViewModelTest = TillViewModelFixture;
+
+std::vector<std::pair<std::string, double>> lines(const PosViewModel& pos) {
+    std::vector<std::pair<std::string, double>> result;
+    for (const CartItem& item : pos.cart()) result.emplace_back(item.product().name(), item.quantity());
+    return result;
+}
+
+TEST_F(PosViewModelTest, AddingKeepsOneLinePerProductInTheOrderFirstAdded) {
+    QSignalSpy changed(pos.get(), &PosViewModel::changed);
+    pos->add(product(teaId));
+    pos->add(product(coffeeId));
+    pos->add(product(teaId));
+    EXPECT_EQ(lines(*pos), (std::vector<std::pair<std::string, double>>{{"Чай чёрный", 2}, {"Кофе молотый", 1}}));
+    EXPECT_EQ(pos->totalMoney(), rub(500));
+    EXPECT_DOUBLE_EQ(pos->total(), 500.0);
+    EXPECT_EQ(changed.count(), 3);
+
+    pos->clear();
+    EXPECT_TRUE(pos->cart().empty());
+    EXPECT_EQ(pos->totalMoney(), Money::zero);
+    EXPECT_EQ(changed.count(), 4);
+}
+
+TEST_F(PosViewModelTest, TheStockCarriedByTheProductLimitsTheQuantity) {
+    struct Case {
+        double stock;
+        const char* unit;
+        int accepted;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1, "шт", 1, "В наличии только 1.0 шт"},
+        {2.5, "кг", 2, "В наличии только 2.5 кг"},
+        {0, "шт", 0, "В наличии только 0.0 шт"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        pos->clear();
+        const Product item = addProduct(std::string("Товар ") + c.message, rub(10), c.stock, {}, c.unit);
+        for (int i = 0; i < c.accepted; ++i) pos->add(item);
+        QSignalSpy changed(pos.get(), &PosViewModel::changed);
+        try {
+            pos->add(item);
+            ADD_FAILURE() << "accepted";
+        } catch (const FormatException& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(changed.count(), 0);
+        EXPECT_EQ(pos->cart().size(), c.accepted == 0 ? 0u : 1u);
+        if (c.accepted > 0) {
+            EXPECT_EQ(pos->cart().front().quantity(), c.accepted);
+        }
+    }
+}
+
+TEST_F(PosViewModelTest, SetQuantityReplacesRemovesOrRefusesAboveTheLineStock) {
+    pos->add(product(coffeeId));  // stock 5
+    QSignalSpy changed(pos.get(), &PosViewModel::changed);
+
+    pos->setQuantity(coffeeId, 5);
+    EXPECT_EQ(pos->cart().front().quantity(), 5);
+    EXPECT_THROW(pos->setQuantity(coffeeId, 5.5), FormatException);
+    EXPECT_EQ(pos->cart().front().quantity(), 5);
+    pos->setQuantity(teaId, 3);  // not in the cart
+    EXPECT_EQ(changed.count(), 1);
+
+    pos->setQuantity(coffeeId, 0);
+    EXPECT_TRUE(pos->cart().empty());
+    pos->add(product(coffeeId));
+    pos->setQuantity(coffeeId, -1);
+    EXPECT_TRUE(pos->cart().empty());
+    EXPECT_EQ(changed.count(), 4);
+}
+
+TEST_F(PosViewModelTest, ABarcodeIsTrimmedAndAnUnknownOneIsNotFound) {
+    addProduct("Молоко 3,2%", rub(89), 4, "4601234567890");
+    pos->addByBarcode("  4601234567890\t");
+    EXPECT_EQ(lines(*pos), (std::vector<std::pair<std::string, double>>{{"Молоко 3,2%", 1}}));
+    EXPECT_EQ(TillFixture::refusal([&] { pos->addByBarcode("4609999999999"); }), "Товар не найден");
+    EXPECT_EQ(TillFixture::refusal([&] { pos->addByBarcode(""); }), "Товар не найден");
+    EXPECT_EQ(pos->cart().size(), 1u);
+}
+
+TEST_F(PosViewModelTest, ProductsComeInPagesWithTheListingCount) {
+    for (int i = 0; i < 7; ++i) addProduct("Печенье " + std::to_string(i), rub(50), 3);
+    const ProductPage first = pos->searchProductsPage("печенье", 0, 5);
+    const ProductPage second = pos->searchProductsPage("печенье", 5, 5);
+    EXPECT_EQ(first.total, 7);
+    EXPECT_EQ(first.rows.size(), 5u);
+    EXPECT_EQ(second.rows.size(), 2u);
+    EXPECT_EQ(second.rows.back().name(), "Печенье 6");
+    EXPECT_EQ(pos->searchProductsPage("", 0, 100).total, 9);
+    EXPECT_EQ(pos->searchProducts("чай").size(), 1u);
+}
+
+TEST_F(PosViewModelTest, ACompletedSaleEmptiesTheCartAndReloadsTheInventory) {
+    pos->add(product(teaId));
+    pos->add(product(teaId));
+    QSignalSpy changed(pos.get(), &PosViewModel::changed);
+    QSignalSpy inventoryChanged(inventory.get(), &InventoryViewModel::changed);
+
+    EXPECT_EQ(TillFixture::refusal([&] { pos->checkout(rub(100), Money::zero, Money::zero, "", cashier()); }),
+              "Недостаточно оплаты: требуется 300,00\u00A0₽");
+    EXPECT_EQ(pos->cart().size(), 1u);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(inventoryChanged.count(), 0);
+
+    const Sale sale = pos->checkout(rub(500), Money::zero, Money::zero, "", cashier());
+    EXPECT_EQ(sale.totalMoney(), rub(300));
+    EXPECT_EQ(sale.changeDueMoney(), rub(200));
+    EXPECT_TRUE(pos->cart().empty());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(inventoryChanged.count(), 1);
+    const auto& products = *inventory->products();
+    const auto tea = std::find_if(products.begin(), products.end(), [&](const Product& p) { return p.id() == teaId; });
+    ASSERT_NE(tea, products.end());
+    EXPECT_EQ(tea->stock(), 8);
+}
+
+TEST_F(PosViewModelTest, ADiscountNeedsTheRightToGiveOne) {
+    pos->add(product(coffeeId));
+    EXPECT_THROW(pos->checkout(rub(180), Money::zero, rub(20), "Акция", cashier("sell")), std::invalid_argument);
+    EXPECT_EQ(pos->cart().size(), 1u);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sales"), 0);
+
+    const Sale sale = pos->checkout(rub(180), Money::zero, rub(20), "Акция", cashier("sell,give_discount"));
+    EXPECT_EQ(sale.totalMoney(), rub(180));
+}
+
+TEST_F(PosViewModelTest, CashMovesOnlyWithTheCashRightAndWithinTheDrawer) {
+    QSignalSpy changed(pos.get(), &PosViewModel::changed);
+    EXPECT_THROW(pos->moveCash(rub(100), cashier("sell"), "", "deposit"), std::invalid_argument);
+    EXPECT_EQ(pos->cash().at("onHand"), Money::zero);
+
+    const Employee cashRight = cashier("sell,cash");
+    pos->moveCash(rub(1000), cashRight, "Размен", "deposit");
+    EXPECT_EQ(pos->cash().at("onHand"), rub(1000));
+    EXPECT_EQ(TillFixture::refusal([&] { pos->moveCash(rub(1500), cashRight, "", "collection"); }),
+              "В кассе только 1\u00A0000,00\u00A0₽");
+    EXPECT_EQ(TillFixture::refusal([&] { pos->moveCash(Money::zero, cashRight, "", "collection"); }), "Введите сумму");
+    pos->moveCash(rub(400), cashRight, "", "collection");
+    EXPECT_EQ(pos->cash().at("onHand"), rub(600));
+    EXPECT_EQ(changed.count(), 2);
+}
+
+}  // namespace
+}  // namespace kavro::test

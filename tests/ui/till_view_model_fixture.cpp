@@ -1,0 +1,37 @@
+#include "till_view_model_fixture.h"
+
+#include "data/repositories/products/products_repository.h"
+#include "domain/models/employee_permissions.h"
+#include "domain/stock/product_input.h"
+#include "support/qt_application.h"
+
+namespace kavro::test {
+
+void TillViewModelFixture::SetUp() {
+    ensureQtApplication();
+    TillFixture::SetUp();
+    inventory = std::make_unique<InventoryViewModel>(repo());
+    inventory->load();
+    pos = std::make_unique<PosViewModel>(repo(), *inventory);
+}
+
+Employee TillViewModelFixture::cashier(const std::string& permissions) const {
+    return Employee(Employee::Fields{.id = cashierId,
+                                     .name = "Анна Кассирова",
+                                     .role = std::string(Employee::cashierRole),
+                                     .permissions = EmployeePermissions::parse(permissions)});
+}
+
+Product TillViewModelFixture::addProduct(const std::string& name, Money price, double stock,
+                                         const std::string& barcode, const std::string& unit) {
+    ProductInput input;
+    input.name = name;
+    input.price = price;
+    input.cost = Money::fromMinor(price.minor() / 2);
+    input.openingStock = stock;
+    input.barcode = barcode;
+    input.unit = unit;
+    return repo().products().saveProduct(input);
+}
+
+}  // namespace kavro::test

@@ -16,6 +16,7 @@
 #include "data/repositories/reports/reports_repository.h"
 #include "data/repositories/sales/sales_repository.h"
 #include "data/services/printing/print_service.h"
+#include "partners_shop.h"
 #include "reports_shop.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/platform_services.h"

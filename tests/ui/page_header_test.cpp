@@ -1,6 +1,8 @@
 #include <set>
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "ui/core/widgets/page_header.h"
@@ -14,6 +16,19 @@ protected:
     QtApplicationScope qt_;
     QWidget window_;
 };
+
+// A header with a subtitle made while the main window is active opens no window of its own, which
+// would take the activation and leave the keyboard focus nowhere.
+TEST_F(PageHeaderTest, ASubtitledHeaderLeavesTheActiveWindowActive) {
+    window_.show();
+    QApplication::setActiveWindow(&window_);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    PageHeader header("Сводка", "Главные показатели");
+    header.setSubtitle("За месяц");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &window_);
+    for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_FALSE(top->isVisible() && top != &window_);
+}
 
 TEST_F(PageHeaderTest, ActionsOnlyWhenGivenAndTheyWrapWhenSpaceRunsOut) {
     auto* layout = new QVBoxLayout(&window_);

@@ -1,17 +1,25 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QListView>
+#include <QNetworkProxy>
 #include <QPushButton>
 #include <QTest>
 
 #include "data/repositories/employees/employees_repository.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/settings/settings_repository.h"
 #include "data/services/database_service.h"
+#include "data/services/printing/pdf_probe.h"
+#include "support/qt_loopback_http_server.h"
 #include "ui/core/widgets/metric_card.h"
 #include "ui/core/widgets/metric_grid.h"
 #include "ui/features/reports/report_sections_dialog.h"
@@ -19,7 +27,9 @@
 #include "ui/features/reports/return_sale_dialog.h"
 #include "ui/features/reports/sale_tile_delegate.h"
 #include "ui/features/shell/desktop_shell.h"
+#include "ui/core/registry/service_registry.h"
 #include "ui/kavro_app.h"
+#include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/reports_view_model.h"
 #include "report_shop.h"
 #include "ui_test_support.h"
@@ -28,6 +38,14 @@ namespace kavro::test {
 namespace {
 
 QString plain(QString text) { return text.replace(QChar(0xA0), QLatin1Char(' ')); }
+
+// Runs the event loop until the condition holds or five seconds have passed.
+bool spinUntil(const std::function<bool()>& condition) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
 
 class ReportsViewTest : public UiTest {
 protected:
@@ -200,6 +218,85 @@ TEST_F(ReportsViewTest, ExportWritesTheFileAndSaysWhere) {
     int lines = 0;
     for (std::string line; std::getline(in, line);) ++lines;
     EXPECT_EQ(lines, 3);
+}
+
+// "Отправить" and "Печать" go through the sections dialog; this chooses one section and goes on.
+void chooseOnly(QWidget& page, const char* button, const char* section) {
+    QTest::mouseClick(page.findChild<QPushButton*>(button), Qt::LeftButton);
+    settle();
+    auto* dialog = page.findChild<ReportSectionsDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QCheckBox*>("allSections")->click();
+    dialog->findChild<QCheckBox*>(section)->click();
+    QTest::mouseClick(dialog->findChild<QPushButton*>("sectionsProceed"), Qt::LeftButton);
+    settle();
+}
+
+TEST_F(ReportsViewTest, SendMailsTheChosenSectionsAndTellsTheOutcome) {
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    LoopbackHttpServer server;
+    start();
+    // Where the report service is and who gets the mail; the address is a shipped setting,
+    // written past the repository.
+    SqliteConnection& db = repository().database().db();
+    db.execute("INSERT INTO settings (key, value) VALUES ('report_service_url', ?) "
+               "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+               {server.baseUrl().toStdString()});
+    db.execute("INSERT INTO settings (key, value) VALUES ('report_service_token', ?) "
+               "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+               {std::string(64, 'a')});
+    repository().settings().saveSettings({{"report_email_recipients", "owner@shop.ru"}});
+    QWidget& page = openReports(defaultPin);
+
+    server.setAnswer({.body = R"({"ok":true})"});
+    chooseOnly(page, "sendButton", "section_cash");
+    EXPECT_TRUE(spinUntil([&] { return !snackBarText().isEmpty(); }));
+    EXPECT_EQ(snackBarText(), "Отчёт отправлен по почте");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(server.requests()[0].body.contains("owner@shop.ru"));
+
+    server.setAnswer({.status = 500, .body = R"({"ok":false,"error":"Сбой почты"})"});
+    chooseOnly(page, "sendButton", "section_cash");
+    EXPECT_TRUE(spinUntil([&] { return snackBarText() != "Отчёт отправлен по почте"; }));
+    EXPECT_EQ(snackBarText(), "Сбой почты");
+
+    // While a send waits for its answer, another is refused at once.
+    server.setAnswer({.stall = true});
+    chooseOnly(page, "sendButton", "section_cash");
+    ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 3u; }));
+    chooseOnly(page, "sendButton", "section_cash");
+    EXPECT_EQ(snackBarText(), "Отчёт уже отправляется");
+    EXPECT_EQ(server.connections(), 3);
+    // The waiting send goes with the application, before the server it waits for.
+    window_.reset();
+    settle();
+}
+
+TEST_F(ReportsViewTest, PrintGivesTheChosenSectionsWithTheShopFromTheSettingsAndShowsARefusal) {
+    start();
+    ReportShop shop(repository());
+    start();
+    loginWithPin(defaultPin);
+    app().registry().get<AdminViewModel>().saveSettings({{"shop_name", "Лавка у дома"}});
+    settle();
+    auto* shell = qobject_cast<DesktopShell*>(home());
+    ASSERT_NE(shell, nullptr);
+    shell->select(ShellDestination::Page::reports);
+    settle();
+    QWidget& page = *window_->findChild<ReportsView*>();
+
+    chooseOnly(page, "printButton", "section_cash");
+    ASSERT_EQ(printing_.jobs.size(), 1u);
+    EXPECT_EQ(printing_.jobs[0].jobName, "Контрольный отчёт");
+    const std::string text = PdfProbe(printing_.jobs[0].pdf).text();
+    EXPECT_NE(text.find("Лавка у дома"), std::string::npos) << text;
+    EXPECT_NE(text.find("1. Движение денег"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Популярные товары"), std::string::npos) << text;
+    EXPECT_EQ(snackBarText(), "");
+
+    printing_.refusal = "Принтер не отвечает";
+    chooseOnly(page, "printButton", "section_cash");
+    EXPECT_EQ(snackBarText(), "Принтер не отвечает");
 }
 
 }  // namespace

@@ -17,21 +17,6 @@
 
 namespace kavro {
 
-QString ReportSectionsDialog::label(ReportSection section) {
-    switch (section) {
-    case ReportSection::summary: return QStringLiteral("Основные показатели");
-    case ReportSection::products: return QStringLiteral("Товары и остатки");
-    case ReportSection::inventory: return QStringLiteral("Инвентаризации");
-    case ReportSection::receipts: return QStringLiteral("Поступления");
-    case ReportSection::employees: return QStringLiteral("Работа сотрудников");
-    case ReportSection::cash: return QStringLiteral("Движение денег");
-    case ReportSection::stockMovements: return QStringLiteral("Движение товаров");
-    case ReportSection::topProducts: return QStringLiteral("Популярные товары");
-    case ReportSection::lowStock: return QStringLiteral("Низкие остатки");
-    }
-    return {};
-}
-
 ReportSectionsDialog::ReportSectionsDialog(const QString& title, QWidget* parent)
     : QDialog(parent),
       all_(new QCheckBox(QStringLiteral("Все отчёты"))),
@@ -54,7 +39,7 @@ ReportSectionsDialog::ReportSectionsDialog(const QString& title, QWidget* parent
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
     for (ReportSection section : ReportSectionValue::all()) {
-        auto* box = new QCheckBox(label(section));
+        auto* box = new QCheckBox(QString::fromUtf8(ReportSectionValue::title(section)));
         box->setObjectName(QStringLiteral("section_") + QString::fromUtf8(ReportSectionValue::name(section)));
         connect(box, &QCheckBox::toggled, this, [this, section](bool on) {
             chosen_.erase(std::remove(chosen_.begin(), chosen_.end(), section), chosen_.end());

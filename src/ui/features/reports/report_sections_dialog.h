@@ -19,7 +19,6 @@ public:
 
     // The chosen sections in their fixed order.
     ReportSectionSet sections() const;
-    static QString label(ReportSection section);
 
 private:
     void showChoice();

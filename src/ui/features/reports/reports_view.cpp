@@ -11,9 +11,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "data/repositories/kavro_repository.h"
-#include "data/repositories/settings/settings_repository.h"
+#include "data/services/delivery/report_delivery_service.h"
 #include "data/services/printing/receipt_service.h"
+#include "data/services/printing/report_document_service.h"
 #include "domain/models/employee.h"
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/registry/service_registry.h"
@@ -28,11 +28,11 @@
 #include "ui/core/widgets/titled_card.h"
 #include "ui/features/reports/control_card.h"
 #include "ui/features/reports/period_picker_dialog.h"
-#include "ui/features/reports/report_outputs.h"
 #include "ui/features/reports/report_sections_dialog.h"
 #include "ui/features/reports/return_sale_dialog.h"
 #include "ui/features/reports/sale_tile_delegate.h"
 #include "ui/features/reports/sales_history_model.h"
+#include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/reports_view_model.h"
 #include "ui/view_models/session_view_model.h"
 
@@ -263,19 +263,30 @@ void ReportsView::chooseSections(const QString& title, bool send) {
     QPointer<ReportsView> page(this);
     connect(dialog, &QDialog::accepted, this, [page, dialog, send] {
         if (!page || !page->isVisible()) return;
-        guarded(page, [page, dialog, send] {
-            auto* outputs = page->registry_.find<ReportOutputs>();
-            if (outputs == nullptr) throw std::runtime_error("Отправка и печать отчёта пока недоступны");
-            if (send) {
-                outputs->send(page->reports_.start(), page->reports_.end(), dialog->sections());
-                showSuccess(page, QStringLiteral("Отчёт отправлен по почте"));
-            } else if (page->reports_.control()) {
-                outputs->print(*page->reports_.control(), dialog->sections(),
-                               page->registry_.get<KavroRepository>().settings().getSettings());
-            }
-        });
+        const ReportSectionSet sections = dialog->sections();
+        guarded(page, [&page, &sections, send] { send ? page->sendReport(sections) : page->printReport(sections); });
     });
     dialog->open();
+}
+
+void ReportsView::sendReport(const ReportSectionSet& sections) {
+    QPointer<ReportsView> page(this);
+    registry_.get<ReportDeliveryService>().sendNow(
+        reports_.start(), reports_.end(), sections, [page](std::exception_ptr error) {
+            // The answer comes later; the page may have been left meanwhile.
+            if (!page || !page->isVisible()) return;
+            if (error) {
+                showError(page, error);
+            } else {
+                showSuccess(page, QStringLiteral("Отчёт отправлен по почте"));
+            }
+        });
+}
+
+void ReportsView::printReport(const ReportSectionSet& sections) {
+    if (!reports_.control()) return;
+    registry_.get<ReportDocumentService>().printReport(*reports_.control(), sections,
+                                                       registry_.get<AdminViewModel>().settings());
 }
 
 void ReportsView::exportCsv() {

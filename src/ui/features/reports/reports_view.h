@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "domain/models/report_section.h"
+
 class QProgressBar;
 class QScrollArea;
 
@@ -33,6 +35,8 @@ private:
     QWidget* salesHistory(bool costs);
     void pickPeriod();
     void chooseSections(const QString& title, bool send);
+    void sendReport(const ReportSectionSet& sections);
+    void printReport(const ReportSectionSet& sections);
     void exportCsv();
     void printReceipt(int row);
     void askReturn(int row);

@@ -30,6 +30,7 @@
 #include "ui/core/registry/service_registry.h"
 #include "ui/kavro_app.h"
 #include "ui/view_models/admin_view_model.h"
+#include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/reports_view_model.h"
 #include "report_shop.h"
 #include "ui_test_support.h"
@@ -162,6 +163,12 @@ TEST_F(ReportsViewTest, AReturnFromTheSalesListAsksFirstThenRestoresStockAndFigu
     QWidget& after = *window_->findChild<ReportsView*>();
     EXPECT_EQ(cardsOf(after), (QStringList{"Выручка = 350,00 ₽", "Прибыль = 160,00 ₽", "Продаж = 3", "Средний чек = 316,67 ₽"}));
     EXPECT_FALSE(after.findChild<QListView*>("salesList")->model()->index(2, 0).data(Qt::UserRole + 3).toBool());
+    // The goods screens' view model was reloaded too: coffee is back from 7 to 9.
+    double coffee = -1;
+    for (const Product& product : *app().registry().get<InventoryViewModel>().products()) {
+        if (product.id() == shop.coffeeId) coffee = product.stock();
+    }
+    EXPECT_EQ(coffee, 9);
 
     // A card sale's question names no cash.
     clickReturn(after, 1);

@@ -140,11 +140,6 @@ Glyph glyph(AppIcons::Kind kind) {
         l.moveTo(12, 9); l.lineTo(12, 14);
         l.moveTo(12, 16.5); l.lineTo(12, 17.5);
         break;
-    case Kind::print:
-        p.addRoundedRect(3, 8, 18, 9, 2, 2);
-        p.addRect(7, 3, 10, 5);
-        p.addRect(7, 14, 10, 7);
-        break;
     case Kind::calendar:
         p.addRoundedRect(3, 5, 18, 16, 2, 2);
         l.moveTo(3, 10); l.lineTo(21, 10);

@@ -30,7 +30,6 @@ public:
         refresh,
         undo,
         warning,
-        print,
         calendar,
         send,
         download,

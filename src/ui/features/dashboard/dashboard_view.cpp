@@ -5,7 +5,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QToolButton>
 
 #include "domain/models/employee.h"
@@ -13,6 +12,7 @@
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/column_scroll_area.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/list_row.h"
 #include "ui/core/widgets/metric_grid.h"
@@ -86,7 +86,7 @@ DashboardView::DashboardView(ServiceRegistry& registry, QWidget* parent)
       session_(registry.get<SessionViewModel>()),
       progress_(new QProgressBar),
       content_(new QWidget),
-      scroll_(new QScrollArea),
+      scroll_(new ColumnScrollArea(content_)),
       cards_(new MetricGrid({twoColumnsFrom, fourColumnsFrom, 2.4, 3.0})),
       lists_(new QBoxLayout(QBoxLayout::LeftToRight)) {
     setObjectName(QStringLiteral("dashboardView"));
@@ -113,15 +113,9 @@ DashboardView::DashboardView(ServiceRegistry& registry, QWidget* parent)
     column->addLayout(lists_);
     column->addStretch(1);
 
-    QScrollArea* scroll = scroll_;
-    scroll->setObjectName(QStringLiteral("dashboardScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setObjectName(QStringLiteral("dashboardScroll"));
     // The page scrolls by the wheel; the area itself is no stop of the Tab key.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidget(content_);
-    content_->setAutoFillBackground(false);
+    scroll_->setFocusPolicy(Qt::NoFocus);
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(24, 24, 24, 0);
@@ -129,7 +123,7 @@ DashboardView::DashboardView(ServiceRegistry& registry, QWidget* parent)
     page->addWidget(new PageHeader(QStringLiteral("Сводка"),
                                    QStringLiteral("Главные показатели за выбранные в отчётах 30 дней"), {refreshButton}));
     page->addWidget(progress_, 0, Qt::AlignCenter);
-    page->addWidget(scroll, 1);
+    page->addWidget(scroll_, 1);
 
     connect(&reports_, &ReportsViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
     connect(&session_, &SessionViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });

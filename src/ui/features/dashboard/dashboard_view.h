@@ -4,10 +4,10 @@
 
 class QBoxLayout;
 class QProgressBar;
-class QScrollArea;
 
 namespace kavro {
 
+class ColumnScrollArea;
 class MetricGrid;
 class ReportsViewModel;
 class ServiceRegistry;
@@ -36,7 +36,7 @@ private:
     SessionViewModel& session_;
     QProgressBar* progress_;
     QWidget* content_;
-    QScrollArea* scroll_;
+    ColumnScrollArea* scroll_;
     MetricGrid* cards_;
     QBoxLayout* lists_;
     QWidget* bestSellers_ = nullptr;

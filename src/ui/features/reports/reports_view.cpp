@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "data/services/delivery/report_delivery_service.h"
@@ -19,6 +18,7 @@
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/column_scroll_area.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/list_row.h"
 #include "ui/core/widgets/messages.h"
@@ -125,7 +125,7 @@ ReportsView::ReportsView(ServiceRegistry& registry, QWidget* parent)
       reports_(registry.get<ReportsViewModel>()),
       session_(registry.get<SessionViewModel>()),
       progress_(new QProgressBar),
-      scroll_(new QScrollArea),
+      scroll_(new ColumnScrollArea(new QWidget)),
       sales_(new SalesHistoryModel(this)) {
     setObjectName(QStringLiteral("reportsView"));
     QList<QWidget*> actions;
@@ -136,7 +136,7 @@ ReportsView::ReportsView(ServiceRegistry& registry, QWidget* parent)
         QPushButton* send = action(QStringLiteral("Отправить"), "sendButton", AppIcons::Kind::send);
         connect(send, &QPushButton::clicked, this,
                 [this] { guarded(this, [this] { chooseSections(QStringLiteral("Что отправить по почте"), true); }); });
-        QPushButton* print = action(QStringLiteral("Печать"), "printButton", AppIcons::Kind::print);
+        QPushButton* print = action(QStringLiteral("Печать"), "printButton", AppIcons::Kind::printer);
         connect(print, &QPushButton::clicked, this,
                 [this] { guarded(this, [this] { chooseSections(QStringLiteral("Что напечатать"), false); }); });
         actions << send << print;
@@ -151,9 +151,6 @@ ReportsView::ReportsView(ServiceRegistry& registry, QWidget* parent)
     progress_->setTextVisible(false);
     progress_->setMaximumWidth(240);
     scroll_->setObjectName(QStringLiteral("reportsScroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setFocusPolicy(Qt::NoFocus);
 
     auto* page = new QVBoxLayout(this);
@@ -179,7 +176,6 @@ void ReportsView::refresh() {
     const bool costs = can("view_costs");
 
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 24);
     column->setSpacing(16);
@@ -201,8 +197,7 @@ void ReportsView::refresh() {
     column->addStretch(1);
 
     // The old content goes with its rows; the model of the sales list stays with the page.
-    delete scroll_->takeWidget();
-    scroll_->setWidget(content);
+    scroll_->replaceContent(content);
 }
 
 QWidget* ReportsView::salesHistory(bool costs) {

@@ -5,10 +5,10 @@
 #include "domain/models/report_section.h"
 
 class QProgressBar;
-class QScrollArea;
 
 namespace kavro {
 
+class ColumnScrollArea;
 class MetricGrid;
 class PageHeader;
 class ReportsViewModel;
@@ -47,7 +47,7 @@ private:
     SessionViewModel& session_;
     PageHeader* header_;
     QProgressBar* progress_;
-    QScrollArea* scroll_;
+    ColumnScrollArea* scroll_;
     MetricGrid* cards_ = nullptr;
     SalesHistoryModel* sales_;
 };

@@ -79,7 +79,7 @@ void SaleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                                                     Qt::ElideRight, subtitleRect.width()));
 
     // The buttons.
-    AppIcons::icon(AppIcons::Kind::print, AppTheme::onSurfaceVariant()).paint(painter, printButton(rect).adjusted(7, 7, -7, -7));
+    AppIcons::icon(AppIcons::Kind::printer, AppTheme::onSurfaceVariant()).paint(painter, printButton(rect).adjusted(7, 7, -7, -7));
     if (canReturn) {
         AppIcons::icon(AppIcons::Kind::undo, AppTheme::onSurfaceVariant())
             .paint(painter, returnButton(rect).adjusted(7, 7, -7, -7));

@@ -21,6 +21,7 @@
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/platform_services.h"
 #include "ui/core/platform/url_opener.h"
+#include "ui/kavro_app.h"
 #include "ui/main.h"
 #include "ui/view_models/reports_view_model.h"
 
@@ -98,6 +99,10 @@ public:
 // screen shown. The target is 2 s.
 void BM_StartUpToLoginScreen(benchmark::State& state) {
     ReportsShop& shop = ReportsShop::shared();
+    // The program refuses a data folder another connection holds; this benchmark runs last.
+    shop.release();
+    // As in the load above: the default period then covers the shop's busiest 31 days.
+    AppClock::FixedNow now(ReportsShop::kNow - 86400);
     QApplication& app = application();
     ShopFolder folder(shop.folder().string());
     NoPrinters printing;
@@ -109,6 +114,10 @@ void BM_StartUpToLoginScreen(benchmark::State& state) {
         std::unique_ptr<QWidget> window = kavro::main(platform);
         app.processEvents();
         seconds += since(at);
+        if (qobject_cast<KavroApp*>(window.get()) == nullptr) {
+            state.SkipWithError("start-up ended on the failure screen");
+            break;
+        }
         window.reset();
         app.processEvents();
     }

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "ui/core/widgets/list_row.h"
 #include "ui/core/widgets/page_header.h"
 #include "ui_test_support.h"
 
@@ -17,14 +18,15 @@ protected:
     QWidget window_;
 };
 
-// A header with a subtitle made while the main window is active opens no window of its own, which
-// would take the activation and leave the keyboard focus nowhere.
-TEST_F(PageHeaderTest, ASubtitledHeaderLeavesTheActiveWindowActive) {
+// A header or a list row with a subtitle, made while the main window is active, opens no window of
+// its own, which would take the activation and leave the keyboard focus nowhere.
+TEST_F(PageHeaderTest, SubtitledHeadersAndRowsLeaveTheActiveWindowActive) {
     window_.show();
     QApplication::setActiveWindow(&window_);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
     PageHeader header("Сводка", "Главные показатели");
     header.setSubtitle("За месяц");
+    ListRow row(nullptr, "Кофе молотый", "3 шт.", "600,00 ₽");
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), &window_);
     for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_FALSE(top->isVisible() && top != &window_);

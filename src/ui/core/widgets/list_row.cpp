@@ -11,7 +11,11 @@ namespace kavro {
 
 ListRow::ListRow(QWidget* leading, const QString& title, const QString& subtitle, const QString& value,
                  QWidget* parent)
-    : QWidget(parent), title_(new ElidedLabel(title)), subtitle_(new ElidedLabel(subtitle)), value_(new QLabel(value)) {
+    // Children from the start, like the page header's labels: a parentless label shown would be a window.
+    : QWidget(parent),
+      title_(new ElidedLabel(title, this)),
+      subtitle_(new ElidedLabel(subtitle, this)),
+      value_(new QLabel(value, this)) {
     setObjectName(QStringLiteral("listRow"));
     title_->setObjectName(QStringLiteral("rowTitle"));
     subtitle_->setObjectName(QStringLiteral("rowSubtitle"));

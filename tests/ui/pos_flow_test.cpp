@@ -46,9 +46,6 @@ protected:
         cheeseId_ = addProduct("Сыр российский", 100000, 10, "");
         window_->findChild<QToolButton*>(QStringLiteral("nav_pos"))->click();
         settle();
-        // The offscreen platform drops the window's activation when the login screen goes.
-        window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
         ASSERT_NE(till(), nullptr);
     }
 
@@ -135,6 +132,45 @@ protected:
     std::int64_t breadId_ = 0;
     std::int64_t cheeseId_ = 0;
 };
+
+// Records every window other than the main one that is shown, however briefly.
+class StrayWindows : public QObject {
+public:
+    explicit StrayWindows(QWidget* main) : main_(main) { qApp->installEventFilter(this); }
+    ~StrayWindows() override { qApp->removeEventFilter(this); }
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget != nullptr && widget->isWindow() && widget != main_) {
+            shown << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
+        }
+        return false;
+    }
+
+private:
+    QWidget* main_;
+};
+
+// Opening the till shows none of its parts as a window of its own, which would take the
+// activation from the main window and leave the keyboard focus nowhere.
+TEST_F(PosFlowTest, OpeningTheTillKeepsTheMainWindowActive) {
+    start();
+    loginWithPin(defaultPin);
+    settle();
+    ASSERT_EQ(QApplication::activeWindow(), window_.get());
+    StrayWindows strays(window_.get());
+    window_->findChild<QToolButton*>(QStringLiteral("nav_pos"))->click();
+    settle();
+    ASSERT_NE(till(), nullptr);
+    EXPECT_EQ(strays.shown.join(QStringLiteral(", ")).toStdString(), "");
+    EXPECT_EQ(QApplication::activeWindow(), window_.get());
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(top->isVisible() && top != window_.get()) << top->objectName().toStdString();
+    }
+    EXPECT_EQ(searchField(), QApplication::focusWidget());
+}
 
 TEST_F(PosFlowTest, ScanningAndSearchingFillTheCartWithinTheStock) {
     openTill();

@@ -50,10 +50,11 @@ private:
 // What the repository alone reads for a step: a first page of each listing the step needs.
 double repositoryMs(const std::string& search, bool both, int runs = 3) {
     ProductsRepository& products = GoodsPage::instance().shop.repository().products();
+    constexpr int page = InventoryViewModel::firstPageSize;
     const auto start = Clock::now();
     for (int i = 0; i < runs; ++i) {
-        benchmark::DoNotOptimize(products.listProducts(false, search).size());
-        if (both) benchmark::DoNotOptimize(products.listProducts(true, search).size());
+        benchmark::DoNotOptimize(products.listProductsPage(false, search, 0, page).products.size());
+        if (both) benchmark::DoNotOptimize(products.listProductsPage(true, search, 0, page).products.size());
     }
     return millisecondsSince(start) / runs;
 }

@@ -110,6 +110,27 @@ private:
     bool released_ = false;
 };
 
+// The ranks of up to count entries of a state just before and just after a place in the order
+// (a name and a product id), nearest first.
+struct Neighbours {
+    std::vector<std::int64_t> before;
+    std::vector<std::int64_t> after;
+};
+
+Neighbours neighboursOf(SqliteConnection& db, bool archived, const std::string& name, std::int64_t productId,
+                        std::int64_t count) {
+    const std::vector<SqlValue> at{archived ? 1 : 0, name, productId, count};
+    const auto ranks = [&](const char* sql) {
+        std::vector<std::int64_t> found;
+        for (const SqlRow& row : db.query(sql, at)) found.push_back(row["rank"].integer());
+        return found;
+    };
+    return {ranks("SELECT rank FROM product_search.entries WHERE archived = ?1 AND (sort_key, pid) < (ukey(?2), ?3) "
+                  "ORDER BY sort_key DESC, pid DESC LIMIT ?4"),
+            ranks("SELECT rank FROM product_search.entries WHERE archived = ?1 AND (sort_key, pid) > (ukey(?2), ?3) "
+                  "ORDER BY sort_key, pid LIMIT ?4")};
+}
+
 std::string phraseOf(const std::string& run) { return "\"" + replaceAll(run, "\"", "\"\"") + "\""; }
 
 const char* const kCountGram =
@@ -350,7 +371,7 @@ void ProductSearchIndex::_sync(SqliteConnection& db, std::int64_t productId) {
                     {(*held)["name"].text(), (*held)["barcode"].text(), (*held)["sku"].text()}};
     }
     if (!product) {
-        if (old) _remove(db, *old, true);
+        if (old) _remove(db, *old);
         return;
     }
     Entry entry{0, productId, (*product)["state"].integer() != 0, (*product)["name"].text(),
@@ -365,28 +386,22 @@ void ProductSearchIndex::_sync(SqliteConnection& db, std::int64_t productId) {
         _count(db, entry, 1);
         return;
     }
-    if (old) _remove(db, *old, true);
-    _place(db, entry, true);
+    if (old) _remove(db, *old);
+    _place(db, entry);
 }
 
-void ProductSearchIndex::_remove(SqliteConnection& db, const Entry& entry, bool counted) {
+void ProductSearchIndex::_remove(SqliteConnection& db, const Entry& entry) {
     db.execute("DELETE FROM product_search.grams WHERE rowid = ?", {entry.rank});
     db.execute("DELETE FROM product_search.entries WHERE rank = ?", {entry.rank});
-    if (counted) _count(db, entry, -1);
+    _count(db, entry, -1);
 }
 
-void ProductSearchIndex::_place(SqliteConnection& db, Entry& entry, bool counted) {
+void ProductSearchIndex::_place(SqliteConnection& db, Entry& entry) {
     const std::int64_t base = baseOf(entry.archived);
-    const std::vector<SqlValue> at{entry.archived ? 1 : 0, entry.name, entry.productId};
-    const auto before = db.scalar(
-        "SELECT rank FROM product_search.entries WHERE archived = ?1 AND (sort_key, pid) < (ukey(?2), ?3) "
-        "ORDER BY sort_key DESC, pid DESC LIMIT 1", at).toInt();
-    const auto after = db.scalar(
-        "SELECT rank FROM product_search.entries WHERE archived = ?1 AND (sort_key, pid) > (ukey(?2), ?3) "
-        "ORDER BY sort_key, pid LIMIT 1", at).toInt();
-    const std::int64_t low = before.value_or(base);
-    const std::int64_t high = after.value_or(base + kStateSpan);
-    if (!after && high - low > kSpacing) {
+    const Neighbours next = neighboursOf(db, entry.archived, entry.name, entry.productId, 1);
+    const std::int64_t low = next.before.empty() ? base : next.before.front();
+    const std::int64_t high = next.after.empty() ? base + kStateSpan : next.after.front();
+    if (next.after.empty() && high - low > kSpacing) {
         entry.rank = low + kSpacing;  // at the end: the usual spacing
     } else if (high - low >= 2) {
         entry.rank = low + (high - low) / 2;
@@ -396,43 +411,31 @@ void ProductSearchIndex::_place(SqliteConnection& db, Entry& entry, bool counted
     db.execute("INSERT INTO product_search.entries (rank, pid, archived, sort_key) VALUES (?1, ?2, ?3, ukey(?4))",
                {entry.rank, entry.productId, entry.archived ? 1 : 0, entry.name});
     db.execute(kInsertText, {entry.rank, entry.folded[0], entry.folded[1], entry.folded[2]});
-    if (counted) _count(db, entry, 1);
+    _count(db, entry, 1);
 }
 
 void ProductSearchIndex::_relabel(SqliteConnection& db, Entry& entry) {
     // No room left between the neighbours: the entries around the new one are spread evenly over
     // a window wide enough to give each of them room again.
     const std::int64_t base = baseOf(entry.archived);
-    const std::vector<SqlValue> at{entry.archived ? 1 : 0, entry.name, entry.productId};
-    std::vector<std::int64_t> before;
-    std::vector<std::int64_t> after;
+    Neighbours window;
     std::int64_t low = base;
     std::int64_t high = base + kStateSpan;
-    for (std::int64_t window = 8;; window *= 2) {
-        const auto ranks = [&](const char* sql) {
-            std::vector<SqlValue> params = at;
-            params.emplace_back(window + 1);
-            std::vector<std::int64_t> found;
-            for (const SqlRow& row : db.query(sql, params)) found.push_back(row["rank"].integer());
-            return found;
-        };
-        before = ranks("SELECT rank FROM product_search.entries WHERE archived = ?1 AND (sort_key, pid) < "
-                       "(ukey(?2), ?3) ORDER BY sort_key DESC, pid DESC LIMIT ?4");
-        after = ranks("SELECT rank FROM product_search.entries WHERE archived = ?1 AND (sort_key, pid) > "
-                      "(ukey(?2), ?3) ORDER BY sort_key, pid LIMIT ?4");
-        const auto limit = static_cast<std::size_t>(window);
-        low = before.size() > limit ? before[limit] : base;
-        high = after.size() > limit ? after[limit] : base + kStateSpan;
-        before.resize(std::min(before.size(), limit));
-        after.resize(std::min(after.size(), limit));
-        const auto slots = static_cast<std::int64_t>(before.size() + after.size() + 2);
+    for (std::size_t size = 8;; size *= 2) {
+        // One more on each side than the window holds: the ranks that bound it stay where they are.
+        window = neighboursOf(db, entry.archived, entry.name, entry.productId, static_cast<std::int64_t>(size) + 1);
+        low = window.before.size() > size ? window.before[size] : base;
+        high = window.after.size() > size ? window.after[size] : base + kStateSpan;
+        window.before.resize(std::min(window.before.size(), size));
+        window.after.resize(std::min(window.after.size(), size));
+        const auto slots = static_cast<std::int64_t>(window.before.size() + window.after.size() + 2);
         const bool wholeState = low == base && high == base + kStateSpan;
         if ((high - low) / slots >= kRelabelGap || wholeState) break;
     }
-    std::vector<std::int64_t> order(before.rbegin(), before.rend());
+    std::vector<std::int64_t> order(window.before.rbegin(), window.before.rend());
     const std::size_t slot = order.size();
     order.push_back(0);  // the new entry's place
-    order.insert(order.end(), after.begin(), after.end());
+    order.insert(order.end(), window.after.begin(), window.after.end());
     const std::int64_t step = (high - low) / static_cast<std::int64_t>(order.size() + 1);
 
     // Moved out of the way first (to ranks below every real one), then to their new ranks, so

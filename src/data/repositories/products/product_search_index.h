@@ -78,8 +78,8 @@ private:
     void _build(SqliteConnection& db);
     void _catchUp(SqliteConnection& db);
     void _sync(SqliteConnection& db, std::int64_t productId);
-    void _remove(SqliteConnection& db, const Entry& entry, bool counted);
-    void _place(SqliteConnection& db, Entry& entry, bool counted);
+    void _remove(SqliteConnection& db, const Entry& entry);
+    void _place(SqliteConnection& db, Entry& entry);
     void _relabel(SqliteConnection& db, Entry& entry);
     void _count(SqliteConnection& db, const Entry& entry, std::int64_t delta);
     void _markSeen(SqliteConnection& db);

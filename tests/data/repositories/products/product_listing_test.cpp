@@ -185,19 +185,18 @@ TEST_F(ProductListingTest, ARandomCatalogueListsAsTheTableDoesThroughEveryKindOf
         check("changes through the repository's connection");
     }
 
-    // Changes written through another connection leave audit rows; the index replays them.
+    // Changes made through another connection with their audit rows, as the program makes them.
     {
-        std::unique_ptr<SqliteConnection> other = std::make_unique<SqliteConnection>(databaseService().path());
+        SqliteConnection other(db().path());
         for (int i = 0; i < 20; ++i) {
             const std::int64_t id = random.pick(ids);
-            other->execute("UPDATE products SET name = ? WHERE id = ?", {random.name(), id});
-            other->execute("INSERT INTO audit_log (action, entity, entity_id) VALUES ('product.changed', "
-                                "'product', ?)",
-                                {id});
+            other.execute("UPDATE products SET name = ? WHERE id = ?", {random.name(), id});
+            other.execute("INSERT INTO audit_log (action, entity, entity_id) VALUES ('product.changed', 'product', ?)",
+                          {id});
         }
-        other->execute("DELETE FROM products WHERE id = ?", {ids.front()});
-        other->execute("INSERT INTO audit_log (action, entity, entity_id) VALUES ('product.deleted', 'product', ?)",
-                            {ids.front()});
+        other.execute("DELETE FROM products WHERE id = ?", {ids.front()});
+        other.execute("INSERT INTO audit_log (action, entity, entity_id) VALUES ('product.deleted', 'product', ?)",
+                      {ids.front()});
     }
     check("changes audited by another connection");
 }
@@ -336,19 +335,22 @@ TEST(ProductSearchIndexFile, AnIndexThatMissedItsLastCommitsOrIsBrokenIsMendedWh
     });
 }
 
-TEST_F(ProductListingTest, AListingInsideATransactionOnANewConnectionReadsTheTable) {
-    // A database of its own: one program holds a data folder at a time.
+TEST(ProductSearchIndexFile, AListingInsideATransactionBeforeTheIndexIsOpenReadsTheTable) {
+    test::TempDir home;
+    test::ScopedEnv homeEnv("HOME", home.path().c_str());
     test::TempDir support;
-    std::unique_ptr<DatabaseService> reopened = DatabaseService::open(support.path().string());
-    reopened->db().execute("INSERT INTO products (name) VALUES ('Молоко')");
-    KavroRepository repository(*reopened);
-    reopened->transaction([&] {
-        reopened->db().execute("INSERT INTO products (name) VALUES ('Молочай')");
+    std::unique_ptr<DatabaseService> database = DatabaseService::open(support.path().string());
+    KavroRepository repository(*database);
+    database->db().execute("INSERT INTO products (name) VALUES ('Молоко')");
+    database->transaction([&] {
+        database->db().execute("INSERT INTO products (name) VALUES ('Молочай')");
         const ProductPage page = repository.products().listProductsPage(false, "МОЛ", 0, 5);
         EXPECT_EQ(namesOf(page.products), (std::vector<std::string>{"Молоко", "Молочай"}));
         EXPECT_EQ(page.total, 2);
     });
+    EXPECT_FALSE(fs::exists(support.path() / "Kavro" / "cache" / "product-search.db"));
     EXPECT_EQ(repository.products().listProductsPage(false, "МОЛ", 0, 5).total, 2);
+    EXPECT_TRUE(fs::exists(support.path() / "Kavro" / "cache" / "product-search.db"));
 }
 
 }  // namespace

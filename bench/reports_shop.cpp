@@ -137,6 +137,11 @@ ReportsShop& ReportsShop::shared() {
     return shop;
 }
 
+void ReportsShop::release() {
+    repository_.reset();
+    database_.reset();
+}
+
 void ReportsShop::seed() {
     const auto start = std::chrono::steady_clock::now();
     SqliteConnection& db = database_->db();

@@ -31,6 +31,11 @@ public:
 
     DatabaseService& database() { return *database_; }
     KavroRepository& repository() { return *repository_; }
+    // Closes the shop's own connection, and with it the data folder's lock, so that a start of the
+    // program can open the folder; database() and repository() are then gone.
+    void release();
+    // The home folder the database lives under, as start-up is given it.
+    const std::filesystem::path& folder() const { return folder_; }
 
 private:
     ReportsShop();

@@ -49,6 +49,9 @@ public:
 private:
     Till() : shop_(SeededDatabase::shared({.products = 100'000})), inventory_(shop_.repository()),
              pos_(shop_.repository(), inventory_) {
+        // As at start-up, the goods are loaded before the till is ever shown; that first listing
+        // also builds the catalogue's search index, a one-off cost no refill of the grid pays.
+        inventory_.load();
         std::vector<SqlRow> rows =
             db().query("SELECT barcode FROM products WHERE archived = 0 AND stock >= 1 AND barcode <> ''");
         std::mt19937 random(20260310);

@@ -18,6 +18,7 @@
 #include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/pos_view_model.h"
+#include "ui/view_models/reports_view_model.h"
 #include "ui/view_models/session_view_model.h"
 
 namespace kavro {
@@ -58,13 +59,19 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     // Its first check is queued, so it runs after start-up; a failed start-up destroys it first.
     objects->delivery_->start();
 
-    step = "AdminViewModel";
-    objects->admin_ = std::make_unique<AdminViewModel>(*objects->repository_);
-    objects->admin_->load();
-
+    // The view models that hold data load at once, before the first frame.
     step = "InventoryViewModel::load";
     objects->inventory_ = std::make_unique<InventoryViewModel>(*objects->repository_);
     objects->inventory_->load();
+
+    step = "ReportsViewModel::load";
+    InventoryViewModel& inventory = *objects->inventory_;
+    objects->reports_ = std::make_unique<ReportsViewModel>(*objects->repository_, [&inventory] { inventory.load(); });
+    objects->reports_->load();
+
+    step = "AdminViewModel::load";
+    objects->admin_ = std::make_unique<AdminViewModel>(*objects->repository_);
+    objects->admin_->load();
 
     step = "SessionViewModel";
     objects->session_ = std::make_unique<SessionViewModel>(*objects->repository_);
@@ -83,9 +90,10 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     registry.provide(*objects->forms_);
     registry.provide(*objects->delivery_);
     registry.provide(*objects->session_);
-    registry.provide(*objects->admin_);
     registry.provide(*objects->inventory_);
     registry.provide(*objects->pos_);
+    registry.provide(*objects->reports_);
+    registry.provide(*objects->admin_);
     registry.provide(*platform.directories);
     registry.provide(*platform.printing);
     registry.provide(*platform.urls);

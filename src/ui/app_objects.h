@@ -19,6 +19,7 @@ class PrintingService;
 class ReceiptService;
 class ReportDocumentService;
 class ReportDeliveryService;
+class ReportsViewModel;
 class SessionViewModel;
 
 // Owns the long-lived objects that start-up makes, each exactly once, and provides them to the
@@ -48,8 +49,9 @@ private:
     std::unique_ptr<FormPrintService> forms_;
     std::unique_ptr<ReportDeliveryService> delivery_;
     // The view models that hold data, each loaded as soon as it is made.
-    std::unique_ptr<AdminViewModel> admin_;
     std::unique_ptr<InventoryViewModel> inventory_;
+    std::unique_ptr<ReportsViewModel> reports_;
+    std::unique_ptr<AdminViewModel> admin_;
     std::unique_ptr<SessionViewModel> session_;
     std::unique_ptr<PosViewModel> pos_;
     ServiceRegistry registry_;

@@ -49,7 +49,7 @@ TEST(AppIconsTest, FilledVariantKeepsTheInnerLinesAndHolesOpen) {
 
 TEST(AppIconsTest, SheetOfEveryIconForTheEye) {
     ensureQtApplication();
-    constexpr int kinds = static_cast<int>(AppIcons::Kind::menu) + 1;
+    constexpr int kinds = static_cast<int>(AppIcons::Kind::coins) + 1;
     QPixmap sheet(kinds * (kSize + 8), 2 * (kSize + 8));
     sheet.fill(QColor(0xA6, 0xF2, 0xDA));
     QPainter painter(&sheet);

@@ -1,8 +1,11 @@
 #include <set>
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
+#include "ui/core/widgets/list_row.h"
 #include "ui/core/widgets/page_header.h"
 #include "ui_test_support.h"
 
@@ -14,6 +17,20 @@ protected:
     QtApplicationScope qt_;
     QWidget window_;
 };
+
+// A header or a list row with a subtitle, made while the main window is active, opens no window of
+// its own, which would take the activation and leave the keyboard focus nowhere.
+TEST_F(PageHeaderTest, SubtitledHeadersAndRowsLeaveTheActiveWindowActive) {
+    window_.show();
+    QApplication::setActiveWindow(&window_);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    PageHeader header("Сводка", "Главные показатели");
+    header.setSubtitle("За месяц");
+    ListRow row(nullptr, "Кофе молотый", "3 шт.", "600,00 ₽");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &window_);
+    for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_FALSE(top->isVisible() && top != &window_);
+}
 
 TEST_F(PageHeaderTest, ActionsOnlyWhenGivenAndTheyWrapWhenSpaceRunsOut) {
     auto* layout = new QVBoxLayout(&window_);

@@ -3,6 +3,7 @@
 // receipt, cash moved by hand and the blind close of the shift.
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QApplication>
 #include <QLabel>
@@ -15,17 +16,20 @@
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database_service.h"
+#include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/sales/sales_repository.h"
 #include "domain/stock/product_input.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/widgets/snack_bar.h"
+#include "ui/features/employees/employee_dialog.h"
 #include "ui/features/pos/cash_dialog.h"
 #include "ui/features/pos/checkout_dialog.h"
 #include "ui/features/pos/close_shift_dialog.h"
 #include "ui/features/pos/product_grid_model.h"
 #include "ui/features/pos/receipt_dialog.h"
 #include "ui/kavro_app.h"
+#include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/session_view_model.h"
 #include "ui_test_support.h"
@@ -44,12 +48,20 @@ protected:
         milkId_ = addProduct("Молоко 3,2%", 8900, 5, "4601234567890");
         breadId_ = addProduct("Хлеб бородинский", 6000, 1, "");
         cheeseId_ = addProduct("Сыр российский", 100000, 10, "");
-        window_->findChild<QToolButton*>(QStringLiteral("nav_pos"))->click();
-        settle();
-        // The offscreen platform drops the window's activation when the login screen goes.
-        window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        showPage("nav_pos");
         ASSERT_NE(till(), nullptr);
+    }
+
+    void showPage(const char* navButton) {
+        child<QToolButton>(window_.get(), navButton)->click();
+        settle();
+    }
+    // Logs out through the shell and back in as someone else, landing on "Касса".
+    void switchTo(const QString& pin) {
+        QTest::mouseClick(child<QToolButton>(window_.get(), "logoutButton"), Qt::LeftButton);
+        settle();
+        loginWithPin(pin);
+        showPage("nav_pos");
     }
 
     std::int64_t addProduct(const std::string& name, std::int64_t priceMinor, double stock, const std::string& barcode) {
@@ -135,6 +147,45 @@ protected:
     std::int64_t breadId_ = 0;
     std::int64_t cheeseId_ = 0;
 };
+
+// Records every window other than the main one that is shown, however briefly.
+class StrayWindows : public QObject {
+public:
+    explicit StrayWindows(QWidget* main) : main_(main) { qApp->installEventFilter(this); }
+    ~StrayWindows() override { qApp->removeEventFilter(this); }
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget != nullptr && widget->isWindow() && widget != main_) {
+            shown << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName();
+        }
+        return false;
+    }
+
+private:
+    QWidget* main_;
+};
+
+// Opening the till shows none of its parts as a window of its own, which would take the
+// activation from the main window and leave the keyboard focus nowhere.
+TEST_F(PosFlowTest, OpeningTheTillKeepsTheMainWindowActive) {
+    start();
+    loginWithPin(defaultPin);
+    settle();
+    ASSERT_EQ(QApplication::activeWindow(), window_.get());
+    StrayWindows strays(window_.get());
+    window_->findChild<QToolButton*>(QStringLiteral("nav_pos"))->click();
+    settle();
+    ASSERT_NE(till(), nullptr);
+    EXPECT_EQ(strays.shown.join(QStringLiteral(", ")).toStdString(), "");
+    EXPECT_EQ(QApplication::activeWindow(), window_.get());
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        EXPECT_FALSE(top->isVisible() && top != window_.get()) << top->objectName().toStdString();
+    }
+    EXPECT_EQ(searchField(), QApplication::focusWidget());
+}
 
 TEST_F(PosFlowTest, ScanningAndSearchingFillTheCartWithinTheStock) {
     openTill();
@@ -316,6 +367,42 @@ TEST_F(PosFlowTest, ADiscountShowsThePriceWithoutItAndIsOfferedOnlyWithTheRight)
     CheckoutDialog noRight(pos(), cashier);
     EXPECT_EQ(noRight.findChild<QLineEdit*>(QStringLiteral("discountField")), nullptr);
     EXPECT_EQ(noRight.amounts().discount, Money::zero);
+}
+
+TEST_F(PosFlowTest, ACashierSeesTheDiscountFieldOnlyOnceTheAdministratorTicksTheRight) {
+    openTill();
+    const Employee irina = repository().employees().saveEmployee(std::nullopt, "Ирина", {"sell"}, "1111", "cashier");
+    app().registry().get<AdminViewModel>().load();
+
+    switchTo(QStringLiteral("1111"));
+    QTest::mouseClick(child<QPushButton>(till(), "shiftButton"), Qt::LeftButton);
+    settle();
+    submit(QStringLiteral("сыр"));
+    CheckoutDialog* checkout = pay();
+    EXPECT_EQ(checkout->findChild<QLineEdit*>(QStringLiteral("discountField")), nullptr);
+    QTest::mouseClick(child<QPushButton>(checkout, "checkoutCancel"), Qt::LeftButton);
+    settle();
+
+    // The administrator ticks "Скидки на чек" on her card.
+    switchTo(QString::fromLatin1(defaultPin));
+    showPage("nav_employees");
+    QTest::mouseClick(child<QToolButton>(window_.get(), ("editEmployee_" + std::to_string(irina.id())).c_str()),
+                      Qt::LeftButton);
+    settle();
+    auto* dialog = child<EmployeeDialog>(window_.get(), "employeeDialog");
+    auto* discountTile = child<QCheckBox>(dialog, "permission_give_discount");
+    EXPECT_EQ(discountTile->text(), QStringLiteral("Скидки на чек"));
+    discountTile->click();
+    QTest::mouseClick(child<QPushButton>(dialog, "saveEmployeeButton"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(window_->findChild<EmployeeDialog*>(), nullptr);
+
+    // Her shift is still open; her next checkout offers the discount.
+    switchTo(QStringLiteral("1111"));
+    EXPECT_EQ(payButton()->text(), QStringLiteral("К оплате"));
+    submit(QStringLiteral("сыр"));
+    checkout = pay();
+    EXPECT_TRUE(child<QLineEdit>(checkout, "discountField")->isVisibleTo(checkout));
 }
 
 TEST_F(PosFlowTest, CashMovesWithinTheDrawerAndTheShiftClosesOnlyOnAReadableCount) {

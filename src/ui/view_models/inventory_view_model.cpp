@@ -25,7 +25,7 @@ InventoryViewModel::InventoryViewModel(KavroRepository& repository, QObject* par
       suppliers_(listOf<Supplier>({})) {}
 
 ProductPage InventoryViewModel::productsPage(bool archived, std::int64_t offset, int limit) const {
-    return listProductsPage(repository_.products(), archived, search_, offset, limit);
+    return repository_.products().listProductsPage(archived, search_, offset, limit);
 }
 
 ProductPage InventoryViewModel::firstPage(bool archived) const {

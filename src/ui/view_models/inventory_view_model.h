@@ -13,7 +13,7 @@
 #include "domain/models/supplier.h"
 #include "domain/stock/document_line_input.h"
 #include "domain/stock/product_input.h"
-#include "ui/view_models/product_page.h"
+#include "data/repositories/products/product_page.h"
 
 namespace kavro {
 

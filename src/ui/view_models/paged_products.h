@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "ui/view_models/product_page.h"
+#include "data/repositories/products/product_page.h"
 
 namespace kavro {
 

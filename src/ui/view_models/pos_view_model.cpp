@@ -36,7 +36,7 @@ std::vector<Product> PosViewModel::searchProducts(const std::string& text) const
 }
 
 ProductPage PosViewModel::searchProductsPage(const std::string& text, std::int64_t offset, int limit) const {
-    return listProductsPage(repository_.products(), false, text, offset, limit);
+    return repository_.products().listProductsPage(false, text, offset, limit);
 }
 
 std::vector<CartItem>::iterator PosViewModel::lineOf(std::int64_t productId) {

@@ -12,7 +12,7 @@
 #include "domain/models/employee.h"
 #include "domain/models/product.h"
 #include "domain/models/sale.h"
-#include "ui/view_models/product_page.h"
+#include "data/repositories/products/product_page.h"
 
 namespace kavro {
 

@@ -127,6 +127,38 @@ Glyph glyph(AppIcons::Kind kind) {
         l.moveTo(4, 12); l.lineTo(20, 12);
         l.moveTo(4, 17); l.lineTo(20, 17);
         break;
+    case Kind::refresh:
+        l.moveTo(19, 12); l.arcTo(5, 5, 14, 14, 0, 300);
+        l.moveTo(19, 5); l.lineTo(19, 10); l.lineTo(14, 10);
+        break;
+    case Kind::undo:
+        l.moveTo(9, 5); l.lineTo(4, 10); l.lineTo(9, 15);
+        l.moveTo(4, 10); l.lineTo(14, 10); l.cubicTo(22, 10, 22, 20, 14, 20); l.lineTo(8, 20);
+        break;
+    case Kind::warning:
+        p.moveTo(12, 3); p.lineTo(22, 20.5); p.lineTo(2, 20.5); p.closeSubpath();
+        l.moveTo(12, 9); l.lineTo(12, 14);
+        l.moveTo(12, 16.5); l.lineTo(12, 17.5);
+        break;
+    case Kind::calendar:
+        p.addRoundedRect(3, 5, 18, 16, 2, 2);
+        l.moveTo(3, 10); l.lineTo(21, 10);
+        l.moveTo(8, 3); l.lineTo(8, 7);
+        l.moveTo(16, 3); l.lineTo(16, 7);
+        break;
+    case Kind::send:
+        p.moveTo(3, 4); p.lineTo(21, 12); p.lineTo(3, 20); p.lineTo(6, 12); p.closeSubpath();
+        l.moveTo(6, 12); l.lineTo(13, 12);
+        break;
+    case Kind::download:
+        l.moveTo(12, 3); l.lineTo(12, 15);
+        l.moveTo(7, 10); l.lineTo(12, 15); l.lineTo(17, 10);
+        l.moveTo(4, 20); l.lineTo(20, 20);
+        break;
+    case Kind::coins:
+        p.addEllipse(QPointF(9, 9), 6, 6);
+        p.addEllipse(QPointF(15, 15), 6, 6);
+        break;
     case Kind::personAdd:
         p.addEllipse(QPointF(10, 8), 4, 4);
         p.moveTo(2, 21); p.cubicTo(2, 13, 18, 13, 18, 21); p.closeSubpath();

@@ -11,4 +11,10 @@ ColumnScrollArea::ColumnScrollArea(QWidget* content, QWidget* parent) : QScrollA
     content->setAutoFillBackground(false);
 }
 
+void ColumnScrollArea::replaceContent(QWidget* content) {
+    delete takeWidget();
+    setWidget(content);
+    content->setAutoFillBackground(false);
+}
+
 }  // namespace kavro

@@ -10,6 +10,9 @@ class ColumnScrollArea : public QScrollArea {
     Q_OBJECT
 public:
     explicit ColumnScrollArea(QWidget* content, QWidget* parent = nullptr);
+
+    // Puts new content in place of the old one, which is deleted with its children.
+    void replaceContent(QWidget* content);
 };
 
 }  // namespace kavro

@@ -11,7 +11,9 @@ namespace kavro {
 
 PageHeader::PageHeader(const QString& title, const QString& subtitle, const QList<QWidget*>& actions,
                        QWidget* parent)
-    : QWidget(parent), title_(new QLabel(title)), subtitle_(new QLabel(subtitle)) {
+    // Children from the start: showing a parentless label would open it as a window of its own
+    // for a moment and take the activation from the main window.
+    : QWidget(parent), title_(new QLabel(title, this)), subtitle_(new QLabel(subtitle, this)) {
     setObjectName(QStringLiteral("pageHeader"));
     title_->setObjectName(QStringLiteral("pageTitle"));
     subtitle_->setObjectName(QStringLiteral("pageSubtitle"));

@@ -16,8 +16,10 @@ ProductPicker::ProductPicker(ProductGridModel::PageSource source, QWidget* paren
     : QFrame(parent),
       model_(std::move(source)),
       search_(new QLineEdit),
-      grid_(new ProductGridView(model_)),
-      nothing_(new QLabel(QStringLiteral("Ничего не найдено"))),
+      // Children from the start: the stack shows its first widget as it is added, and a widget
+      // without a parent would open as a window of its own.
+      grid_(new ProductGridView(model_, this)),
+      nothing_(new QLabel(QStringLiteral("Ничего не найдено"), this)),
       stack_(new QStackedLayout) {
     setObjectName(QStringLiteral("productPicker"));
     setProperty("card", true);

@@ -4,9 +4,11 @@
 #include <QWidget>
 
 #include "ui/core/widgets/page_header.h"
+#include "ui/features/dashboard/dashboard_view.h"
 #include "ui/features/employees/employees_view.h"
 #include "ui/features/pos/pos_view.h"
 #include "ui/features/products/products_view.h"
+#include "ui/features/reports/reports_view.h"
 
 namespace kavro {
 
@@ -27,19 +29,23 @@ QWidget* titleOnlyPage(const ShellDestination& destination) {
 QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegistry& registry) {
     QWidget* page = nullptr;
     switch (destination.page) {
+    case ShellDestination::Page::dashboard:
+        page = new DashboardView(registry);
+        break;
+    case ShellDestination::Page::reports:
+        page = new ReportsView(registry);
+        break;
     case ShellDestination::Page::pos:
         page = new PosView(registry);
         break;
     case ShellDestination::Page::products:
         page = new ProductsView(registry);
         break;
-    case ShellDestination::Page::dashboard:
     case ShellDestination::Page::documents:
     case ShellDestination::Page::stock:
     case ShellDestination::Page::suppliers:
     case ShellDestination::Page::customers:
     case ShellDestination::Page::finance:
-    case ShellDestination::Page::reports:
     case ShellDestination::Page::taxes:
     case ShellDestination::Page::settings:
         page = titleOnlyPage(destination);

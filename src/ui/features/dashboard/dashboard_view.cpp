@@ -1,0 +1,167 @@
+#include "ui/features/dashboard/dashboard_view.h"
+
+#include <algorithm>
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+
+#include "domain/models/employee.h"
+#include "ui/core/formatters/formatters.h"
+#include "ui/core/registry/service_registry.h"
+#include "ui/core/theme/app_icons.h"
+#include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/column_scroll_area.h"
+#include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/list_row.h"
+#include "ui/core/widgets/metric_grid.h"
+#include "ui/core/widgets/page_header.h"
+#include "ui/core/widgets/round_badge.h"
+#include "ui/core/widgets/titled_card.h"
+#include "ui/view_models/reports_view_model.h"
+#include "ui/view_models/session_view_model.h"
+
+namespace kavro {
+
+namespace {
+
+constexpr std::size_t listedLowStock = 10;
+
+QColor amber() { return QColor(0xB2, 0x6A, 0x00); }
+
+QColor faded(QColor colour, int alpha) {
+    colour.setAlpha(alpha);
+    return colour;
+}
+
+QWidget* bestSellersCard(const ReportSummary& summary) {
+    auto* card = new TitledCard(QStringLiteral("Хиты продаж"));
+    card->setObjectName(QStringLiteral("bestSellersCard"));
+    if (summary.topProducts().empty()) {
+        card->addEmptyText(QStringLiteral("Продаж за период пока нет"));
+    }
+    int position = 0;
+    for (const TopProduct& product : summary.topProducts()) {
+        auto* badge = new RoundBadge(QString::number(++position), AppTheme::primary(), faded(AppTheme::primary(), 31));
+        auto* row = new ListRow(badge, QString::fromStdString(product.name()),
+                                quantity(product.quantity()) + QStringLiteral(" шт."), money(product.revenue()));
+        row->emphasiseValue();
+        card->body()->addWidget(row);
+    }
+    card->body()->addStretch(1);
+    return card;
+}
+
+QWidget* runningOutCard(const ReportSummary& summary) {
+    auto* card = new TitledCard(QStringLiteral("Заканчивается"));
+    card->setObjectName(QStringLiteral("runningOutCard"));
+    const std::vector<Product>& low = summary.lowStock();
+    if (low.empty()) {
+        card->addEmptyText(QStringLiteral("Остатки в норме"));
+    } else {
+        auto* count = new RoundBadge(QString::number(low.size()), amber(), faded(amber(), 38));
+        count->setObjectName(QStringLiteral("lowStockCount"));
+        card->titleRow()->insertWidget(1, count);
+    }
+    for (std::size_t i = 0; i < std::min(low.size(), listedLowStock); ++i) {
+        const Product& product = low[i];
+        auto* mark = new QLabel;
+        mark->setPixmap(AppIcons::icon(AppIcons::Kind::warning, amber()).pixmap(22, 22));
+        auto* row = new ListRow(mark, QString::fromStdString(product.name()),
+                                QStringLiteral("Минимум: ") + quantity(product.minStock()),
+                                quantity(product.stock()) + QLatin1Char(' ') + QString::fromStdString(product.unit()));
+        row->emphasiseValue(amber());
+        card->body()->addWidget(row);
+    }
+    card->body()->addStretch(1);
+    return card;
+}
+
+}  // namespace
+
+DashboardView::DashboardView(ServiceRegistry& registry, QWidget* parent)
+    : QWidget(parent),
+      reports_(registry.get<ReportsViewModel>()),
+      session_(registry.get<SessionViewModel>()),
+      progress_(new QProgressBar),
+      content_(new QWidget),
+      scroll_(new ColumnScrollArea(content_)),
+      cards_(new MetricGrid({twoColumnsFrom, fourColumnsFrom, 2.4, 3.0})),
+      lists_(new QBoxLayout(QBoxLayout::LeftToRight)) {
+    setObjectName(QStringLiteral("dashboardView"));
+
+    auto* refreshButton = new QToolButton;
+    refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    refreshButton->setToolTip(QStringLiteral("Обновить"));
+    refreshButton->setIcon(AppIcons::icon(AppIcons::Kind::refresh, AppTheme::onPrimaryContainer()));
+    refreshButton->setIconSize(QSize(22, 22));
+    refreshButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 12px; padding: 8px; }")
+                               .arg(AppTheme::primaryContainer().name()));
+    connect(refreshButton, &QToolButton::clicked, this, [this] { guarded(this, [this] { reports_.load(); }); });
+
+    progress_->setObjectName(QStringLiteral("dashboardProgress"));
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setMaximumWidth(240);
+
+    lists_->setSpacing(16);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    column->addWidget(cards_);
+    column->addLayout(lists_);
+    column->addStretch(1);
+
+    scroll_->setObjectName(QStringLiteral("dashboardScroll"));
+    // The page scrolls by the wheel; the area itself is no stop of the Tab key.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(24, 24, 24, 0);
+    page->setSpacing(16);
+    page->addWidget(new PageHeader(QStringLiteral("Сводка"),
+                                   QStringLiteral("Главные показатели за выбранные в отчётах 30 дней"), {refreshButton}));
+    page->addWidget(progress_, 0, Qt::AlignCenter);
+    page->addWidget(scroll_, 1);
+
+    connect(&reports_, &ReportsViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
+    connect(&session_, &SessionViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
+    refresh();
+}
+
+void DashboardView::refresh() {
+    const std::optional<ReportSummary>& summary = reports_.summary();
+    progress_->setVisible(!summary);
+    scroll_->setVisible(summary.has_value());
+    if (!summary) return;
+
+    const bool costs = session_.employee() && session_.employee()->can("view_costs");
+    QList<MetricGrid::Figure> figures{{QStringLiteral("Выручка"), money(summary->revenue()), AppIcons::Kind::barChart}};
+    if (costs) figures.append({QStringLiteral("Прибыль"), money(summary->profit()), AppIcons::Kind::savings});
+    figures.append({QStringLiteral("Средний чек"), money(summary->avgCheck()), AppIcons::Kind::receipt});
+    if (costs) {
+        figures.append({QStringLiteral("Стоимость склада"), money(summary->stockValue().toDouble()), AppIcons::Kind::box});
+    }
+    cards_->setFigures(figures);
+
+    delete bestSellers_;
+    delete runningOut_;
+    bestSellers_ = bestSellersCard(*summary);
+    runningOut_ = runningOutCard(*summary);
+    lists_->addWidget(bestSellers_, 1);
+    lists_->addWidget(runningOut_, 1);
+    fitWidth();
+}
+
+void DashboardView::fitWidth() {
+    cards_->fitPageWidth(width());
+    lists_->setDirection(width() >= listsSideBySideFrom ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+void DashboardView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitWidth();
+}
+
+}  // namespace kavro

@@ -1,0 +1,54 @@
+#include "ui/features/reports/period_picker_dialog.h"
+
+#include <QCalendarWidget>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/core/widgets/dialog_buttons.h"
+
+namespace kavro {
+
+PeriodPickerDialog::PeriodPickerDialog(QDate first, QDate last, QWidget* parent)
+    : QDialog(parent), first_(new QCalendarWidget), last_(new QCalendarWidget) {
+    setObjectName(QStringLiteral("periodPickerDialog"));
+    setWindowTitle(QStringLiteral("Период"));
+    // The one place where the toolkit's own texts (month and day names) are Russian.
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    setLocale(russian);
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    first_->setObjectName(QStringLiteral("periodFirst"));
+    last_->setObjectName(QStringLiteral("periodLast"));
+    for (QCalendarWidget* calendar : {first_, last_}) {
+        calendar->setLocale(russian);
+        calendar->setFirstDayOfWeek(Qt::Monday);
+        calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        calendar->setDateRange(earliest(), tomorrow);
+    }
+    first_->setSelectedDate(std::clamp(first, earliest(), tomorrow));
+    last_->setMinimumDate(first_->selectedDate());
+    last_->setSelectedDate(std::clamp(last, first_->selectedDate(), tomorrow));
+    // The last day never comes before the first.
+    connect(first_, &QCalendarWidget::selectionChanged, this,
+            [this] { last_->setMinimumDate(first_->selectedDate()); });
+
+    auto* calendars = new QGridLayout;
+    calendars->addWidget(new QLabel(QStringLiteral("С")), 0, 0);
+    calendars->addWidget(new QLabel(QStringLiteral("По")), 0, 1);
+    calendars->addWidget(first_, 1, 0);
+    calendars->addWidget(last_, 1, 1);
+
+    auto* buttons = new DialogButtons(*this, QStringLiteral("Отмена"), "periodCancel", QStringLiteral("Выбрать"), "periodApply");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(calendars);
+    layout->addLayout(buttons);
+}
+
+QDate PeriodPickerDialog::first() const { return first_->selectedDate(); }
+
+QDate PeriodPickerDialog::last() const { return last_->selectedDate(); }
+
+}  // namespace kavro

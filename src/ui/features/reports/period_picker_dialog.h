@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+
+class QCalendarWidget;
+
+namespace kavro {
+
+// Picks the first and the last day of a report period on two calendars, in Russian, from
+// 1 January 2020 to tomorrow.
+class PeriodPickerDialog : public QDialog {
+    Q_OBJECT
+public:
+    PeriodPickerDialog(QDate first, QDate last, QWidget* parent = nullptr);
+
+    QDate first() const;
+    QDate last() const;
+    static QDate earliest() { return QDate(2020, 1, 1); }
+
+private:
+    QCalendarWidget* first_;
+    QCalendarWidget* last_;
+};
+
+}  // namespace kavro

@@ -1,0 +1,317 @@
+#include "ui/features/reports/reports_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFrame>
+#include <QListView>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "data/services/delivery/report_delivery_service.h"
+#include "data/services/printing/receipt_service.h"
+#include "data/services/printing/report_document_service.h"
+#include "domain/models/employee.h"
+#include "ui/core/formatters/formatters.h"
+#include "ui/core/registry/service_registry.h"
+#include "ui/core/theme/app_icons.h"
+#include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/column_scroll_area.h"
+#include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/list_row.h"
+#include "ui/core/widgets/messages.h"
+#include "ui/core/widgets/metric_grid.h"
+#include "ui/core/widgets/page_header.h"
+#include "ui/core/widgets/round_badge.h"
+#include "ui/core/widgets/titled_card.h"
+#include "ui/features/reports/control_card.h"
+#include "ui/features/reports/period_picker_dialog.h"
+#include "ui/features/reports/report_sections_dialog.h"
+#include "ui/features/reports/return_sale_dialog.h"
+#include "ui/features/reports/sale_tile_delegate.h"
+#include "ui/features/reports/sales_history_model.h"
+#include "ui/view_models/admin_view_model.h"
+#include "ui/view_models/reports_view_model.h"
+#include "ui/view_models/session_view_model.h"
+
+namespace kavro {
+
+namespace {
+
+constexpr std::size_t listedAbcRows = 20;
+constexpr std::size_t listedSlowMovers = 15;
+
+QString dateText(Instant instant) { return dateTimeText(instant).section(QLatin1Char(' '), 0, 0); }
+
+QDate dateOf(Instant instant) {
+    const std::tm local = localTime(instant);
+    return QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+Instant midnightOf(QDate date) { return localInstant(date.year(), date.month(), date.day()); }
+
+QPushButton* action(const QString& text, const char* name, AppIcons::Kind icon) {
+    auto* button = new QPushButton(AppIcons::icon(icon, AppTheme::primary()), text);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+QColor classColour(const std::string& abcClass) {
+    if (abcClass == "A") return QColor(0x2E, 0x7D, 0x32);
+    if (abcClass == "B") return QColor(0xEF, 0x6C, 0x00);
+    return QColor(0x75, 0x75, 0x75);
+}
+
+QWidget* topProductsCard(const ReportSummary& summary) {
+    auto* card = new TitledCard(QStringLiteral("Продажи по товарам"));
+    card->setObjectName(QStringLiteral("topProductsCard"));
+    for (const TopProduct& product : summary.topProducts()) {
+        auto* row = new ListRow(nullptr, QString::fromStdString(product.name()),
+                                quantity(product.quantity()) + QStringLiteral(" шт."), money(product.revenue()));
+        row->emphasiseValue();
+        card->body()->addWidget(row);
+    }
+    return card;
+}
+
+QWidget* abcCard(const std::vector<AbcRow>& rows, bool costs) {
+    auto* card = new TitledCard(QStringLiteral("ABC-анализ"));
+    card->setObjectName(QStringLiteral("abcCard"));
+    const auto count = [&rows](const char* abcClass) {
+        return QString::number(std::count_if(rows.begin(), rows.end(), [abcClass](const AbcRow& row) { return row.abcClass() == abcClass; }));
+    };
+    card->addNote(QStringLiteral("A — товары, дающие первые 80 % выручки (") + count("A") +
+                  QStringLiteral(" шт.), B — следующие 15 % (") + count("B") + QStringLiteral("), C — остальные (") +
+                  count("C") + QStringLiteral(")"));
+    for (std::size_t i = 0; i < std::min(rows.size(), listedAbcRows); ++i) {
+        const AbcRow& row = rows[i];
+        QColor back = classColour(row.abcClass());
+        back.setAlpha(38);
+        auto* badge = new RoundBadge(QString::fromStdString(row.abcClass()), classColour(row.abcClass()), back);
+        QString subtitle = QString::number(row.share(), 'f', 1) + QStringLiteral(" % выручки");
+        if (costs) {
+            const double revenue = row.revenueMoney().toDouble();
+            const double margin = revenue == 0 ? 0 : row.profitMoney().toDouble() / revenue * 100;
+            subtitle += QStringLiteral(" · маржа ") + QString::number(margin, 'f', 0) + QStringLiteral(" %");
+        }
+        card->body()->addWidget(new ListRow(badge, QString::fromStdString(row.name()), subtitle, moneyText(row.revenueMoney())));
+    }
+    return card;
+}
+
+QWidget* slowMoversCard(const std::vector<SlowMover>& movers, Money deadStock) {
+    auto* card = new TitledCard(QStringLiteral("Не продаётся"));
+    card->setObjectName(QStringLiteral("slowMoversCard"));
+    card->addNote(QString::number(movers.size()) + QStringLiteral(" товаров лежат без продаж за 60 дней, в них ") +
+                  moneyText(deadStock));
+    for (std::size_t i = 0; i < std::min(movers.size(), listedSlowMovers); ++i) {
+        const SlowMover& mover = movers[i];
+        const QString subtitle = mover.lastSold() ? QStringLiteral("последняя продажа ") + dateText(*mover.lastSold())
+                                                  : QStringLiteral("ни разу не продавался");
+        card->body()->addWidget(new ListRow(nullptr, QString::fromStdString(mover.name()), subtitle,
+                                            quantity(mover.stock()) + QLatin1Char(' ') + QString::fromStdString(mover.unit()) +
+                                                QStringLiteral(" · ") + moneyText(mover.stockValueMoney())));
+    }
+    return card;
+}
+
+}  // namespace
+
+ReportsView::ReportsView(ServiceRegistry& registry, QWidget* parent)
+    : QWidget(parent),
+      registry_(registry),
+      reports_(registry.get<ReportsViewModel>()),
+      session_(registry.get<SessionViewModel>()),
+      progress_(new QProgressBar),
+      scroll_(new ColumnScrollArea(new QWidget)),
+      sales_(new SalesHistoryModel(this)) {
+    setObjectName(QStringLiteral("reportsView"));
+    QList<QWidget*> actions;
+    QPushButton* period = action(QStringLiteral("Период"), "periodButton", AppIcons::Kind::calendar);
+    connect(period, &QPushButton::clicked, this, [this] { guarded(this, [this] { pickPeriod(); }); });
+    actions << period;
+    if (can("send_reports")) {
+        QPushButton* send = action(QStringLiteral("Отправить"), "sendButton", AppIcons::Kind::send);
+        connect(send, &QPushButton::clicked, this,
+                [this] { guarded(this, [this] { chooseSections(QStringLiteral("Что отправить по почте"), true); }); });
+        QPushButton* print = action(QStringLiteral("Печать"), "printButton", AppIcons::Kind::printer);
+        connect(print, &QPushButton::clicked, this,
+                [this] { guarded(this, [this] { chooseSections(QStringLiteral("Что напечатать"), false); }); });
+        actions << send << print;
+    }
+    QPushButton* csv = action(QStringLiteral("Экспорт CSV"), "exportButton", AppIcons::Kind::download);
+    connect(csv, &QPushButton::clicked, this, [this] { guarded(this, [this] { exportCsv(); }); });
+    actions << csv;
+    header_ = new PageHeader(QStringLiteral("Отчёты"), QString(), actions);
+
+    progress_->setObjectName(QStringLiteral("reportsProgress"));
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setMaximumWidth(240);
+    scroll_->setObjectName(QStringLiteral("reportsScroll"));
+    scroll_->setFocusPolicy(Qt::NoFocus);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(24, 24, 24, 0);
+    page->setSpacing(16);
+    page->addWidget(header_);
+    page->addWidget(progress_, 0, Qt::AlignCenter);
+    page->addWidget(scroll_, 1);
+
+    connect(&reports_, &ReportsViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
+    connect(&session_, &SessionViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
+    refresh();
+}
+
+bool ReportsView::can(const char* right) const { return session_.employee() && session_.employee()->can(right); }
+
+void ReportsView::refresh() {
+    header_->setSubtitle(dateText(reports_.start()) + QStringLiteral(" — ") + dateText(reports_.end()));
+    const std::optional<ReportSummary>& summary = reports_.summary();
+    progress_->setVisible(!summary);
+    scroll_->setVisible(summary.has_value());
+    if (!summary) return;
+    const bool costs = can("view_costs");
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 24);
+    column->setSpacing(16);
+
+    cards_ = new MetricGrid({twoColumnsFrom, fourColumnsFrom, 2.45, 3.0});
+    QList<MetricGrid::Figure> figures{{QStringLiteral("Выручка"), money(summary->revenue()), AppIcons::Kind::barChart}};
+    if (costs) figures.append({QStringLiteral("Прибыль"), money(summary->profit()), AppIcons::Kind::savings});
+    figures.append({QStringLiteral("Продаж"), QString::number(summary->receiptCount()), AppIcons::Kind::receipt});
+    figures.append({QStringLiteral("Средний чек"), money(summary->avgCheck()), AppIcons::Kind::coins});
+    cards_->setFigures(figures);
+    cards_->fitPageWidth(width());
+    column->addWidget(cards_);
+
+    if (reports_.control()) column->addWidget(new ControlCard(*reports_.control(), costs));
+    if (!summary->topProducts().empty()) column->addWidget(topProductsCard(*summary));
+    if (!reports_.abc().empty()) column->addWidget(abcCard(reports_.abc(), costs));
+    if (!reports_.slowMovers().empty()) column->addWidget(slowMoversCard(reports_.slowMovers(), reports_.deadStockValue()));
+    column->addWidget(salesHistory(costs));
+    column->addStretch(1);
+
+    // The old content goes with its rows; the model of the sales list stays with the page.
+    scroll_->replaceContent(content);
+}
+
+QWidget* ReportsView::salesHistory(bool costs) {
+    auto* card = new TitledCard(QStringLiteral("История продаж"));
+    card->setObjectName(QStringLiteral("salesHistoryCard"));
+    const std::vector<Sale>& all = reports_.sales();
+    const bool more = all.size() > ReportsViewModel::recentLimit;
+    sales_->setSales(reports_.recentSales(), costs, can("returns"));
+    if (all.empty()) {
+        card->addEmptyText(QStringLiteral("Продаж за период нет"));
+        return card;
+    }
+    QString line = QString::number(all.size()) + QStringLiteral(" продаж на ") + moneyText(reports_.salesTotal());
+    if (more) line += QStringLiteral(" · ниже показаны последние 200");
+    card->addNote(line)->setObjectName(QStringLiteral("salesCountLine"));
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    card->body()->addWidget(divider);
+
+    auto* list = new QListView;
+    list->setObjectName(QStringLiteral("salesList"));
+    list->setModel(sales_);
+    auto* delegate = new SaleTileDelegate(list);
+    list->setItemDelegate(delegate);
+    list->setUniformItemSizes(true);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setMouseTracking(true);
+    // The page scrolls, not the list: it is as high as its tiles.
+    list->setFixedHeight(sales_->rowCount() * SaleTileDelegate::tileHeight + 2);
+    connect(delegate, &SaleTileDelegate::printRequested, this, [this](int row) { guarded(this, [this, row] { printReceipt(row); }); });
+    connect(delegate, &SaleTileDelegate::returnRequested, this, [this](int row) { guarded(this, [this, row] { askReturn(row); }); });
+    card->body()->addWidget(list);
+    if (more) {
+        card->addNote(QStringLiteral("Остальные ") + QString::number(all.size() - ReportsViewModel::recentLimit) +
+                      QStringLiteral(" продаж не показаны, но входят в итог и в выгрузку CSV. Чтобы увидеть их, выберите период короче."))
+            ->setObjectName(QStringLiteral("salesNotShown"));
+    }
+    return card;
+}
+
+void ReportsView::pickPeriod() {
+    auto* dialog = new PeriodPickerDialog(dateOf(reports_.start()), dateOf(reports_.end()), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<ReportsView> page(this);
+    connect(dialog, &QDialog::accepted, this, [page, dialog] {
+        if (!page) return;
+        guarded(page, [page, dialog] { page->reports_.setRange(midnightOf(dialog->first()), midnightOf(dialog->last())); });
+    });
+    dialog->open();
+}
+
+void ReportsView::chooseSections(const QString& title, bool send) {
+    auto* dialog = new ReportSectionsDialog(title, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<ReportsView> page(this);
+    connect(dialog, &QDialog::accepted, this, [page, dialog, send] {
+        if (!page || !page->isVisible()) return;
+        const ReportSectionSet sections = dialog->sections();
+        guarded(page, [&page, &sections, send] { send ? page->sendReport(sections) : page->printReport(sections); });
+    });
+    dialog->open();
+}
+
+void ReportsView::sendReport(const ReportSectionSet& sections) {
+    QPointer<ReportsView> page(this);
+    registry_.get<ReportDeliveryService>().sendNow(
+        reports_.start(), reports_.end(), sections, [page](std::exception_ptr error) {
+            // The answer comes later; the page may have been left meanwhile.
+            if (!page || !page->isVisible()) return;
+            if (error) {
+                showError(page, error);
+            } else {
+                showSuccess(page, QStringLiteral("Отчёт отправлен по почте"));
+            }
+        });
+}
+
+void ReportsView::printReport(const ReportSectionSet& sections) {
+    if (!reports_.control()) return;
+    registry_.get<ReportDocumentService>().printReport(*reports_.control(), sections,
+                                                       registry_.get<AdminViewModel>().settings());
+}
+
+void ReportsView::exportCsv() {
+    const std::string path = reports_.exportCsv();
+    showSuccess(this, QStringLiteral("CSV сохранён: ") + QString::fromStdString(path));
+}
+
+void ReportsView::printReceipt(int row) {
+    registry_.get<ReceiptService>().printReceipt(reports_.saleDetails(sales_->sale(row).id()));
+}
+
+void ReportsView::askReturn(int row) {
+    const Sale sale = sales_->sale(row);
+    auto* dialog = new ReturnSaleDialog(sale, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<ReportsView> page(this);
+    const std::int64_t saleId = sale.id();
+    connect(dialog, &QDialog::accepted, this, [page, saleId] {
+        if (!page || !page->isVisible() || !page->session_.employee()) return;
+        guarded(page, [page, saleId] {
+            page->reports_.returnSale(saleId, page->session_.employee()->id());
+            showSuccess(page, QStringLiteral("Возврат оформлен, остатки восстановлены"));
+        });
+    });
+    dialog->open();
+}
+
+void ReportsView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (cards_ != nullptr) cards_->fitPageWidth(width());
+}
+
+}  // namespace kavro

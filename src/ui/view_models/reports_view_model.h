@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "core/money/money.h"
+#include "core/time/period.h"
+#include "data/repositories/sales/sale_details.h"
+#include "domain/models/sale.h"
+#include "domain/reports/abc_row.h"
+#include "domain/reports/control_report.h"
+#include "domain/reports/report_summary.h"
+#include "domain/reports/slow_mover.h"
+
+namespace kavro {
+
+class KavroRepository;
+
+// The figures of the dashboard and the reports screen for one chosen period: the summary, the
+// control report, the period's sales, the ABC analysis and the slow movers. Every load replaces
+// them as a whole; the period stays where start-up or the user put it, whatever the clock does.
+class ReportsViewModel : public QObject {
+    Q_OBJECT
+public:
+    // How many of the period's sales the screens list; the rest only count in the totals.
+    static constexpr std::size_t recentLimit = 200;
+
+    // `reloadGoods` reloads the goods screens' view model after a return, since the stock changed.
+    ReportsViewModel(KavroRepository& repository, std::function<void()> reloadGoods, QObject* parent = nullptr);
+
+    Instant start() const { return start_; }
+    Instant end() const { return end_; }
+    const std::optional<ReportSummary>& summary() const { return summary_; }
+    const std::optional<ControlReport>& control() const { return control_; }
+    // Newest first, returned sales included.
+    const std::vector<Sale>& sales() const { return sales_; }
+    const std::vector<AbcRow>& abc() const { return abc_; }
+    const std::vector<SlowMover>& slowMovers() const { return slowMovers_; }
+
+    // The newest recentLimit sales.
+    std::span<const Sale> recentSales() const;
+    // All loaded sales, returned ones included.
+    Money salesTotal() const;
+    Money deadStockValue() const;
+
+    // Reads every figure of the period afresh and notifies once. A failing read leaves the
+    // figures read before it new and the later ones old, and notifies nobody.
+    void load();
+    // Stored as given, even a start after the end; then loads.
+    void setRange(Instant start, Instant end);
+    // Returns what is left of the sale; a refusal changes nothing and reloads nothing.
+    void returnSale(std::int64_t saleId, std::int64_t employeeId);
+    SaleDetails saleDetails(std::int64_t saleId);
+    // Writes the period's sales as CSV and gives the file's path.
+    std::string exportCsv();
+
+signals:
+    void changed();
+
+private:
+    KavroRepository& repository_;
+    std::function<void()> reloadGoods_;
+    Instant start_;
+    Instant end_;
+    std::optional<ReportSummary> summary_;
+    std::optional<ControlReport> control_;
+    std::vector<Sale> sales_;
+    std::vector<AbcRow> abc_;
+    std::vector<SlowMover> slowMovers_;
+};
+
+}  // namespace kavro

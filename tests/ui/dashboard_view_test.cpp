@@ -1,0 +1,153 @@
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include "data/repositories/employees/employees_repository.h"
+#include "data/repositories/kavro_repository.h"
+#include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/list_row.h"
+#include "ui/core/widgets/metric_card.h"
+#include "ui/core/widgets/metric_grid.h"
+#include "ui/features/dashboard/dashboard_view.h"
+#include "ui/kavro_app.h"
+#include "report_shop.h"
+#include "ui_test_support.h"
+
+namespace kavro::test {
+namespace {
+
+// Texts with their no-break spaces written as plain blanks, to keep the expectations readable.
+QString plain(QString text) { return text.replace(QChar(0xA0), QLatin1Char(' ')); }
+
+// Label -> value of the cards the dashboard shows, in their order.
+QStringList cardsOf(QWidget& page) {
+    QStringList cards;
+    for (MetricCard* card : page.findChild<MetricGrid*>("metricGrid")->cards()) {
+        cards << plain(card->label() + " = " + card->value());
+    }
+    return cards;
+}
+
+QStringList rowsOf(QWidget& page, const char* card) {
+    QStringList rows;
+    for (ListRow* row : page.findChild<QWidget*>(card)->findChildren<ListRow*>()) {
+        rows << plain(row->title() + " | " + row->subtitle() + " | " + row->value());
+    }
+    return rows;
+}
+
+QString emptyTextOf(QWidget& page, const char* card) {
+    auto* empty = page.findChild<QWidget*>(card)->findChild<QLabel*>("emptyText");
+    return empty != nullptr ? empty->text() : QString();
+}
+
+class DashboardViewTest : public UiTest {
+protected:
+    QWidget& dashboard() {
+        auto* page = window_->findChild<DashboardView*>();
+        if (page == nullptr) throw std::logic_error("the dashboard is not shown");
+        return *page;
+    }
+};
+
+TEST_F(DashboardViewTest, HandBuiltMonthGivesNetRevenueProfitAverageAndStockValue) {
+    start();
+    ReportShop shop(repository());
+    start();  // the figures are those start-up loaded
+    loginWithPin(defaultPin);
+
+    QWidget& page = dashboard();
+    EXPECT_EQ(cardsOf(page), (QStringList{"Выручка = 750,00 ₽", "Прибыль = 360,00 ₽", "Средний чек = 316,67 ₽",
+                                          "Стоимость склада = 880,00 ₽"}));
+    // The returned sale is no best seller; quantities are whole numbers with " шт.".
+    EXPECT_EQ(rowsOf(page, "bestSellersCard"),
+              (QStringList{"Кофе молотый | 3 шт. | 600,00 ₽", "Чай чёрный | 1 шт. | 150,00 ₽"}));
+    EXPECT_EQ(rowsOf(page, "runningOutCard"), (QStringList{"Чай чёрный | Минимум: 5 | 2 шт"}));
+    EXPECT_EQ(page.findChild<QLabel*>("lowStockCount")->text(), "1");
+}
+
+TEST_F(DashboardViewTest, WithoutTheRightToSeeCostsProfitAndStockValueAreNotThere) {
+    start();
+    ReportShop shop(repository());
+    repository().employees().saveEmployee(std::nullopt, "Ольга", {"sell", "view_reports"}, "4821", "cashier");
+    start();
+    loginWithPin("4821");
+
+    QWidget& page = dashboard();
+    EXPECT_EQ(cardsOf(page), (QStringList{"Выручка = 750,00 ₽", "Средний чек = 316,67 ₽"}));
+    // Hidden, not greyed: nothing anywhere on the page names them.
+    for (QLabel* label : page.findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->text().contains("Прибыль") || label->text().contains("склада")) << label->text().toStdString();
+    }
+}
+
+TEST_F(DashboardViewTest, FreshDatabaseShowsZerosAndBothEmptyTexts) {
+    start();
+    loginWithPin(defaultPin);
+    QWidget& page = dashboard();
+    EXPECT_EQ(cardsOf(page), (QStringList{"Выручка = 0,00 ₽", "Прибыль = 0,00 ₽", "Средний чек = 0,00 ₽",
+                                          "Стоимость склада = 0,00 ₽"}));
+    EXPECT_EQ(emptyTextOf(page, "bestSellersCard"), "Продаж за период пока нет");
+    EXPECT_EQ(emptyTextOf(page, "runningOutCard"), "Остатки в норме");
+    EXPECT_EQ(page.findChild<QLabel*>("lowStockCount"), nullptr);
+}
+
+TEST_F(DashboardViewTest, ASaleShowsOnlyAfterTheRefreshButton) {
+    start();
+    ReportShop shop(repository());
+    start();
+    loginWithPin(defaultPin);
+    shop.sell(repository(), {{shop.teaId, 1}}, true);
+    settle();
+    // Sales made elsewhere do not reload the figures.
+    EXPECT_EQ(cardsOf(dashboard()).first(), "Выручка = 750,00 ₽");
+
+    auto* refresh = dashboard().findChild<QToolButton*>("refreshButton");
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->toolTip(), "Обновить");
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(cardsOf(dashboard()), (QStringList{"Выручка = 900,00 ₽", "Прибыль = 420,00 ₽", "Средний чек = 275,00 ₽",
+                                                 "Стоимость склада = 790,00 ₽"}));
+    EXPECT_EQ(rowsOf(dashboard(), "runningOutCard"), (QStringList{"Чай чёрный | Минимум: 5 | 1 шт"}));
+}
+
+TEST_F(DashboardViewTest, ColumnsAndListsFollowTheWidth) {
+    start();
+    ReportShop shop(repository());
+    start();
+    loginWithPin(defaultPin);
+    DashboardView page(app().registry());
+    AppTheme::apply(page);
+    struct Case {
+        int width;
+        int columns;
+        bool sideBySide;
+        double ratio;
+    };
+    const Case cases[] = {{1150, 4, true, 2.4}, {1149, 2, true, 2.4}, {850, 2, true, 2.4}, {849, 2, false, 2.4},
+                          {620, 2, false, 2.4}, {619, 1, false, 3.0}};
+    for (const Case& c : cases) {
+        page.resize(c.width, 900);
+        page.show();
+        settle();
+        auto* grid = page.findChild<MetricGrid*>("metricGrid");
+        EXPECT_EQ(grid->columns(), c.columns) << c.width;
+        MetricCard* card = grid->cards().first();
+        EXPECT_NEAR(static_cast<double>(card->width()) / card->height(), c.ratio, 0.05) << c.width;
+        const QWidget* best = page.findChild<QWidget*>("bestSellersCard");
+        const QWidget* low = page.findChild<QWidget*>("runningOutCard");
+        EXPECT_EQ(best->y() == low->y(), c.sideBySide) << c.width;
+        EXPECT_EQ(best->x() < low->x(), c.sideBySide) << c.width;
+    }
+    for (int width : {1280, 900, 560}) {
+        page.resize(width, 900);
+        settle();
+        settle();
+        saveScreenshot(page, QStringLiteral("dashboard-%1").arg(width));
+    }
+}
+
+}  // namespace
+}  // namespace kavro::test

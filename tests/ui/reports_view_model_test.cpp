@@ -1,0 +1,95 @@
+#include <QSignalSpy>
+
+#include <string>
+#include <vector>
+
+#include "core/time/period.h"
+#include "till_view_model_fixture.h"
+#include "ui/view_models/reports_view_model.h"
+
+namespace kavro::test {
+namespace {
+
+// The till's shop with the reports view model on it, wired to reload the goods as start-up does.
+class ReportsViewModelTest : public TillViewModelFixture {
+protected:
+    void SetUp() override {
+        TillViewModelFixture::SetUp();
+        reports = std::make_unique<ReportsViewModel>(repo(), [this] { inventory->load(); });
+    }
+
+    double stockOf(std::int64_t id) const {
+        for (const Product& product : *inventory->products()) {
+            if (product.id() == id) return product.stock();
+        }
+        return -1;
+    }
+
+    // The sales table takes the database's own time; a case puts its sale where it needs it.
+    Sale soldAt(Instant when, const std::vector<std::pair<std::int64_t, double>>& lines) {
+        const Sale sale = sellForCash(lines);
+        db().execute("UPDATE sales SET created_at = ? WHERE id = ?", {Period::formatForSql(when), sale.id()});
+        return sale;
+    }
+
+    std::vector<std::int64_t> saleIds() const {
+        std::vector<std::int64_t> ids;
+        for (const Sale& sale : reports->sales()) ids.push_back(sale.id());
+        return ids;
+    }
+
+    std::unique_ptr<ReportsViewModel> reports;
+};
+
+TEST_F(ReportsViewModelTest, AReturnReloadsTheGoodsThenTheFiguresAndASecondOneChangesNothing) {
+    // Sales and returns take the database's own time, so the period is set around it.
+    const Sale sale = sellForCash({{coffeeId, 2}});
+    const Instant stored = *Period::parseSql(db().scalar("SELECT created_at FROM sales WHERE id = ?", {sale.id()}));
+    inventory->load();
+    reports->setRange(stored - 86400, stored + 86400);
+    ASSERT_EQ(stockOf(coffeeId), 3);
+    ASSERT_EQ(reports->summary()->revenue(), 400.0);
+
+    std::vector<std::string> order;
+    QObject::connect(inventory.get(), &InventoryViewModel::changed, [&] { order.push_back("goods"); });
+    QObject::connect(reports.get(), &ReportsViewModel::changed, [&] { order.push_back("reports"); });
+    QSignalSpy goodsChanged(inventory.get(), &InventoryViewModel::changed);
+    QSignalSpy reportsChanged(reports.get(), &ReportsViewModel::changed);
+
+    reports->returnSale(sale.id(), cashierId);
+    EXPECT_EQ(order, (std::vector<std::string>{"goods", "reports"}));
+    EXPECT_EQ(stockOf(coffeeId), 5);
+    EXPECT_EQ(reports->summary()->revenue(), 0.0);
+    // The returned sale still counts in the list and its total.
+    EXPECT_EQ(saleIds(), (std::vector<std::int64_t>{sale.id()}));
+    EXPECT_EQ(reports->salesTotal(), rub(400));
+
+    EXPECT_EQ(refusal([&] { reports->returnSale(sale.id(), cashierId); }), "Этот чек уже возвращён");
+    EXPECT_EQ(goodsChanged.count(), 1);
+    EXPECT_EQ(reportsChanged.count(), 1);
+    EXPECT_EQ(stockOf(coffeeId), 5);
+}
+
+TEST_F(ReportsViewModelTest, AStartAfterTheEndIsKeptAndCoversTheStartsDayAlone) {
+    const Sale today = soldAt(kNow, {{teaId, 1}});
+    const Sale fiveDaysAgo = soldAt(kNow - 5 * 86400, {{coffeeId, 1}});
+    QSignalSpy changed(reports.get(), &ReportsViewModel::changed);
+
+    reports->setRange(kNow, kNow - 5 * 86400);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(reports->start(), kNow);
+    EXPECT_EQ(reports->end(), kNow - 5 * 86400);
+    EXPECT_EQ(saleIds(), (std::vector<std::int64_t>{today.id()}));
+
+    reports->setRange(kNow - 5 * 86400, kNow - 9 * 86400);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(saleIds(), (std::vector<std::int64_t>{fiveDaysAgo.id()}));
+    EXPECT_EQ(reports->summary()->revenue(), 200.0);
+
+    // In order, the same two instants take in both days.
+    reports->setRange(kNow - 5 * 86400, kNow);
+    EXPECT_EQ(saleIds(), (std::vector<std::int64_t>{fiveDaysAgo.id(), today.id()}));
+}
+
+}  // namespace
+}  // namespace kavro::test

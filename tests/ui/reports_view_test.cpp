@@ -1,0 +1,310 @@
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QListView>
+#include <QNetworkProxy>
+#include <QPushButton>
+#include <QTest>
+
+#include "data/repositories/employees/employees_repository.h"
+#include "data/db/sqlite_connection.h"
+#include "data/repositories/kavro_repository.h"
+#include "data/repositories/settings/settings_repository.h"
+#include "data/services/database_service.h"
+#include "data/services/printing/pdf_probe.h"
+#include "support/qt_loopback_http_server.h"
+#include "ui/core/widgets/metric_card.h"
+#include "ui/core/widgets/metric_grid.h"
+#include "ui/features/reports/report_sections_dialog.h"
+#include "ui/features/reports/reports_view.h"
+#include "ui/features/reports/return_sale_dialog.h"
+#include "ui/features/reports/sale_tile_delegate.h"
+#include "ui/features/shell/desktop_shell.h"
+#include "ui/core/registry/service_registry.h"
+#include "ui/kavro_app.h"
+#include "ui/view_models/admin_view_model.h"
+#include "ui/view_models/inventory_view_model.h"
+#include "ui/view_models/reports_view_model.h"
+#include "report_shop.h"
+#include "ui_test_support.h"
+
+namespace kavro::test {
+namespace {
+
+QString plain(QString text) { return text.replace(QChar(0xA0), QLatin1Char(' ')); }
+
+// Runs the event loop until the condition holds or five seconds have passed.
+bool spinUntil(const std::function<bool()>& condition) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+class ReportsViewTest : public UiTest {
+protected:
+    // Logs in with the PIN and opens the reports page in the shell.
+    QWidget& openReports(const QString& pin) {
+        loginWithPin(pin);
+        auto* shell = qobject_cast<DesktopShell*>(home());
+        if (shell == nullptr) throw std::logic_error("the shell is not shown");
+        shell->select(ShellDestination::Page::reports);
+        settle();
+        auto* page = window_->findChild<ReportsView*>();
+        if (page == nullptr) throw std::logic_error("the reports page is not shown");
+        return *page;
+    }
+
+    QStringList cardsOf(QWidget& page) {
+        QStringList cards;
+        for (MetricCard* card : page.findChild<MetricGrid*>("metricGrid")->cards()) {
+            cards << plain(card->label() + " = " + card->value());
+        }
+        return cards;
+    }
+
+    QStringList actionsOf(QWidget& page) {
+        QStringList texts;
+        for (QPushButton* button : page.findChild<QWidget*>("pageActions")->findChildren<QPushButton*>()) {
+            texts << button->text();
+        }
+        return texts;
+    }
+
+    QString textOf(QWidget& page, const char* name) {
+        auto* label = page.findChild<QLabel*>(name);
+        return label != nullptr ? plain(label->text()) : QString();
+    }
+
+    // Clicks the return button of the sale tile in the given row of the sales list.
+    void clickReturn(QWidget& page, int row) {
+        auto* list = page.findChild<QListView*>("salesList");
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, SaleTileDelegate::returnButton(rect).center());
+        settle();
+    }
+};
+
+TEST_F(ReportsViewTest, WithoutTheSendRightOnlyPeriodAndExportAndNoCostFigures) {
+    start();
+    ReportShop shop(repository());
+    repository().employees().saveEmployee(std::nullopt, "Ольга", {"sell", "view_reports", "returns"}, "4821", "cashier");
+    start();
+    QWidget& page = openReports("4821");
+    EXPECT_EQ(actionsOf(page), (QStringList{"Период", "Экспорт CSV"}));
+    EXPECT_EQ(cardsOf(page), (QStringList{"Выручка = 750,00 ₽", "Продаж = 3", "Средний чек = 316,67 ₽"}));
+    const QAbstractItemModel* sales = page.findChild<QListView*>("salesList")->model();
+    for (int row = 0; row < sales->rowCount(); ++row) {
+        EXPECT_FALSE(sales->index(row, 0).data(Qt::UserRole + 1).toString().contains("Прибыль"));
+    }
+    for (QLabel* label : page.findChildren<QLabel*>()) EXPECT_FALSE(label->text().contains("маржа"));
+}
+
+TEST_F(ReportsViewTest, AdministratorSeesAllActionsFiguresAndTheSalesHistory) {
+    start();
+    ReportShop shop(repository());
+    start();
+    QWidget& page = openReports(defaultPin);
+    EXPECT_EQ(actionsOf(page), (QStringList{"Период", "Отправить", "Печать", "Экспорт CSV"}));
+    EXPECT_EQ(cardsOf(page), (QStringList{"Выручка = 750,00 ₽", "Прибыль = 360,00 ₽", "Продаж = 3", "Средний чек = 316,67 ₽"}));
+    EXPECT_EQ(textOf(page, "salesCountLine"), "3 продаж на 950,00 ₽");
+    const QAbstractItemModel* sales = page.findChild<QListView*>("salesList")->model();
+    ASSERT_EQ(sales->rowCount(), 3);
+    // Newest first: the returned cash sale, then the card sale.
+    EXPECT_TRUE(sales->index(0, 0).data(Qt::UserRole + 1).toString().endsWith(" · Наличные · Возврат"));
+    EXPECT_FALSE(sales->index(0, 0).data(Qt::UserRole + 3).toBool());
+    EXPECT_TRUE(plain(sales->index(1, 0).data(Qt::UserRole + 1).toString()).endsWith(" · Карта · Прибыль 160,00 ₽"));
+    EXPECT_TRUE(sales->index(1, 0).data(Qt::UserRole + 3).toBool());
+    page.window()->resize(1280, 1600);
+    settle();
+    saveScreenshot(*page.window(), "reports-1280");
+}
+
+TEST_F(ReportsViewTest, TwoHundredAndOneSalesShowTheNewest200AndTheNoteOfTheOneLeftOut) {
+    start();
+    addPlainSales(repository(), 201);
+    start();
+    QWidget& page = openReports(defaultPin);
+    EXPECT_EQ(textOf(page, "salesCountLine"), "201 продаж на 2 010,00 ₽ · ниже показаны последние 200");
+    EXPECT_EQ(page.findChild<QListView*>("salesList")->model()->rowCount(), 200);
+    EXPECT_EQ(textOf(page, "salesNotShown"),
+              "Остальные 1 продаж не показаны, но входят в итог и в выгрузку CSV. Чтобы увидеть их, выберите период короче.");
+
+    // With exactly 200, neither the ending nor the note.
+    start();
+    repository().database().db().execute("DELETE FROM sales WHERE id = (SELECT MIN(id) FROM sales)");
+    start();
+    QWidget& again = openReports(defaultPin);
+    EXPECT_EQ(textOf(again, "salesCountLine"), "200 продаж на 2 000,00 ₽");
+    EXPECT_EQ(again.findChild<QLabel*>("salesNotShown"), nullptr);
+}
+
+TEST_F(ReportsViewTest, AReturnFromTheSalesListAsksFirstThenRestoresStockAndFigures) {
+    start();
+    ReportShop shop(repository());
+    start();
+    QWidget& page = openReports(defaultPin);
+    // Row 2 is the oldest sale: 2 coffee for 400,00 in cash.
+    clickReturn(page, 2);
+    auto* dialog = page.findChild<ReturnSaleDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QString("Возврат по чеку №%1?").arg(shop.sales[0].id()));
+    EXPECT_EQ(plain(dialog->text()), "Все товары из чека вернутся на склад. Из кассы будет выдано 400,00 ₽.");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("returnConfirm"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(snackBarText(), "Возврат оформлен, остатки восстановлены");
+    QWidget& after = *window_->findChild<ReportsView*>();
+    EXPECT_EQ(cardsOf(after), (QStringList{"Выручка = 350,00 ₽", "Прибыль = 160,00 ₽", "Продаж = 3", "Средний чек = 316,67 ₽"}));
+    EXPECT_FALSE(after.findChild<QListView*>("salesList")->model()->index(2, 0).data(Qt::UserRole + 3).toBool());
+    // The goods screens' view model was reloaded too: coffee is back from 7 to 9.
+    double coffee = -1;
+    for (const Product& product : *app().registry().get<InventoryViewModel>().products()) {
+        if (product.id() == shop.coffeeId) coffee = product.stock();
+    }
+    EXPECT_EQ(coffee, 9);
+
+    // A card sale's question names no cash.
+    clickReturn(after, 1);
+    auto* card = after.findChild<ReturnSaleDialog*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->text(), "Все товары из чека вернутся на склад. ");
+    QTest::mouseClick(card->findChild<QPushButton*>("returnCancel"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(cardsOf(after).first(), "Выручка = 350,00 ₽");
+}
+
+TEST_F(ReportsViewTest, SectionsDialogWithEverySectionUntickedCannotGoOn) {
+    start();
+    QWidget& page = openReports(defaultPin);
+    QTest::mouseClick(page.findChild<QPushButton*>("printButton"), Qt::LeftButton);
+    settle();
+    auto* dialog = page.findChild<ReportSectionsDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Что напечатать");
+    auto* all = dialog->findChild<QCheckBox*>("allSections");
+    auto* proceed = dialog->findChild<QPushButton*>("sectionsProceed");
+    EXPECT_TRUE(all->isChecked());
+    EXPECT_EQ(dialog->sections().size(), 9u);
+    all->click();
+    EXPECT_TRUE(dialog->sections().empty());
+    EXPECT_FALSE(proceed->isEnabled());
+    // One section alone is enough; "Все отчёты" stays unticked until all nine are chosen.
+    dialog->findChild<QCheckBox*>("section_cash")->click();
+    EXPECT_EQ(dialog->sections(), (ReportSectionSet{ReportSection::cash}));
+    EXPECT_TRUE(proceed->isEnabled());
+    EXPECT_FALSE(all->isChecked());
+    dialog->findChild<QCheckBox*>("section_cash")->click();
+    EXPECT_FALSE(proceed->isEnabled());
+    all->click();
+    EXPECT_EQ(dialog->sections().size(), 9u);
+    EXPECT_TRUE(proceed->isEnabled());
+}
+
+TEST_F(ReportsViewTest, ExportWritesTheFileAndSaysWhere) {
+    start();
+    ReportShop shop(repository());
+    start();
+    QWidget& page = openReports(defaultPin);
+    QTest::mouseClick(page.findChild<QPushButton*>("exportButton"), Qt::LeftButton);
+    settle();
+    const QString message = snackBarText();
+    ASSERT_TRUE(message.startsWith("CSV сохранён: ")) << message.toStdString();
+    const std::filesystem::path file = message.mid(14).toStdString();
+    EXPECT_EQ(file.parent_path(), std::filesystem::path(dataFolder()) / "exports");
+    std::ifstream in(file);
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(header, "\xEF\xBB\xBFНомер;Дата;Сумма;Себестоимость;Прибыль;Оплата;Возврат");
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    EXPECT_EQ(lines, 3);
+}
+
+// "Отправить" and "Печать" go through the sections dialog; this chooses one section and goes on.
+void chooseOnly(QWidget& page, const char* button, const char* section) {
+    QTest::mouseClick(page.findChild<QPushButton*>(button), Qt::LeftButton);
+    settle();
+    auto* dialog = page.findChild<ReportSectionsDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QCheckBox*>("allSections")->click();
+    dialog->findChild<QCheckBox*>(section)->click();
+    QTest::mouseClick(dialog->findChild<QPushButton*>("sectionsProceed"), Qt::LeftButton);
+    settle();
+}
+
+TEST_F(ReportsViewTest, SendMailsTheChosenSectionsAndTellsTheOutcome) {
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    LoopbackHttpServer server;
+    start();
+    // Where the report service is and who gets the mail; the address is a shipped setting,
+    // written past the repository.
+    SqliteConnection& db = repository().database().db();
+    db.execute("INSERT INTO settings (key, value) VALUES ('report_service_url', ?) "
+               "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+               {server.baseUrl().toStdString()});
+    db.execute("INSERT INTO settings (key, value) VALUES ('report_service_token', ?) "
+               "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+               {std::string(64, 'a')});
+    repository().settings().saveSettings({{"report_email_recipients", "owner@shop.ru"}});
+    QWidget& page = openReports(defaultPin);
+
+    server.setAnswer({.body = R"({"ok":true})"});
+    chooseOnly(page, "sendButton", "section_cash");
+    EXPECT_TRUE(spinUntil([&] { return !snackBarText().isEmpty(); }));
+    EXPECT_EQ(snackBarText(), "Отчёт отправлен по почте");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(server.requests()[0].body.contains("owner@shop.ru"));
+
+    server.setAnswer({.status = 500, .body = R"({"ok":false,"error":"Сбой почты"})"});
+    chooseOnly(page, "sendButton", "section_cash");
+    EXPECT_TRUE(spinUntil([&] { return snackBarText() != "Отчёт отправлен по почте"; }));
+    EXPECT_EQ(snackBarText(), "Сбой почты");
+
+    // While a send waits for its answer, another is refused at once.
+    server.setAnswer({.stall = true});
+    chooseOnly(page, "sendButton", "section_cash");
+    ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 3u; }));
+    chooseOnly(page, "sendButton", "section_cash");
+    EXPECT_EQ(snackBarText(), "Отчёт уже отправляется");
+    EXPECT_EQ(server.connections(), 3);
+    // The waiting send goes with the application, before the server it waits for.
+    window_.reset();
+    settle();
+}
+
+TEST_F(ReportsViewTest, PrintGivesTheChosenSectionsWithTheShopFromTheSettingsAndShowsARefusal) {
+    start();
+    ReportShop shop(repository());
+    start();
+    loginWithPin(defaultPin);
+    app().registry().get<AdminViewModel>().saveSettings({{"shop_name", "Лавка у дома"}});
+    settle();
+    auto* shell = qobject_cast<DesktopShell*>(home());
+    ASSERT_NE(shell, nullptr);
+    shell->select(ShellDestination::Page::reports);
+    settle();
+    QWidget& page = *window_->findChild<ReportsView*>();
+
+    chooseOnly(page, "printButton", "section_cash");
+    ASSERT_EQ(printing_.jobs.size(), 1u);
+    EXPECT_EQ(printing_.jobs[0].jobName, "Контрольный отчёт");
+    const std::string text = PdfProbe(printing_.jobs[0].pdf).text();
+    EXPECT_NE(text.find("Лавка у дома"), std::string::npos) << text;
+    EXPECT_NE(text.find("1. Движение денег"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Популярные товары"), std::string::npos) << text;
+    EXPECT_EQ(snackBarText(), "");
+
+    printing_.refusal = "Принтер не отвечает";
+    chooseOnly(page, "printButton", "section_cash");
+    EXPECT_EQ(snackBarText(), "Принтер не отвечает");
+}
+
+}  // namespace
+}  // namespace kavro::test

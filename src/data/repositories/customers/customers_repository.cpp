@@ -21,6 +21,7 @@
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database_service.h"
 #include "domain/models/row_fields.h"
+#include "domain/partners/inn.h"
 
 namespace kavro {
 
@@ -71,7 +72,7 @@ Customer CustomersRepository::saveCustomer(std::optional<std::int64_t> id, const
     if (!(discountPercent >= 0 && discountPercent <= 100)) throw FormatException("Скидка должна быть от 0 до 100 %");
     if (creditLimit < Money::zero) throw FormatException("Лимит долга не может быть отрицательным");
     const std::string trimmedInn = trim(inn);
-    if (!trimmedInn.empty() && !SharedSteps::isInnFormat(trimmedInn)) {
+    if (!trimmedInn.empty() && !isInnFormat(trimmedInn)) {
         throw FormatException("ИНН содержит 10 или 12 цифр");
     }
 

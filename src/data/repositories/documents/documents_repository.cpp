@@ -26,6 +26,7 @@ namespace {
 // Below this a warehouse holding or an inventory difference is rounding noise.
 constexpr double kQuantityTolerance = 1e-9;
 constexpr int kListLimit = 500;
+constexpr Instant kSecondsPerDay = 24 * 60 * 60;
 
 constexpr std::string_view kTypes[] = {"receipt",  "writeoff",     "inventory", "supplier_return",
                                        "transfer", "internal_use", "surplus",   "order"};
@@ -54,6 +55,17 @@ DocumentsRepository::DocumentsRepository(DatabaseService& database, SharedSteps&
     : database_(database), steps_(steps), audit_(audit), costing_(costing) {}
 
 SqliteConnection& DocumentsRepository::_db() { return database_.db(); }
+
+Instant DocumentsRepository::_paymentDueDate(std::int64_t supplierId, Instant date) {
+    const std::int64_t days =
+        _db().scalar("SELECT payment_days FROM suppliers WHERE id = ?", {supplierId}).toInt().value_or(0);
+    return date + days * kSecondsPerDay;
+}
+
+std::int64_t DocumentsRepository::_documentWarehouseId(std::int64_t documentId) {
+    const auto warehouse = _db().scalar("SELECT warehouse_id FROM documents WHERE id = ?", {documentId}).toInt();
+    return warehouse ? *warehouse : steps_.currentWarehouseId();
+}
 
 std::int64_t DocumentsRepository::createDocument(const std::vector<DocumentLineInput>& lines,
                                                  const std::string& note, std::optional<std::int64_t> supplierId,
@@ -84,7 +96,7 @@ std::int64_t DocumentsRepository::createDocument(const std::vector<DocumentLineI
         const Instant now = clock_.now();
         std::optional<std::string> dueDate;
         if (type == "receipt" && supplierId) {
-            dueDate = Period::formatForSql(steps_.paymentDueDate(*supplierId, now));
+            dueDate = Period::formatForSql(_paymentDueDate(*supplierId, now));
         }
         _db().execute(
             "INSERT INTO documents (type, note, total_minor, supplier_id, status, number, external_number, "
@@ -197,7 +209,7 @@ void DocumentsRepository::_postTransferLine(std::int64_t documentId, const SqlRo
                                             const std::string& unit, const std::string& note) {
     const RowFields cells(line);
     const std::int64_t productId = *cells.optionalInteger("product_id");
-    const std::int64_t source = steps_.documentWarehouseId(documentId);
+    const std::int64_t source = _documentWarehouseId(documentId);
     const std::optional<std::int64_t> target = _documentTargetWarehouseId(documentId);
     if (!target || *target == source) throw FormatException("Выберите склад, на который перемещается товар");
 
@@ -206,7 +218,7 @@ void DocumentsRepository::_postTransferLine(std::int64_t documentId, const SqlRo
         if (held.warehouseId() == source) holding = held.quantity();
     }
     if (quantity > holding + kQuantityTolerance) {
-        throw FormatException("На складе-источнике только " + SharedSteps::quantityText(holding) + " " + unit +
+        throw FormatException("На складе-источнике только " + quantityText(holding) + " " + unit +
                               " «" + cells.text("name") + "»");
     }
     const std::string reason = noteOr(note, "Перемещение");

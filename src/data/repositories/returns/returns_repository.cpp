@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors/format_exception.h"
+#include "core/text/number_text.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
@@ -126,9 +127,9 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
             const double returnable = std::max(0.0, sold - account.returned);
             if (item.quantity > returnable + kQuantityTolerance) {
                 throw FormatException("По позиции «" + account.line.name() + "» можно вернуть не больше " +
-                                      SharedSteps::quantityText(returnable) + " — продано " +
-                                      SharedSteps::quantityText(sold) + ", уже возвращено " +
-                                      SharedSteps::quantityText(account.returned));
+                                      quantityText(returnable) + " — продано " +
+                                      quantityText(sold) + ", уже возвращено " +
+                                      quantityText(account.returned));
             }
             const double from = account.returned;
             const double to = from + item.quantity;

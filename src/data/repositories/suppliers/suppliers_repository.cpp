@@ -18,6 +18,7 @@
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database_service.h"
 #include "domain/models/row_fields.h"
+#include "domain/partners/inn.h"
 
 namespace kavro {
 
@@ -64,7 +65,7 @@ Supplier SuppliersRepository::saveSupplier(std::optional<std::int64_t> id, const
     const std::string trimmedName = trim(name);
     if (trimmedName.empty()) throw FormatException("Введите поставщика");
     const std::string inn = trim(requisites.inn());
-    if (!inn.empty() && !SharedSteps::isInnFormat(inn)) {
+    if (!inn.empty() && !isInnFormat(inn)) {
         throw FormatException("ИНН содержит 10 цифр у организации или 12 у предпринимателя");
     }
     if (requisites.creditLimitMoney() < Money::zero) {

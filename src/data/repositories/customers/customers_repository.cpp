@@ -195,8 +195,7 @@ std::int64_t CustomersRepository::payFromCustomer(Money amount, std::int64_t cus
     return database_.transaction([&]() -> std::int64_t {
         const std::optional<Customer> customer = customerById(customerId);
         if (!customer) throw FormatException("Покупатель не найден");
-        std::optional<std::int64_t> shiftId;
-        if (const std::optional<SqlRow> shift = shifts_.openShiftFor(employeeId)) shiftId = (*shift)["id"].integer();
+        const std::optional<std::int64_t> shiftId = shifts_.openShiftIdFor(employeeId);
         _db().execute(
             "INSERT INTO customer_payments (customer_id, kind, amount_minor, method, note, employee_id, shift_id, "
             "paid_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",

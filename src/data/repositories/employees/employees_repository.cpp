@@ -126,7 +126,7 @@ void EmployeesRepository::archiveEmployee(std::int64_t id) {
     const auto employee = findEmployee(id);
     if (!employee) throw FormatException(kNotFoundMessage);
     if (employee->isAdmin()) _ensureAnotherAdmin(id);
-    if (shifts_.openShiftFor(id)) throw FormatException("Сначала закройте смену сотрудника");
+    if (shifts_.openShiftIdFor(id)) throw FormatException("Сначала закройте смену сотрудника");
     _db().execute("UPDATE employees SET archived = 1 WHERE id = ?", {id});
     audit_.record("employee.changed", "employee",
                   {.entityId = id, .oldValue = employee->name(), .newValue = "в архиве"});

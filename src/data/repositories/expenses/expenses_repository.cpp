@@ -46,10 +46,7 @@ std::int64_t ExpensesRepository::addExpense(Money amount, std::int64_t categoryI
 
         if (paymentMethod == "cash") {
             if (shifts_.cashOnHand() < amount) throw FormatException("В кассе недостаточно наличных");
-            std::optional<std::int64_t> shiftId;
-            if (const std::optional<SqlRow> shift = shifts_.openShiftFor(employeeId)) {
-                shiftId = (*shift)["id"].integer();
-            }
+            const std::optional<std::int64_t> shiftId = shifts_.openShiftIdFor(employeeId);
             steps_.recordCash(-amount, employeeId, "Расход: " + categoryName, shiftId, "collection", "expense",
                               expenseId);
         }

@@ -142,8 +142,7 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
         if (sale.paymentMethod() == "cash" && shifts_.cashOnHand() < refund) {
             throw FormatException("В кассе недостаточно наличных для возврата");
         }
-        std::optional<std::int64_t> shiftId;
-        if (const std::optional<SqlRow> shift = shifts_.openShiftFor(employeeId)) shiftId = (*shift)["id"].integer();
+        const std::optional<std::int64_t> shiftId = shifts_.openShiftIdFor(employeeId);
         const std::string number = steps_.nextDocumentNumber("return");
 
         _db().execute(

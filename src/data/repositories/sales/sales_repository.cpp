@@ -63,9 +63,9 @@ Sale SalesRepository::createSale(Money cashReceived, Money cashless, Money disco
     requireTypedText(discountReason, "Причина скидки");
 
     return database_.transaction([&]() -> Sale {
-        const std::optional<SqlRow> shift = shifts_.openShiftFor(employeeId);
+        const std::optional<std::int64_t> shift = shifts_.openShiftIdFor(employeeId);
         if (!shift) throw FormatException("Смена закрыта. Откройте смену, чтобы продавать");
-        const std::int64_t shiftId = (*shift)["id"].integer();
+        const std::int64_t shiftId = *shift;
 
         const Store store = stores_.currentStore();
         if (!stores_.employeeCanWorkAt(employeeId, store.id())) {

@@ -40,7 +40,9 @@ SqliteConnection& ShiftsRepository::_db() { return database_.db(); }
 
 SqlRow ShiftsRepository::openShift(std::int64_t employeeId) {
     return database_.transaction([&]() -> SqlRow {
-        if (std::optional<SqlRow> open = openShiftFor(employeeId)) return std::move(*open);
+        if (const std::optional<std::int64_t> open = openShiftIdFor(employeeId)) {
+            return *_db().queryOne("SELECT * FROM shifts WHERE id = ?", {*open});
+        }
         const Money openingCash = cashOnHand();
         _db().execute("INSERT INTO shifts (employee_id, opening_cash_minor) VALUES (?, ?)",
                       {employeeId, openingCash.minor()});
@@ -51,9 +53,11 @@ SqlRow ShiftsRepository::openShift(std::int64_t employeeId) {
     });
 }
 
-std::optional<SqlRow> ShiftsRepository::openShiftFor(std::int64_t employeeId) {
-    return _db().queryOne(
-        "SELECT * FROM shifts WHERE employee_id = ? AND closed_at IS NULL ORDER BY id DESC LIMIT 1", {employeeId});
+std::optional<std::int64_t> ShiftsRepository::openShiftIdFor(std::int64_t employeeId) {
+    return _db()
+        .scalar("SELECT id FROM shifts WHERE employee_id = ? AND closed_at IS NULL ORDER BY id DESC LIMIT 1",
+                {employeeId})
+        .toInt();
 }
 
 ShiftReport ShiftsRepository::shiftReport(std::int64_t shiftId, std::optional<Money> countedCash) {
@@ -93,9 +97,9 @@ ShiftReport ShiftsRepository::closeShift(std::int64_t employeeId, const std::str
     requireTypedText(reason, "Комментарий");
 
     return database_.transaction([&]() -> ShiftReport {
-        const std::optional<SqlRow> shift = openShiftFor(employeeId);
+        const std::optional<std::int64_t> shift = openShiftIdFor(employeeId);
         if (!shift) throw FormatException("Нет открытой смены");
-        const std::int64_t shiftId = (*shift)["id"].integer();
+        const std::int64_t shiftId = *shift;
 
         const ShiftReport report = shiftReport(shiftId, counted);
         const Money expected = report.expectedCash();
@@ -158,8 +162,7 @@ void ShiftsRepository::moveCash(Money amount, std::int64_t employeeId, const std
     requireTypedText(note, "Комментарий");
 
     database_.transaction([&] {
-        std::optional<std::int64_t> shiftId;
-        if (const std::optional<SqlRow> shift = openShiftFor(employeeId)) shiftId = (*shift)["id"].integer();
+        const std::optional<std::int64_t> shiftId = openShiftIdFor(employeeId);
         steps_.recordCash(collection ? -amount : amount, employeeId, note, shiftId, type);
         audit_.record("cash.moved", "cash",
                       {.newValue = std::string(collection ? "Инкассация" : "Внесение") + " " + amount.format(true),

@@ -251,8 +251,7 @@ std::int64_t SuppliersRepository::paySupplier(Money amount, std::int64_t employe
             if (!refund && shifts_.cashOnHand() < amount) {
                 throw FormatException("В кассе недостаточно наличных для оплаты");
             }
-            std::optional<std::int64_t> shiftId;
-            if (const std::optional<SqlRow> shift = shifts_.openShiftFor(employeeId)) shiftId = (*shift)["id"].integer();
+            const std::optional<std::int64_t> shiftId = shifts_.openShiftIdFor(employeeId);
             steps_.recordCash(refund ? amount : -amount, employeeId, title + ": " + supplier.name(), shiftId,
                               refund ? "deposit" : "collection", "supplier_payment", paymentId);
         }

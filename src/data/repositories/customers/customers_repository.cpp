@@ -208,7 +208,8 @@ std::int64_t CustomersRepository::payFromCustomer(Money amount, std::int64_t cus
             const bool refund = kind == CustomerPaymentKind::refund;
             if (refund && shifts_.cashOnHand() < amount) throw FormatException("В кассе недостаточно наличных");
             steps_.recordCash(refund ? -amount : amount, employeeId, title + ": " + customer->name(), shiftId,
-                              refund ? "collection" : "deposit", "customer_payment", paymentId);
+                              refund ? CashMovementType::collection : CashMovementType::deposit,
+                              MovementRef::customerPayment, paymentId);
         }
         audit_.record("customer.payment", "customer",
                       {.entityId = customerId, .newValue = title + " " + amount.format(true), .reason = trimmedNote});

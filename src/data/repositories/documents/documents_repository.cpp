@@ -158,7 +158,8 @@ void DocumentsRepository::postDocument(std::int64_t documentId) {
                     if (stock < q) throw FormatException(refusal + shortage);
                     _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {q, *productId});
                     costing_.issue(*productId, documentId, "document", q);
-                    steps_.recordMovement(*productId, "out", reason, "document", documentId, -q, warehouseId);
+                    steps_.recordMovement(*productId, StockMovementType::out, reason, MovementRef::document,
+                                          documentId, -q, warehouseId);
                 };
 
                 if (type == "receipt") {
@@ -166,7 +167,8 @@ void DocumentsRepository::postDocument(std::int64_t documentId) {
                     _db().execute("UPDATE products SET stock = stock + ?, cost_minor = ? WHERE id = ?",
                                   {q, cost.minor(), *productId});
                     costing_.receive(cost, *productId, q, {}, documentId, supplierId);
-                    steps_.recordMovement(*productId, "in", "Поступление", "document", documentId, q, warehouseId);
+                    steps_.recordMovement(*productId, StockMovementType::in, "Поступление", MovementRef::document,
+                                          documentId, q, warehouseId);
                 } else if (type == "supplier_return") {
                     issueOut("Нельзя вернуть ", "Возврат поставщику");
                 } else if (type == "transfer") {
@@ -179,8 +181,8 @@ void DocumentsRepository::postDocument(std::int64_t documentId) {
                 } else if (type == "surplus") {
                     _db().execute("UPDATE products SET stock = stock + ? WHERE id = ?", {q, *productId});
                     costing_.receive(costing_.averageCost(*productId), *productId, q, {}, documentId);
-                    steps_.recordMovement(*productId, "in", noteOr(note, "Оприходование излишков"), "document",
-                                          documentId, q, warehouseId);
+                    steps_.recordMovement(*productId, StockMovementType::in, noteOr(note, "Оприходование излишков"),
+                                          MovementRef::document, documentId, q, warehouseId);
                 } else if (type == "inventory") {
                     const double difference = q - stock;
                     _db().execute("UPDATE products SET stock = ? WHERE id = ?", {q, *productId});
@@ -191,8 +193,8 @@ void DocumentsRepository::postDocument(std::int64_t documentId) {
                         } else {
                             costing_.issue(*productId, documentId, "document", -difference);
                         }
-                        steps_.recordMovement(*productId, "adjust", "Инвентаризация", "document", documentId,
-                                              difference, warehouseId);
+                        steps_.recordMovement(*productId, StockMovementType::adjust, "Инвентаризация",
+                                              MovementRef::document, documentId, difference, warehouseId);
                     }
                 }
             }
@@ -222,8 +224,10 @@ void DocumentsRepository::_postTransferLine(std::int64_t documentId, const SqlRo
                               " «" + cells.text("name") + "»");
     }
     const std::string reason = noteOr(note, "Перемещение");
-    steps_.recordMovement(productId, "transfer_out", reason, "document", documentId, -quantity, source);
-    steps_.recordMovement(productId, "transfer_in", reason, "document", documentId, quantity, *target);
+    steps_.recordMovement(productId, StockMovementType::transferOut, reason, MovementRef::document, documentId,
+                          -quantity, source);
+    steps_.recordMovement(productId, StockMovementType::transferIn, reason, MovementRef::document, documentId,
+                          quantity, *target);
 }
 
 void DocumentsRepository::cancelDocument(std::int64_t documentId, const std::string& reason) {
@@ -252,8 +256,8 @@ void DocumentsRepository::cancelDocument(std::int64_t documentId, const std::str
                 if (!productId) throw FormatException("Товар удалён — отменить документ нельзя");
                 const double qty = cells.number("qty");
                 _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {qty, *productId});
-                steps_.recordMovement(*productId, "reverse", label, "document", documentId, -qty,
-                                      cells.id("warehouse_id"));
+                steps_.recordMovement(*productId, StockMovementType::reverse, label, MovementRef::document,
+                                      documentId, -qty, cells.id("warehouse_id"));
             }
             costing_.revertDocument(documentId);
         }

@@ -47,8 +47,8 @@ std::int64_t ExpensesRepository::addExpense(Money amount, std::int64_t categoryI
         if (paymentMethod == "cash") {
             if (shifts_.cashOnHand() < amount) throw FormatException("В кассе недостаточно наличных");
             const std::optional<std::int64_t> shiftId = shifts_.openShiftIdFor(employeeId);
-            steps_.recordCash(-amount, employeeId, "Расход: " + categoryName, shiftId, "collection", "expense",
-                              expenseId);
+            steps_.recordCash(-amount, employeeId, "Расход: " + categoryName, shiftId, CashMovementType::collection,
+                              MovementRef::expense, expenseId);
         }
 
         audit_.record("expense.recorded", "expense",

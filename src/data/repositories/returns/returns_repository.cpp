@@ -168,7 +168,8 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
             const std::int64_t productId = *line.productId();
             _db().execute("UPDATE products SET stock = stock + ? WHERE id = ?", {part.quantity, productId});
             costing_.receive(line.costMoney(), productId, part.quantity, "Возврат покупателя");
-            steps_.recordMovement(productId, "in", note, "return", returnId, part.quantity, warehouseId);
+            steps_.recordMovement(productId, StockMovementType::in, note, MovementRef::saleReturn, returnId,
+                                  part.quantity, warehouseId);
         }
 
         const double left =
@@ -182,7 +183,8 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
 
         // Card and mixed sales are refunded outside the drawer.
         if (sale.paymentMethod() == "cash") {
-            steps_.recordCash(-refund, employeeId, note, shiftId, "return", "return", returnId);
+            steps_.recordCash(-refund, employeeId, note, shiftId, CashMovementType::saleReturn, MovementRef::saleReturn,
+                              returnId);
         }
 
         audit_.record("sale.returned", "sale",

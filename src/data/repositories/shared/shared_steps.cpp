@@ -59,23 +59,24 @@ std::int64_t SharedSteps::warehouseOf(std::int64_t storeId) {
     return warehouse.value_or(1);
 }
 
-void SharedSteps::recordMovement(std::int64_t productId, const std::string& type, const std::string& reason,
-                                 const std::string& refType, std::optional<std::int64_t> refId, double qty,
+void SharedSteps::recordMovement(std::int64_t productId, std::string_view type, const std::string& reason,
+                                 std::string_view refType, std::optional<std::int64_t> refId, double qty,
                                  std::optional<std::int64_t> warehouseId) {
     const std::int64_t warehouse = warehouseId ? *warehouseId : currentWarehouseId();
     database_.db().execute(
         "INSERT INTO stock_movements (product_id, product_name, type, qty, reason, ref_type, ref_id, warehouse_id) "
         "VALUES (?, COALESCE((SELECT name FROM products WHERE id = ?), ''), ?, ?, ?, ?, ?, ?)",
-        {productId, productId, type, qty, reason, refType, SqlValue(refId), warehouse});
+        {productId, productId, std::string(type), qty, reason, std::string(refType), SqlValue(refId), warehouse});
 }
 
 void SharedSteps::recordCash(Money amount, std::optional<std::int64_t> employeeId, const std::string& note,
-                             std::optional<std::int64_t> shiftId, const std::string& type, const std::string& refType,
+                             std::optional<std::int64_t> shiftId, std::string_view type, std::string_view refType,
                              std::optional<std::int64_t> refId) {
     database_.db().execute(
         "INSERT INTO cash_movements (type, amount_minor, note, employee_id, shift_id, ref_type, ref_id) "
         "VALUES (?, ?, ?, ?, ?, ?, ?)",
-        {type, amount.minor(), note, SqlValue(employeeId), SqlValue(shiftId), refType, SqlValue(refId)});
+        {std::string(type), amount.minor(), note, SqlValue(employeeId), SqlValue(shiftId), std::string(refType),
+         SqlValue(refId)});
 }
 
 std::string SharedSteps::nextDocumentNumber(const std::string& type) {

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/money/money.h"
 #include "core/time/app_clock.h"
+#include "domain/models/movement_codes.h"
 #include "domain/models/product.h"
 
 namespace kavro {
@@ -31,12 +33,13 @@ public:
     std::int64_t warehouseOf(std::int64_t storeId);
 
     // One stock-journal row; the warehouse defaults to the current one.
-    void recordMovement(std::int64_t productId, const std::string& type, const std::string& reason,
-                        const std::string& refType, std::optional<std::int64_t> refId, double qty,
+    void recordMovement(std::int64_t productId, std::string_view type, const std::string& reason,
+                        std::string_view refType, std::optional<std::int64_t> refId, double qty,
                         std::optional<std::int64_t> warehouseId = std::nullopt);
     // One cash-journal row with the caller's sign; the store column keeps its default.
     void recordCash(Money amount, std::optional<std::int64_t> employeeId, const std::string& note,
-                    std::optional<std::int64_t> shiftId, const std::string& type, const std::string& refType = "",
+                    std::optional<std::int64_t> shiftId, std::string_view type,
+                    std::string_view refType = MovementRef::none,
                     std::optional<std::int64_t> refId = std::nullopt);
     // The next number of a document type ("return" for a sale return), e.g. "ПН-2026-000003".
     std::string nextDocumentNumber(const std::string& type);

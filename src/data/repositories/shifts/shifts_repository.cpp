@@ -116,9 +116,11 @@ ShiftReport ShiftsRepository::closeShift(std::int64_t employeeId, const std::str
              closedBy, shiftId});
 
         if (difference < Money::zero) {
-            steps_.recordCash(difference, employeeId, "Недостача по смене", shiftId, "shortage", "shift", shiftId);
+            steps_.recordCash(difference, employeeId, "Недостача по смене", shiftId, CashMovementType::shortage,
+                              MovementRef::shift, shiftId);
         } else if (difference > Money::zero) {
-            steps_.recordCash(difference, employeeId, "Излишек по смене", shiftId, "surplus", "shift", shiftId);
+            steps_.recordCash(difference, employeeId, "Излишек по смене", shiftId, CashMovementType::surplus,
+                              MovementRef::shift, shiftId);
         }
 
         audit_.record("shift.closed", "shift",
@@ -150,8 +152,8 @@ std::map<std::string, Money> ShiftsRepository::cashSummary() {
 
 void ShiftsRepository::moveCash(Money amount, std::int64_t employeeId, const std::string& comment,
                                 const std::string& type) {
-    const bool collection = type == "collection";
-    if (!collection && type != "deposit") throw FormatException("Неверный тип операции");
+    const bool collection = type == CashMovementType::collection;
+    if (!collection && type != CashMovementType::deposit) throw FormatException("Неверный тип операции");
     if (amount < Money::fromMinor(1)) throw FormatException("Введите сумму");
     requireTypedAmount(amount);
     if (collection) {

@@ -253,7 +253,8 @@ std::int64_t SuppliersRepository::paySupplier(Money amount, std::int64_t employe
             }
             const std::optional<std::int64_t> shiftId = shifts_.openShiftIdFor(employeeId);
             steps_.recordCash(refund ? amount : -amount, employeeId, title + ": " + supplier.name(), shiftId,
-                              refund ? "deposit" : "collection", "supplier_payment", paymentId);
+                              refund ? CashMovementType::deposit : CashMovementType::collection,
+                              MovementRef::supplierPayment, paymentId);
         }
         audit_.record("supplier.payment", "supplier",
                       {.entityId = supplierId, .newValue = title + " " + amount.format(true), .reason = trimmedNote});

@@ -294,6 +294,8 @@ void ProductDialog::save(bool printLabel) {
     }
 
     const Product saved = inventory_.saveProduct(input);
+    saved_ = saved;
+    labelAsked_ = printLabel;
     accept();
     emit this->saved(printLabel, saved);
 }

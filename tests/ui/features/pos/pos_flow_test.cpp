@@ -2,6 +2,7 @@
 // print system: the shift, scanning and searching, the three ways to pay, a discount, the
 // receipt, cash moved by hand and the blind close of the shift.
 
+#include <QAbstractItemModelTester>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -190,6 +191,7 @@ TEST_F(PosFlowTest, OpeningTheTillKeepsTheMainWindowActive) {
 
 TEST_F(PosFlowTest, ScanningAndSearchingFillTheCartWithinTheStock) {
     openTill();
+    const QAbstractItemModelTester grid(&goods(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(goods().total(), 3);
     EXPECT_EQ(searchField(), QApplication::focusWidget());
 

@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -98,6 +99,8 @@ protected:
             page_ = std::make_unique<ProductsView>(app().registry());
             page_->setObjectName("productsPage");
             AppTheme::apply(*page_);
+            modelTester_ = std::make_unique<QAbstractItemModelTester>(
+                &page_->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         }
         page_->resize(width, 700);
         page_->show();
@@ -134,6 +137,8 @@ protected:
     }
 
     std::unique_ptr<ProductsView> page_;
+    // Checks every change of the goods table's model against the item model contract.
+    std::unique_ptr<QAbstractItemModelTester> modelTester_;
 };
 
 TEST_F(ProductsViewTest, RightsDecideColumnsButtonsAndMenus) {

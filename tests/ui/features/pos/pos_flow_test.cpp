@@ -363,6 +363,7 @@ TEST_F(PosFlowTest, AShortPaymentIsRefusedInTheDialogWithoutCoveringAnythingInIt
         const QRect place(widget->mapTo(checkout, QPoint(0, 0)), widget->size());
         EXPECT_FALSE(message.intersects(place)) << widget->objectName().toStdString() << " is covered";
     }
+    saveScreenshot(*checkout, QStringLiteral("checkout-short-payment"));
     // It stays while the dialog is open rather than running out.
     for (const QTimer* timer : bar->findChildren<QTimer*>()) EXPECT_FALSE(timer->isActive());
 

@@ -2,8 +2,9 @@
 
 namespace kavro::test {
 
-// The QApplication of the test process, made on first use (the test's environment chooses the
-// offscreen platform).
+// The Qt application of the test process, made on first use: a QApplication for the screens'
+// tests (the test's environment chooses the offscreen platform), a QCoreApplication for the view
+// models', which link qt_core_application.cpp instead.
 void ensureQtApplication();
 
 // A member to put before any Qt member of a fixture.

@@ -81,6 +81,8 @@ void InventoryViewModel::deleteProducts(const std::vector<std::int64_t>& ids) {
     load();
 }
 
+UsageCounts InventoryViewModel::productUsage(std::int64_t id) const { return repository_.products().productUsage(id); }
+
 std::string InventoryViewModel::generateProductCode() { return repository_.products().generateUniqueProductCode(); }
 
 void InventoryViewModel::createDocument(const std::vector<DocumentLineInput>& lines, const std::string& note,

@@ -13,6 +13,7 @@
 #include "domain/models/supplier.h"
 #include "domain/stock/document_line_input.h"
 #include "domain/stock/product_input.h"
+#include "domain/stock/usage_counts.h"
 #include "data/repositories/products/product_page.h"
 
 namespace kavro {
@@ -56,6 +57,8 @@ public:
     void archiveProduct(std::int64_t id);
     void restoreProduct(std::int64_t id);
     void deleteProducts(const std::vector<std::int64_t>& ids);
+    // How many document and sale lines name the product, read afresh: a deletion question tells them.
+    UsageCounts productUsage(std::int64_t id) const;
     // A proposal only: writes nothing and does not notify.
     std::string generateProductCode();
     // Writes and posts a warehouse document of the type code; its id is not needed by the screens.

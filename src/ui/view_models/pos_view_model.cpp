@@ -1,7 +1,6 @@
 #include "ui/view_models/pos_view_model.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "core/errors/format_exception.h"
 #include "core/text/number_text.h"
@@ -82,7 +81,7 @@ void PosViewModel::clear() {
 Sale PosViewModel::checkout(Money cashReceived, Money cashless, Money discount, const std::string& discountReason,
                             const Employee& employee) {
     if (discount != Money::zero && !employee.can(EmployeePermissions::giveDiscount)) {
-        throw std::invalid_argument("A receipt discount needs the give_discount right");
+        throw FormatException("Нет права на скидку");
     }
     Sale sale = repository_.sales().createSale(cashReceived, cashless, discount, discountReason, employee.id(), cart_);
     cart_.clear();
@@ -91,11 +90,13 @@ Sale PosViewModel::checkout(Money cashReceived, Money cashless, Money discount, 
     return sale;
 }
 
+SaleDetails PosViewModel::saleDetails(std::int64_t saleId) const { return repository_.sales().saleDetails(saleId); }
+
 std::map<std::string, Money> PosViewModel::cash() const { return repository_.shifts().cashSummary(); }
 
 void PosViewModel::moveCash(Money amount, const Employee& employee, const std::string& comment,
                             const std::string& type) {
-    if (!employee.can(EmployeePermissions::cash)) throw std::invalid_argument("Moving cash needs the cash right");
+    if (!employee.can(EmployeePermissions::cash)) throw FormatException("Нет права на операции с наличными");
     repository_.shifts().moveCash(amount, employee.id(), comment, type);
     emit changed();
 }

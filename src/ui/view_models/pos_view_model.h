@@ -13,6 +13,7 @@
 #include "domain/models/product.h"
 #include "domain/models/sale.h"
 #include "data/repositories/products/product_page.h"
+#include "data/repositories/sales/sale_details.h"
 
 namespace kavro {
 
@@ -49,6 +50,9 @@ public:
     // one is refused here.
     Sale checkout(Money cashReceived, Money cashless, Money discount, const std::string& discountReason,
                   const Employee& employee);
+
+    // A finished sale with its lines and payments, for its receipt.
+    SaleDetails saleDetails(std::int64_t saleId) const;
 
     // Today's cash by kind ("onHand" is the drawer), read afresh each time.
     std::map<std::string, Money> cash() const;

@@ -1,6 +1,7 @@
 #include "ui/view_models/session_view_model.h"
 
 #include "core/errors/format_exception.h"
+#include "data/repositories/customers/customers_repository.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/shifts/shifts_repository.h"
@@ -52,5 +53,7 @@ ShiftReport SessionViewModel::closeShift(Money counted, const std::string& comme
     emit changed();
     return report;
 }
+
+bool SessionViewModel::customersEnabled() const { return repository_.customers().customersEnabled(); }
 
 }  // namespace kavro

@@ -36,6 +36,8 @@ public:
     std::optional<ShiftReport> currentShiftReport() const;
     // Refusals leave the shift counted as open.
     ShiftReport closeShift(Money counted, const std::string& comment);
+    // Whether the shop keeps customers, read afresh: the pages offered depend on it.
+    bool customersEnabled() const;
 
 signals:
     void changed();

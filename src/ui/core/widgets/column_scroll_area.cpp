@@ -1,5 +1,7 @@
 #include "ui/core/widgets/column_scroll_area.h"
 
+#include "ui/core/widgets/discard_later.h"
+
 namespace kavro {
 
 ColumnScrollArea::ColumnScrollArea(QWidget* content, QWidget* parent) : QScrollArea(parent) {
@@ -12,7 +14,7 @@ ColumnScrollArea::ColumnScrollArea(QWidget* content, QWidget* parent) : QScrollA
 }
 
 void ColumnScrollArea::replaceContent(QWidget* content) {
-    delete takeWidget();
+    discardLater(takeWidget());
     setWidget(content);
     content->setAutoFillBackground(false);
 }

@@ -11,7 +11,7 @@ class ColumnScrollArea : public QScrollArea {
 public:
     explicit ColumnScrollArea(QWidget* content, QWidget* parent = nullptr);
 
-    // Puts new content in place of the old one, which is deleted with its children.
+    // Puts new content in place of the old one, which is discarded with its children.
     void replaceContent(QWidget* content);
 };
 

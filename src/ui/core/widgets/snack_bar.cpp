@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +37,7 @@ SnackBar::SnackBar(QWidget* window)
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(label_);
     timer_->setSingleShot(true);
-    connect(timer_, &QTimer::timeout, this, &QWidget::hide);
+    connect(timer_, &QTimer::timeout, this, &SnackBar::dismiss);
     window->installEventFilter(this);
     hide();
 }
@@ -53,12 +54,13 @@ void SnackBar::showMessage(const QString& text, Kind kind) {
     show();
     raise();
     place();
-    timer_->start(displayMilliseconds);
+    if (dialogLayout() == nullptr) timer_->start(displayMilliseconds);
 }
 
 void SnackBar::dismiss() {
     timer_->stop();
     hide();
+    makeRoom(0);
 }
 
 QString SnackBar::text() const { return label_->text(); }
@@ -72,12 +74,32 @@ bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
     return QFrame::eventFilter(watched, event);
 }
 
+QLayout* SnackBar::dialogLayout() const {
+    return qobject_cast<QDialog*>(parentWidget()) != nullptr ? parentWidget()->layout() : nullptr;
+}
+
+void SnackBar::makeRoom(int barHeight) {
+    QLayout* layout = dialogLayout();
+    if (layout == nullptr) return;
+    QMargins margins = layout->contentsMargins();
+    if (ownBottomMargin_ < 0) ownBottomMargin_ = margins.bottom();
+    const int bottom = barHeight > 0 ? ownBottomMargin_ + barHeight + kMargin : ownBottomMargin_;
+    if (margins.bottom() == bottom) return;
+    margins.setBottom(bottom);
+    // A dialog at its smallest grows by the bar's height; a larger one gives up some free space.
+    layout->setContentsMargins(margins);
+}
+
 void SnackBar::place() {
     const QWidget* window = parentWidget();
     const int width = std::min(kMaxWidth, window->width() - 2 * kMargin);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    const int inset = window->property(bottomInsetProperty).toInt();
-    setGeometry((window->width() - width) / 2, window->height() - height - kMargin - inset, width, height);
+    if (dialogLayout() != nullptr) {
+        makeRoom(height);
+        setGeometry((window->width() - width) / 2, window->height() - height - ownBottomMargin_, width, height);
+        return;
+    }
+    setGeometry((window->width() - width) / 2, window->height() - height - kMargin, width, height);
 }
 
 }  // namespace kavro

@@ -8,6 +8,8 @@ class QTimer;
 namespace kavro {
 
 // The short message strip at the bottom of a window; a new message replaces the shown one at once.
+// In a dialog it stands below the dialog's own content, which makes room for it, and stays until
+// replaced or dismissed: it never covers a button or a field the message is about.
 class SnackBar : public QFrame {
     Q_OBJECT
 public:
@@ -24,10 +26,8 @@ public:
     QString text() const;
     Kind kind() const { return kind_; }
 
+    // How long a message stays in a main window; in a dialog it stays while the dialog is open.
     static constexpr int displayMilliseconds = 4000;
-    // A window's integer property: how far above its bottom edge the bar stands, so that a
-    // dialog's buttons stay usable while a refusal is shown.
-    static constexpr const char* bottomInsetProperty = "snackBarBottomInset";
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,10 +35,16 @@ protected:
 private:
     explicit SnackBar(QWidget* window);
     void place();
+    // The layout of the dialog the bar belongs to, or none in a main window.
+    QLayout* dialogLayout() const;
+    // Sets the dialog layout's bottom margin so that its content ends above the bar, or restores it.
+    void makeRoom(int barHeight);
 
     QLabel* label_;
     QTimer* timer_;
     Kind kind_ = Kind::normal;
+    // The dialog layout's own bottom margin, while the bar has widened it.
+    int ownBottomMargin_ = -1;
 };
 
 }  // namespace kavro

@@ -13,6 +13,7 @@
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/column_scroll_area.h"
+#include "ui/core/widgets/discard_later.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/list_row.h"
 #include "ui/core/widgets/metric_grid.h"
@@ -145,8 +146,8 @@ void DashboardView::refresh() {
     }
     cards_->setFigures(figures);
 
-    delete bestSellers_;
-    delete runningOut_;
+    discardLater(bestSellers_);
+    discardLater(runningOut_);
     bestSellers_ = bestSellersCard(*summary);
     runningOut_ = runningOutCard(*summary);
     lists_->addWidget(bestSellers_, 1);

@@ -17,7 +17,6 @@
 #include "ui/core/widgets/column_scroll_area.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
-#include "ui/core/widgets/snack_bar.h"
 #include "ui/features/auth/pin_validator.h"
 #include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/permission_titles.h"
@@ -123,7 +122,6 @@ EmployeeDialog::EmployeeDialog(AdminViewModel& admin, const std::optional<Employ
     layout->addWidget(scroll, 1);
     layout->addLayout(buttons);
     // A refusal is shown above the buttons, so that the corrected input can be saved at once.
-    setProperty(SnackBar::bottomInsetProperty, saveButton->sizeHint().height() + bottomMargin);
     // Tall enough for every tile where the screen allows it.
     const int wanted = body->sizeHint().height() + heading->sizeHint().height() + saveButton->sizeHint().height() + 90;
     const int available = screen() != nullptr ? screen()->availableGeometry().height() - 40 : wanted;

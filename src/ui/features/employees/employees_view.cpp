@@ -1,6 +1,5 @@
 #include "ui/features/employees/employees_view.h"
 
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -10,6 +9,7 @@
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/column_scroll_area.h"
 #include "ui/core/widgets/confirm_dialog.h"
+#include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/discard_later.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/page_header.h"
@@ -54,9 +54,7 @@ EmployeesView::EmployeesView(ServiceRegistry& registry, QWidget* parent)
 }
 
 EmployeeDialog* EmployeesView::openDialog(const std::optional<Employee>& employee) {
-    auto* dialog = new EmployeeDialog(admin_, employee, this);
-    dialog->open();
-    return dialog;
+    return kavro::openDialog(this, new EmployeeDialog(admin_, employee, this));
 }
 
 void EmployeesView::showEmployees() {
@@ -80,13 +78,8 @@ void EmployeesView::showEmployees() {
 }
 
 void EmployeesView::askToArchive(std::int64_t id, const QString& name) {
-    auto* question = new ConfirmDialog(QStringLiteral("Удалить сотрудника?"), name, QStringLiteral("Удалить"), this);
-    const QPointer<EmployeesView> page(this);
-    connect(question, &QDialog::accepted, this, [this, page, id] {
-        if (!page || !page->isVisible()) return;
-        guarded(this, [this, id] { admin_.archiveEmployee(id); });
-    });
-    question->open();
+    kavro::openDialog(this, new ConfirmDialog(QStringLiteral("Удалить сотрудника?"), name, QStringLiteral("Удалить"), this),
+                      [this, id](ConfirmDialog&) { admin_.archiveEmployee(id); });
 }
 
 }  // namespace kavro

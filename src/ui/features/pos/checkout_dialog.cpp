@@ -80,7 +80,11 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, const Employee& employee, QWid
     layout->addWidget(modes_);
     layout->addWidget(cashlessBlock_);
     layout->addWidget(cashBlock_);
-    layout->addLayout(figureRow(QStringLiteral("Сдача"), change_));
+    changeRow_ = new QWidget;
+    QHBoxLayout* changeLine = figureRow(QStringLiteral("Сдача"), change_);
+    changeLine->setContentsMargins(0, 0, 0, 0);
+    changeRow_->setLayout(changeLine);
+    layout->addWidget(changeRow_);
 
     if (mayDiscount_) {
         discount_ = amountField(QStringLiteral("discountField"));
@@ -156,6 +160,8 @@ void CheckoutDialog::refresh() {
     cashDueHint_->setText(QStringLiteral("Наличными нужно ") + moneyText(a.cashDue));
     cashDueHint_->setVisible(mixed);
     change_->setText(moneyText(a.change));
+    // Without a cash part there is nothing to give back.
+    changeRow_->setVisible(mode_ != QLatin1String("card"));
     if (reasonBlock_ != nullptr) reasonBlock_->setVisible(a.discount != Money::zero);
     adjustSize();
 }

@@ -53,6 +53,7 @@ private:
     QLineEdit* cash_;
     QLabel* cashDueHint_;
     QLabel* change_;
+    QWidget* changeRow_ = nullptr;
     QLineEdit* discount_ = nullptr;
     QWidget* reasonBlock_ = nullptr;
     QLineEdit* reason_ = nullptr;

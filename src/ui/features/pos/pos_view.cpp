@@ -5,12 +5,11 @@
 #include <QPushButton>
 
 #include "core/errors/format_exception.h"
-#include "data/repositories/kavro_repository.h"
-#include "data/repositories/sales/sales_repository.h"
 #include "data/services/printing/receipt_service.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/page_header.h"
 #include "ui/features/pos/cart_panel.h"
@@ -24,24 +23,8 @@
 
 namespace kavro {
 
-namespace {
-
-// Opens a dialog without a nested event loop; it deletes itself once closed, and `then` runs
-// with it only while the page that opened it is still there (the dialog is the page's child).
-template <class Dialog, class Then>
-void openDialog(Dialog* dialog, QWidget* page, Then then) {
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::finished, page, [dialog, page, then](int result) {
-        guarded(page, [&] { then(*dialog, result); });
-    });
-    dialog->open();
-}
-
-}  // namespace
-
 PosView::PosView(ServiceRegistry& registry, QWidget* parent)
     : QWidget(parent),
-      repository_(registry.get<KavroRepository>()),
       receipts_(registry.get<ReceiptService>()),
       session_(registry.get<SessionViewModel>()),
       pos_(registry.get<PosViewModel>()),
@@ -157,33 +140,37 @@ void PosView::toggleShift() {
         session_.openShift();
         return;
     }
-    openDialog(new CloseShiftDialog(session_, this), this, [](CloseShiftDialog&, int) {});
+    openDialog(this, new CloseShiftDialog(session_, this));
 }
 
 void PosView::openCashDialog() {
     const std::optional<Employee>& employee = session_.employee();
     if (!employee) return;
-    openDialog(new CashDialog(pos_, *employee, this), this, [](CashDialog&, int) {});
+    openDialog(this, new CashDialog(pos_, *employee, this));
 }
 
 void PosView::checkout() {
     const std::optional<Employee>& employee = session_.employee();
     if (!session_.shiftOpen() || !employee) throw FormatException("Сначала откройте смену");
-    openDialog(new CheckoutDialog(pos_, *employee, this), this, [this](CheckoutDialog& dialog, int) {
-        if (dialog.sale()) {
-            showReceipt(*dialog.sale());
-        } else {
-            picker_->focusSearch();
-        }
-    });
+    const auto backToSearch = [this](CheckoutDialog&) { picker_->focusSearch(); };
+    openDialog(
+        this, new CheckoutDialog(pos_, *employee, this),
+        [this, backToSearch](CheckoutDialog& dialog) {
+            if (dialog.sale()) {
+                showReceipt(*dialog.sale());
+            } else {
+                backToSearch(dialog);
+            }
+        },
+        backToSearch);
 }
 
 void PosView::showReceipt(const Sale& sale) {
-    SaleDetails details = repository_.sales().saleDetails(sale.id());
-    openDialog(new ReceiptDialog(sale, std::move(details), receipts_, this), this, [this](ReceiptDialog&, int) {
+    const auto nextSale = [this](ReceiptDialog&) {
         showAllGoods();
         picker_->focusSearch();
-    });
+    };
+    openDialog(this, new ReceiptDialog(sale, pos_.saleDetails(sale.id()), receipts_, this), nextSale, nextSale);
 }
 
 }  // namespace kavro

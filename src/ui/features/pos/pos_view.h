@@ -8,7 +8,6 @@ class QPushButton;
 namespace kavro {
 
 class CartPanel;
-class KavroRepository;
 class PageHeader;
 class PosViewModel;
 class Product;
@@ -45,7 +44,6 @@ private:
     void openCashDialog();
     void layOut();
 
-    KavroRepository& repository_;
     ReceiptService& receipts_;
     SessionViewModel& session_;
     PosViewModel& pos_;

@@ -19,7 +19,6 @@
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
-#include "ui/core/widgets/snack_bar.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/view_models/admin_view_model.h"
 
@@ -130,7 +129,6 @@ LabelPrintDialog::LabelPrintDialog(AdminViewModel& admin, LabelPrintService& lab
                                 QStringLiteral("labelQrNote")));
     layout->addStretch(1);
     layout->addLayout(actionRow({cancel, printButton}));
-    setProperty(SnackBar::bottomInsetProperty, printButton->sizeHint().height() + bottomMargin);
     resize(520, 560);
     showStartBound();
 }

@@ -15,7 +15,6 @@
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
-#include "ui/core/widgets/snack_bar.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/view_models/inventory_view_model.h"
 
@@ -144,7 +143,6 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductRights&
     layout->addWidget(heading);
     layout->addWidget(scroll, 1);
     layout->addLayout(savePrint != nullptr ? actionRow({cancel, savePrint, saveButton}) : actionRow({cancel, saveButton}));
-    setProperty(SnackBar::bottomInsetProperty, saveButton->sizeHint().height() + bottomMargin);
 
     const bool more = p != nullptr && (p->wholesalePriceMoney().minor() != 0 || p->minPriceMoney().minor() != 0 ||
                                        p->maxStock() > 0 || !p->manufacturer().empty() || !p->country().empty() ||
@@ -294,6 +292,8 @@ void ProductDialog::save(bool printLabel) {
     }
 
     const Product saved = inventory_.saveProduct(input);
+    saved_ = saved;
+    labelAsked_ = printLabel;
     accept();
     emit this->saved(printLabel, saved);
 }

@@ -27,6 +27,9 @@ public:
                   QWidget* parent);
 
     bool showsMore() const { return showMore_; }
+    // Once accepted: what was saved, and whether its label is to be printed next.
+    const std::optional<Product>& savedProduct() const { return saved_; }
+    bool labelAsked() const { return labelAsked_; }
 
 signals:
     void saved(bool printLabel, const Product& product);
@@ -48,6 +51,8 @@ private:
     ProductRights rights_;
     std::optional<Product> product_;
     bool showMore_ = false;
+    std::optional<Product> saved_;
+    bool labelAsked_ = false;
     std::vector<Field> fields_;
     std::vector<std::size_t> extra_;
     QWidget* body_;

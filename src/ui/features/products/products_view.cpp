@@ -6,19 +6,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "data/repositories/kavro_repository.h"
-#include "data/repositories/products/products_repository.h"
 #include "data/services/printing/label_print_service.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/confirm_dialog.h"
+#include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/page_header.h"
@@ -56,7 +54,6 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
       session_(registry.get<SessionViewModel>()),
       admin_(registry.get<AdminViewModel>()),
       labels_(registry.get<LabelPrintService>()),
-      repository_(registry.get<KavroRepository>()),
       model_(new ProductTableModel(this)),
       deleteButton_(headerButton(QStringLiteral("deleteProductsButton"), AppIcons::Kind::trash,
                                  ConfirmDialog::warningColour(), QString())),
@@ -242,13 +239,13 @@ void ProductsView::showMenu(int row, const QPoint& globalPosition) {
     for (const ProductMenuItem& item : productRowMenu(model_->rights(), showArchived_)) {
         QAction* action = menu->addAction(item.text);
         action->setObjectName(QStringLiteral("menu_") + item.value);
-        if (item.warning) action->setProperty("warning", true);
+        if (item.warning) {
+            action->setProperty("warning", true);
+            action->setIcon(AppIcons::icon(AppIcons::Kind::trash, ConfirmDialog::warningColour()));
+        }
         const QString value = item.value;
         connect(action, &QAction::triggered, this,
                 [this, value, product] { guarded(this, [this, &value, &product] { act(value, product); }); });
-    }
-    if (!menu->actions().isEmpty()) {
-        menu->actions().constLast()->setIcon(AppIcons::icon(AppIcons::Kind::trash, ConfirmDialog::warningColour()));
     }
     menu->popup(globalPosition);
 }
@@ -269,39 +266,28 @@ void ProductsView::act(const QString& value, const Product& product) {
 }
 
 ProductDialog* ProductsView::openProductDialog(const std::optional<Product>& product) {
-    auto* dialog = new ProductDialog(inventory_, ProductRights::of(session_.employee()), product, this);
-    const QPointer<ProductsView> page(this);
-    connect(dialog, &ProductDialog::saved, this, [this, page](bool printLabel, const Product& saved) {
-        if (!printLabel || !page || !page->isVisible()) return;
-        guarded(this, [this, &saved] { openLabelDialog({saved}); });
-    });
-    dialog->open();
-    return dialog;
+    return openDialog(this, new ProductDialog(inventory_, ProductRights::of(session_.employee()), product, this),
+                      [this](ProductDialog& dialog) {
+                          if (dialog.labelAsked() && dialog.savedProduct()) openLabelDialog({*dialog.savedProduct()});
+                      });
 }
 
 LabelPrintDialog* ProductsView::openLabelDialog(const std::vector<Product>& products) {
-    auto* dialog = new LabelPrintDialog(admin_, labels_, products, this);
-    dialog->open();
-    return dialog;
+    return openDialog(this, new LabelPrintDialog(admin_, labels_, products, this));
 }
 
 void ProductsView::askToArchive(const Product& product) {
-    auto* question = new ConfirmDialog(
-        QStringLiteral("Архивировать товар?"),
-        QString::fromStdString(product.name()) +
-            QStringLiteral("\n\nТовар исчезнет из кассы и каталога, но останется в архиве — его можно вернуть в "
-                           "любой момент."),
-        QStringLiteral("В архив"), this);
-    const QPointer<ProductsView> page(this);
     const std::int64_t id = product.id();
-    connect(question, &QDialog::accepted, this, [this, page, id] {
-        if (!page || !page->isVisible()) return;
-        guarded(this, [this, id] {
-            inventory_.archiveProduct(id);
-            model_->deselect({id});
-        });
-    });
-    question->open();
+    openDialog(this,
+               new ConfirmDialog(QStringLiteral("Архивировать товар?"),
+                                 QString::fromStdString(product.name()) +
+                                     QStringLiteral("\n\nТовар исчезнет из кассы и каталога, но останется в архиве — его "
+                                                    "можно вернуть в любой момент."),
+                                 QStringLiteral("В архив"), this),
+               [this, id](ConfirmDialog&) {
+                   inventory_.archiveProduct(id);
+                   model_->deselect({id});
+               });
 }
 
 void ProductsView::askToDelete(const std::vector<Product>& products) {
@@ -311,26 +297,21 @@ void ProductsView::askToDelete(const std::vector<Product>& products) {
     QStringList names;
     std::vector<std::int64_t> ids;
     for (const Product& product : products) {
-        const UsageCounts usage = repository_.products().productUsage(product.id());
+        const UsageCounts usage = inventory_.productUsage(product.id());
         documentLines += usage.documentLines;
         saleLines += usage.saleLines;
         names << QString::fromStdString(product.name());
         ids.push_back(product.id());
     }
     const DeletionQuestion asked = DeletionQuestion::of(names, documentLines, saleLines);
-    auto* question = new ConfirmDialog(asked.title, asked.text, QStringLiteral("Удалить навсегда"), this, true);
-    const QPointer<ProductsView> page(this);
     const QString done = ids.size() == 1 ? QStringLiteral("Товар «") + names.front() + QStringLiteral("» удалён")
                                          : QStringLiteral("Удалено товаров: ") + QString::number(ids.size());
-    connect(question, &QDialog::accepted, this, [this, page, ids, done] {
-        if (!page || !page->isVisible()) return;
-        guarded(this, [this, &ids, &done] {
-            inventory_.deleteProducts(ids);
-            model_->deselect(ids);
-            showSuccess(this, done);
-        });
-    });
-    question->open();
+    openDialog(this, new ConfirmDialog(asked.title, asked.text, QStringLiteral("Удалить навсегда"), this, true),
+               [this, ids, done](ConfirmDialog&) {
+                   inventory_.deleteProducts(ids);
+                   model_->deselect(ids);
+                   showSuccess(this, done);
+               });
 }
 
 }  // namespace kavro

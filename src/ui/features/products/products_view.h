@@ -17,7 +17,6 @@ namespace kavro {
 
 class AdminViewModel;
 class InventoryViewModel;
-class KavroRepository;
 class LabelPrintDialog;
 class LabelPrintService;
 class PageHeader;
@@ -63,7 +62,6 @@ private:
     SessionViewModel& session_;
     AdminViewModel& admin_;
     LabelPrintService& labels_;
-    KavroRepository& repository_;
     bool showArchived_ = false;
     ProductTableModel* model_;
     PageHeader* header_;

@@ -19,6 +19,7 @@
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/column_scroll_area.h"
+#include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/list_row.h"
 #include "ui/core/widgets/messages.h"
@@ -121,9 +122,12 @@ QWidget* slowMoversCard(const std::vector<SlowMover>& movers, Money deadStock) {
 
 ReportsView::ReportsView(ServiceRegistry& registry, QWidget* parent)
     : QWidget(parent),
-      registry_(registry),
       reports_(registry.get<ReportsViewModel>()),
       session_(registry.get<SessionViewModel>()),
+      admin_(registry.get<AdminViewModel>()),
+      delivery_(registry.get<ReportDeliveryService>()),
+      documents_(registry.get<ReportDocumentService>()),
+      receipts_(registry.get<ReceiptService>()),
       progress_(new QProgressBar),
       scroll_(new ColumnScrollArea(new QWidget)),
       sales_(new SalesHistoryModel(this)) {
@@ -242,31 +246,19 @@ QWidget* ReportsView::salesHistory(bool costs) {
 }
 
 void ReportsView::pickPeriod() {
-    auto* dialog = new PeriodPickerDialog(dateOf(reports_.start()), dateOf(reports_.end()), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<ReportsView> page(this);
-    connect(dialog, &QDialog::accepted, this, [page, dialog] {
-        if (!page) return;
-        guarded(page, [page, dialog] { page->reports_.setRange(midnightOf(dialog->first()), midnightOf(dialog->last())); });
-    });
-    dialog->open();
+    openDialog(this, new PeriodPickerDialog(dateOf(reports_.start()), dateOf(reports_.end()), this),
+               [this](PeriodPickerDialog& dialog) { reports_.setRange(midnightOf(dialog.first()), midnightOf(dialog.last())); });
 }
 
 void ReportsView::chooseSections(const QString& title, bool send) {
-    auto* dialog = new ReportSectionsDialog(title, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<ReportsView> page(this);
-    connect(dialog, &QDialog::accepted, this, [page, dialog, send] {
-        if (!page || !page->isVisible()) return;
-        const ReportSectionSet sections = dialog->sections();
-        guarded(page, [&page, &sections, send] { send ? page->sendReport(sections) : page->printReport(sections); });
+    openDialog(this, new ReportSectionsDialog(title, this), [this, send](ReportSectionsDialog& dialog) {
+        send ? sendReport(dialog.sections()) : printReport(dialog.sections());
     });
-    dialog->open();
 }
 
 void ReportsView::sendReport(const ReportSectionSet& sections) {
     QPointer<ReportsView> page(this);
-    registry_.get<ReportDeliveryService>().sendNow(
+    delivery_.sendNow(
         reports_.start(), reports_.end(), sections, [page](std::exception_ptr error) {
             // The answer comes later; the page may have been left meanwhile.
             if (!page || !page->isVisible()) return;
@@ -280,8 +272,7 @@ void ReportsView::sendReport(const ReportSectionSet& sections) {
 
 void ReportsView::printReport(const ReportSectionSet& sections) {
     if (!reports_.control()) return;
-    registry_.get<ReportDocumentService>().printReport(*reports_.control(), sections,
-                                                       registry_.get<AdminViewModel>().settings());
+    documents_.printReport(*reports_.control(), sections, admin_.settings());
 }
 
 void ReportsView::exportCsv() {
@@ -290,23 +281,17 @@ void ReportsView::exportCsv() {
 }
 
 void ReportsView::printReceipt(int row) {
-    registry_.get<ReceiptService>().printReceipt(reports_.saleDetails(sales_->sale(row).id()));
+    receipts_.printReceipt(reports_.saleDetails(sales_->sale(row).id()));
 }
 
 void ReportsView::askReturn(int row) {
     const Sale sale = sales_->sale(row);
-    auto* dialog = new ReturnSaleDialog(sale, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<ReportsView> page(this);
     const std::int64_t saleId = sale.id();
-    connect(dialog, &QDialog::accepted, this, [page, saleId] {
-        if (!page || !page->isVisible() || !page->session_.employee()) return;
-        guarded(page, [page, saleId] {
-            page->reports_.returnSale(saleId, page->session_.employee()->id());
-            showSuccess(page, QStringLiteral("Возврат оформлен, остатки восстановлены"));
-        });
+    openDialog(this, new ReturnSaleDialog(sale, this), [this, saleId](ReturnSaleDialog&) {
+        if (!session_.employee()) return;
+        reports_.returnSale(saleId, session_.employee()->id());
+        showSuccess(this, QStringLiteral("Возврат оформлен, остатки восстановлены"));
     });
-    dialog->open();
 }
 
 void ReportsView::resizeEvent(QResizeEvent* event) {

@@ -10,9 +10,13 @@ class QProgressBar;
 
 namespace kavro {
 
+class AdminViewModel;
 class ColumnScrollArea;
 class MetricGrid;
 class PageHeader;
+class ReceiptService;
+class ReportDeliveryService;
+class ReportDocumentService;
 class ReportsViewModel;
 class SalesHistoryModel;
 class ServiceRegistry;
@@ -44,9 +48,12 @@ private:
     void askReturn(int row);
     bool can(std::string_view right) const;
 
-    ServiceRegistry& registry_;
     ReportsViewModel& reports_;
     SessionViewModel& session_;
+    AdminViewModel& admin_;
+    ReportDeliveryService& delivery_;
+    ReportDocumentService& documents_;
+    ReceiptService& receipts_;
     PageHeader* header_;
     QProgressBar* progress_;
     ColumnScrollArea* scroll_;

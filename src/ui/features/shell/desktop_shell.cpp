@@ -8,8 +8,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "data/repositories/kavro_repository.h"
-#include "data/repositories/customers/customers_repository.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/discard_later.h"
@@ -48,7 +46,6 @@ DesktopShell::DesktopShell(ServiceRegistry& registry, QWidget* parent)
     : QWidget(parent),
       registry_(registry),
       session_(registry.get<SessionViewModel>()),
-      repository_(registry.get<KavroRepository>()),
       row_(new QHBoxLayout(this)),
       column_(new QVBoxLayout) {
     setObjectName(QStringLiteral("desktopShell"));
@@ -78,7 +75,7 @@ void DesktopShell::resizeEvent(QResizeEvent* event) {
 void DesktopShell::rebuild() {
     // After logout the application replaces the shell; until then there is nobody to show.
     if (!session_.employee()) return;
-    pages_ = ShellDestination::forEmployee(*session_.employee(), customersEnabled());
+    pages_ = ShellDestination::forEmployee(*session_.employee(), session_.customersEnabled());
     const bool stillListed = std::any_of(pages_.begin(), pages_.end(),
                                          [this](const ShellDestination& d) { return d.page == selected_; });
     if (!pages_.empty() && !stillListed) selected_ = pages_.front().page;
@@ -160,8 +157,6 @@ void DesktopShell::showPage() {
         column_->addWidget(page_, 1);
     }
 }
-
-bool DesktopShell::customersEnabled() const { return repository_.customers().customersEnabled(); }
 
 void DesktopShell::logout() { session_.logout(); }
 

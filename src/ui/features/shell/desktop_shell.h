@@ -12,7 +12,6 @@ class QVBoxLayout;
 
 namespace kavro {
 
-class KavroRepository;
 class ServiceRegistry;
 class SessionViewModel;
 
@@ -43,12 +42,10 @@ private:
     void buildNavigation();
     void showPage();
     void clearNavigation();
-    bool customersEnabled() const;
     void logout();
 
     ServiceRegistry& registry_;
     SessionViewModel& session_;
-    KavroRepository& repository_;
     std::vector<ShellDestination> pages_;
     // Kept by identity, so a page appearing or vanishing before it does not move the employee.
     std::optional<ShellDestination::Page> selected_;

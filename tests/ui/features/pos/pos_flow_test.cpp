@@ -2,6 +2,7 @@
 // print system: the shift, scanning and searching, the three ways to pay, a discount, the
 // receipt, cash moved by hand and the blind close of the shift.
 
+#include <QAbstractItemModelTester>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -189,6 +191,7 @@ TEST_F(PosFlowTest, OpeningTheTillKeepsTheMainWindowActive) {
 
 TEST_F(PosFlowTest, ScanningAndSearchingFillTheCartWithinTheStock) {
     openTill();
+    const QAbstractItemModelTester grid(&goods(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(goods().total(), 3);
     EXPECT_EQ(searchField(), QApplication::focusWidget());
 
@@ -270,6 +273,7 @@ TEST_F(PosFlowTest, ASaleIsPaidInCashByCardOrBothAndItsReceiptPrints) {
     EXPECT_EQ(cash->text(), QStringLiteral("178,00"));
     typeInto(cash, QStringLiteral("500"));
     EXPECT_EQ(child<QLabel>(checkout, "changeValue")->text(), QStringLiteral("322,00") + kNbsp + QStringLiteral("₽"));
+    EXPECT_TRUE(child<QLabel>(checkout, "changeValue")->isVisibleTo(checkout));
     QTest::keyClick(cash, Qt::Key_Return);
     QTest::keyClick(cash, Qt::Key_Return);
     settle();
@@ -305,11 +309,12 @@ TEST_F(PosFlowTest, ASaleIsPaidInCashByCardOrBothAndItsReceiptPrints) {
     EXPECT_EQ(goods().productAt(0).name(), "Молоко 3,2%");
     EXPECT_EQ(goods().productAt(0).stock(), 3);
 
-    // Card: no cash field, the whole amount cashless.
+    // Card: no cash field and no change, the whole amount cashless.
     submit(QStringLiteral("4601234567890"));
     checkout = pay();
     QTest::mouseClick(child<QPushButton>(checkout, "cardSegment"), Qt::LeftButton);
     EXPECT_FALSE(child<QLineEdit>(checkout, "cashField")->isVisibleTo(checkout));
+    EXPECT_FALSE(child<QLabel>(checkout, "changeValue")->isVisibleTo(checkout));
     sale = complete(checkout);
     EXPECT_EQ(sale["payment_method"].text(), "card");
     EXPECT_EQ(sale["cashless_minor"].integer(), 8900);
@@ -333,6 +338,38 @@ TEST_F(PosFlowTest, ASaleIsPaidInCashByCardOrBothAndItsReceiptPrints) {
     EXPECT_EQ(sale["payment_method"].text(), "mixed");
     EXPECT_EQ(sale["cashless_minor"].integer(), 30000);
     EXPECT_EQ(sale["change_due_minor"].integer(), 30000);
+}
+
+TEST_F(PosFlowTest, AShortPaymentIsRefusedInTheDialogWithoutCoveringAnythingInIt) {
+    openTill();
+    QTest::mouseClick(child<QPushButton>(till(), "shiftButton"), Qt::LeftButton);
+    submit(QStringLiteral("4601234567890"));
+    CheckoutDialog* checkout = pay();
+    typeInto(child<QLineEdit>(checkout, "cashField"), QStringLiteral("10"));
+    QTest::mouseClick(child<QPushButton>(checkout, "completeSaleButton"), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(checkout->isVisible());
+    EXPECT_EQ(messageIn(checkout), QStringLiteral("Недостаточно оплаты: требуется 89,00") + kNbsp + QStringLiteral("₽"));
+
+    SnackBar* bar = SnackBar::existing(checkout);
+    const QRect message = bar->geometry();
+    EXPECT_TRUE(checkout->rect().contains(message));
+    for (QWidget* widget : checkout->findChildren<QWidget*>()) {
+        if (widget == bar || bar->isAncestorOf(widget) || !widget->isVisible()) continue;
+        if (qobject_cast<QAbstractButton*>(widget) == nullptr && qobject_cast<QLineEdit*>(widget) == nullptr &&
+            qobject_cast<QLabel*>(widget) == nullptr) {
+            continue;
+        }
+        const QRect place(widget->mapTo(checkout, QPoint(0, 0)), widget->size());
+        EXPECT_FALSE(message.intersects(place)) << widget->objectName().toStdString() << " is covered";
+    }
+    saveScreenshot(*checkout, QStringLiteral("checkout-short-payment"));
+    // It stays while the dialog is open rather than running out.
+    for (const QTimer* timer : bar->findChildren<QTimer*>()) EXPECT_FALSE(timer->isActive());
+
+    typeInto(child<QLineEdit>(checkout, "cashField"), QStringLiteral("100"));
+    const SqlRow sale = complete(checkout);
+    EXPECT_EQ(sale["change_due_minor"].integer(), 1100);
 }
 
 TEST_F(PosFlowTest, ADiscountShowsThePriceWithoutItAndIsOfferedOnlyWithTheRight) {

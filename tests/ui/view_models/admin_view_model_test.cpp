@@ -1,6 +1,7 @@
 #include <functional>
 
 #include <QSignalSpy>
+#include <gtest/gtest.h>
 
 #include "core/errors/format_exception.h"
 #include "data/repositories/employees/employees_repository.h"
@@ -9,7 +10,8 @@
 #include "domain/models/employee_permissions.h"
 #include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/session_view_model.h"
-#include "ui_test_support.h"
+#include "support/qt_application.h"
+#include "support/temp_dir.h"
 
 namespace kavro::test {
 namespace {

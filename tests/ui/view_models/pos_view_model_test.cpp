@@ -130,7 +130,8 @@ TEST_F(PosViewModelTest, ACompletedSaleEmptiesTheCartAndReloadsTheInventory) {
 
 TEST_F(PosViewModelTest, ADiscountNeedsTheRightToGiveOne) {
     pos->add(product(coffeeId));
-    EXPECT_THROW(pos->checkout(rub(180), Money::zero, rub(20), "Акция", cashier("sell")), std::invalid_argument);
+    EXPECT_EQ(TillFixture::refusal([&] { pos->checkout(rub(180), Money::zero, rub(20), "Акция", cashier("sell")); }),
+              "Нет права на скидку");
     EXPECT_EQ(pos->cart().size(), 1u);
     EXPECT_EQ(count("SELECT COUNT(*) FROM sales"), 0);
 
@@ -140,7 +141,8 @@ TEST_F(PosViewModelTest, ADiscountNeedsTheRightToGiveOne) {
 
 TEST_F(PosViewModelTest, CashMovesOnlyWithTheCashRightAndWithinTheDrawer) {
     QSignalSpy changed(pos.get(), &PosViewModel::changed);
-    EXPECT_THROW(pos->moveCash(rub(100), cashier("sell"), "", "deposit"), std::invalid_argument);
+    EXPECT_EQ(TillFixture::refusal([&] { pos->moveCash(rub(100), cashier("sell"), "", "deposit"); }),
+              "Нет права на операции с наличными");
     EXPECT_EQ(pos->cash().at("onHand"), Money::zero);
 
     const Employee cashRight = cashier("sell,cash");

@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <gtest/gtest.h>
 
 #include "core/errors/format_exception.h"
 #include "data/repositories/kavro_repository.h"
@@ -6,7 +7,8 @@
 #include "data/services/database_service.h"
 #include "domain/reports/shift_report.h"
 #include "ui/view_models/session_view_model.h"
-#include "ui_test_support.h"
+#include "support/qt_application.h"
+#include "support/temp_dir.h"
 
 namespace kavro::test {
 namespace {

@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -98,6 +99,8 @@ protected:
             page_ = std::make_unique<ProductsView>(app().registry());
             page_->setObjectName("productsPage");
             AppTheme::apply(*page_);
+            modelTester_ = std::make_unique<QAbstractItemModelTester>(
+                &page_->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         }
         page_->resize(width, 700);
         page_->show();
@@ -134,6 +137,8 @@ protected:
     }
 
     std::unique_ptr<ProductsView> page_;
+    // Checks every change of the goods table's model against the item model contract.
+    std::unique_ptr<QAbstractItemModelTester> modelTester_;
 };
 
 TEST_F(ProductsViewTest, RightsDecideColumnsButtonsAndMenus) {
@@ -165,6 +170,7 @@ TEST_F(ProductsViewTest, RightsDecideColumnsButtonsAndMenus) {
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().front()->text(), "Печать QR-этикетки");
+    EXPECT_TRUE(menu->actions().front()->icon().isNull()) << "the delete icon belongs to the delete item only";
     menu->close();
     model.setData(model.index(0, model.columnOf(Column::check)), Qt::Checked, Qt::CheckStateRole);
     EXPECT_EQ(button("printLabelsButton")->text(), "Этикетки (1)");
@@ -277,6 +283,16 @@ TEST_F(ProductsViewTest, SingleDeletionFromTheMenuNamesTheProduct) {
     loginAs({}, "admin");
     const Product tea = addProduct("Чай", 1000, 0);
     ProductsView& view = page();
+    auto* table = find<QTableView>("productsTable");
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(view.model().index(0, view.model().columnOf(Column::menu))).center());
+    settle();
+    auto* menu = view.findChild<QMenu*>("productRowMenu");
+    ASSERT_NE(menu, nullptr);
+    for (const QAction* action : menu->actions()) {
+        EXPECT_EQ(!action->icon().isNull(), action->objectName() == "menu_delete") << action->text().toStdString();
+    }
+    menu->close();
     view.act("delete", tea);
     QTest::mouseClick(question()->findChild<QPushButton*>("confirmAccept"), Qt::LeftButton);
     settle();

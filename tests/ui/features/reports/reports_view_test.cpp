@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -151,6 +152,8 @@ TEST_F(ReportsViewTest, AReturnFromTheSalesListAsksFirstThenRestoresStockAndFigu
     ReportShop shop(repository());
     start();
     QWidget& page = openReports(defaultPin);
+    const QAbstractItemModelTester history(page.findChild<QListView*>("salesList")->model(),
+                                           QAbstractItemModelTester::FailureReportingMode::Fatal);
     // Row 2 is the oldest sale: 2 coffee for 400,00 in cash.
     clickReturn(page, 2);
     auto* dialog = page.findChild<ReturnSaleDialog*>();

@@ -5,7 +5,7 @@
 
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/reports/control_report_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "data/services/printing/form_print_service.h"
 #include "data/services/delivery/report_delivery_service.h"
 #include "data/services/printing/label_print_service.h"

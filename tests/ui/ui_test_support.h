@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 #include "support/temp_dir.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/platform_services.h"

@@ -15,7 +15,7 @@
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/shared/shared_steps.h"
 #include "data/repositories/shifts/shifts_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "domain/models/employee.h"
 #include "domain/models/employee_permissions.h"
 

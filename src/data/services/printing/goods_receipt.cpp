@@ -11,8 +11,8 @@
 #include "core/time/app_clock.h"
 #include "data/repositories/sales/sale_details.h"
 #include "data/services/printing/document_text.h"
-#include "data/services/printing/pdf_canvas.h"
-#include "data/services/printing/pdf_fonts.h"
+#include "data/services/printing/pdf/pdf_canvas.h"
+#include "data/services/printing/pdf/pdf_fonts.h"
 
 namespace kavro {
 

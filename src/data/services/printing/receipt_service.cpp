@@ -4,7 +4,7 @@
 
 #include "data/repositories/sales/sale_details.h"
 #include "data/services/printing/goods_receipt.h"
-#include "data/services/printing/pdf_fonts.h"
+#include "data/services/printing/pdf/pdf_fonts.h"
 #include "data/services/printing/printing_service.h"
 
 namespace kavro {

@@ -11,7 +11,7 @@
 #include "data/repositories/kavro_repository_test_peer.h"
 #include "data/repositories/stock_repository_fixture.h"
 #include "data/repositories/stores/stores_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "support/temp_dir.h"
 
 namespace kavro {

@@ -27,8 +27,8 @@
 #include "data/services/delivery/report_samples.h"
 #include "data/services/delivery/report_service_access.h"
 #include "domain/models/report_section_value.h"
-#include "support/qt_application.h"
-#include "support/qt_loopback_http_server.h"
+#include "support/qt/qt_application.h"
+#include "support/qt/qt_loopback_http_server.h"
 
 namespace kavro {
 namespace {

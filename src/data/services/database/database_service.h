@@ -12,8 +12,8 @@
 #include "core/time/period.h"
 #include "data/db/data_folder_lock.h"
 #include "data/db/sqlite_connection.h"
-#include "data/services/backup_file.h"
-#include "data/services/restore_report.h"
+#include "data/services/database/backup_file.h"
+#include "data/services/database/restore_report.h"
 
 namespace kavro {
 

@@ -21,7 +21,7 @@
 #include "data/repositories/backups/backups_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/settings/settings_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "support/temp_dir.h"
 
 namespace kavro {

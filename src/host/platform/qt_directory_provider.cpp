@@ -1,4 +1,4 @@
-#include "qt_directory_provider.h"
+#include "host/platform/qt_directory_provider.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

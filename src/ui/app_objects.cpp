@@ -50,7 +50,7 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     KavroRepository& repository = *objects->repository_;
     const ReportDocumentService& documents = *objects->reportDocuments_;
     objects->delivery_ = std::make_unique<ReportDeliveryService>(
-        repository,
+        repository.settings(),
         [&repository](Instant first, Instant last) { return repository.controlReports().controlReport(first, last); },
         [&documents](const ControlReport& report, const ReportSectionSet& sections,
                      const std::map<std::string, std::string>& settings) {

@@ -69,7 +69,7 @@ protected:
 
     void makeService(ReportDeliveryService::Options options) {
         service_ = std::make_unique<ReportDeliveryService>(
-            repo(),
+            repo().settings(),
             [this](Instant first, Instant last) {
                 reportCalls_.emplace_back(first, last);
                 if (failReport_) throw std::runtime_error("Не удалось собрать отчёт");

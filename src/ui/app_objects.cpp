@@ -36,7 +36,7 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     step = "DatabaseService::open";
     const std::string supportDirectory = platform.directories->applicationSupportDirectory();
     progress.databasePath = DatabaseService::filePathFor(supportDirectory);
-    objects->database_ = DatabaseService::open(supportDirectory);
+    objects->database_ = DatabaseService::open(supportDirectory, platform.directories->homeDirectory());
     step = "KavroRepository";
     objects->repository_ = std::make_unique<KavroRepository>(*objects->database_);
     step = "PrintingService";

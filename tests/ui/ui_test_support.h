@@ -30,6 +30,7 @@ public:
     explicit FakeDirectoryProvider(std::string root) : root_(std::move(root)) {}
     std::string applicationSupportDirectory() const override { return root_ + "/support"; }
     std::string temporaryDirectory() const override { return root_ + "/tmp"; }
+    std::string homeDirectory() const override { return root_; }
 
 private:
     std::string root_;

@@ -12,4 +12,11 @@ std::string QtDirectoryProvider::applicationSupportDirectory() const {
 
 std::string QtDirectoryProvider::temporaryDirectory() const { return QDir::tempPath().toStdString(); }
 
+std::string QtDirectoryProvider::homeDirectory() const {
+    // Read as is rather than through QDir::homePath(), which falls back to the root folder.
+    QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty()) home = qEnvironmentVariable("USERPROFILE");
+    return home.toStdString();
+}
+
 }  // namespace kavro

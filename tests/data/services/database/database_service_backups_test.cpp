@@ -76,8 +76,6 @@ Failure failureOf(F&& call) {
 
 class DatabaseServiceBackupsTest : public ::testing::Test {
 protected:
-    test::TempDir home_;
-    test::ScopedEnv homeEnv_{"HOME", home_.path().c_str()};
     test::ScopedEnv tz_{"TZ", "Europe/Moscow"};
     test::TempDir support_;
     test::TempDir elsewhere_;  // backups brought from another computer

@@ -8,8 +8,6 @@
 #include <benchmark/benchmark.h>
 #include <sodium.h>
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -38,10 +36,7 @@ constexpr double kTargetRatio = 1.2;
 class LoginDatabase {
 public:
     LoginDatabase() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kavro-login-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        folder_ = pattern;
-        database_ = openScratchDatabase(folder_);
+        database_ = openScratchDatabase(folder_.path());
         repo_ = std::make_unique<KavroRepository>(*database_);
         for (int i = 1; i < kEmployees; ++i) {
             lastPin_ = std::to_string(100000 + i);
@@ -59,8 +54,6 @@ public:
         auditInsert_.reset();
         repo_.reset();
         database_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 
     KavroRepository& repo() { return *repo_; }
@@ -89,7 +82,7 @@ public:
     }
 
 private:
-    std::filesystem::path folder_;
+    test::TempDir folder_{"kavro-login-bench"};
     std::unique_ptr<DatabaseService> database_;
     std::unique_ptr<KavroRepository> repo_;
     std::string lastPin_;

@@ -5,7 +5,6 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
@@ -21,14 +20,11 @@ PartnersShop& PartnersShop::shared() {
 }
 
 PartnersShop::PartnersShop() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kavro-partners-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
     // HOME inside the folder: no older installation is taken over.
     const char* home = std::getenv("HOME");
     const std::optional<std::string> previous = home ? std::optional<std::string>(home) : std::nullopt;
-    setenv("HOME", folder_.c_str(), 1);
-    database_ = DatabaseService::open(folder_.string());
+    setenv("HOME", folder_.path().c_str(), 1);
+    database_ = DatabaseService::open(folder_.path().string());
     if (previous) setenv("HOME", previous->c_str(), 1);
     repository_ = std::make_unique<KavroRepository>(*database_);
     seed();
@@ -37,8 +33,6 @@ PartnersShop::PartnersShop() {
 PartnersShop::~PartnersShop() {
     repository_.reset();
     database_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 SqliteConnection& PartnersShop::db() { return database_->db(); }

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "data/db/sqlite_statement.h"
+#include "support/temp_dir.h"
 
 namespace kavro {
 class DatabaseService;
@@ -46,7 +47,7 @@ private:
     PartnersShop();
     void seed();
 
-    std::filesystem::path folder_;
+    test::TempDir folder_{"kavro-partners"};
     std::unique_ptr<DatabaseService> database_;
     std::unique_ptr<KavroRepository> repository_;
     std::mt19937_64 random_{20260310};

@@ -9,7 +9,6 @@
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -52,12 +51,6 @@ const T& pick(const std::array<T, N>& items, std::mt19937_64& rng) {
     return items[std::uniform_int_distribution<std::size_t>(0, N - 1)(rng)];
 }
 
-std::filesystem::path makeTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kavro-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 // A prepared insert run once per row.
 class Inserter {
 public:
@@ -87,18 +80,13 @@ bool operator<(const SeedSize& a, const SeedSize& b) {
            std::tie(b.products, b.batchesPerProduct, b.receiptsPerProduct, b.linesPerReceipt, b.archivedShare);
 }
 
-SeededDatabase::SeededDatabase(const SeedSize& size) : size_(size), folder_(makeTempFolder()) {
-    database_ = openScratchDatabase(folder_);
+SeededDatabase::SeededDatabase(const SeedSize& size) : size_(size), folder_("kavro-bench") {
+    database_ = openScratchDatabase(folder_.path());
     repository_ = std::make_unique<KavroRepository>(*database_);
     seed();
 }
 
-SeededDatabase::~SeededDatabase() {
-    repository_.reset();
-    database_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
+SeededDatabase::~SeededDatabase() { close(); }
 
 void SeededDatabase::close() {
     repository_.reset();
@@ -107,7 +95,7 @@ void SeededDatabase::close() {
 
 void SeededDatabase::open() {
     if (database_) return;
-    database_ = openScratchDatabase(folder_);
+    database_ = openScratchDatabase(folder_.path());
     repository_ = std::make_unique<KavroRepository>(*database_);
 }
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "support/temp_dir.h"
+
 namespace kavro {
 class DatabaseService;
 class KavroRepository;
@@ -56,14 +58,14 @@ public:
     KavroRepository& repository() { return *repository_; }
     const SeedSize& size() const { return size_; }
     const Counts& counts() const { return counts_; }
-    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& folder() const { return folder_.path(); }
 
 private:
     void seed();
 
     SeedSize size_;
     Counts counts_;
-    std::filesystem::path folder_;
+    test::TempDir folder_;
     std::unique_ptr<DatabaseService> database_;
     std::unique_ptr<KavroRepository> repository_;
 };

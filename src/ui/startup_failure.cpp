@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/errors/error_text.h"
+#include "data/db/sqlite_error_text.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/centered_scroll_area.h"
@@ -59,7 +59,7 @@ QLabel* selectableLabel(const QString& text, const QString& name) {
 
 StartupFailure::StartupFailure(const std::exception_ptr& error, const StartupProgress& progress, QWidget* parent)
     : QWidget(parent),
-      errorText_(QString::fromStdString(explainedErrorText(errorFullText(error)))),
+      errorText_(QString::fromStdString(explainedErrorText(error))),
       details_(detailsOf(error, progress)) {
     setObjectName(QStringLiteral("startupFailure"));
     AppTheme::apply(*this);

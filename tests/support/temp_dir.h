@@ -5,10 +5,11 @@
 
 namespace kavro::test {
 
-// A fresh folder under the system temporary directory, removed with everything in it.
+// A fresh folder under the system temporary directory, named from the prefix ("kavro-test-3fQz1a"),
+// removed with everything in it.
 class TempDir {
 public:
-    TempDir();
+    explicit TempDir(const std::string& prefix = "kavro-test");
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

@@ -139,7 +139,7 @@ TEST_F(AdminViewModelTest, ACashierKeepsExactlyTheGivenRightsAndADemotedAdminist
     const Employee demoted = *repository_.employees().findEmployee(maria.id());
     EXPECT_EQ(demoted.role(), "cashier");
     EXPECT_EQ(demoted.permissions(), (Permissions{"give_discount", "sell"}));
-    EXPECT_TRUE(demoted.can("give_discount"));
+    EXPECT_TRUE(demoted.can(EmployeePermissions::giveDiscount));
     for (const char* lost : {"manage_employees", "view_profit", "view_taxes", "manage_customers"}) {
         EXPECT_FALSE(demoted.can(lost)) << lost;
     }

@@ -233,15 +233,15 @@ TEST_F(EmployeesViewTest, ACashierGivenTheDiscountRightHoldsExactlyTheTickedRigh
 
     const Employee irina = admin().employees()[1];
     EXPECT_EQ(irina.permissions(), (Permissions{"give_discount", "sell"}));
-    EXPECT_TRUE(irina.can("give_discount"));
-    EXPECT_FALSE(irina.can("manage_customers"));
+    EXPECT_TRUE(irina.can(EmployeePermissions::giveDiscount));
+    EXPECT_FALSE(irina.can(EmployeePermissions::manageCustomers));
 
     // Taken away again in the same way.
     EmployeeDialog& edit = openEdit(irina.id());
     EXPECT_EQ(ticked(edit), (Permissions{"give_discount", "sell"}));
     tile(edit, "give_discount")->click();
     save(edit);
-    EXPECT_FALSE(stored(irina.id()).can("give_discount"));
+    EXPECT_FALSE(stored(irina.id()).can(EmployeePermissions::giveDiscount));
 }
 
 TEST_F(EmployeesViewTest, EditingWithAnEmptyPinKeepsItAndTheRoleSwitchKeepsTheTicks) {
@@ -296,8 +296,8 @@ TEST_F(EmployeesViewTest, ADemotedAdministratorKeepsOnlyTheTickedRights) {
     const Employee demoted = stored(maria.id());
     EXPECT_EQ(demoted.role(), "cashier");
     EXPECT_EQ(demoted.permissions(), (Permissions{"returns", "sell"}));
-    EXPECT_FALSE(demoted.can("manage_employees"));
-    EXPECT_FALSE(demoted.can("view_profit"));
+    EXPECT_FALSE(demoted.can(EmployeePermissions::manageEmployees));
+    EXPECT_FALSE(demoted.can(EmployeePermissions::viewProfit));
 
     // Saved as administrator, she holds every code whatever was ticked before.
     EmployeeDialog& again = openEdit(maria.id());

@@ -1,4 +1,3 @@
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -7,7 +6,6 @@
 #include "core/errors/error_text.h"
 #include "core/errors/format_exception.h"
 #include "data/db/schema_too_new_exception.h"
-#include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_error.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/messages.h"
@@ -53,64 +51,6 @@ TEST(ErrorTextTest, ShownTextDropsTheFirstOccurrenceOfEachPrefixWhereverItStands
     for (const auto& [full, shown] : cases) EXPECT_EQ(errorMessageText(full), shown) << full;
 }
 
-TEST(ErrorTextTest, CommonEngineFailuresGetARussianSentenceFirstAndKeepTheEngineText) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"database or disk is full", "Диск заполнен: освободите место и повторите"},
-        {"database is locked", "База занята другой операцией, повторите через несколько секунд"},
-        {"file is not a database", "Файл не является базой данных Kavro или повреждён"},
-        {"database disk image is malformed", "Файл базы данных повреждён: восстановите его из резервной копии"},
-        {"malformed database schema (products) - near \"x\": syntax error",
-         "Файл базы данных повреждён: восстановите его из резервной копии"},
-        {"unable to open database file",
-         "Не удаётся открыть файл базы данных: проверьте, что папка с ним доступна и диск подключён"},
-        {"disk I/O error", "Ошибка чтения или записи диска: проверьте диск и повторите"},
-        {"attempt to write a readonly database", "База открыта только для чтения: проверьте права на файл и папку"},
-    };
-    for (const auto& [engine, sentence] : cases) {
-        EXPECT_EQ(explainedErrorText(engine), sentence + "\n" + engine) << engine;
-    }
-    // Whatever else, and the program's own refusals even when they quote the engine, stay as they were.
-    for (const std::string unchanged : {"FormatException: Неверный PIN", "FormatException: database is locked",
-                                        "no such table: x", "Неизвестная ошибка", ""}) {
-        EXPECT_EQ(explainedErrorText(unchanged), unchanged) << unchanged;
-    }
-}
-
-TEST(ErrorTextTest, RealEngineFailuresAreRecognised) {
-    TempDir dir;
-    const std::string path = dir.file("shop.db");
-    {
-        SqliteConnection db(path);
-        db.exec("CREATE TABLE t (x INTEGER)");
-    }
-    const auto failureOf = [](auto&& action) {
-        try {
-            action();
-        } catch (const SqliteError& e) {
-            return explainedErrorText(errorFullText(e));
-        }
-        return std::string("no failure");
-    };
-    SqliteConnection writer(path);
-    writer.exec("BEGIN IMMEDIATE");
-    SqliteConnection other(path);
-    EXPECT_TRUE(failureOf([&] { other.exec("INSERT INTO t VALUES (1)"); })
-                    .starts_with("База занята другой операцией, повторите через несколько секунд\n"));
-    writer.exec("ROLLBACK");
-
-    SqliteConnection reader(path, SqliteConnection::Mode::readOnly);
-    EXPECT_TRUE(failureOf([&] { reader.exec("INSERT INTO t VALUES (1)"); })
-                    .starts_with("База открыта только для чтения: проверьте права на файл и папку\n"));
-
-    EXPECT_TRUE(failureOf([&] { SqliteConnection missing(dir.file("no/such/folder/shop.db")); })
-                    .starts_with("Не удаётся открыть файл базы данных: проверьте, что папка с ним доступна и диск подключён\n"));
-
-    const std::string foreign = dir.file("notes.db");
-    std::ofstream(foreign) << std::string(4096, 'x');
-    EXPECT_TRUE(failureOf([&] { SqliteConnection(foreign).exec("SELECT * FROM sqlite_master"); })
-                    .starts_with("Файл не является базой данных Kavro или повреждён\n"));
-}
-
 class MessagesTest : public ::testing::Test {
 protected:
     MessagesTest() {
@@ -140,8 +80,8 @@ TEST_F(MessagesTest, EngineFailureIsExplainedAndARefusalIsShownAsItIs) {
     showError(&window_, SqliteError("database or disk is full", 13));
     EXPECT_EQ(bar()->text(), "Диск заполнен: освободите место и повторите\ndatabase or disk is full");
     saveScreenshot(window_, "snack-bar-disk-full");
-    // As thrown through a layer that prefixes its own kind of error.
-    guarded(&window_, [] { throw std::runtime_error("Exception: database is locked"); });
+    // As it reaches the page's guard.
+    guarded(&window_, [] { throw SqliteError("database is locked", 5); });
     EXPECT_EQ(bar()->text(), "База занята другой операцией, повторите через несколько секунд\ndatabase is locked");
     showError(&window_, FormatException("Неверный PIN"));
     EXPECT_EQ(bar()->text(), "Неверный PIN");

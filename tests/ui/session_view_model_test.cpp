@@ -106,21 +106,21 @@ TEST_F(SessionViewModelTest, RefusedCloseKeepsTheShiftOpen) {
     EXPECT_THROW(session_.closeShift(expected + Money::fromMinor(100), ""), FormatException);
 
     EXPECT_TRUE(session_.shiftOpen());
-    EXPECT_TRUE(repository_.shifts().openShiftFor(session_.employee()->id()).has_value());
+    EXPECT_TRUE(repository_.shifts().openShiftIdFor(session_.employee()->id()).has_value());
     EXPECT_EQ(changed.count(), 0);
 }
 
 TEST_F(SessionViewModelTest, ShiftLeftOpenIsFoundAgainAtTheNextLogin) {
     session_.login("9274");
     session_.openShift();
-    const std::int64_t shiftId = repository_.shifts().openShiftFor(session_.employee()->id()).value()["id"].integer();
+    const std::int64_t shiftId = repository_.shifts().openShiftIdFor(session_.employee()->id()).value();
     session_.logout();
     EXPECT_FALSE(session_.shiftOpen());
 
     session_.login("9274");
 
     EXPECT_TRUE(session_.shiftOpen());
-    EXPECT_EQ(repository_.shifts().openShiftFor(session_.employee()->id()).value()["id"].integer(), shiftId);
+    EXPECT_EQ(repository_.shifts().openShiftIdFor(session_.employee()->id()).value(), shiftId);
 }
 
 TEST_F(SessionViewModelTest, ShiftReportOnlyWhileTheSessionCountsTheShiftOpen) {

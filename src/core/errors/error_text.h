@@ -16,10 +16,4 @@ std::string errorFullText(const std::exception_ptr& error);
 // removed and then the first "Exception: " of what remains, wherever each stands.
 std::string errorMessageText(const std::string& fullText);
 
-// A full text form with a Russian sentence put first, on a line of its own, when it holds one of
-// the database engine's common failures (a full disk, a busy, damaged or foreign file...): the
-// engine's English text alone tells a cashier nothing, but stays for whoever helps. Any other
-// text, and every refusal of the program itself, comes back unchanged.
-std::string explainedErrorText(const std::string& fullText);
-
 }  // namespace kavro

@@ -35,7 +35,7 @@ KavroRepository::KavroRepository(DatabaseService& database)
       products_(std::make_unique<ProductsRepository>(database, *steps_, *audit_, *costing_)),
       stockIntegrity_(std::make_unique<StockIntegrityRepository>(database, *steps_, *audit_)),
       shifts_(std::make_unique<ShiftsRepository>(database, *steps_, *audit_)),
-      employees_(std::make_unique<EmployeesRepository>(database, *steps_, *audit_, *shifts_)),
+      employees_(std::make_unique<EmployeesRepository>(database, *audit_, *shifts_)),
       sales_(std::make_unique<SalesRepository>(database, *steps_, *audit_, *costing_, *shifts_, *stores_,
                                                *settings_)),
       returns_(std::make_unique<ReturnsRepository>(database, *steps_, *audit_, *costing_, *sales_, *shifts_)),

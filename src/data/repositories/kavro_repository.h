@@ -63,9 +63,6 @@ public:
     SalesExportRepository& salesExport() { return *salesExport_; }
 
 private:
-    // The tests' door to the shared steps (tests/data/repositories/kavro_repository_test_peer.h).
-    friend class KavroRepositoryTestPeer;
-
     DatabaseService& database_;
     std::unique_ptr<AuditService> audit_;
     std::unique_ptr<CostingService> costing_;

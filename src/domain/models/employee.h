@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "domain/models/employee_permissions.h"  // the codes can() takes
+
 namespace kavro {
 
 class SqlRow;

@@ -12,7 +12,7 @@ bool EmployeePermissions::isKnown(std::string_view code) {
 }
 
 std::set<std::string> EmployeePermissions::parse(std::string_view text) {
-    if (trim(text).empty()) return {"sell"};
+    if (trim(text).empty()) return {std::string(sell)};
     std::set<std::string> codes;
     for (auto& piece : splitTrimmed(text, ',')) {
         if (isKnown(piece)) codes.insert(std::move(piece));

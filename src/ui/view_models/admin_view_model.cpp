@@ -85,7 +85,7 @@ Employee AdminViewModel::_manager() {
     const std::vector<Employee> active = repository_.employees().listEmployees();
     const auto it = std::find_if(active.begin(), active.end(), [&](const Employee& e) { return e.id() == *actorId; });
     if (it == active.end()) throw FormatException("Нет текущего сотрудника");
-    if (!it->can("manage_employees")) throw FormatException("Нет права на управление сотрудниками");
+    if (!it->can(EmployeePermissions::manageEmployees)) throw FormatException("Нет права на управление сотрудниками");
     return *it;
 }
 

@@ -81,7 +81,7 @@ void PosViewModel::clear() {
 
 Sale PosViewModel::checkout(Money cashReceived, Money cashless, Money discount, const std::string& discountReason,
                             const Employee& employee) {
-    if (discount != Money::zero && !employee.can("give_discount")) {
+    if (discount != Money::zero && !employee.can(EmployeePermissions::giveDiscount)) {
         throw std::invalid_argument("A receipt discount needs the give_discount right");
     }
     Sale sale = repository_.sales().createSale(cashReceived, cashless, discount, discountReason, employee.id(), cart_);
@@ -95,7 +95,7 @@ std::map<std::string, Money> PosViewModel::cash() const { return repository_.shi
 
 void PosViewModel::moveCash(Money amount, const Employee& employee, const std::string& comment,
                             const std::string& type) {
-    if (!employee.can("cash")) throw std::invalid_argument("Moving cash needs the cash right");
+    if (!employee.can(EmployeePermissions::cash)) throw std::invalid_argument("Moving cash needs the cash right");
     repository_.shifts().moveCash(amount, employee.id(), comment, type);
     emit changed();
 }

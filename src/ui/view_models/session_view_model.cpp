@@ -18,7 +18,7 @@ void SessionViewModel::initialize() {
 
 void SessionViewModel::login(const std::string& pin) {
     Employee employee = repository_.employees().login(pin);
-    const bool open = repository_.shifts().openShiftFor(employee.id()).has_value();
+    const bool open = repository_.shifts().openShiftIdFor(employee.id()).has_value();
     employee_ = std::move(employee);
     shiftOpen_ = open;
     emit changed();
@@ -40,9 +40,9 @@ void SessionViewModel::openShift() {
 
 std::optional<ShiftReport> SessionViewModel::currentShiftReport() const {
     if (!employee_ || !shiftOpen_) return std::nullopt;
-    const std::optional<SqlRow> shift = repository_.shifts().openShiftFor(employee_->id());
+    const std::optional<std::int64_t> shift = repository_.shifts().openShiftIdFor(employee_->id());
     if (!shift) return std::nullopt;
-    return repository_.shifts().shiftReport((*shift)["id"].integer(), std::nullopt);
+    return repository_.shifts().shiftReport(*shift, std::nullopt);
 }
 
 ShiftReport SessionViewModel::closeShift(Money counted, const std::string& comment) {

@@ -23,7 +23,8 @@ TEST(NumberText, ShortestDecimalKeepsAPointAndIgnoresTheLocale) {
 
 TEST(NumberText, QuantityTextIsWholeOrThreeDecimals) {
     const std::pair<double, const char*> cases[] = {
-        {3.0, "3"}, {-2.0, "-2"}, {2.5, "2.500"}, {0.125, "0.125"}, {-1.0 / 3.0, "-0.333"}, {1e-7, "0.000"},
+        {3.0, "3"},   {-2.0, "-2"},   {0.0, "0"},         {2.5, "2.500"},       {1.5, "1.500"},
+        {0.125, "0.125"}, {-1.0 / 3.0, "-0.333"}, {1e-7, "0.000"}, {1234567.0, "1234567"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(quantityText(value), text) << text;
 }

@@ -49,17 +49,17 @@ TEST(EmployeeTest, AdministratorCanEverythingWhateverIsStored) {
         SqlRow{{"id", 1}, {"name", "Администратор"}, {"role", "admin"}, {"permissions", "sell"}});
     EXPECT_TRUE(admin.isAdmin());
     for (const auto code : EmployeePermissions::all) EXPECT_TRUE(admin.can(code)) << code;
-    EXPECT_TRUE(admin.can("manage_settings"));
+    EXPECT_TRUE(admin.can(EmployeePermissions::manageSettings));
 }
 
 TEST(EmployeeTest, CashierCanOnlyWhatIsStored) {
     const Employee cashier = Employee::fromMap(
         SqlRow{{"id", 2}, {"name", "Оля"}, {"role", "cashier"}, {"permissions", "returns,sell"}});
     EXPECT_FALSE(cashier.isAdmin());
-    EXPECT_TRUE(cashier.can("sell"));
-    EXPECT_TRUE(cashier.can("returns"));
-    EXPECT_FALSE(cashier.can("cash"));
-    EXPECT_FALSE(cashier.can("manage_settings"));
+    EXPECT_TRUE(cashier.can(EmployeePermissions::sell));
+    EXPECT_TRUE(cashier.can(EmployeePermissions::returns));
+    EXPECT_FALSE(cashier.can(EmployeePermissions::cash));
+    EXPECT_FALSE(cashier.can(EmployeePermissions::manageSettings));
 }
 
 TEST(EmployeeTest, NullRoleAndPermissionsReadAsASellingCashier) {
@@ -67,8 +67,8 @@ TEST(EmployeeTest, NullRoleAndPermissionsReadAsASellingCashier) {
         SqlRow{{"id", 3}, {"name", "Петя"}, {"role", nullptr}, {"permissions", nullptr}, {"pin", "hash"}});
     EXPECT_EQ(e.role(), "cashier");
     EXPECT_EQ(e.permissions(), Codes{"sell"});
-    EXPECT_TRUE(e.can("sell"));
-    EXPECT_FALSE(e.can("returns"));
+    EXPECT_TRUE(e.can(EmployeePermissions::sell));
+    EXPECT_FALSE(e.can(EmployeePermissions::returns));
 }
 
 TEST(EmployeeTest, RoleTitles) {

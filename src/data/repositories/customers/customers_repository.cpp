@@ -21,6 +21,7 @@
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database/database_service.h"
 #include "domain/models/row_fields.h"
+#include "domain/partners/inn.h"
 
 namespace kavro {
 
@@ -71,7 +72,7 @@ Customer CustomersRepository::saveCustomer(std::optional<std::int64_t> id, const
     if (!(discountPercent >= 0 && discountPercent <= 100)) throw FormatException("Скидка должна быть от 0 до 100 %");
     if (creditLimit < Money::zero) throw FormatException("Лимит долга не может быть отрицательным");
     const std::string trimmedInn = trim(inn);
-    if (!trimmedInn.empty() && !SharedSteps::isInnFormat(trimmedInn)) {
+    if (!trimmedInn.empty() && !isInnFormat(trimmedInn)) {
         throw FormatException("ИНН содержит 10 или 12 цифр");
     }
 
@@ -194,8 +195,7 @@ std::int64_t CustomersRepository::payFromCustomer(Money amount, std::int64_t cus
     return database_.transaction([&]() -> std::int64_t {
         const std::optional<Customer> customer = customerById(customerId);
         if (!customer) throw FormatException("Покупатель не найден");
-        std::optional<std::int64_t> shiftId;
-        if (const std::optional<SqlRow> shift = shifts_.openShiftFor(employeeId)) shiftId = (*shift)["id"].integer();
+        const std::optional<std::int64_t> shiftId = shifts_.openShiftIdFor(employeeId);
         _db().execute(
             "INSERT INTO customer_payments (customer_id, kind, amount_minor, method, note, employee_id, shift_id, "
             "paid_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
@@ -208,7 +208,8 @@ std::int64_t CustomersRepository::payFromCustomer(Money amount, std::int64_t cus
             const bool refund = kind == CustomerPaymentKind::refund;
             if (refund && shifts_.cashOnHand() < amount) throw FormatException("В кассе недостаточно наличных");
             steps_.recordCash(refund ? -amount : amount, employeeId, title + ": " + customer->name(), shiftId,
-                              refund ? "collection" : "deposit", "customer_payment", paymentId);
+                              refund ? CashMovementType::collection : CashMovementType::deposit,
+                              MovementRef::customerPayment, paymentId);
         }
         audit_.record("customer.payment", "customer",
                       {.entityId = customerId, .newValue = title + " " + amount.format(true), .reason = trimmedNote});

@@ -26,6 +26,7 @@ namespace {
 // Below this a warehouse holding or an inventory difference is rounding noise.
 constexpr double kQuantityTolerance = 1e-9;
 constexpr int kListLimit = 500;
+constexpr Instant kSecondsPerDay = 24 * 60 * 60;
 
 constexpr std::string_view kTypes[] = {"receipt",  "writeoff",     "inventory", "supplier_return",
                                        "transfer", "internal_use", "surplus",   "order"};
@@ -54,6 +55,17 @@ DocumentsRepository::DocumentsRepository(DatabaseService& database, SharedSteps&
     : database_(database), steps_(steps), audit_(audit), costing_(costing) {}
 
 SqliteConnection& DocumentsRepository::_db() { return database_.db(); }
+
+Instant DocumentsRepository::_paymentDueDate(std::int64_t supplierId, Instant date) {
+    const std::int64_t days =
+        _db().scalar("SELECT payment_days FROM suppliers WHERE id = ?", {supplierId}).toInt().value_or(0);
+    return date + days * kSecondsPerDay;
+}
+
+std::int64_t DocumentsRepository::_documentWarehouseId(std::int64_t documentId) {
+    const auto warehouse = _db().scalar("SELECT warehouse_id FROM documents WHERE id = ?", {documentId}).toInt();
+    return warehouse ? *warehouse : steps_.currentWarehouseId();
+}
 
 std::int64_t DocumentsRepository::createDocument(const std::vector<DocumentLineInput>& lines,
                                                  const std::string& note, std::optional<std::int64_t> supplierId,
@@ -84,7 +96,7 @@ std::int64_t DocumentsRepository::createDocument(const std::vector<DocumentLineI
         const Instant now = clock_.now();
         std::optional<std::string> dueDate;
         if (type == "receipt" && supplierId) {
-            dueDate = Period::formatForSql(steps_.paymentDueDate(*supplierId, now));
+            dueDate = Period::formatForSql(_paymentDueDate(*supplierId, now));
         }
         _db().execute(
             "INSERT INTO documents (type, note, total_minor, supplier_id, status, number, external_number, "
@@ -146,7 +158,8 @@ void DocumentsRepository::postDocument(std::int64_t documentId) {
                     if (stock < q) throw FormatException(refusal + shortage);
                     _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {q, *productId});
                     costing_.issue(*productId, documentId, "document", q);
-                    steps_.recordMovement(*productId, "out", reason, "document", documentId, -q, warehouseId);
+                    steps_.recordMovement(*productId, StockMovementType::out, reason, MovementRef::document,
+                                          documentId, -q, warehouseId);
                 };
 
                 if (type == "receipt") {
@@ -154,7 +167,8 @@ void DocumentsRepository::postDocument(std::int64_t documentId) {
                     _db().execute("UPDATE products SET stock = stock + ?, cost_minor = ? WHERE id = ?",
                                   {q, cost.minor(), *productId});
                     costing_.receive(cost, *productId, q, {}, documentId, supplierId);
-                    steps_.recordMovement(*productId, "in", "Поступление", "document", documentId, q, warehouseId);
+                    steps_.recordMovement(*productId, StockMovementType::in, "Поступление", MovementRef::document,
+                                          documentId, q, warehouseId);
                 } else if (type == "supplier_return") {
                     issueOut("Нельзя вернуть ", "Возврат поставщику");
                 } else if (type == "transfer") {
@@ -167,8 +181,8 @@ void DocumentsRepository::postDocument(std::int64_t documentId) {
                 } else if (type == "surplus") {
                     _db().execute("UPDATE products SET stock = stock + ? WHERE id = ?", {q, *productId});
                     costing_.receive(costing_.averageCost(*productId), *productId, q, {}, documentId);
-                    steps_.recordMovement(*productId, "in", noteOr(note, "Оприходование излишков"), "document",
-                                          documentId, q, warehouseId);
+                    steps_.recordMovement(*productId, StockMovementType::in, noteOr(note, "Оприходование излишков"),
+                                          MovementRef::document, documentId, q, warehouseId);
                 } else if (type == "inventory") {
                     const double difference = q - stock;
                     _db().execute("UPDATE products SET stock = ? WHERE id = ?", {q, *productId});
@@ -179,8 +193,8 @@ void DocumentsRepository::postDocument(std::int64_t documentId) {
                         } else {
                             costing_.issue(*productId, documentId, "document", -difference);
                         }
-                        steps_.recordMovement(*productId, "adjust", "Инвентаризация", "document", documentId,
-                                              difference, warehouseId);
+                        steps_.recordMovement(*productId, StockMovementType::adjust, "Инвентаризация",
+                                              MovementRef::document, documentId, difference, warehouseId);
                     }
                 }
             }
@@ -197,7 +211,7 @@ void DocumentsRepository::_postTransferLine(std::int64_t documentId, const SqlRo
                                             const std::string& unit, const std::string& note) {
     const RowFields cells(line);
     const std::int64_t productId = *cells.optionalInteger("product_id");
-    const std::int64_t source = steps_.documentWarehouseId(documentId);
+    const std::int64_t source = _documentWarehouseId(documentId);
     const std::optional<std::int64_t> target = _documentTargetWarehouseId(documentId);
     if (!target || *target == source) throw FormatException("Выберите склад, на который перемещается товар");
 
@@ -206,12 +220,14 @@ void DocumentsRepository::_postTransferLine(std::int64_t documentId, const SqlRo
         if (held.warehouseId() == source) holding = held.quantity();
     }
     if (quantity > holding + kQuantityTolerance) {
-        throw FormatException("На складе-источнике только " + SharedSteps::quantityText(holding) + " " + unit +
+        throw FormatException("На складе-источнике только " + quantityText(holding) + " " + unit +
                               " «" + cells.text("name") + "»");
     }
     const std::string reason = noteOr(note, "Перемещение");
-    steps_.recordMovement(productId, "transfer_out", reason, "document", documentId, -quantity, source);
-    steps_.recordMovement(productId, "transfer_in", reason, "document", documentId, quantity, *target);
+    steps_.recordMovement(productId, StockMovementType::transferOut, reason, MovementRef::document, documentId,
+                          -quantity, source);
+    steps_.recordMovement(productId, StockMovementType::transferIn, reason, MovementRef::document, documentId,
+                          quantity, *target);
 }
 
 void DocumentsRepository::cancelDocument(std::int64_t documentId, const std::string& reason) {
@@ -240,8 +256,8 @@ void DocumentsRepository::cancelDocument(std::int64_t documentId, const std::str
                 if (!productId) throw FormatException("Товар удалён — отменить документ нельзя");
                 const double qty = cells.number("qty");
                 _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {qty, *productId});
-                steps_.recordMovement(*productId, "reverse", label, "document", documentId, -qty,
-                                      cells.id("warehouse_id"));
+                steps_.recordMovement(*productId, StockMovementType::reverse, label, MovementRef::document,
+                                      documentId, -qty, cells.id("warehouse_id"));
             }
             costing_.revertDocument(documentId);
         }

@@ -51,6 +51,10 @@ public:
 
 private:
     SqliteConnection& _db();
+    // The date plus the supplier's payment days.
+    Instant _paymentDueDate(std::int64_t supplierId, Instant date);
+    // The document's warehouse, or the current warehouse.
+    std::int64_t _documentWarehouseId(std::int64_t documentId);
     std::optional<std::int64_t> _documentTargetWarehouseId(std::int64_t documentId);
     // The transfer of one line from the document's warehouse to its target.
     void _postTransferLine(std::int64_t documentId, const SqlRow& line, double quantity,

@@ -13,7 +13,6 @@
 #include "data/audit/audit_service.h"
 #include "data/db/program_settings.h"
 #include "data/db/sqlite_connection.h"
-#include "data/repositories/shared/shared_steps.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database/database_service.h"
 #include "domain/models/employee.h"
@@ -40,9 +39,8 @@ std::set<std::string> allPermissions() {
 
 }  // namespace
 
-EmployeesRepository::EmployeesRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit,
-                                         ShiftsRepository& shifts)
-    : database_(database), steps_(steps), audit_(audit), shifts_(shifts) {}
+EmployeesRepository::EmployeesRepository(DatabaseService& database, AuditService& audit, ShiftsRepository& shifts)
+    : database_(database), audit_(audit), shifts_(shifts) {}
 
 SqliteConnection& EmployeesRepository::_db() { return database_.db(); }
 
@@ -79,7 +77,7 @@ Employee EmployeesRepository::saveEmployee(std::optional<std::int64_t> id, const
     return database_.transaction([&] {
         std::optional<std::string> previousPermissions;
         if (id) {
-            if (const auto present = steps_.employeeOrNull(*id)) {
+            if (const auto present = findEmployee(*id)) {
                 previousPermissions = EmployeePermissions::encode(present->permissions());
             }
         }
@@ -103,7 +101,7 @@ Employee EmployeesRepository::saveEmployee(std::optional<std::int64_t> id, const
             savedId = *id;
         }
 
-        const auto saved = steps_.employeeOrNull(savedId);
+        const auto saved = findEmployee(savedId);
         if (!saved) throw FormatException(kNotFoundMessage);
         audit_.record("employee.changed", "employee",
                       {.entityId = savedId, .newValue = saved->name() + ", " + saved->role()});
@@ -119,13 +117,16 @@ Employee EmployeesRepository::saveEmployee(std::optional<std::int64_t> id, const
     });
 }
 
-std::optional<Employee> EmployeesRepository::findEmployee(std::int64_t id) { return steps_.employeeOrNull(id); }
+std::optional<Employee> EmployeesRepository::findEmployee(std::int64_t id) {
+    if (auto row = _db().queryOne("SELECT * FROM employees WHERE id = ?", {id})) return Employee::fromMap(*row);
+    return std::nullopt;
+}
 
 void EmployeesRepository::archiveEmployee(std::int64_t id) {
-    const auto employee = steps_.employeeOrNull(id);
+    const auto employee = findEmployee(id);
     if (!employee) throw FormatException(kNotFoundMessage);
     if (employee->isAdmin()) _ensureAnotherAdmin(id);
-    if (shifts_.openShiftFor(id)) throw FormatException("Сначала закройте смену сотрудника");
+    if (shifts_.openShiftIdFor(id)) throw FormatException("Сначала закройте смену сотрудника");
     _db().execute("UPDATE employees SET archived = 1 WHERE id = ?", {id});
     audit_.record("employee.changed", "employee",
                   {.entityId = id, .oldValue = employee->name(), .newValue = "в архиве"});

@@ -14,14 +14,13 @@ namespace kavro {
 
 class AuditService;
 class DatabaseService;
-class SharedSteps;
 class ShiftsRepository;
 class SqliteConnection;
 
 // Employees, their PINs and rights, and logging in and out.
 class EmployeesRepository {
 public:
-    EmployeesRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit, ShiftsRepository& shifts);
+    EmployeesRepository(DatabaseService& database, AuditService& audit, ShiftsRepository& shifts);
 
     // The active employees: administrators first, then by name ignoring letter case.
     std::vector<Employee> listEmployees();
@@ -51,7 +50,6 @@ private:
     bool _pinTakenByOther(const std::string& pin, std::optional<std::int64_t> exceptId);
 
     DatabaseService& database_;
-    SharedSteps& steps_;
     AuditService& audit_;
     ShiftsRepository& shifts_;
     AppClock clock_;

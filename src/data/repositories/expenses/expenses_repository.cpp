@@ -46,12 +46,9 @@ std::int64_t ExpensesRepository::addExpense(Money amount, std::int64_t categoryI
 
         if (paymentMethod == "cash") {
             if (shifts_.cashOnHand() < amount) throw FormatException("В кассе недостаточно наличных");
-            std::optional<std::int64_t> shiftId;
-            if (const std::optional<SqlRow> shift = shifts_.openShiftFor(employeeId)) {
-                shiftId = (*shift)["id"].integer();
-            }
-            steps_.recordCash(-amount, employeeId, "Расход: " + categoryName, shiftId, "collection", "expense",
-                              expenseId);
+            const std::optional<std::int64_t> shiftId = shifts_.openShiftIdFor(employeeId);
+            steps_.recordCash(-amount, employeeId, "Расход: " + categoryName, shiftId, CashMovementType::collection,
+                              MovementRef::expense, expenseId);
         }
 
         audit_.record("expense.recorded", "expense",

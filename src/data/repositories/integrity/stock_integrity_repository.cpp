@@ -34,8 +34,8 @@ void StockIntegrityRepository::reconcileStock(std::int64_t productId, const std:
         if (found.empty()) throw FormatException("Расхождения по товару нет");
         const StockDiscrepancy& d = found.front();
         // The card is the truth here: the journal is brought to it, the card stays as it is.
-        steps_.recordMovement(productId, "adjust", "Сверка остатка: " + why, "reconcile", std::nullopt,
-                              d.stock() - d.journal());
+        steps_.recordMovement(productId, StockMovementType::adjust, "Сверка остатка: " + why, MovementRef::reconcile,
+                              std::nullopt, d.stock() - d.journal());
         audit_.record("stock.reconciled", "product",
                       {.entityId = productId,
                        .oldValue = "журнал " + shortestDecimal(d.journal()),

@@ -198,7 +198,8 @@ Product ProductsRepository::saveProduct(const ProductInput& input) {
                  Period::formatForSql(clock_.now())});
             id = _db().lastInsertRowid();
             if (input.openingStock > 0) {
-                steps_.recordMovement(id, "in", kOpeningStock, "", std::nullopt, input.openingStock);
+                steps_.recordMovement(id, StockMovementType::in, kOpeningStock, MovementRef::none, std::nullopt,
+                                      input.openingStock);
                 costing_.receive(input.cost, id, input.openingStock, kOpeningStock);
             }
             _recordInitialPrice(id, input.price);

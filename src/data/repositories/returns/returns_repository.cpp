@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors/format_exception.h"
+#include "core/text/number_text.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
@@ -126,9 +127,9 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
             const double returnable = std::max(0.0, sold - account.returned);
             if (item.quantity > returnable + kQuantityTolerance) {
                 throw FormatException("По позиции «" + account.line.name() + "» можно вернуть не больше " +
-                                      SharedSteps::quantityText(returnable) + " — продано " +
-                                      SharedSteps::quantityText(sold) + ", уже возвращено " +
-                                      SharedSteps::quantityText(account.returned));
+                                      quantityText(returnable) + " — продано " +
+                                      quantityText(sold) + ", уже возвращено " +
+                                      quantityText(account.returned));
             }
             const double from = account.returned;
             const double to = from + item.quantity;
@@ -141,8 +142,7 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
         if (sale.paymentMethod() == "cash" && shifts_.cashOnHand() < refund) {
             throw FormatException("В кассе недостаточно наличных для возврата");
         }
-        std::optional<std::int64_t> shiftId;
-        if (const std::optional<SqlRow> shift = shifts_.openShiftFor(employeeId)) shiftId = (*shift)["id"].integer();
+        const std::optional<std::int64_t> shiftId = shifts_.openShiftIdFor(employeeId);
         const std::string number = steps_.nextDocumentNumber("return");
 
         _db().execute(
@@ -168,7 +168,8 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
             const std::int64_t productId = *line.productId();
             _db().execute("UPDATE products SET stock = stock + ? WHERE id = ?", {part.quantity, productId});
             costing_.receive(line.costMoney(), productId, part.quantity, "Возврат покупателя");
-            steps_.recordMovement(productId, "in", note, "return", returnId, part.quantity, warehouseId);
+            steps_.recordMovement(productId, StockMovementType::in, note, MovementRef::saleReturn, returnId,
+                                  part.quantity, warehouseId);
         }
 
         const double left =
@@ -182,7 +183,8 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
 
         // Card and mixed sales are refunded outside the drawer.
         if (sale.paymentMethod() == "cash") {
-            steps_.recordCash(-refund, employeeId, note, shiftId, "return", "return", returnId);
+            steps_.recordCash(-refund, employeeId, note, shiftId, CashMovementType::saleReturn, MovementRef::saleReturn,
+                              returnId);
         }
 
         audit_.record("sale.returned", "sale",

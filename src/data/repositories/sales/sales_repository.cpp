@@ -63,9 +63,9 @@ Sale SalesRepository::createSale(Money cashReceived, Money cashless, Money disco
     requireTypedText(discountReason, "Причина скидки");
 
     return database_.transaction([&]() -> Sale {
-        const std::optional<SqlRow> shift = shifts_.openShiftFor(employeeId);
+        const std::optional<std::int64_t> shift = shifts_.openShiftIdFor(employeeId);
         if (!shift) throw FormatException("Смена закрыта. Откройте смену, чтобы продавать");
-        const std::int64_t shiftId = (*shift)["id"].integer();
+        const std::int64_t shiftId = *shift;
 
         const Store store = stores_.currentStore();
         if (!stores_.employeeCanWorkAt(employeeId, store.id())) {
@@ -143,13 +143,15 @@ Sale SalesRepository::createSale(Money cashReceived, Money cashless, Money disco
                 {saleId, productId, line.product.name(), line.product.priceMoney().minor(), cost.unit.minor(),
                  line.quantity, shares[i].minor(), discountReason});
             _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {line.quantity, productId});
-            steps_.recordMovement(productId, "out", "Продажа", "sale", saleId, -line.quantity, warehouseId);
+            steps_.recordMovement(productId, StockMovementType::out, "Продажа", MovementRef::sale, saleId,
+                                  -line.quantity, warehouseId);
         }
         _db().execute("UPDATE sales SET cost_total_minor = ? WHERE id = ?", {costTotal.minor(), saleId});
 
         // Cash beyond what is due goes back as change and never stays in the drawer.
         if (cashDue > Money::zero) {
-            steps_.recordCash(cashDue, employeeId, "Продажа наличными", shiftId, "sale", "sale", saleId);
+            steps_.recordCash(cashDue, employeeId, "Продажа наличными", shiftId, CashMovementType::sale,
+                              MovementRef::sale, saleId);
         }
         if (discount != Money::zero) {
             audit_.record("sale.discount", "sale",

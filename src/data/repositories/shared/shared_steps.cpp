@@ -1,8 +1,6 @@
 #include "data/repositories/shared/shared_steps.h"
 
-#include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <ctime>
 #include <string_view>
 #include <utility>
@@ -14,8 +12,6 @@
 namespace kavro {
 
 namespace {
-
-constexpr Instant kSecondsPerDay = 24 * 60 * 60;
 
 std::string_view documentNumberPrefix(std::string_view type) {
     static constexpr std::pair<std::string_view, std::string_view> kPrefixes[] = {
@@ -63,23 +59,24 @@ std::int64_t SharedSteps::warehouseOf(std::int64_t storeId) {
     return warehouse.value_or(1);
 }
 
-void SharedSteps::recordMovement(std::int64_t productId, const std::string& type, const std::string& reason,
-                                 const std::string& refType, std::optional<std::int64_t> refId, double qty,
+void SharedSteps::recordMovement(std::int64_t productId, std::string_view type, const std::string& reason,
+                                 std::string_view refType, std::optional<std::int64_t> refId, double qty,
                                  std::optional<std::int64_t> warehouseId) {
     const std::int64_t warehouse = warehouseId ? *warehouseId : currentWarehouseId();
     database_.db().execute(
         "INSERT INTO stock_movements (product_id, product_name, type, qty, reason, ref_type, ref_id, warehouse_id) "
         "VALUES (?, COALESCE((SELECT name FROM products WHERE id = ?), ''), ?, ?, ?, ?, ?, ?)",
-        {productId, productId, type, qty, reason, refType, SqlValue(refId), warehouse});
+        {productId, productId, std::string(type), qty, reason, std::string(refType), SqlValue(refId), warehouse});
 }
 
 void SharedSteps::recordCash(Money amount, std::optional<std::int64_t> employeeId, const std::string& note,
-                             std::optional<std::int64_t> shiftId, const std::string& type, const std::string& refType,
+                             std::optional<std::int64_t> shiftId, std::string_view type, std::string_view refType,
                              std::optional<std::int64_t> refId) {
     database_.db().execute(
         "INSERT INTO cash_movements (type, amount_minor, note, employee_id, shift_id, ref_type, ref_id) "
         "VALUES (?, ?, ?, ?, ?, ?, ?)",
-        {type, amount.minor(), note, SqlValue(employeeId), SqlValue(shiftId), refType, SqlValue(refId)});
+        {std::string(type), amount.minor(), note, SqlValue(employeeId), SqlValue(shiftId), std::string(refType),
+         SqlValue(refId)});
 }
 
 std::string SharedSteps::nextDocumentNumber(const std::string& type) {
@@ -97,35 +94,9 @@ std::string SharedSteps::nextDocumentNumber(const std::string& type) {
     return prefix + "-" + std::to_string(year) + "-" + zeroPadded(number, 6);
 }
 
-Instant SharedSteps::paymentDueDate(std::int64_t supplierId, Instant date) {
-    const std::int64_t days =
-        database_.db().scalar("SELECT payment_days FROM suppliers WHERE id = ?", {supplierId}).toInt().value_or(0);
-    return date + days * kSecondsPerDay;
-}
-
-std::int64_t SharedSteps::documentWarehouseId(std::int64_t documentId) {
-    const auto warehouse =
-        database_.db().scalar("SELECT warehouse_id FROM documents WHERE id = ?", {documentId}).toInt();
-    return warehouse ? *warehouse : currentWarehouseId();
-}
-
-bool SharedSteps::isInnFormat(const std::string& inn) {
-    return (inn.size() == 10 || inn.size() == 12) &&
-           std::all_of(inn.begin(), inn.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string SharedSteps::quantityText(double qty) { return kavro::quantityText(qty); }
-
 std::optional<Product> SharedSteps::productOrNull(std::int64_t productId) {
     if (auto row = database_.db().queryOne("SELECT * FROM products WHERE id = ?", {productId})) {
         return Product::fromMap(*row);
-    }
-    return std::nullopt;
-}
-
-std::optional<Employee> SharedSteps::employeeOrNull(std::int64_t employeeId) {
-    if (auto row = database_.db().queryOne("SELECT * FROM employees WHERE id = ?", {employeeId})) {
-        return Employee::fromMap(*row);
     }
     return std::nullopt;
 }

@@ -3,19 +3,19 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/money/money.h"
 #include "core/time/app_clock.h"
-#include "core/time/period.h"
-#include "domain/models/employee.h"
+#include "domain/models/movement_codes.h"
 #include "domain/models/product.h"
 
 namespace kavro {
 
 class DatabaseService;
 
-// The steps several topics of the repository share: journal rows, document numbers, due dates,
-// the current store and warehouse and plain lookups. Each topic receives it by reference.
+// The steps several topics of the repository share: journal rows, document numbers, the current
+// store and warehouse and the product lookup. Each topic receives it by reference.
 // None of the steps opens a transaction: they run inside the caller's.
 class SharedSteps {
 public:
@@ -33,26 +33,18 @@ public:
     std::int64_t warehouseOf(std::int64_t storeId);
 
     // One stock-journal row; the warehouse defaults to the current one.
-    void recordMovement(std::int64_t productId, const std::string& type, const std::string& reason,
-                        const std::string& refType, std::optional<std::int64_t> refId, double qty,
+    void recordMovement(std::int64_t productId, std::string_view type, const std::string& reason,
+                        std::string_view refType, std::optional<std::int64_t> refId, double qty,
                         std::optional<std::int64_t> warehouseId = std::nullopt);
     // One cash-journal row with the caller's sign; the store column keeps its default.
     void recordCash(Money amount, std::optional<std::int64_t> employeeId, const std::string& note,
-                    std::optional<std::int64_t> shiftId, const std::string& type, const std::string& refType = "",
+                    std::optional<std::int64_t> shiftId, std::string_view type,
+                    std::string_view refType = MovementRef::none,
                     std::optional<std::int64_t> refId = std::nullopt);
     // The next number of a document type ("return" for a sale return), e.g. "ПН-2026-000003".
     std::string nextDocumentNumber(const std::string& type);
-    // The date plus the supplier's payment days.
-    Instant paymentDueDate(std::int64_t supplierId, Instant date);
-    // The document's warehouse, or the current warehouse.
-    std::int64_t documentWarehouseId(std::int64_t documentId);
-    // An INN as the partner cards take it: 10 digits (an organisation) or 12 (an entrepreneur).
-    static bool isInnFormat(const std::string& inn);
-    // Quantity text of refusal messages: "3", "-2", "1.500".
-    static std::string quantityText(double qty);
     // Archived or not.
     std::optional<Product> productOrNull(std::int64_t productId);
-    std::optional<Employee> employeeOrNull(std::int64_t employeeId);
 
 private:
     DatabaseService& database_;

@@ -40,7 +40,9 @@ SqliteConnection& ShiftsRepository::_db() { return database_.db(); }
 
 SqlRow ShiftsRepository::openShift(std::int64_t employeeId) {
     return database_.transaction([&]() -> SqlRow {
-        if (std::optional<SqlRow> open = openShiftFor(employeeId)) return std::move(*open);
+        if (const std::optional<std::int64_t> open = openShiftIdFor(employeeId)) {
+            return *_db().queryOne("SELECT * FROM shifts WHERE id = ?", {*open});
+        }
         const Money openingCash = cashOnHand();
         _db().execute("INSERT INTO shifts (employee_id, opening_cash_minor) VALUES (?, ?)",
                       {employeeId, openingCash.minor()});
@@ -51,9 +53,11 @@ SqlRow ShiftsRepository::openShift(std::int64_t employeeId) {
     });
 }
 
-std::optional<SqlRow> ShiftsRepository::openShiftFor(std::int64_t employeeId) {
-    return _db().queryOne(
-        "SELECT * FROM shifts WHERE employee_id = ? AND closed_at IS NULL ORDER BY id DESC LIMIT 1", {employeeId});
+std::optional<std::int64_t> ShiftsRepository::openShiftIdFor(std::int64_t employeeId) {
+    return _db()
+        .scalar("SELECT id FROM shifts WHERE employee_id = ? AND closed_at IS NULL ORDER BY id DESC LIMIT 1",
+                {employeeId})
+        .toInt();
 }
 
 ShiftReport ShiftsRepository::shiftReport(std::int64_t shiftId, std::optional<Money> countedCash) {
@@ -93,9 +97,9 @@ ShiftReport ShiftsRepository::closeShift(std::int64_t employeeId, const std::str
     requireTypedText(reason, "Комментарий");
 
     return database_.transaction([&]() -> ShiftReport {
-        const std::optional<SqlRow> shift = openShiftFor(employeeId);
+        const std::optional<std::int64_t> shift = openShiftIdFor(employeeId);
         if (!shift) throw FormatException("Нет открытой смены");
-        const std::int64_t shiftId = (*shift)["id"].integer();
+        const std::int64_t shiftId = *shift;
 
         const ShiftReport report = shiftReport(shiftId, counted);
         const Money expected = report.expectedCash();
@@ -112,9 +116,11 @@ ShiftReport ShiftsRepository::closeShift(std::int64_t employeeId, const std::str
              closedBy, shiftId});
 
         if (difference < Money::zero) {
-            steps_.recordCash(difference, employeeId, "Недостача по смене", shiftId, "shortage", "shift", shiftId);
+            steps_.recordCash(difference, employeeId, "Недостача по смене", shiftId, CashMovementType::shortage,
+                              MovementRef::shift, shiftId);
         } else if (difference > Money::zero) {
-            steps_.recordCash(difference, employeeId, "Излишек по смене", shiftId, "surplus", "shift", shiftId);
+            steps_.recordCash(difference, employeeId, "Излишек по смене", shiftId, CashMovementType::surplus,
+                              MovementRef::shift, shiftId);
         }
 
         audit_.record("shift.closed", "shift",
@@ -146,8 +152,8 @@ std::map<std::string, Money> ShiftsRepository::cashSummary() {
 
 void ShiftsRepository::moveCash(Money amount, std::int64_t employeeId, const std::string& comment,
                                 const std::string& type) {
-    const bool collection = type == "collection";
-    if (!collection && type != "deposit") throw FormatException("Неверный тип операции");
+    const bool collection = type == CashMovementType::collection;
+    if (!collection && type != CashMovementType::deposit) throw FormatException("Неверный тип операции");
     if (amount < Money::fromMinor(1)) throw FormatException("Введите сумму");
     requireTypedAmount(amount);
     if (collection) {
@@ -158,8 +164,7 @@ void ShiftsRepository::moveCash(Money amount, std::int64_t employeeId, const std
     requireTypedText(note, "Комментарий");
 
     database_.transaction([&] {
-        std::optional<std::int64_t> shiftId;
-        if (const std::optional<SqlRow> shift = openShiftFor(employeeId)) shiftId = (*shift)["id"].integer();
+        const std::optional<std::int64_t> shiftId = openShiftIdFor(employeeId);
         steps_.recordCash(collection ? -amount : amount, employeeId, note, shiftId, type);
         audit_.record("cash.moved", "cash",
                       {.newValue = std::string(collection ? "Инкассация" : "Внесение") + " " + amount.format(true),

@@ -26,8 +26,8 @@ public:
     // The employee's open shift as a row of every shifts column; opens one (with the cash on hand
     // as its opening cash) when there is none.
     SqlRow openShift(std::int64_t employeeId);
-    // The employee's open shift, newest first, as a row of every shifts column.
-    std::optional<SqlRow> openShiftFor(std::int64_t employeeId);
+    // The id of the employee's open shift (the newest when there are several).
+    std::optional<std::int64_t> openShiftIdFor(std::int64_t employeeId);
     // The shift's cash from its movements (shortage and surplus rows left out); the counted cash
     // is the one given, else the one stored at closing, else none.
     ShiftReport shiftReport(std::int64_t shiftId, std::optional<Money> countedCash = std::nullopt);

@@ -18,6 +18,7 @@
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database/database_service.h"
 #include "domain/models/row_fields.h"
+#include "domain/partners/inn.h"
 
 namespace kavro {
 
@@ -64,7 +65,7 @@ Supplier SuppliersRepository::saveSupplier(std::optional<std::int64_t> id, const
     const std::string trimmedName = trim(name);
     if (trimmedName.empty()) throw FormatException("Введите поставщика");
     const std::string inn = trim(requisites.inn());
-    if (!inn.empty() && !SharedSteps::isInnFormat(inn)) {
+    if (!inn.empty() && !isInnFormat(inn)) {
         throw FormatException("ИНН содержит 10 цифр у организации или 12 у предпринимателя");
     }
     if (requisites.creditLimitMoney() < Money::zero) {
@@ -250,10 +251,10 @@ std::int64_t SuppliersRepository::paySupplier(Money amount, std::int64_t employe
             if (!refund && shifts_.cashOnHand() < amount) {
                 throw FormatException("В кассе недостаточно наличных для оплаты");
             }
-            std::optional<std::int64_t> shiftId;
-            if (const std::optional<SqlRow> shift = shifts_.openShiftFor(employeeId)) shiftId = (*shift)["id"].integer();
+            const std::optional<std::int64_t> shiftId = shifts_.openShiftIdFor(employeeId);
             steps_.recordCash(refund ? amount : -amount, employeeId, title + ": " + supplier.name(), shiftId,
-                              refund ? "deposit" : "collection", "supplier_payment", paymentId);
+                              refund ? CashMovementType::deposit : CashMovementType::collection,
+                              MovementRef::supplierPayment, paymentId);
         }
         audit_.record("supplier.payment", "supplier",
                       {.entityId = supplierId, .newValue = title + " " + amount.format(true), .reason = trimmedNote});

@@ -136,7 +136,7 @@ void DashboardView::refresh() {
     scroll_->setVisible(summary.has_value());
     if (!summary) return;
 
-    const bool costs = session_.employee() && session_.employee()->can("view_costs");
+    const bool costs = session_.employee() && session_.employee()->can(EmployeePermissions::viewCosts);
     QList<MetricGrid::Figure> figures{{QStringLiteral("Выручка"), money(summary->revenue()), AppIcons::Kind::barChart}};
     if (costs) figures.append({QStringLiteral("Прибыль"), money(summary->profit()), AppIcons::Kind::savings});
     figures.append({QStringLiteral("Средний чек"), money(summary->avgCheck()), AppIcons::Kind::receipt});

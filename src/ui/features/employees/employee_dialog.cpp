@@ -43,7 +43,7 @@ EmployeeDialog::EmployeeDialog(AdminViewModel& admin, const std::optional<Employ
     : QDialog(parent),
       admin_(admin),
       id_(employee ? std::optional<std::int64_t>(employee->id()) : std::nullopt),
-      permissions_(employee ? employee->permissions() : std::set<std::string>{"sell"}),
+      permissions_(employee ? employee->permissions() : std::set<std::string>{std::string(EmployeePermissions::sell)}),
       name_(new QLineEdit),
       pin_(new QLineEdit),
       role_(new QComboBox) {
@@ -170,7 +170,7 @@ QWidget* EmployeeDialog::makeTiles() {
         box->setObjectName(QStringLiteral("permission_") + qt(entry.code));
         box->setChecked(permissions_.contains(code));
         // Without the base right nobody could use the till; it is never taken away here.
-        box->setEnabled(entry.code != "sell");
+        box->setEnabled(entry.code != EmployeePermissions::sell);
         connect(box, &QCheckBox::toggled, this, [this, code](bool on) {
             if (on) {
                 permissions_.insert(code);

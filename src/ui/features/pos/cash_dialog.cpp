@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "domain/models/movement_codes.h"
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
@@ -30,8 +31,10 @@ CashDialog::CashDialog(PosViewModel& pos, const Employee& employee, QWidget* par
     setMinimumWidth(400);
     onHand_->setObjectName(QStringLiteral("cashOnHandCard"));
     type_->setObjectName(QStringLiteral("cashOperation"));
-    type_->addSegment(QStringLiteral("collection"), QStringLiteral("Инкассация"), AppIcons::Kind::arrowUp);
-    type_->addSegment(QStringLiteral("deposit"), QStringLiteral("Внесение"), AppIcons::Kind::arrowDown);
+    type_->addSegment(QString::fromLatin1(CashMovementType::collection), QStringLiteral("Инкассация"),
+                      AppIcons::Kind::arrowUp);
+    type_->addSegment(QString::fromLatin1(CashMovementType::deposit), QStringLiteral("Внесение"),
+                      AppIcons::Kind::arrowDown);
     amount_->setObjectName(QStringLiteral("cashAmountField"));
     amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     comment_->setObjectName(QStringLiteral("cashCommentField"));
@@ -69,8 +72,8 @@ void CashDialog::record() {
     // The message belongs to the page's window, which stays once this dialog is gone.
     QWidget* page = parentWidget() != nullptr ? parentWidget() : this;
     accept();
-    showSuccess(page, type == QLatin1String("collection") ? QStringLiteral("Инкассация записана")
-                                                          : QStringLiteral("Внесение записано"));
+    showSuccess(page, type == QString::fromLatin1(CashMovementType::collection) ? QStringLiteral("Инкассация записана")
+                                                                             : QStringLiteral("Внесение записано"));
 }
 
 }  // namespace kavro

@@ -48,7 +48,7 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, const Employee& employee, QWid
     : QDialog(parent),
       pos_(pos),
       employee_(employee),
-      mayDiscount_(employee.can("give_discount")),
+      mayDiscount_(employee.can(EmployeePermissions::giveDiscount)),
       totalDue_(textLabel({}, QStringLiteral("checkoutTotalDue"), 2.2, true)),
       withoutDiscount_(hintLabel({}, QStringLiteral("checkoutWithoutDiscount"))),
       modes_(new SegmentedSelector),

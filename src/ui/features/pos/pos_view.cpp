@@ -113,7 +113,7 @@ void PosView::refreshHeader() {
     const bool open = session_.shiftOpen();
     header_->setSubtitle(open && employee ? QStringLiteral("Смена открыта · ") + QString::fromStdString(employee->name())
                                           : QStringLiteral("Откройте смену перед первой продажей"));
-    cash_->setVisible(employee && employee->can("cash"));
+    cash_->setVisible(employee && employee->can(EmployeePermissions::cash));
     shift_->setText(open ? QStringLiteral("Закрыть смену") : QStringLiteral("Открыть смену"));
     shift_->setIcon(AppIcons::icon(open ? AppIcons::Kind::stop : AppIcons::Kind::play, AppTheme::primary()));
 }

@@ -6,7 +6,7 @@ namespace kavro {
 
 ProductRights ProductRights::of(const std::optional<Employee>& employee) {
     if (!employee) return {};
-    return {employee->can("edit_products"), employee->can("print_labels"), employee->can("view_costs")};
+    return {employee->can(EmployeePermissions::editProducts), employee->can(EmployeePermissions::printLabels), employee->can(EmployeePermissions::viewCosts)};
 }
 
 }  // namespace kavro

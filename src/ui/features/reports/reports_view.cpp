@@ -132,7 +132,7 @@ ReportsView::ReportsView(ServiceRegistry& registry, QWidget* parent)
     QPushButton* period = action(QStringLiteral("Период"), "periodButton", AppIcons::Kind::calendar);
     connect(period, &QPushButton::clicked, this, [this] { guarded(this, [this] { pickPeriod(); }); });
     actions << period;
-    if (can("send_reports")) {
+    if (can(EmployeePermissions::sendReports)) {
         QPushButton* send = action(QStringLiteral("Отправить"), "sendButton", AppIcons::Kind::send);
         connect(send, &QPushButton::clicked, this,
                 [this] { guarded(this, [this] { chooseSections(QStringLiteral("Что отправить по почте"), true); }); });
@@ -165,7 +165,7 @@ ReportsView::ReportsView(ServiceRegistry& registry, QWidget* parent)
     refresh();
 }
 
-bool ReportsView::can(const char* right) const { return session_.employee() && session_.employee()->can(right); }
+bool ReportsView::can(std::string_view right) const { return session_.employee() && session_.employee()->can(right); }
 
 void ReportsView::refresh() {
     header_->setSubtitle(dateText(reports_.start()) + QStringLiteral(" — ") + dateText(reports_.end()));
@@ -173,7 +173,7 @@ void ReportsView::refresh() {
     progress_->setVisible(!summary);
     scroll_->setVisible(summary.has_value());
     if (!summary) return;
-    const bool costs = can("view_costs");
+    const bool costs = can(EmployeePermissions::viewCosts);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -205,7 +205,7 @@ QWidget* ReportsView::salesHistory(bool costs) {
     card->setObjectName(QStringLiteral("salesHistoryCard"));
     const std::vector<Sale>& all = reports_.sales();
     const bool more = all.size() > ReportsViewModel::recentLimit;
-    sales_->setSales(reports_.recentSales(), costs, can("returns"));
+    sales_->setSales(reports_.recentSales(), costs, can(EmployeePermissions::returns));
     if (all.empty()) {
         card->addEmptyText(QStringLiteral("Продаж за период нет"));
         return card;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include <QWidget>
 
 #include "domain/models/report_section.h"
@@ -40,7 +42,7 @@ private:
     void exportCsv();
     void printReceipt(int row);
     void askReturn(int row);
-    bool can(const char* right) const;
+    bool can(std::string_view right) const;
 
     ServiceRegistry& registry_;
     ReportsViewModel& reports_;

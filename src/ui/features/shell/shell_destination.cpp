@@ -29,19 +29,19 @@ std::vector<ShellDestination> ShellDestination::forEmployee(const Employee& e, b
         ShellDestination destination;
     };
     const Row rows[] = {
-        {e.isAdmin() || e.can("view_reports"), {Page::dashboard, QStringLiteral("Сводка"), Icon::dashboard}},
-        {e.can("sell"), {Page::pos, QStringLiteral("Касса"), Icon::pointOfSale}},
-        {e.isAdmin() || e.can("edit_products") || e.can("print_labels"),
+        {e.isAdmin() || e.can(EmployeePermissions::viewReports), {Page::dashboard, QStringLiteral("Сводка"), Icon::dashboard}},
+        {e.can(EmployeePermissions::sell), {Page::pos, QStringLiteral("Касса"), Icon::pointOfSale}},
+        {e.isAdmin() || e.can(EmployeePermissions::editProducts) || e.can(EmployeePermissions::printLabels),
          {Page::products, QStringLiteral("Товары"), Icon::box}},
-        {e.can("stock_documents"), {Page::documents, QStringLiteral("Склад"), Icon::document}},
-        {e.can("stock_documents") || e.can("view_reports"), {Page::stock, QStringLiteral("Остатки"), Icon::shelf}},
-        {e.can("manage_suppliers"), {Page::suppliers, QStringLiteral("Поставщики"), Icon::lorry}},
-        {customersEnabled && e.can("manage_customers"), {Page::customers, QStringLiteral("Покупатели"), Icon::people}},
-        {e.can("manage_expenses") || e.can("view_profit"), {Page::finance, QStringLiteral("Деньги"), Icon::savings}},
-        {e.can("view_reports"), {Page::reports, QStringLiteral("Отчёты"), Icon::receipt}},
-        {e.can("view_taxes"), {Page::taxes, QStringLiteral("Налоги"), Icon::barChart}},
-        {e.can("manage_employees"), {Page::employees, QStringLiteral("Сотрудники"), Icon::badge}},
-        {e.can("manage_settings"), {Page::settings, QStringLiteral("Настройки"), Icon::gear}},
+        {e.can(EmployeePermissions::stockDocuments), {Page::documents, QStringLiteral("Склад"), Icon::document}},
+        {e.can(EmployeePermissions::stockDocuments) || e.can(EmployeePermissions::viewReports), {Page::stock, QStringLiteral("Остатки"), Icon::shelf}},
+        {e.can(EmployeePermissions::manageSuppliers), {Page::suppliers, QStringLiteral("Поставщики"), Icon::lorry}},
+        {customersEnabled && e.can(EmployeePermissions::manageCustomers), {Page::customers, QStringLiteral("Покупатели"), Icon::people}},
+        {e.can(EmployeePermissions::manageExpenses) || e.can(EmployeePermissions::viewProfit), {Page::finance, QStringLiteral("Деньги"), Icon::savings}},
+        {e.can(EmployeePermissions::viewReports), {Page::reports, QStringLiteral("Отчёты"), Icon::receipt}},
+        {e.can(EmployeePermissions::viewTaxes), {Page::taxes, QStringLiteral("Налоги"), Icon::barChart}},
+        {e.can(EmployeePermissions::manageEmployees), {Page::employees, QStringLiteral("Сотрудники"), Icon::badge}},
+        {e.can(EmployeePermissions::manageSettings), {Page::settings, QStringLiteral("Настройки"), Icon::gear}},
     };
     std::vector<ShellDestination> pages;
     for (const Row& row : rows) {

@@ -111,6 +111,11 @@ TEST_F(DocumentsTest, ReceiptFromASupplierOfFourteenDaysIsPostedWithItsDueDate) 
     EXPECT_EQ(audit[1]["new_value"].text(), "725,03" + kNbsp + "₽");
     EXPECT_EQ(audit[1]["document_id"].integer(), id);
 
+    // A supplier without payment days is due on the day.
+    db().execute("INSERT INTO suppliers (name) VALUES ('ИП Петров')");
+    const std::int64_t onTheDay = create("receipt", {line(teaId, 1, rub(90))}, db().lastInsertRowid());
+    EXPECT_EQ(text("SELECT due_date FROM documents WHERE id = ?", {onTheDay}), Period::formatForSql(kNow));
+
     // Only a receipt with a supplier is due; a write-off is valued at the card's purchase cost.
     const std::int64_t writeoff = create("writeoff", {line(coffeeId, 1)}, supplierId);
     EXPECT_TRUE(db().scalar("SELECT due_date FROM documents WHERE id = ?", {writeoff}).isNull());

@@ -242,6 +242,13 @@ TEST_F(RepositoryEmployeesTest, ArchivingWaitsForTheShiftToClose) {
     EXPECT_EQ(refusal([&] { repo().employees().archiveEmployee(999); }), "Сотрудник не найден");
 }
 
+TEST_F(RepositoryEmployeesTest, FindingAnEmployeeIncludesArchivedOnes) {
+    const std::int64_t gleb = insertEmployee("Глеб", "2222", "cashier", 1);
+    ASSERT_TRUE(repo().employees().findEmployee(gleb).has_value());
+    EXPECT_EQ(repo().employees().findEmployee(gleb)->name(), "Глеб");
+    EXPECT_FALSE(repo().employees().findEmployee(999).has_value());
+}
+
 TEST_F(RepositoryEmployeesTest, ListHasActiveEmployeesAdministratorsFirstThenByNameIgnoringCase) {
     cashier("Вера", "1111");
     cashier("борис", "2222");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -8,7 +9,7 @@
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
 #include "data/repositories/kavro_repository.h"
-#include "data/repositories/kavro_repository_test_peer.h"
+#include "data/repositories/shared/shared_steps.h"
 #include "data/repositories/stock_repository_fixture.h"
 #include "data/repositories/stores/stores_repository.h"
 #include "data/services/database/database_service.h"
@@ -21,7 +22,12 @@ class SharedStepsTest : public test::StockRepositoryFixture {
 protected:
     test::ScopedEnv tz_{"TZ", "Europe/Moscow"};
 
-    SharedSteps& steps() { return KavroRepositoryTestPeer(repo()).steps(); }
+    void SetUp() override {
+        StockRepositoryFixture::SetUp();
+        steps_ = std::make_unique<SharedSteps>(databaseService());
+    }
+
+    SharedSteps& steps() { return *steps_; }
 
     std::int64_t insertStore(const std::string& name, int archived = 0) {
         db().execute("INSERT INTO stores (organization_id, name, archived) VALUES (1, ?, ?)", {name, archived});
@@ -41,6 +47,9 @@ protected:
             db().execute("DELETE FROM settings WHERE key = 'current_store_id'");
         }
     }
+
+private:
+    std::unique_ptr<SharedSteps> steps_;
 };
 
 TEST_F(SharedStepsTest, CurrentStoreIsTheSettingOnlyWhenItNamesAnActiveStore) {
@@ -223,52 +232,12 @@ TEST_F(SharedStepsTest, CashRowsKeepTheCallersSignAndStoreOne) {
     EXPECT_EQ(rows[1]["store_id"].integer(), 1);
 }
 
-TEST_F(SharedStepsTest, PaymentDueDateAddsTheSuppliersPaymentDays) {
-    const Instant date = localInstant(2026, 3, 28, 15, 0);  // Moscow has no clock change
-    db().execute("INSERT INTO suppliers (name, payment_days) VALUES ('ООО Молочный двор', 14)");
-    const std::int64_t withDays = db().lastInsertRowid();
-    db().execute("INSERT INTO suppliers (name) VALUES ('ИП Петров')");
-    const std::int64_t withoutDays = db().lastInsertRowid();
-
-    EXPECT_EQ(steps().paymentDueDate(withDays, date), date + 14 * 86400);
-    EXPECT_EQ(steps().paymentDueDate(withoutDays, date), date);
-    EXPECT_EQ(steps().paymentDueDate(999, date), date);
-}
-
-TEST_F(SharedStepsTest, DocumentWarehouseIsTheDocumentsOrTheCurrentOne) {
-    const std::int64_t store = insertStore("Вторая точка");
-    const std::int64_t storeWarehouse = insertWarehouse(store, "Склад точки", 1);
-    db().execute("INSERT INTO documents (type, warehouse_id) VALUES ('receipt', ?)", {storeWarehouse});
-    const std::int64_t document = db().lastInsertRowid();
-
-    EXPECT_EQ(steps().documentWarehouseId(document), storeWarehouse);
-    EXPECT_EQ(steps().documentWarehouseId(999), 1);
-    repo().stores().setCurrentStoreId(store);
-    EXPECT_EQ(steps().documentWarehouseId(999), storeWarehouse);
-}
-
-TEST_F(SharedStepsTest, QuantityTextIsWholeOrThreeDecimals) {
-    const struct {
-        double qty;
-        const char* text;
-    } cases[] = {{2.0, "2"},      {3.0, "3"},     {-2.0, "-2"},       {-1.0, "-1"},   {0.0, "0"},
-                 {2.5, "2.500"},  {1.5, "1.500"}, {0.125, "0.125"},   {1e-7, "0.000"}, {-1.0 / 3, "-0.333"},
-                 {1234567.0, "1234567"}};
-    for (const auto& c : cases) EXPECT_EQ(SharedSteps::quantityText(c.qty), c.text) << c.qty;
-}
-
-TEST_F(SharedStepsTest, ProductAndEmployeeLookupsIncludeArchivedRows) {
+TEST_F(SharedStepsTest, ProductLookupIncludesArchivedRows) {
     const std::int64_t archived = insertProduct("Старый сыр", 0, 1);
     ASSERT_TRUE(steps().productOrNull(archived).has_value());
     EXPECT_EQ(steps().productOrNull(archived)->name(), "Старый сыр");
     EXPECT_TRUE(steps().productOrNull(archived)->archived());
     EXPECT_FALSE(steps().productOrNull(999).has_value());
-
-    db().execute("INSERT INTO employees (name, pin, archived) VALUES ('Глеб', 'x', 1)");
-    const std::int64_t gleb = db().lastInsertRowid();
-    ASSERT_TRUE(steps().employeeOrNull(gleb).has_value());
-    EXPECT_EQ(steps().employeeOrNull(gleb)->name(), "Глеб");
-    EXPECT_FALSE(steps().employeeOrNull(999).has_value());
 }
 
 }  // namespace

@@ -40,12 +40,11 @@ TEST_F(ShiftsTest, OpeningTwiceResumesTheSameShift) {
     EXPECT_EQ(opened[0]["entity_id"].integer(), shiftId);
     EXPECT_EQ(opened[0]["new_value"].text(), "В кассе на начало " + rubles("0,00"));
 
-    const std::optional<SqlRow> open = repo().shifts().openShiftFor(cashierId);
-    ASSERT_TRUE(open);
-    EXPECT_EQ((*open)["id"].integer(), shiftId);
-    EXPECT_TRUE((*open)["closed_at"].isNull());
-    EXPECT_EQ((*open)["store_id"].integer(), 1);
-    EXPECT_EQ((*open)["cash_register_id"].integer(), 1);
+    EXPECT_EQ(repo().shifts().openShiftIdFor(cashierId), shiftId);
+    const SqlRow open = *db().queryOne("SELECT * FROM shifts WHERE id = ?", {shiftId});
+    EXPECT_TRUE(open["closed_at"].isNull());
+    EXPECT_EQ(open["store_id"].integer(), 1);
+    EXPECT_EQ(open["cash_register_id"].integer(), 1);
 }
 
 TEST_F(ShiftsTest, OpeningCashIsTheWholeJournalWhoeverMovedIt) {
@@ -58,7 +57,7 @@ TEST_F(ShiftsTest, OpeningCashIsTheWholeJournalWhoeverMovedIt) {
     EXPECT_EQ(shift["opening_cash_minor"].integer(), 35000);
     EXPECT_EQ(shift["employee_id"].integer(), next);
     EXPECT_EQ(audit("shift.opened").back()["new_value"].text(), "В кассе на начало " + rubles("350,00"));
-    EXPECT_FALSE(repo().shifts().openShiftFor(noShift));
+    EXPECT_FALSE(repo().shifts().openShiftIdFor(noShift));
 }
 
 TEST_F(ShiftsTest, ShiftWithSalesReturnAndCashMovesReportsAndClosesAsCountedByHand) {
@@ -92,7 +91,7 @@ TEST_F(ShiftsTest, ShiftWithSalesReturnAndCashMovesReportsAndClosesAsCountedByHa
     const std::int64_t before = cashRows();
     EXPECT_EQ(refusal([&] { repo().shifts().closeShift(cashierId, "  ", rub(450)); }),
               "Расхождение " + rubles("-50,00") + " — опишите причину");
-    EXPECT_TRUE(repo().shifts().openShiftFor(cashierId));
+    EXPECT_TRUE(repo().shifts().openShiftIdFor(cashierId));
     EXPECT_EQ(cashRows(), before);
     EXPECT_TRUE(audit("shift.closed").empty());
 
@@ -136,7 +135,7 @@ TEST_F(ShiftsTest, ShiftWithSalesReturnAndCashMovesReportsAndClosesAsCountedByHa
     EXPECT_EQ(later.differenceMoney(), -rub(50));
     EXPECT_EQ(repo().shifts().shiftReport(shiftId, rub(500)).differenceMoney(), Money::zero);
 
-    EXPECT_FALSE(repo().shifts().openShiftFor(cashierId));
+    EXPECT_FALSE(repo().shifts().openShiftIdFor(cashierId));
     EXPECT_EQ(refusal([&] { repo().shifts().closeShift(cashierId, "", rub(450)); }), "Нет открытой смены");
 }
 
@@ -179,7 +178,7 @@ TEST_F(ShiftsTest, CloseOutcomesByCountAndComment) {
 TEST_F(ShiftsTest, NegativeCountIsRefusedAndTheShiftStaysOpen) {
     EXPECT_EQ(refusal([&] { repo().shifts().closeShift(cashierId, "Пересчитала", -kop(1)); }),
               "Пересчитанная сумма не может быть отрицательной");
-    EXPECT_TRUE(repo().shifts().openShiftFor(cashierId));
+    EXPECT_TRUE(repo().shifts().openShiftIdFor(cashierId));
     EXPECT_EQ(cashRows(), 0);
 }
 
@@ -265,7 +264,7 @@ TEST_F(ShiftsTest, CommentsAreBoundedToAThousandCharacters) {
     EXPECT_EQ(refusal([&] { repo().shifts().moveCash(rub(10), cashierId, tooLong, "deposit"); }), refused);
     EXPECT_EQ(refusal([&] { repo().shifts().closeShift(cashierId, tooLong, rub(5)); }), refused);
     EXPECT_EQ(cashRows(), 0);
-    EXPECT_TRUE(repo().shifts().openShiftFor(cashierId).has_value());
+    EXPECT_TRUE(repo().shifts().openShiftIdFor(cashierId).has_value());
 }
 
 TEST_F(ShiftsTest, CashSummaryCoversTheLocalDay) {

@@ -1,0 +1,96 @@
+#include "data/db/sqlite_error_text.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "core/errors/format_exception.h"
+#include "data/db/sqlite_connection.h"
+#include "data/db/sqlite_error.h"
+#include "support/temp_dir.h"
+
+namespace kavro::test {
+namespace {
+
+TEST(SqliteErrorTextTest, CommonEngineFailuresGetARussianSentenceFirstAndKeepTheEngineText) {
+    const struct {
+        const char* engine;
+        int code;
+        std::string sentence;
+    } cases[] = {
+        {"database or disk is full", SQLITE_FULL, "Диск заполнен: освободите место и повторите"},
+        {"database is locked", SQLITE_BUSY, "База занята другой операцией, повторите через несколько секунд"},
+        {"database is locked", SQLITE_BUSY_SNAPSHOT, "База занята другой операцией, повторите через несколько секунд"},
+        {"file is not a database", SQLITE_NOTADB, "Файл не является базой данных Kavro или повреждён"},
+        {"database disk image is malformed", SQLITE_CORRUPT,
+         "Файл базы данных повреждён: восстановите его из резервной копии"},
+        {"malformed database schema (products) - near \"x\": syntax error", SQLITE_CORRUPT,
+         "Файл базы данных повреждён: восстановите его из резервной копии"},
+        {"database disk image is malformed", SQLITE_CORRUPT_INDEX,
+         "Файл базы данных повреждён: восстановите его из резервной копии"},
+        {"unable to open database file", SQLITE_CANTOPEN,
+         "Не удаётся открыть файл базы данных: проверьте, что папка с ним доступна и диск подключён"},
+        {"disk I/O error", SQLITE_IOERR, "Ошибка чтения или записи диска: проверьте диск и повторите"},
+        {"disk I/O error", SQLITE_IOERR_WRITE, "Ошибка чтения или записи диска: проверьте диск и повторите"},
+        {"attempt to write a readonly database", SQLITE_READONLY,
+         "База открыта только для чтения: проверьте права на файл и папку"},
+        {"attempt to write a readonly database", SQLITE_READONLY_DBMOVED,
+         "База открыта только для чтения: проверьте права на файл и папку"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(explainedErrorText(SqliteError(c.engine, c.code)), c.sentence + "\n" + c.engine) << c.code;
+    }
+}
+
+TEST(SqliteErrorTextTest, OtherErrorsAndTheProgramsOwnRefusalsKeepTheirFullText) {
+    EXPECT_EQ(explainedErrorText(FormatException("Неверный PIN")), "FormatException: Неверный PIN");
+    // A refusal quoting the engine, and the engine's text without its code, are not engine failures.
+    EXPECT_EQ(explainedErrorText(FormatException("database is locked")), "FormatException: database is locked");
+    EXPECT_EQ(explainedErrorText(std::runtime_error("database is locked")), "database is locked");
+    EXPECT_EQ(explainedErrorText(SqliteError("no such table: x", SQLITE_ERROR)), "no such table: x");
+    EXPECT_EQ(explainedErrorText(SqliteError("constraint failed", SQLITE_CONSTRAINT_UNIQUE)), "constraint failed");
+    EXPECT_EQ(explainedErrorText(std::exception_ptr()), "Неизвестная ошибка");
+    EXPECT_EQ(explainedErrorText(std::make_exception_ptr(SqliteError("database or disk is full", SQLITE_FULL))),
+              "Диск заполнен: освободите место и повторите\ndatabase or disk is full");
+}
+
+TEST(SqliteErrorTextTest, RealEngineFailuresAreRecognised) {
+    TempDir dir;
+    const std::string path = dir.file("shop.db");
+    {
+        SqliteConnection db(path);
+        db.exec("CREATE TABLE t (x INTEGER)");
+    }
+    const auto failureOf = [](auto&& action) {
+        try {
+            action();
+        } catch (const SqliteError& e) {
+            return explainedErrorText(e);
+        }
+        return std::string("no failure");
+    };
+    SqliteConnection writer(path);
+    writer.exec("BEGIN IMMEDIATE");
+    SqliteConnection other(path);
+    EXPECT_TRUE(failureOf([&] { other.exec("INSERT INTO t VALUES (1)"); })
+                    .starts_with("База занята другой операцией, повторите через несколько секунд\n"));
+    writer.exec("ROLLBACK");
+
+    SqliteConnection reader(path, SqliteConnection::Mode::readOnly);
+    EXPECT_TRUE(failureOf([&] { reader.exec("INSERT INTO t VALUES (1)"); })
+                    .starts_with("База открыта только для чтения: проверьте права на файл и папку\n"));
+
+    EXPECT_TRUE(failureOf([&] { SqliteConnection missing(dir.file("no/such/folder/shop.db")); })
+                    .starts_with("Не удаётся открыть файл базы данных: проверьте, что папка с ним доступна и диск подключён\n"));
+
+    const std::string foreign = dir.file("notes.db");
+    std::ofstream(foreign) << std::string(4096, 'x');
+    EXPECT_TRUE(failureOf([&] { SqliteConnection(foreign).exec("SELECT * FROM sqlite_master"); })
+                    .starts_with("Файл не является базой данных Kavro или повреждён\n"));
+}
+
+}  // namespace
+}  // namespace kavro::test

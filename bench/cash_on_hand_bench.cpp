@@ -12,7 +12,7 @@
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/shifts/shifts_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "till_shop.h"
 
 namespace kavro::bench {

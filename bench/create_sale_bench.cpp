@@ -22,7 +22,7 @@
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/sales/sales_repository.h"
 #include "data/repositories/shifts/shifts_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "domain/models/cart_item.h"
 #include "till_shop.h"
 

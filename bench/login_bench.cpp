@@ -23,7 +23,7 @@
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/employees/login_throttle.h"
 #include "data/repositories/kavro_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "seeded_database.h"
 
 namespace kavro::bench {

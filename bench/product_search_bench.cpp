@@ -33,7 +33,7 @@
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/product_search_index.h"
 #include "data/repositories/products/products_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "seeded_database.h"
 
 extern char** environ;

@@ -16,7 +16,7 @@
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/reports/control_report_repository.h"
 #include "data/repositories/reports/reports_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "reports_shop.h"
 
 namespace kavro::bench {

@@ -16,7 +16,7 @@
 #include "core/time/period.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 
 namespace kavro::bench {
 

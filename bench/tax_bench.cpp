@@ -16,7 +16,7 @@
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/tax/tax_service.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "tax_shop.h"
 
 namespace kavro::bench {

@@ -8,7 +8,7 @@
 
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "seeded_database.h"
 
 namespace kavro::bench {

@@ -72,6 +72,7 @@ public:
     explicit ShopFolder(std::string folder) : folder_(std::move(folder)) {}
     std::string applicationSupportDirectory() const override { return folder_; }
     std::string temporaryDirectory() const override { return folder_; }
+    std::string homeDirectory() const override { return {}; }
 
 private:
     std::string folder_;

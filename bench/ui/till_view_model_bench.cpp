@@ -17,7 +17,7 @@
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_statement.h"
 #include "data/repositories/kavro_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "seeded_database.h"
 #include "ui/features/pos/product_grid_model.h"
 #include "ui/view_models/inventory_view_model.h"

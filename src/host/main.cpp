@@ -2,10 +2,10 @@
 
 #include <QApplication>
 
-#include "data/services/printing/cups_print_service.h"
-#include "data/services/printing/qt_print_dialog.h"
-#include "qt_directory_provider.h"
-#include "qt_url_opener.h"
+#include "host/platform/cups_print_service.h"
+#include "host/platform/qt_directory_provider.h"
+#include "host/platform/qt_print_dialog.h"
+#include "host/platform/qt_url_opener.h"
 #include "ui/main.h"
 
 // The host program: it makes the toolkit's application, registers the platform services before

@@ -5,7 +5,7 @@
 
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/reports/control_report_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "data/services/printing/form_print_service.h"
 #include "data/services/delivery/report_delivery_service.h"
 #include "data/services/printing/label_print_service.h"
@@ -36,7 +36,7 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     step = "DatabaseService::open";
     const std::string supportDirectory = platform.directories->applicationSupportDirectory();
     progress.databasePath = DatabaseService::filePathFor(supportDirectory);
-    objects->database_ = DatabaseService::open(supportDirectory);
+    objects->database_ = DatabaseService::open(supportDirectory, platform.directories->homeDirectory());
     step = "KavroRepository";
     objects->repository_ = std::make_unique<KavroRepository>(*objects->database_);
     step = "PrintingService";
@@ -50,7 +50,7 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     KavroRepository& repository = *objects->repository_;
     const ReportDocumentService& documents = *objects->reportDocuments_;
     objects->delivery_ = std::make_unique<ReportDeliveryService>(
-        repository,
+        repository.settings(),
         [&repository](Instant first, Instant last) { return repository.controlReports().controlReport(first, last); },
         [&documents](const ControlReport& report, const ReportSectionSet& sections,
                      const std::map<std::string, std::string>& settings) {

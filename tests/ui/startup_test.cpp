@@ -14,7 +14,7 @@
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_connection.h"
 #include "data/services/delivery/report_delivery_service.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "data/services/printing/form_print_service.h"
 #include "data/services/printing/label_print_service.h"
 #include "data/services/printing/printing_service.h"

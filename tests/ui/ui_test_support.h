@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 #include "support/temp_dir.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/platform_services.h"
@@ -30,6 +30,7 @@ public:
     explicit FakeDirectoryProvider(std::string root) : root_(std::move(root)) {}
     std::string applicationSupportDirectory() const override { return root_ + "/support"; }
     std::string temporaryDirectory() const override { return root_ + "/tmp"; }
+    std::string homeDirectory() const override { return root_; }
 
 private:
     std::string root_;

@@ -19,7 +19,7 @@
 #include "data/repositories/stores/stores_repository.h"
 #include "data/repositories/suppliers/suppliers_repository.h"
 #include "data/repositories/tax/tax_service.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
 
 namespace kavro {

@@ -9,7 +9,7 @@
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/settings/settings_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
 #include "domain/models/employee_permissions.h"
 #include "ui/view_models/permission_titles.h"

@@ -10,8 +10,8 @@
 #include <QObject>
 
 #include "core/time/period.h"
-#include "data/services/backup_file.h"
-#include "data/services/restore_report.h"
+#include "data/services/database/backup_file.h"
+#include "data/services/database/restore_report.h"
 #include "domain/audit/audit_entry.h"
 #include "domain/models/employee.h"
 #include "domain/stock/costing_method.h"

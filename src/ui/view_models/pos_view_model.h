@@ -13,7 +13,7 @@
 #include "domain/models/product.h"
 #include "domain/models/sale.h"
 #include "data/repositories/products/product_page.h"
-#include "data/repositories/sales/sale_details.h"
+#include "domain/models/sale_details.h"
 
 namespace kavro {
 

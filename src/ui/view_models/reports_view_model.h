@@ -11,8 +11,8 @@
 
 #include "core/money/money.h"
 #include "core/time/period.h"
-#include "data/repositories/sales/sale_details.h"
 #include "domain/models/sale.h"
+#include "domain/models/sale_details.h"
 #include "domain/reports/abc_row.h"
 #include "domain/reports/control_report.h"
 #include "domain/reports/report_summary.h"

@@ -12,7 +12,7 @@
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
 #include "data/db/sqlite_connection.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "domain/audit/audit_action.h"
 #include "domain/audit/audit_entry.h"
 #include "support/temp_dir.h"

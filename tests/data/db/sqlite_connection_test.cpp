@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/db/sqlite_error.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "support/temp_dir.h"
 
 namespace kavro {

@@ -12,7 +12,7 @@
 #include "core/time/app_clock.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "domain/models/cart_item.h"
 #include "domain/models/product.h"
 #include "domain/models/sale.h"

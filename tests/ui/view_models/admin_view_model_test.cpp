@@ -6,11 +6,11 @@
 #include "core/errors/format_exception.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "domain/models/employee_permissions.h"
 #include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/session_view_model.h"
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 #include "support/temp_dir.h"
 
 namespace kavro::test {

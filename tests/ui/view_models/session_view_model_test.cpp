@@ -4,10 +4,10 @@
 #include "core/errors/format_exception.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/shifts/shifts_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "domain/reports/shift_report.h"
 #include "ui/view_models/session_view_model.h"
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 #include "support/temp_dir.h"
 
 namespace kavro::test {

@@ -3,7 +3,7 @@
 #include "data/repositories/products/products_repository.h"
 #include "domain/models/employee_permissions.h"
 #include "domain/stock/product_input.h"
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 
 namespace kavro::test {
 

@@ -1,7 +1,7 @@
 #include "data/repositories/backups/backups_repository.h"
 
 #include "data/audit/audit_service.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 
 namespace kavro {
 

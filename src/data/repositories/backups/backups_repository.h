@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/time/period.h"
-#include "data/services/backup_file.h"
-#include "data/services/restore_report.h"
+#include "data/services/database/backup_file.h"
+#include "data/services/database/restore_report.h"
 
 namespace kavro {
 

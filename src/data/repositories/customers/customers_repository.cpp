@@ -19,7 +19,7 @@
 #include "data/repositories/shared/summed_kopecks.h"
 #include "data/repositories/shared/statement_entries.h"
 #include "data/repositories/shifts/shifts_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "domain/models/row_fields.h"
 #include "domain/partners/inn.h"
 

@@ -15,7 +15,7 @@
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/shared/shared_steps.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
 #include "domain/models/row_fields.h"
 

@@ -14,7 +14,7 @@
 #include "data/db/program_settings.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/shifts/shifts_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "domain/models/employee.h"
 #include "domain/models/employee_permissions.h"
 

@@ -12,7 +12,7 @@
 #include "data/repositories/shared/shared_steps.h"
 #include "data/repositories/shared/summed_kopecks.h"
 #include "data/repositories/shifts/shifts_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "domain/reports/report_summary.h"
 
 namespace kavro {

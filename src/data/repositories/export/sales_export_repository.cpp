@@ -16,7 +16,7 @@
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_statement.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 
 namespace kavro {
 

@@ -20,7 +20,7 @@
 #include "core/text/trim.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_error.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 
 namespace kavro {
 

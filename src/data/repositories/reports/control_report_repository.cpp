@@ -12,7 +12,7 @@
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/reports/reports_repository.h"
 #include "data/repositories/shared/summed_kopecks.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "domain/models/document_status.h"
 
 namespace kavro {

@@ -10,7 +10,7 @@
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_statement.h"
 #include "data/repositories/shared/summed_kopecks.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
 #include "domain/models/product.h"
 

@@ -16,7 +16,7 @@
 #include "data/repositories/sales/sales_repository.h"
 #include "data/repositories/shared/shared_steps.h"
 #include "data/repositories/shifts/shifts_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
 
 namespace kavro {

@@ -17,7 +17,7 @@
 #include "data/repositories/shared/shared_steps.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/repositories/stores/stores_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
 
 namespace kavro {

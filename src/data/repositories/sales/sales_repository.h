@@ -6,10 +6,10 @@
 
 #include "core/money/money.h"
 #include "core/time/period.h"
-#include "data/repositories/sales/sale_details.h"
 #include "domain/models/cart_item.h"
 #include "domain/models/product.h"
 #include "domain/models/sale.h"
+#include "domain/models/sale_details.h"
 #include "domain/models/sale_line.h"
 
 namespace kavro {

@@ -8,7 +8,7 @@
 #include "data/audit/audit_service.h"
 #include "data/db/program_settings.h"
 #include "data/db/sqlite_connection.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 
 namespace kavro {
 

@@ -7,7 +7,7 @@
 
 #include "core/text/number_text.h"
 #include "data/db/sqlite_connection.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 
 namespace kavro {
 

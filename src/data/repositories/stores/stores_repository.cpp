@@ -9,7 +9,7 @@
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/settings/settings_repository.h"
 #include "data/repositories/shared/shared_steps.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 
 namespace kavro {
 

@@ -12,7 +12,6 @@
 #include "core/errors/error_text.h"
 #include "core/errors/format_exception.h"
 #include "core/time/app_clock.h"
-#include "data/repositories/kavro_repository.h"
 #include "data/repositories/settings/settings_repository.h"
 #include "data/db/program_settings.h"
 #include "data/services/delivery/delivery_text.h"
@@ -67,13 +66,13 @@ struct ReportDeliveryService::Flight {
     bool timedOut = false;
 };
 
-ReportDeliveryService::ReportDeliveryService(KavroRepository& repository, ControlReportSource controlReport,
+ReportDeliveryService::ReportDeliveryService(SettingsRepository& settings, ControlReportSource controlReport,
                                              ReportBuilder buildReport)
-    : ReportDeliveryService(repository, std::move(controlReport), std::move(buildReport), Options{}) {}
+    : ReportDeliveryService(settings, std::move(controlReport), std::move(buildReport), Options{}) {}
 
-ReportDeliveryService::ReportDeliveryService(KavroRepository& repository, ControlReportSource controlReport,
+ReportDeliveryService::ReportDeliveryService(SettingsRepository& settings, ControlReportSource controlReport,
                                              ReportBuilder buildReport, Options options)
-    : repository_(repository),
+    : settings_(settings),
       controlReport_(std::move(controlReport)),
       buildReport_(std::move(buildReport)),
       options_(options) {
@@ -126,7 +125,7 @@ void ReportDeliveryService::checkSchedule(Done done) {
 
 void ReportDeliveryService::_checkSchedule(Done& done) {
     if (busy_) return tell(done, nullptr);
-    const Settings settings = repository_.settings().getSettings();
+    const Settings settings = settings_.getSettings();
     if (setting(settings, "report_email_enabled") != "1") return tell(done, nullptr);
     const std::optional<ScheduledReportPeriod> period =
         ReportSchedule::latestDuePeriod(settings, AppClock().now());
@@ -153,15 +152,15 @@ void ReportDeliveryService::sendNow(Instant first, Instant last, const ReportSec
 
 void ReportDeliveryService::_deliver(Instant first, Instant last, const std::string& label,
                                      const ReportSectionSet& sections) {
-    SettingsRepository& store = repository_.settings();
-    const Settings settings = store.getSettings();
+    const Settings settings = settings_.getSettings();
     const std::vector<std::string> recipients =
         ReportSchedule::parseRecipients(setting(settings, "report_email_recipients"));
     if (recipients.empty()) throw FormatException("Укажите электронную почту получателя");
-    store.saveDeliveryBookkeeping({{"report_email_last_attempt_at", localIsoText(AppClock().now())}});
+    settings_.saveDeliveryBookkeeping({{"report_email_last_attempt_at", localIsoText(AppClock().now())}});
 
-    QUrl address = ReportServiceAccess::sendAddress(store.programSetting(std::string(ProgramSettings::reportServiceUrlKey)));
-    const std::string token = store.programSetting(std::string(ProgramSettings::reportServiceTokenKey));
+    QUrl address =
+        ReportServiceAccess::sendAddress(settings_.programSetting(std::string(ProgramSettings::reportServiceUrlKey)));
+    const std::string token = settings_.programSetting(std::string(ProgramSettings::reportServiceTokenKey));
     ReportServiceAccess::checkToken(token);
 
     const ControlReport report = controlReport_(first, last);
@@ -229,7 +228,7 @@ void ReportDeliveryService::_end(std::exception_ptr error) {
             pairs = {{"report_email_last_sent_at", now}, {"report_email_last_error", ""}};
             if (flight->periodKey) pairs["report_email_last_period"] = *flight->periodKey;
         }
-        repository_.settings().saveDeliveryBookkeeping(pairs);
+        settings_.saveDeliveryBookkeeping(pairs);
     } catch (...) {
         outcome = std::current_exception();
     }

@@ -17,7 +17,7 @@
 namespace kavro {
 
 class ControlReport;
-class KavroRepository;
+class SettingsRepository;
 
 // E-mails the control report through the vendor's report service: on the schedule of the
 // settings (checked every minute) and on demand. One delivery at a time; the bookkeeping of each
@@ -37,9 +37,9 @@ public:
         std::chrono::milliseconds checkInterval{std::chrono::seconds(60)};
     };
 
-    ReportDeliveryService(KavroRepository& repository, ControlReportSource controlReport, ReportBuilder buildReport,
+    ReportDeliveryService(SettingsRepository& settings, ControlReportSource controlReport, ReportBuilder buildReport,
                           Options options);
-    ReportDeliveryService(KavroRepository& repository, ControlReportSource controlReport, ReportBuilder buildReport);
+    ReportDeliveryService(SettingsRepository& settings, ControlReportSource controlReport, ReportBuilder buildReport);
     ~ReportDeliveryService();
     ReportDeliveryService(const ReportDeliveryService&) = delete;
     ReportDeliveryService& operator=(const ReportDeliveryService&) = delete;
@@ -68,7 +68,7 @@ private:
     // Records the outcome, clears busy and tells whoever asked.
     void _end(std::exception_ptr error);
 
-    KavroRepository& repository_;
+    SettingsRepository& settings_;
     ControlReportSource controlReport_;
     ReportBuilder buildReport_;
     Options options_;

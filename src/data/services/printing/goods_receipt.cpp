@@ -9,10 +9,10 @@
 #include "core/text/number_text.h"
 #include "core/text/trim.h"
 #include "core/time/app_clock.h"
-#include "data/repositories/sales/sale_details.h"
 #include "data/services/printing/document_text.h"
-#include "data/services/printing/pdf_canvas.h"
-#include "data/services/printing/pdf_fonts.h"
+#include "data/services/printing/pdf/pdf_canvas.h"
+#include "data/services/printing/pdf/pdf_fonts.h"
+#include "domain/models/sale_details.h"
 
 namespace kavro {
 

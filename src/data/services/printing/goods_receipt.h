@@ -7,7 +7,7 @@
 
 #include "core/money/money.h"
 #include "core/time/period.h"
-#include "data/services/printing/pdf_column.h"
+#include "data/services/printing/pdf/pdf_column.h"
 #include "data/services/printing/print_page_format.h"
 
 namespace kavro {

@@ -8,8 +8,8 @@
 #include "core/errors/format_exception.h"
 #include "core/text/trim.h"
 #include "data/services/printing/document_text.h"
-#include "data/services/printing/pdf_canvas.h"
-#include "data/services/printing/pdf_fonts.h"
+#include "data/services/printing/pdf/pdf_canvas.h"
+#include "data/services/printing/pdf/pdf_fonts.h"
 #include "data/services/printing/printing_service.h"
 #include "domain/models/product.h"
 

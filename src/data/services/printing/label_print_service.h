@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "data/services/printing/label_template.h"
-#include "data/services/printing/pdf_column.h"
+#include "data/services/printing/pdf/pdf_column.h"
 #include "data/services/printing/print_page_format.h"
 
 namespace kavro {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "data/services/printing/print_font.h"
+#include "data/services/printing/pdf/print_font.h"
 #include "data/services/printing/print_service.h"
 
 namespace kavro {

@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "data/repositories/sales/sale_details.h"
 #include "data/services/printing/goods_receipt.h"
-#include "data/services/printing/pdf_fonts.h"
+#include "data/services/printing/pdf/pdf_fonts.h"
 #include "data/services/printing/printing_service.h"
+#include "domain/models/sale_details.h"
 
 namespace kavro {
 

@@ -2,8 +2,8 @@
 
 #include <QDialog>
 
-#include "data/repositories/sales/sale_details.h"
 #include "domain/models/sale.h"
+#include "domain/models/sale_details.h"
 
 namespace kavro {
 

@@ -16,7 +16,7 @@
 #include "data/db/sqlite_error.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "domain/models/employee_permissions.h"
 #include "support/temp_dir.h"
 

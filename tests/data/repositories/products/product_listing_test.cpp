@@ -18,7 +18,7 @@
 #include "data/repositories/products/product_search_index.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/stock_repository_fixture.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "support/temp_dir.h"
 
 namespace kavro {

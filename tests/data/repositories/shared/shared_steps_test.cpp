@@ -12,7 +12,7 @@
 #include "data/repositories/shared/shared_steps.h"
 #include "data/repositories/stock_repository_fixture.h"
 #include "data/repositories/stores/stores_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "support/temp_dir.h"
 
 namespace kavro {

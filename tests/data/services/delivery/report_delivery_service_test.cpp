@@ -27,8 +27,8 @@
 #include "data/services/delivery/report_samples.h"
 #include "data/services/delivery/report_service_access.h"
 #include "domain/models/report_section_value.h"
-#include "support/qt_application.h"
-#include "support/qt_loopback_http_server.h"
+#include "support/qt/qt_application.h"
+#include "support/qt/qt_loopback_http_server.h"
 
 namespace kavro {
 namespace {
@@ -69,7 +69,7 @@ protected:
 
     void makeService(ReportDeliveryService::Options options) {
         service_ = std::make_unique<ReportDeliveryService>(
-            repo(),
+            repo().settings(),
             [this](Instant first, Instant last) {
                 reportCalls_.emplace_back(first, last);
                 if (failReport_) throw std::runtime_error("Не удалось собрать отчёт");

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "data/repositories/till_fixture.h"
-#include "data/services/printing/cups_print_service.h"
 #include "data/services/printing/form_print_service.h"
 #include "data/services/printing/label_print_service.h"
 #include "data/services/printing/printing_service.h"
 #include "data/services/printing/receipt_service.h"
 #include "data/services/printing/report_document_service.h"
+#include "host/platform/cups_print_service.h"
 #include "private_cups.h"
 #include "recording_print_service.h"
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 #include "support/temp_dir.h"
 
 namespace kavro::test {

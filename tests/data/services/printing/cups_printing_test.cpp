@@ -11,22 +11,22 @@
 #include <vector>
 
 #include "core/errors/format_exception.h"
+#include "cups_printing_fixture.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/sales/sales_repository.h"
 #include "data/repositories/settings/settings_repository.h"
 #include "data/repositories/till_fixture.h"
-#include "data/services/printing/cups_print_service.h"
 #include "data/services/printing/label_print_service.h"
 #include "data/services/printing/printing_service.h"
-#include "data/services/printing/qt_print_dialog.h"
 #include "data/services/printing/receipt_service.h"
 #include "domain/stock/product_input.h"
+#include "host/platform/cups_print_service.h"
+#include "host/platform/qt_print_dialog.h"
 #include "label_products.h"
 #include "pdf_probe.h"
-#include "cups_printing_fixture.h"
 #include "receipt_map.h"
 #include "recording_print_service.h"
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 
 namespace kavro::test {
 namespace {

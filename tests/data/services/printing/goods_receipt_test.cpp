@@ -12,7 +12,7 @@
 #include "pdf_probe.h"
 #include "receipt_map.h"
 #include "recording_print_service.h"
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 #include "support/temp_dir.h"
 
 namespace kavro::test {

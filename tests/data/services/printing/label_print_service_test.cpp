@@ -12,7 +12,7 @@
 #include "label_products.h"
 #include "pdf_probe.h"
 #include "recording_print_service.h"
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 
 namespace kavro::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/errors/format_exception.h"
 #include "data/services/printing/printing_service.h"
 #include "recording_print_service.h"
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 #include "support/temp_dir.h"
 
 namespace kavro::test {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/sql/sql_row.h"
-#include "data/repositories/sales/sale_details.h"
+#include "domain/models/sale_details.h"
 
 namespace kavro::test {
 

@@ -17,7 +17,7 @@
 
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/sales/sales_repository.h"

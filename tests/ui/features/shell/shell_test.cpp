@@ -10,7 +10,7 @@
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/settings/settings_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "domain/models/employee.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/elided_label.h"

@@ -12,8 +12,8 @@
 #include "core/time/period.h"
 #include "data/db/data_folder_lock.h"
 #include "data/db/sqlite_connection.h"
-#include "data/services/backup_file.h"
-#include "data/services/restore_report.h"
+#include "data/services/database/backup_file.h"
+#include "data/services/database/restore_report.h"
 
 namespace kavro {
 
@@ -31,7 +31,10 @@ public:
     // The data folder is "Kavro" inside the application-support directory; the file is kavro.db in it.
     // The service holds the folder's lock (kavro.lock) for its life: while another program holds
     // it, opening refuses with "Программа уже запущена на этом компьютере" and touches nothing.
-    static std::unique_ptr<DatabaseService> open(const std::string& applicationSupportDir);
+    // Without a kavro.db there, the file of an older installation (kavro-data/kavro.db in the
+    // user's home folder) is taken over; an empty home folder looks for none.
+    static std::unique_ptr<DatabaseService> open(const std::string& applicationSupportDir,
+                                                 const std::string& homeDir = {});
     // The file that open() uses for that directory, known before (and whether or not) it opens.
     static std::string filePathFor(const std::string& applicationSupportDir);
 
@@ -83,7 +86,7 @@ private:
     // Pragmas, migrations and seed on the current connection; run at opening and after a restore.
     void initialize();
     void seed();
-    static void importLegacyDatabaseIfNeeded(const std::filesystem::path& databasePath);
+    static void importLegacyDatabaseIfNeeded(const std::filesystem::path& databasePath, const std::string& homeDir);
     // Removes the temporary files an interrupted restore or backup left beside the database and
     // in the backups folder.
     static void removeRestoreLeftovers(const std::filesystem::path& databasePath);

@@ -1,4 +1,4 @@
-#include "qt_url_opener.h"
+#include "host/platform/qt_url_opener.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "data/services/printing/print_font.h"
+#include "data/services/printing/pdf/print_font.h"
 
 #include <cerrno>
 #include <cstring>

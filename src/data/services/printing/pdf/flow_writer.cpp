@@ -1,13 +1,13 @@
-#include "data/services/printing/flow_writer.h"
+#include "data/services/printing/pdf/flow_writer.h"
 
 #include <algorithm>
 #include <numeric>
 
 #include <QPainter>
 
-#include "data/services/printing/pdf_fonts.h"
-#include "data/services/printing/pdf_text.h"
-#include "data/services/printing/print_font.h"
+#include "data/services/printing/pdf/pdf_fonts.h"
+#include "data/services/printing/pdf/pdf_text.h"
+#include "data/services/printing/pdf/print_font.h"
 
 namespace kavro {
 

@@ -1,4 +1,4 @@
-#include "data/services/printing/qt_print_dialog.h"
+#include "host/platform/qt_print_dialog.h"
 
 #include <QApplication>
 #include <QPageLayout>

@@ -1,4 +1,4 @@
-#include "support/qt_loopback_http_server.h"
+#include "support/qt/qt_loopback_http_server.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -63,14 +63,15 @@ std::string DatabaseService::filePathFor(const std::string& applicationSupportDi
     return (fs::path(applicationSupportDir) / "Kavro" / "kavro.db").string();
 }
 
-std::unique_ptr<DatabaseService> DatabaseService::open(const std::string& applicationSupportDir) {
+std::unique_ptr<DatabaseService> DatabaseService::open(const std::string& applicationSupportDir,
+                                                       const std::string& homeDir) {
     const fs::path file = filePathFor(applicationSupportDir);
     const fs::path directory = file.parent_path();
     makePrivateFolder(directory);
     // The takeover, the clean-up and every later restore run under the lock.
     auto lock = std::make_unique<DataFolderLock>((directory / "kavro.lock").string());
     removeRestoreLeftovers(file);
-    importLegacyDatabaseIfNeeded(file);
+    importLegacyDatabaseIfNeeded(file, homeDir);
 
     std::unique_ptr<DatabaseService> service(new DatabaseService(directory.string(), file.string()));
     service->lock_ = std::move(lock);
@@ -84,12 +85,9 @@ std::unique_ptr<DatabaseService> DatabaseService::open(const std::string& applic
     return service;
 }
 
-void DatabaseService::importLegacyDatabaseIfNeeded(const fs::path& databasePath) {
-    if (fs::exists(databasePath)) return;
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) home = std::getenv("USERPROFILE");
-    if (!home || !*home) return;
-    const fs::path legacy = fs::path(home) / "kavro-data" / "kavro.db";
+void DatabaseService::importLegacyDatabaseIfNeeded(const fs::path& databasePath, const std::string& homeDir) {
+    if (fs::exists(databasePath) || homeDir.empty()) return;
+    const fs::path legacy = fs::path(homeDir) / "kavro-data" / "kavro.db";
     if (!fs::exists(legacy)) return;
 
     // Everything is copied to temporary names first and the main file is renamed into place last,

@@ -1,4 +1,4 @@
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -59,10 +59,8 @@ fs::perms modeOf(const fs::path& path) { return fs::status(path).permissions() &
 
 class DatabaseServiceTest : public ::testing::Test {
 protected:
-    test::TempDir home;     // no older installation unless a test puts one there
+    test::TempDir home;     // the home folder the tests of the older installation hand in
     test::TempDir support;  // the application-support directory
-    test::ScopedEnv homeEnv{"HOME", home.path().c_str()};
-    test::ScopedEnv profileEnv{"USERPROFILE", nullptr};
     fs::path dataFolder = support.path() / "Kavro";
     fs::path databaseFile = dataFolder / "kavro.db";
 
@@ -263,38 +261,32 @@ TEST_F(DatabaseServiceTest, ExistingDataFolderAndDatabaseFilesAreTightenedOnOpen
 }
 
 TEST_F(DatabaseServiceTest, OlderInstallationIsTakenOverWithItsWalAndLeftInPlace) {
-    const struct {
-        const char* variable;
-    } cases[] = {{"HOME"}, {"USERPROFILE"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.variable);
-        test::TempDir oldHome;
-        test::TempDir newSupport;
-        test::ScopedEnv noHome("HOME", nullptr);
-        test::ScopedEnv variable(c.variable, oldHome.path().c_str());
-        const fs::path legacy = oldHome.path() / "kavro-data" / "kavro.db";
-        writeCurrentDatabase(legacy, "старая");
+    const fs::path legacy = home.path() / "kavro-data" / "kavro.db";
+    writeCurrentDatabase(legacy, "старая");
 
-        // The older program still has the file open: its last write sits only in the WAL.
-        SqliteConnection older(legacy.string());
-        older.exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
-        older.execute("INSERT INTO notes (text) VALUES (?)", {"только в журнале"});
-        ASSERT_TRUE(fs::exists(legacy.string() + "-wal"));
-        ASSERT_TRUE(fs::exists(legacy.string() + "-shm"));
+    // The older program still has the file open: its last write sits only in the WAL.
+    SqliteConnection older(legacy.string());
+    older.exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
+    older.execute("INSERT INTO notes (text) VALUES (?)", {"только в журнале"});
+    ASSERT_TRUE(fs::exists(legacy.string() + "-wal"));
+    ASSERT_TRUE(fs::exists(legacy.string() + "-shm"));
 
-        auto service = DatabaseService::open(newSupport.path().string());
-        EXPECT_EQ(notes(*service), (std::vector<std::string>{"старая", "только в журнале"}));
-        for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_TRUE(fs::exists(legacy.string() + suffix)) << suffix;
-        for (const auto& name : entries(newSupport.path() / "Kavro")) {
-            EXPECT_EQ(name.find(".import"), std::string::npos) << name;
-        }
-    }
+    auto service = DatabaseService::open(support.path().string(), home.path().string());
+    EXPECT_EQ(notes(*service), (std::vector<std::string>{"старая", "только в журнале"}));
+    for (const char* suffix : {"", "-wal", "-shm"}) EXPECT_TRUE(fs::exists(legacy.string() + suffix)) << suffix;
+    for (const auto& name : entries(dataFolder)) EXPECT_EQ(name.find(".import"), std::string::npos) << name;
+}
+
+TEST_F(DatabaseServiceTest, WithoutAHomeFolderNoOlderInstallationIsLookedFor) {
+    writeCurrentDatabase(home.path() / "kavro-data" / "kavro.db", "старая");
+    auto service = DatabaseService::open(support.path().string());
+    EXPECT_FALSE(service->db().queryOne("SELECT 1 FROM sqlite_master WHERE name = 'notes'"));
 }
 
 TEST_F(DatabaseServiceTest, ExistingDatabaseIsNeverReplacedByTheOlderInstallation) {
     writeCurrentDatabase(home.path() / "kavro-data" / "kavro.db", "старая");
     writeCurrentDatabase(databaseFile, "текущая");
-    auto service = DatabaseService::open(support.path().string());
+    auto service = DatabaseService::open(support.path().string(), home.path().string());
     EXPECT_EQ(notes(*service), (std::vector<std::string>{"текущая"}));
 }
 
@@ -303,12 +295,12 @@ TEST_F(DatabaseServiceTest, InterruptedTakeoverLeavesNoDatabaseAndIsRetriedAtNex
     writeCurrentDatabase(legacy, "старая");
     fs::create_directory(legacy.string() + "-shm");  // a piece that cannot be copied
 
-    EXPECT_THROW(DatabaseService::open(support.path().string()), fs::filesystem_error);
+    EXPECT_THROW(DatabaseService::open(support.path().string(), home.path().string()), fs::filesystem_error);
     // No half-copied kavro.db, no temporary files.
     EXPECT_EQ(entries(dataFolder), std::vector<std::string>{"kavro.lock"});
 
     fs::remove(legacy.string() + "-shm");
-    auto service = DatabaseService::open(support.path().string());
+    auto service = DatabaseService::open(support.path().string(), home.path().string());
     EXPECT_EQ(notes(*service), (std::vector<std::string>{"старая"}));
 }
 

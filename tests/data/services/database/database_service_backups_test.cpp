@@ -21,7 +21,7 @@
 #include "data/repositories/backups/backups_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/settings/settings_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 #include "support/temp_dir.h"
 
 namespace kavro {
@@ -76,8 +76,6 @@ Failure failureOf(F&& call) {
 
 class DatabaseServiceBackupsTest : public ::testing::Test {
 protected:
-    test::TempDir home_;
-    test::ScopedEnv homeEnv_{"HOME", home_.path().c_str()};
     test::ScopedEnv tz_{"TZ", "Europe/Moscow"};
     test::TempDir support_;
     test::TempDir elsewhere_;  // backups brought from another computer

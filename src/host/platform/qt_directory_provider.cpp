@@ -1,4 +1,4 @@
-#include "qt_directory_provider.h"
+#include "host/platform/qt_directory_provider.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -11,5 +11,12 @@ std::string QtDirectoryProvider::applicationSupportDirectory() const {
 }
 
 std::string QtDirectoryProvider::temporaryDirectory() const { return QDir::tempPath().toStdString(); }
+
+std::string QtDirectoryProvider::homeDirectory() const {
+    // Read as is rather than through QDir::homePath(), which falls back to the root folder.
+    QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty()) home = qEnvironmentVariable("USERPROFILE");
+    return home.toStdString();
+}
 
 }  // namespace kavro

@@ -1,4 +1,4 @@
-#include "data/services/printing/pdf_canvas.h"
+#include "data/services/printing/pdf/pdf_canvas.h"
 
 #include <stdexcept>
 

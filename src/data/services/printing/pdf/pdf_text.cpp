@@ -1,4 +1,4 @@
-#include "data/services/printing/pdf_text.h"
+#include "data/services/printing/pdf/pdf_text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

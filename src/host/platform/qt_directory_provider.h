@@ -10,6 +10,8 @@ class QtDirectoryProvider : public DirectoryProvider {
 public:
     std::string applicationSupportDirectory() const override;
     std::string temporaryDirectory() const override;
+    // $HOME, else %USERPROFILE%.
+    std::string homeDirectory() const override;
 };
 
 }  // namespace kavro

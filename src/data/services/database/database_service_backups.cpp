@@ -14,7 +14,7 @@
 #include "data/db/schema_check.h"
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_error.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 
 namespace kavro {
 

@@ -1,4 +1,4 @@
-#include "data/services/printing/qr_code.h"
+#include "data/services/printing/pdf/qr_code.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "data/services/printing/qr_code.h"
+#include "data/services/printing/pdf/qr_code.h"
 
 class QPainter;
 class QPaintDevice;

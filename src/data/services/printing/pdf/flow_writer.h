@@ -6,7 +6,7 @@
 #include <QColor>
 #include <Qt>
 
-#include "data/services/printing/page_flow.h"
+#include "data/services/printing/pdf/page_flow.h"
 
 class QFont;
 class QPainter;

@@ -1,4 +1,4 @@
-#include "data/services/printing/cups_print_service.h"
+#include "host/platform/cups_print_service.h"
 
 #include <cerrno>
 #include <cstring>

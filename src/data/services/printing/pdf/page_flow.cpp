@@ -1,8 +1,8 @@
-#include "data/services/printing/page_flow.h"
+#include "data/services/printing/pdf/page_flow.h"
 
 #include <QPainter>
 
-#include "data/services/printing/pdf_canvas.h"
+#include "data/services/printing/pdf/pdf_canvas.h"
 
 namespace kavro {
 

@@ -1,4 +1,4 @@
-#include "support/qt_application.h"
+#include "support/qt/qt_application.h"
 
 #include <QApplication>
 

@@ -26,7 +26,7 @@ protected:
     void TearDown() override { reads.reset(); }
 
     std::string nameOn(KavroRepository& repository, std::int64_t id) {
-        return repository.database().db().scalar("SELECT name FROM products WHERE id = ?", {id}).toText().value_or("");
+        return repository.database().db().scalar("SELECT name FROM products WHERE id = ?", {id}).text();
     }
 
     QtApplicationScope app;

@@ -145,6 +145,24 @@ void DatabaseService::initialize() {
     seed();
 }
 
+std::unique_ptr<DatabaseService> DatabaseService::openReader() const {
+    std::unique_ptr<DatabaseService> reader(new DatabaseService(directory_, path_));
+    reader->db_ = std::make_unique<SqliteConnection>(path_, SqliteConnection::Mode::readOnly);
+    reader->db_->exec("PRAGMA busy_timeout = 5000");
+    reader->db_->exec("PRAGMA cache_size = -65536");
+    reader->db_->exec("PRAGMA query_only = ON");
+    return reader;
+}
+
+int DatabaseService::onReplacingFile(std::function<void()> closeOtherConnections) {
+    replacingListeners_.emplace_back(nextReplacingListener_, std::move(closeOtherConnections));
+    return nextReplacingListener_++;
+}
+
+void DatabaseService::removeReplacingListener(int listener) {
+    std::erase_if(replacingListeners_, [listener](const auto& entry) { return entry.first == listener; });
+}
+
 void DatabaseService::seed() { DatabaseSeed::run(db()); }
 
 SqliteConnection& DatabaseService::db() {

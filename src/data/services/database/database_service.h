@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -46,6 +47,19 @@ public:
     SqliteConnection& db();
     // A function returning the current connection, for services that outlive a restore.
     std::function<SqliteConnection&()> connectionProvider();
+
+    // A service of its own on a read-only connection to the same file, for reads on another thread
+    // beside this one's writes (WAL lets readers run while the writer works). It holds no lock, runs
+    // no migration and must not be used across a restore: replacedFile() tells when to open anew.
+    std::unique_ptr<DatabaseService> openReader() const;
+    // Counts the times a restore has replaced the file (and so this service's connection); thread-safe.
+    int replacedFile() const { return replaced_.load(); }
+    // Runs before a restore closes the connection and replaces the file, so that holders of other
+    // connections to it (the readers) can close theirs first: a connection left open on a replaced
+    // file would share its -wal and -shm with the new one.
+    // Returns the listener's number for removeReplacingListener.
+    int onReplacingFile(std::function<void()> closeOtherConnections);
+    void removeReplacingListener(int listener);
 
     // Runs the action in a transaction (or a savepoint when one is open) and returns its result;
     // any error rolls that level back and passes on unchanged.
@@ -113,6 +127,9 @@ private:
     std::string path_;
     std::unique_ptr<SqliteConnection> db_;
     int depth_ = 0;
+    std::atomic<int> replaced_{0};
+    std::vector<std::pair<int, std::function<void()>>> replacingListeners_;
+    int nextReplacingListener_ = 1;
 };
 
 template <typename F>

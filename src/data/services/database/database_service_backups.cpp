@@ -176,6 +176,8 @@ RestoreReport DatabaseService::restore(const std::string& backupPath) {
     const int found = inspectBackup(backupPath);
     const std::string safety = backupSync("before-restore");
 
+    for (const auto& [number, closeOtherConnections] : replacingListeners_) closeOtherConnections();
+    ++replaced_;
     db_.reset();
     try {
         replaceDatabaseFile(backupPath);

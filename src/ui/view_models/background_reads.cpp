@@ -1,0 +1,98 @@
+#include "ui/view_models/background_reads.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include "data/repositories/kavro_repository.h"
+#include "data/services/database_service.h"
+
+namespace kavro {
+
+BackgroundReads::BackgroundReads(DatabaseService& database, QObject* parent) : QObject(parent), database_(database) {
+    // A restore must not replace the file under the worker's open connection.
+    replacingListener_ = database_.onReplacingFile([this] {
+        std::unique_lock lock(mutex_);
+        closeRequested_ = true;
+        wake_.notify_all();
+        quiet_.wait(lock, [this] { return !closeRequested_; });
+    });
+    worker_ = std::thread([this] { workerLoop(); });
+}
+
+BackgroundReads::~BackgroundReads() {
+    database_.removeReplacingListener(replacingListener_);
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+void BackgroundReads::enqueue(Job job) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_all();
+}
+
+void BackgroundReads::workerLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || closeRequested_ || !jobs_.empty(); });
+        if (closeRequested_) {
+            closeReader();
+            closeRequested_ = false;
+            quiet_.notify_all();
+            continue;
+        }
+        if (stopping_) break;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        KavroRepository* repository = nullptr;
+        std::exception_ptr openError;
+        try {
+            repository = &readerRepository();
+        } catch (...) {
+            closeReader();
+            openError = std::current_exception();
+        }
+        job(repository, openError);
+        lock.lock();
+        busy_ = false;
+    }
+    closeReader();
+}
+
+KavroRepository& BackgroundReads::readerRepository() {
+    const int file = database_.replacedFile();
+    if (!repository_ || readerFile_ != file) {
+        closeReader();
+        reader_ = database_.openReader();
+        repository_ = std::make_unique<KavroRepository>(*reader_);
+        readerFile_ = file;
+    }
+    return *repository_;
+}
+
+void BackgroundReads::closeReader() {
+    repository_.reset();
+    reader_.reset();
+    readerFile_ = -1;
+}
+
+void BackgroundReads::delivered() {
+    if (--pending_ == 0) emit idle();
+}
+
+void BackgroundReads::waitIdle() {
+    while (pending_ > 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+}
+
+}  // namespace kavro

@@ -16,6 +16,7 @@
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/url_opener.h"
 #include "ui/view_models/admin_view_model.h"
+#include "ui/view_models/background_reads.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/reports_view_model.h"
@@ -37,6 +38,8 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     const std::string supportDirectory = platform.directories->applicationSupportDirectory();
     progress.databasePath = DatabaseService::filePathFor(supportDirectory);
     objects->database_ = DatabaseService::open(supportDirectory, platform.directories->homeDirectory());
+    step = "BackgroundReads";
+    objects->reads_ = std::make_unique<BackgroundReads>(*objects->database_);
     step = "KavroRepository";
     objects->repository_ = std::make_unique<KavroRepository>(*objects->database_);
     step = "PrintingService";
@@ -83,6 +86,7 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
 
     ServiceRegistry& registry = objects->registry_;
     registry.provide(*objects->repository_);
+    registry.provide(*objects->reads_);
     registry.provide(*objects->printing_);
     registry.provide(*objects->receipts_);
     registry.provide(*objects->labels_);

@@ -9,6 +9,7 @@
 namespace kavro {
 
 class AdminViewModel;
+class BackgroundReads;
 class DatabaseService;
 class FormPrintService;
 class InventoryViewModel;
@@ -41,6 +42,8 @@ private:
     AppObjects() = default;
 
     std::unique_ptr<DatabaseService> database_;
+    // Reads off the UI thread; after the database, so its worker stops before the file closes.
+    std::unique_ptr<BackgroundReads> reads_;
     std::unique_ptr<KavroRepository> repository_;
     std::unique_ptr<PrintingService> printing_;
     std::unique_ptr<ReceiptService> receipts_;

@@ -4,7 +4,7 @@
 #include <QEventLoop>
 
 #include "data/repositories/kavro_repository.h"
-#include "data/services/database_service.h"
+#include "data/services/database/database_service.h"
 
 namespace kavro {
 

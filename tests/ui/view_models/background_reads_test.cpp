@@ -9,8 +9,8 @@
 #include "core/errors/format_exception.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
-#include "data/services/database_service.h"
-#include "support/qt_application.h"
+#include "data/services/database/database_service.h"
+#include "support/qt/qt_application.h"
 #include "till_view_model_fixture.h"
 #include "ui/view_models/background_reads.h"
 

@@ -1,8 +1,8 @@
 #include "bound_report.h"
 
-#include <time.h>
-
 #include <cstdio>
+
+#include <time.h>
 
 namespace kavro::bench {
 

@@ -1,11 +1,11 @@
 // Cash on hand is the sum of the whole cash journal. Measured over 1 000 000 cash movements in the
 // seeded shop, against the bare SUM over the same table stepped in the same process.
 
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdint>
 #include <random>
+
+#include <benchmark/benchmark.h>
 
 #include "core/money/money.h"
 #include "core/time/period.h"
@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 // Tops the journal up to a million rows of sales, returns, collections and deposits, once.
 SeededDatabase& shopWithCashJournal() {
-    static SeededDatabase& shop = [] () -> SeededDatabase& {
+    static SeededDatabase& shop = []() -> SeededDatabase& {
         SeededDatabase& seeded = tillShop();
         SqliteConnection& db = seeded.database().db();
         const std::int64_t present = db.scalar("SELECT COUNT(*) FROM cash_movements").integer();
@@ -69,8 +69,8 @@ void BM_CashOnHandOverAMillionMovements(benchmark::State& state) {
     KavroRepository& repo = shop.repository();
     const auto start = Clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(repo.shifts().cashOnHand());
-    const double perCallMs =
-        std::chrono::duration<double, std::milli>(Clock::now() - start).count() / static_cast<double>(state.iterations());
+    const double perCallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count() /
+                             static_cast<double>(state.iterations());
     const double rawMs = bareSumMs(shop.database().db());
 
     state.counters["movements"] =

@@ -3,14 +3,14 @@
 // same rows read and written as bare SQL through the same connection, every statement prepared
 // once, in one BEGIN IMMEDIATE ... COMMIT. Every run draws its own random products.
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "core/time/period.h"
 #include "data/db/sqlite_connection.h"
@@ -53,10 +53,12 @@ public:
               "INSERT INTO documents (type, note, total_minor, supplier_id, status, number, external_number, "
               "document_date, author_id, due_date, store_id, warehouse_id, target_warehouse_id) "
               "VALUES (?, '', ?, ?, 'draft', ?, '', ?, NULL, ?, 1, ?, NULL)")),
-          audit_(db.prepare("INSERT INTO audit_log (employee_id, employee_name, action, entity, entity_id, old_value, "
-                            "new_value, reason, document_id, device) VALUES (NULL, '', ?, 'document', ?, '', ?, '', ?, 'bench')")),
-          insertItem_(db.prepare("INSERT INTO document_items (document_id, product_id, name, qty, cost_minor, price_minor) "
-                                 "VALUES (?, ?, ?, ?, ?, ?)")),
+          audit_(db.prepare(
+              "INSERT INTO audit_log (employee_id, employee_name, action, entity, entity_id, old_value, "
+              "new_value, reason, document_id, device) VALUES (NULL, '', ?, 'document', ?, '', ?, '', ?, 'bench')")),
+          insertItem_(
+              db.prepare("INSERT INTO document_items (document_id, product_id, name, qty, cost_minor, price_minor) "
+                         "VALUES (?, ?, ?, ?, ?, ?)")),
           readDocument_(db.prepare("SELECT d.*, COALESCE(s.name, '') AS supplier_name FROM documents d "
                                    "LEFT JOIN suppliers s ON s.id = d.supplier_id WHERE d.id = ?")),
           readItems_(db.prepare("SELECT i.*, COALESCE(p.unit, 'шт') AS unit FROM document_items i "
@@ -74,9 +76,10 @@ public:
           takeBatch_(db.prepare("UPDATE stock_batches SET qty_left = qty_left - ? WHERE id = ?")),
           consume_(db.prepare("INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, "
                               "cost_minor) VALUES (?, ?, 'document', ?, ?, ?)")),
-          movement_(db.prepare("INSERT INTO stock_movements (product_id, product_name, type, qty, reason, ref_type, "
-                               "ref_id, warehouse_id) VALUES (?, COALESCE((SELECT name FROM products WHERE id = ?), ''), "
-                               "?, ?, ?, 'document', ?, ?)")),
+          movement_(
+              db.prepare("INSERT INTO stock_movements (product_id, product_name, type, qty, reason, ref_type, "
+                         "ref_id, warehouse_id) VALUES (?, COALESCE((SELECT name FROM products WHERE id = ?), ''), "
+                         "?, ?, ?, 'document', ?, ?)")),
           markPosted_(db.prepare("UPDATE documents SET status = 'posted', posted_at = ? WHERE id = ?")) {}
 
     void receipt(const std::vector<Line>& lines, std::int64_t supplierId) {
@@ -92,7 +95,8 @@ private:
         std::int64_t total = 0;
         for (const Line& line : lines) {
             std::int64_t price = 0;
-            runPrepared(activeProduct_, {line.product.id()}, [&](SqliteStatement& s) { price = s.row()["price_minor"].integer(); });
+            runPrepared(activeProduct_, {line.product.id()},
+                        [&](SqliteStatement& s) { price = s.row()["price_minor"].integer(); });
             total += static_cast<std::int64_t>((isReceipt ? line.cost : price) * line.quantity);
         }
         runPrepared(numberUpsert_, {prefix, 2026});
@@ -109,8 +113,8 @@ private:
         std::int64_t warehouse = 1;
         runPrepared(warehouse_, {}, [&](SqliteStatement& s) { warehouse = s.column(0).integer(); });
         const std::string numberText = prefix + "-2026-" + std::to_string(number);
-        runPrepared(insertDocument_, {type, total, SqlValue(supplierId), numberText, Period::formatForSql(now), due,
-                                      warehouse});
+        runPrepared(insertDocument_,
+                    {type, total, SqlValue(supplierId), numberText, Period::formatForSql(now), due, warehouse});
         const std::int64_t documentId = db_.lastInsertRowid();
         runPrepared(audit_, {"document.created", documentId, numberText, documentId});
         for (const Line& line : lines) {
@@ -125,7 +129,8 @@ private:
         for (const SqlRow& item : items) {
             const SqlValue& id = item["product_id"];
             double stock = 0;
-            runPrepared(anyProduct_, {id}, [&](SqliteStatement& s) { stock = s.row()["stock"].toDouble().value_or(0); });
+            runPrepared(anyProduct_, {id},
+                        [&](SqliteStatement& s) { stock = s.row()["stock"].toDouble().value_or(0); });
             const double q = item["qty"].real();
             if (isReceipt) {
                 runPrepared(addStock_, {q, item["cost_minor"], id});
@@ -172,8 +177,8 @@ private:
 
     SqliteConnection& db_;
     SqliteStatement activeProduct_, anyProduct_, numberUpsert_, numberRead_, paymentDays_, store_, warehouse_, method_,
-        insertDocument_, audit_, insertItem_, readDocument_, readItems_, addStock_, setStock_, insertBatch_,
-        openValue_, setAverage_, openBatches_, takeBatch_, consume_, movement_, markPosted_;
+        insertDocument_, audit_, insertItem_, readDocument_, readItems_, addStock_, setStock_, insertBatch_, openValue_,
+        setAverage_, openBatches_, takeBatch_, consume_, movement_, markPosted_;
 };
 
 Product productOf(SqliteConnection& db, std::int64_t id) {
@@ -232,7 +237,8 @@ void compare(benchmark::State& state, int lineCount, const std::string& type, Ma
         const std::optional<std::int64_t> supplier =
             type == "receipt" ? std::optional<std::int64_t>(shop.randomSupplier()) : std::nullopt;
         const auto start = Clock::now();
-        benchmark::DoNotOptimize(shop.repository().documents().createDocument(inputs, "", supplier, std::nullopt, type));
+        benchmark::DoNotOptimize(
+            shop.repository().documents().createDocument(inputs, "", supplier, std::nullopt, type));
         const double seconds = secondsSince(start);
         repoSeconds += seconds;
         state.SetIterationTime(seconds);
@@ -242,7 +248,9 @@ void compare(benchmark::State& state, int lineCount, const std::string& type, Ma
 
 void BM_CreateDocumentReceiptFiftyLines(benchmark::State& state) {
     compare(state, 50, "receipt", receiptLines,
-            [](RawDocumentSql& sql, const std::vector<Line>& lines, std::int64_t supplier) { sql.receipt(lines, supplier); });
+            [](RawDocumentSql& sql, const std::vector<Line>& lines, std::int64_t supplier) {
+                sql.receipt(lines, supplier);
+            });
 }
 BENCHMARK(BM_CreateDocumentReceiptFiftyLines)->UseManualTime()->Unit(benchmark::kMillisecond);
 

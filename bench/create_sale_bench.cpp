@@ -7,14 +7,14 @@
 // in one BEGIN IMMEDIATE ... COMMIT on the same connection, with the costing figured in memory
 // from the batch rows it reads. Sale and bound run alternately, so both see the same machine.
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "bound_report.h"
 #include "core/money/money.h"
@@ -232,7 +232,8 @@ void BM_CreateSaleOfTenRandomLines(benchmark::State& state) {
         for (const CartItem& item : cart) total += item.totalMoney();
         const double saleCpuStart = threadCpuMs();
         const auto saleStart = Clock::now();
-        benchmark::DoNotOptimize(bench.repo().sales().createSale(total, Money::zero, Money::zero, "", bench.cashier(), cart));
+        benchmark::DoNotOptimize(
+            bench.repo().sales().createSale(total, Money::zero, Money::zero, "", bench.cashier(), cart));
         const double ms = millisecondsSince(saleStart);
         saleCpuMs += threadCpuMs() - saleCpuStart;
         saleMs += ms;

@@ -5,9 +5,6 @@
 // which the verifications leave out: that write is timed beside them as audit_write_ms (mostly
 // the file system's flush of the commit), so the rest of the gap shows.
 
-#include <benchmark/benchmark.h>
-#include <sodium.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,6 +12,9 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <sodium.h>
 
 #include "bound_report.h"
 #include "core/errors/format_exception.h"
@@ -91,8 +91,7 @@ private:
 };
 
 template <typename Attempt>
-void measureAgainstVerifications(benchmark::State& state, const std::string& pin, bool writesAudit,
-                                 Attempt&& attempt) {
+void measureAgainstVerifications(benchmark::State& state, const std::string& pin, bool writesAudit, Attempt&& attempt) {
     LoginDatabase& database = LoginDatabase::instance();
     double loginMs = 0;
     double boundMs = 0;

@@ -77,9 +77,11 @@ void PartnersShop::seed() {
             runPrepared(movement, {id, name});
         }
 
-        SqliteStatement supplier = c.prepare("INSERT INTO suppliers (name, payment_days, credit_limit_minor) VALUES (?, ?, ?)");
+        SqliteStatement supplier =
+            c.prepare("INSERT INTO suppliers (name, payment_days, credit_limit_minor) VALUES (?, ?, ?)");
         for (int i = 0; i < kSuppliers; ++i) {
-            runPrepared(supplier, {"Поставщик " + std::to_string(i + 1), static_cast<int>(i % 31), (i % 5) * 10'000'000});
+            runPrepared(supplier,
+                        {"Поставщик " + std::to_string(i + 1), static_cast<int>(i % 31), (i % 5) * 10'000'000});
             if (i == 0) firstSupplier_ = c.lastInsertRowid();
         }
 

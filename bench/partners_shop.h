@@ -69,8 +69,8 @@ inline void runPrepared(SqliteStatement& statement, const std::vector<SqlValue>&
 
 // The run's figures next to its bound's: both averages in milliseconds, their ratio and whether
 // it stays within the target.
-inline void reportAgainstBound(benchmark::State& state, const std::string& operation, double seconds,
-                               double rawSeconds, double target) {
+inline void reportAgainstBound(benchmark::State& state, const std::string& operation, double seconds, double rawSeconds,
+                               double target) {
     const auto runs = static_cast<double>(state.iterations());
     const double ratio = seconds / rawSeconds;
     state.counters["operation_ms"] = seconds / runs * 1e3;

@@ -11,11 +11,6 @@
 // - BM_SearchIndexBuild: building the index file from nothing, which happens once per database
 //   file (the first start of this version, a restore), not at every start.
 
-#include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +22,11 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bound_report.h"
 #include "data/db/sqlite_connection.h"
@@ -55,14 +55,12 @@ struct Typed {
 // barcode's digits, the archive, a text nothing holds and a lone "_" (every text matches it, and
 // nothing can be looked up for it: its count reads the whole index).
 const std::vector<Typed> kSearches = {
-    {"empty", ""},        {"m", "м"},          {"mo", "мо"},           {"mol", "мол"},
-    {"molo", "моло"},     {"moloko", "молоко"}, {"nyi", "ный"},         {"bread%g", "хлеб%г"},
-    {"barcode", "4610097"}, {"archive", "", true}, {"nothing", "ъъъ"},   {"underscore", "_"},
+    {"empty", ""},        {"m", "м"},          {"mo", "мо"},          {"mol", "мол"},         {"molo", "моло"},
+    {"moloko", "молоко"}, {"nyi", "ный"},      {"bread%g", "хлеб%г"}, {"barcode", "4610097"}, {"archive", "", true},
+    {"nothing", "ъъъ"},   {"underscore", "_"},
 };
 
-SeedSize shopOf(int products) {
-    return {.products = products, .batchesPerProduct = 0.5, .receiptsPerProduct = 0.1};
-}
+SeedSize shopOf(int products) { return {.products = products, .batchesPerProduct = 0.5, .receiptsPerProduct = 0.1}; }
 
 double residentMb(const char* field) {
     std::ifstream status("/proc/self/status");
@@ -143,9 +141,9 @@ void firstPageAfterStart(benchmark::State& state, int products, Typed typed) {
     double peakMb = 0;
     double total = 0;
     for (auto _ : state) {
-        const std::map<std::string, double> figures = runChild(
-            {"kavro_product_search_bench", "--first-search", shop.folder().string(), typed.archived ? "1" : "0",
-             typed.text});
+        const std::map<std::string, double> figures =
+            runChild({"kavro_product_search_bench", "--first-search", shop.folder().string(),
+                      typed.archived ? "1" : "0", typed.text});
         const double ms = figures.at("first_page_ms");
         firstMs += ms;
         peakMb = std::max(peakMb, figures.at("peak_mb"));
@@ -154,10 +152,10 @@ void firstPageAfterStart(benchmark::State& state, int products, Typed typed) {
     }
     shop.open();
     state.counters["total"] = total;
-    state.SetLabel(std::string("«") + typed.text + "»: " +
-                   againstLimit(state, "first_page", firstMs / static_cast<double>(state.iterations()), kFrameMs,
-                                "ms") +
-                   "; " + againstLimit(state, "memory", peakMb, kMemoryLimitMb, "MB"));
+    state.SetLabel(
+        std::string("«") + typed.text +
+        "»: " + againstLimit(state, "first_page", firstMs / static_cast<double>(state.iterations()), kFrameMs, "ms") +
+        "; " + againstLimit(state, "memory", peakMb, kMemoryLimitMb, "MB"));
 }
 
 // ---- a running program ----
@@ -175,21 +173,22 @@ public:
         const ProductSearchIndex::Search search = ProductSearchIndex::searchFor(db, typed.text);
         const std::int64_t low = typed.archived ? std::int64_t{1} << 61 : 0;
         const std::int64_t high = low + (std::int64_t{1} << 61);
-        const std::string like =
-            " AND (ulike_folded(?5, name) OR ulike_folded(?5, barcode) OR ulike_folded(?5, sku))";
+        const std::string like = " AND (ulike_folded(?5, name) OR ulike_folded(?5, barcode) OR ulike_folded(?5, sku))";
         std::string match;
         for (const std::string& run : search.runs) match += (match.empty() ? "\"" : " AND \"") + run + "\"";
         const bool exact = search.runs.size() == 1 && search.anyCharacters == 0;
         std::string ids;
         std::string count;
         if (search.runs.empty() && search.anyCharacters == 0) {
-            ids = "SELECT pid FROM product_search.entries WHERE rank > ?1 AND rank < ?2 ORDER BY rank LIMIT ?3 OFFSET ?4";
+            ids =
+                "SELECT pid FROM product_search.entries WHERE rank > ?1 AND rank < ?2 ORDER BY rank LIMIT ?3 OFFSET ?4";
             count = "SELECT products FROM product_search.gram_counts WHERE gram = '' AND archived = ?7";
         } else {
             const std::string where = search.runs.empty()
                                           ? " FROM product_search.grams WHERE rowid > ?1 AND rowid < ?2" + like
                                           : " FROM product_search.grams WHERE grams MATCH ?6 AND rowid > ?1 AND "
-                                            "rowid < ?2" + (exact ? std::string() : like);
+                                            "rowid < ?2" +
+                                                (exact ? std::string() : like);
             ids = "SELECT e.pid FROM product_search.entries e WHERE e.rank IN (SELECT rowid" + where +
                   " ORDER BY rowid LIMIT ?3 OFFSET ?4) ORDER BY e.rank";
             if (search.runs.empty()) {
@@ -200,17 +199,25 @@ public:
                 count = "SELECT count(*)" + where;
             }
         }
-        params_ = {low, high, kPage, 0, search.pattern, match, typed.archived ? 1 : 0,
-                   search.runs.empty() ? "" : search.runs.front(), static_cast<std::int64_t>(search.anyCharacters)};
+        params_ = {low,
+                   high,
+                   kPage,
+                   0,
+                   search.pattern,
+                   match,
+                   typed.archived ? 1 : 0,
+                   search.runs.empty() ? "" : search.runs.front(),
+                   static_cast<std::int64_t>(search.anyCharacters)};
         ids_.emplace(db.prepare(ids));
         count_.emplace(db.prepare(count));
         row_.emplace(db.prepare(
             "SELECT products.id, products.name, products.barcode, products.sku, category, unit, price_minor, "
             "cost_minor, stock, min_stock, archived, wholesale_price_minor, min_price_minor, max_stock, "
             "manufacturer, country, storage_place FROM products WHERE products.id = ?3 AND products.archived = ?1" +
-            std::string(std::string(typed.text).empty() ? "" : " AND (ulike(?2, products.name) OR ulike(?2, "
-                                                                 "COALESCE(products.barcode, '')) OR ulike(?2, "
-                                                                 "COALESCE(products.sku, '')))")));
+            std::string(std::string(typed.text).empty() ? ""
+                                                        : " AND (ulike(?2, products.name) OR ulike(?2, "
+                                                          "COALESCE(products.barcode, '')) OR ulike(?2, "
+                                                          "COALESCE(products.sku, '')))")));
         flag_ = typed.archived ? 1 : 0;
         pattern_ = search.pattern;
     }

@@ -2,12 +2,12 @@
 // aggregate queries that read the same rows, prepared once and stepped in the same process,
 // interleaved with the operation call by call.
 
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
@@ -71,25 +71,26 @@ Queries salesAndReturnsQueries(const Period& period) {
 Queries summaryQueries(const Period& period) {
     const std::vector<SqlValue> bounds{period.sqlStart(), period.sqlEnd()};
     Queries queries = salesAndReturnsQueries(period);
-    queries.insert(queries.end(), {
-        {"SELECT si.name, TOTAL(si.qty), SUM(si.qty * si.price_minor) AS revenue FROM sales s "
-         "CROSS JOIN sale_items si ON si.sale_id = s.id WHERE s.created_at >= ? AND s.created_at < ? "
-         "AND s.returned_at IS NULL GROUP BY si.name ORDER BY revenue DESC LIMIT 10",
-         bounds},
-        {"SELECT COUNT(*) FROM products WHERE archived = 0", {}},
-        {"SELECT id, stock FROM products WHERE archived = 0 AND min_stock > 0 AND stock <= min_stock "
-         "ORDER BY stock, name",
-         {}},
-        {"SELECT SUM(b.qty_left * b.cost_minor) FROM stock_batches b JOIN products p ON p.id = b.product_id "
-         "WHERE b.qty_left > 0",
-         {}},
-    });
+    queries.insert(
+        queries.end(),
+        {
+            {"SELECT si.name, TOTAL(si.qty), SUM(si.qty * si.price_minor) AS revenue FROM sales s "
+             "CROSS JOIN sale_items si ON si.sale_id = s.id WHERE s.created_at >= ? AND s.created_at < ? "
+             "AND s.returned_at IS NULL GROUP BY si.name ORDER BY revenue DESC LIMIT 10",
+             bounds},
+            {"SELECT COUNT(*) FROM products WHERE archived = 0", {}},
+            {"SELECT id, stock FROM products WHERE archived = 0 AND min_stock > 0 AND stock <= min_stock "
+             "ORDER BY stock, name",
+             {}},
+            {"SELECT SUM(b.qty_left * b.cost_minor) FROM stock_batches b JOIN products p ON p.id = b.product_id "
+             "WHERE b.qty_left > 0",
+             {}},
+        });
     return queries;
 }
 
 // Runs the operation and the bound one after the other, each timed, and prints their ratio.
-void interleaved(benchmark::State& state, const std::function<void()>& operation, BareQueries& bound,
-                 double target) {
+void interleaved(benchmark::State& state, const std::function<void()>& operation, BareQueries& bound, double target) {
     double operationMs = 0;
     double boundMs = 0;
     for (auto _ : state) {
@@ -124,29 +125,30 @@ void BM_ControlReportOver31Days(benchmark::State& state) {
     const Period period = Period::days(kJune1, kJuly1);
     const std::vector<SqlValue> bounds{period.sqlStart(), period.sqlEnd()};
     Queries queries = summaryQueries(period);
-    queries.insert(queries.end(), {
-        {"SELECT COUNT(*), TOTAL(ABS(di.qty)), MAX(sup.name), MAX(d.note), TOTAL(d.total_minor) FROM documents d "
-         "LEFT JOIN suppliers sup ON sup.id = d.supplier_id LEFT JOIN document_items di ON di.document_id = d.id "
-         "WHERE d.created_at >= ? AND d.created_at < ?",
-         bounds},
-        {"SELECT e.name, COUNT(*), SUM(s.total_minor), SUM(s.total_minor - s.cost_total_minor) FROM sales s "
-         "JOIN employees e ON e.id = s.employee_id WHERE s.created_at >= ? AND s.created_at < ? "
-         "AND s.returned_at IS NULL GROUP BY e.id",
-         bounds},
-        {"SELECT COUNT(*), SUM(c.amount_minor), MAX(c.type), MAX(c.note), MAX(c.created_at), MAX(e.name) "
-         "FROM cash_movements c LEFT JOIN employees e ON e.id = c.employee_id "
-         "WHERE c.created_at >= ? AND c.created_at < ?",
-         bounds},
-        {"SELECT COUNT(*), TOTAL(m.qty), MAX(m.type), MAX(m.reason), MAX(m.created_at), MAX(p.name) "
-         "FROM stock_movements m LEFT JOIN products p ON p.id = m.product_id "
-         "WHERE m.created_at >= ? AND m.created_at < ?",
-         bounds},
-        {"SELECT COUNT(*), MAX(name), TOTAL(stock) FROM products WHERE archived = 0", {}},
-    });
+    queries.insert(
+        queries.end(),
+        {
+            {"SELECT COUNT(*), TOTAL(ABS(di.qty)), MAX(sup.name), MAX(d.note), TOTAL(d.total_minor) FROM documents d "
+             "LEFT JOIN suppliers sup ON sup.id = d.supplier_id LEFT JOIN document_items di ON di.document_id = d.id "
+             "WHERE d.created_at >= ? AND d.created_at < ?",
+             bounds},
+            {"SELECT e.name, COUNT(*), SUM(s.total_minor), SUM(s.total_minor - s.cost_total_minor) FROM sales s "
+             "JOIN employees e ON e.id = s.employee_id WHERE s.created_at >= ? AND s.created_at < ? "
+             "AND s.returned_at IS NULL GROUP BY e.id",
+             bounds},
+            {"SELECT COUNT(*), SUM(c.amount_minor), MAX(c.type), MAX(c.note), MAX(c.created_at), MAX(e.name) "
+             "FROM cash_movements c LEFT JOIN employees e ON e.id = c.employee_id "
+             "WHERE c.created_at >= ? AND c.created_at < ?",
+             bounds},
+            {"SELECT COUNT(*), TOTAL(m.qty), MAX(m.type), MAX(m.reason), MAX(m.created_at), MAX(p.name) "
+             "FROM stock_movements m LEFT JOIN products p ON p.id = m.product_id "
+             "WHERE m.created_at >= ? AND m.created_at < ?",
+             bounds},
+            {"SELECT COUNT(*), MAX(name), TOTAL(stock) FROM products WHERE archived = 0", {}},
+        });
     BareQueries bound(shop.database().db(), queries);
     interleaved(
-        state,
-        [&] { benchmark::DoNotOptimize(shop.repository().controlReports().controlReport(kJune1, kJuly1)); },
+        state, [&] { benchmark::DoNotOptimize(shop.repository().controlReports().controlReport(kJune1, kJuly1)); },
         bound, 1.5);
 }
 BENCHMARK(BM_ControlReportOver31Days)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -158,7 +160,8 @@ void BM_SlowMoversOver10000Products(benchmark::State& state) {
                       {{"SELECT si.product_id, TOTAL(si.qty) FROM sales s CROSS JOIN sale_items si "
                         "ON si.sale_id = s.id WHERE s.created_at >= ? GROUP BY si.product_id",
                         {Period::formatForSql(ReportsShop::kNow - 60 * 86400)}}});
-    interleaved(state, [&] { benchmark::DoNotOptimize(shop.repository().reports().slowMovers()); }, bound, 3.0);
+    interleaved(
+        state, [&] { benchmark::DoNotOptimize(shop.repository().reports().slowMovers()); }, bound, 3.0);
 }
 BENCHMARK(BM_SlowMoversOver10000Products)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -173,8 +176,7 @@ void BM_TurnoverOf10000ProductsForJune(benchmark::State& state) {
                         "FROM stock_movements NOT INDEXED WHERE created_at < ? GROUP BY product_id",
                         {period.sqlStart(), period.sqlStart(), period.sqlStart(), period.sqlEnd()}}});
     interleaved(
-        state,
-        [&] { benchmark::DoNotOptimize(shop.repository().reports().turnoverReport(kJune1, kJuly1 - 86400)); },
+        state, [&] { benchmark::DoNotOptimize(shop.repository().reports().turnoverReport(kJune1, kJuly1 - 86400)); },
         bound, 3.0);
 }
 BENCHMARK(BM_TurnoverOf10000ProductsForJune)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -186,20 +188,20 @@ void BM_ProfitReportOverAYear(benchmark::State& state) {
     const std::vector<SqlValue> bounds{period.sqlStart(), period.sqlEnd()};
     // What the profit figures themselves read: sales and returns, write-offs, expenses, cash.
     Queries queries = salesAndReturnsQueries(period);
-    queries.insert(queries.end(), {
-        {"SELECT SUM(total_minor) FROM documents WHERE type = 'writeoff' AND status = 'posted' "
-         "AND created_at >= ? AND created_at < ?",
-         bounds},
-        {"SELECT SUM(amount_minor) FROM expenses WHERE spent_at >= ? AND spent_at < ?", bounds},
-        {"SELECT SUM(CASE WHEN amount_minor > 0 THEN amount_minor END), "
-         "SUM(CASE WHEN amount_minor < 0 THEN amount_minor END) FROM cash_movements "
-         "WHERE created_at >= ? AND created_at < ?",
-         bounds},
-    });
+    queries.insert(queries.end(),
+                   {
+                       {"SELECT SUM(total_minor) FROM documents WHERE type = 'writeoff' AND status = 'posted' "
+                        "AND created_at >= ? AND created_at < ?",
+                        bounds},
+                       {"SELECT SUM(amount_minor) FROM expenses WHERE spent_at >= ? AND spent_at < ?", bounds},
+                       {"SELECT SUM(CASE WHEN amount_minor > 0 THEN amount_minor END), "
+                        "SUM(CASE WHEN amount_minor < 0 THEN amount_minor END) FROM cash_movements "
+                        "WHERE created_at >= ? AND created_at < ?",
+                        bounds},
+                   });
     BareQueries bound(shop.database().db(), queries);
     interleaved(
-        state, [&] { benchmark::DoNotOptimize(shop.repository().expenses().profitReport(kJan1, kDec31)); }, bound,
-        0);
+        state, [&] { benchmark::DoNotOptimize(shop.repository().expenses().profitReport(kJan1, kDec31)); }, bound, 0);
 }
 BENCHMARK(BM_ProfitReportOverAYear)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -59,8 +59,8 @@ std::string saleLinesSql() {
            "FROM d";
 }
 
-// Even rows are the sale lines (line n = k / 2, drawn as above) going out, odd rows receipts, write-offs and counts coming in or
-// out between them, all in time order.
+// Even rows are the sale lines (line n = k / 2, drawn as above) going out, odd rows receipts, write-offs and counts
+// coming in or out between them, all in time order.
 std::string movementsSql() {
     return std::string(
                "WITH RECURSIVE m(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM m WHERE k < 1999999), "
@@ -110,8 +110,10 @@ std::unique_ptr<DatabaseService> openWithHomeInside(const std::filesystem::path&
     const std::optional<std::string> previous = home ? std::optional<std::string>(home) : std::nullopt;
     setenv("HOME", folder.c_str(), 1);  // no older installation to take over
     auto database = DatabaseService::open(folder.string());
-    if (previous) setenv("HOME", previous->c_str(), 1);
-    else unsetenv("HOME");
+    if (previous)
+        setenv("HOME", previous->c_str(), 1);
+    else
+        unsetenv("HOME");
     return database;
 }
 

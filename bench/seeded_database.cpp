@@ -1,7 +1,5 @@
 #include "seeded_database.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <array>
 #include <map>
@@ -11,6 +9,8 @@
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <stdlib.h>
 
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
@@ -23,26 +23,113 @@ namespace kavro::bench {
 namespace {
 
 // About a hundred kinds of goods, so a typical three-letter start of a word hits a few percent of them.
-constexpr std::array kGoods = {
-    "Молоко", "Кефир", "Ряженка", "Йогурт питьевой", "Творог", "Сметана", "Сыр полутвёрдый", "Сырок глазированный",
-    "Масло сливочное", "Хлеб ржаной", "Хлеб пшеничный", "Батон нарезной", "Булочка сдобная", "Лаваш", "Печенье",
-    "Пряники", "Вафли", "Шоколад", "Конфеты", "Зефир", "Мармелад", "Чай чёрный", "Чай зелёный", "Кофе молотый",
-    "Кофе в зёрнах", "Какао", "Сахар", "Соль", "Мука пшеничная", "Рис", "Гречка", "Пшено", "Макароны", "Вермишель",
-    "Овсяные хлопья", "Подсолнечное масло", "Оливковое масло", "Уксус", "Колбаса варёная", "Колбаса копчёная",
-    "Сосиски", "Сардельки", "Ветчина", "Бекон", "Пельмени", "Вареники", "Котлеты", "Фарш", "Куриное филе",
-    "Яйца куриные", "Сок яблочный", "Сок апельсиновый", "Нектар персиковый", "Вода минеральная", "Вода питьевая",
-    "Лимонад", "Квас", "Морс клюквенный", "Компот", "Мороженое", "Майонез", "Кетчуп", "Горчица", "Соус томатный",
-    "Горошек зелёный", "Кукуруза", "Фасоль", "Тушёнка", "Шпроты", "Сельдь", "Скумбрия", "Креветки", "Огурцы",
-    "Томаты", "Картофель", "Морковь", "Лук репчатый", "Капуста", "Яблоки", "Бананы", "Апельсины", "Лимоны",
-    "Изюм", "Орехи грецкие", "Семечки", "Сухарики", "Чипсы", "Попкорн", "Зубная паста", "Зубная щётка", "Мыло",
-    "Шампунь", "Гель для душа", "Стиральный порошок", "Средство для посуды", "Салфетки", "Бумага туалетная",
-    "Пакеты для мусора", "Батарейки", "Спички", "Свечи"};
-constexpr std::array kKinds = {"классический", "отборный", "домашний", "фермерский", "детский", "с ванилью",
-                               "клубничный", "без сахара", "традиционный", "премиум", "лёгкий", "нежный",
-                               "к завтраку", "экономный", "особый"};
-constexpr std::array kMakers = {"Северная ферма", "Золотое поле", "Весёлый луг", "Вкусный двор",
-                                "Сибирская марка", "Добрый край", "Волжские просторы", "Уральский дом",
-                                "Лесная поляна", "Кубанское"};
+constexpr std::array kGoods = {"Молоко",
+                               "Кефир",
+                               "Ряженка",
+                               "Йогурт питьевой",
+                               "Творог",
+                               "Сметана",
+                               "Сыр полутвёрдый",
+                               "Сырок глазированный",
+                               "Масло сливочное",
+                               "Хлеб ржаной",
+                               "Хлеб пшеничный",
+                               "Батон нарезной",
+                               "Булочка сдобная",
+                               "Лаваш",
+                               "Печенье",
+                               "Пряники",
+                               "Вафли",
+                               "Шоколад",
+                               "Конфеты",
+                               "Зефир",
+                               "Мармелад",
+                               "Чай чёрный",
+                               "Чай зелёный",
+                               "Кофе молотый",
+                               "Кофе в зёрнах",
+                               "Какао",
+                               "Сахар",
+                               "Соль",
+                               "Мука пшеничная",
+                               "Рис",
+                               "Гречка",
+                               "Пшено",
+                               "Макароны",
+                               "Вермишель",
+                               "Овсяные хлопья",
+                               "Подсолнечное масло",
+                               "Оливковое масло",
+                               "Уксус",
+                               "Колбаса варёная",
+                               "Колбаса копчёная",
+                               "Сосиски",
+                               "Сардельки",
+                               "Ветчина",
+                               "Бекон",
+                               "Пельмени",
+                               "Вареники",
+                               "Котлеты",
+                               "Фарш",
+                               "Куриное филе",
+                               "Яйца куриные",
+                               "Сок яблочный",
+                               "Сок апельсиновый",
+                               "Нектар персиковый",
+                               "Вода минеральная",
+                               "Вода питьевая",
+                               "Лимонад",
+                               "Квас",
+                               "Морс клюквенный",
+                               "Компот",
+                               "Мороженое",
+                               "Майонез",
+                               "Кетчуп",
+                               "Горчица",
+                               "Соус томатный",
+                               "Горошек зелёный",
+                               "Кукуруза",
+                               "Фасоль",
+                               "Тушёнка",
+                               "Шпроты",
+                               "Сельдь",
+                               "Скумбрия",
+                               "Креветки",
+                               "Огурцы",
+                               "Томаты",
+                               "Картофель",
+                               "Морковь",
+                               "Лук репчатый",
+                               "Капуста",
+                               "Яблоки",
+                               "Бананы",
+                               "Апельсины",
+                               "Лимоны",
+                               "Изюм",
+                               "Орехи грецкие",
+                               "Семечки",
+                               "Сухарики",
+                               "Чипсы",
+                               "Попкорн",
+                               "Зубная паста",
+                               "Зубная щётка",
+                               "Мыло",
+                               "Шампунь",
+                               "Гель для душа",
+                               "Стиральный порошок",
+                               "Средство для посуды",
+                               "Салфетки",
+                               "Бумага туалетная",
+                               "Пакеты для мусора",
+                               "Батарейки",
+                               "Спички",
+                               "Свечи"};
+constexpr std::array kKinds = {"классический", "отборный",   "домашний",   "фермерский",   "детский",
+                               "с ванилью",    "клубничный", "без сахара", "традиционный", "премиум",
+                               "лёгкий",       "нежный",     "к завтраку", "экономный",    "особый"};
+constexpr std::array kMakers = {"Северная ферма",  "Золотое поле", "Весёлый луг",       "Вкусный двор",
+                                "Сибирская марка", "Добрый край",  "Волжские просторы", "Уральский дом",
+                                "Лесная поляна",   "Кубанское"};
 constexpr std::array kSizes = {"1 л", "0,5 л", "0,9 л", "200 г", "400 г", "900 г", "1 кг", "5 кг", "10 шт", "120 г"};
 constexpr std::array kCategories = {"Молочное", "Бакалея", "Хлеб", "Напитки", "Кондитерское", "Мясное", "Бытовое"};
 
@@ -121,12 +208,14 @@ void SeededDatabase::seed() {
         Inserter product(db,
                          "INSERT INTO products (name, barcode, sku, category, unit, price_minor, cost_minor, "
                          "avg_cost_minor, stock, min_stock, archived) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)");
-        Inserter document(db,
-                          "INSERT INTO documents (type, status, supplier_id, number, total_minor, created_at, posted_at) "
-                          "VALUES ('receipt', 'posted', ?, ?, 0, ?, ?)");
-        Inserter documentLine(db,
-                              "INSERT INTO document_items (document_id, product_id, name, qty, cost_minor, price_minor) "
-                              "VALUES (?, ?, ?, ?, ?, ?)");
+        Inserter document(
+            db,
+            "INSERT INTO documents (type, status, supplier_id, number, total_minor, created_at, posted_at) "
+            "VALUES ('receipt', 'posted', ?, ?, 0, ?, ?)");
+        Inserter documentLine(
+            db,
+            "INSERT INTO document_items (document_id, product_id, name, qty, cost_minor, price_minor) "
+            "VALUES (?, ?, ?, ?, ?, ?)");
         Inserter batch(db,
                        "INSERT INTO stock_batches (product_id, document_id, supplier_id, received_at, cost_minor, "
                        "qty, qty_left) VALUES (?, ?, ?, ?, ?, ?, ?)");
@@ -167,10 +256,10 @@ void SeededDatabase::seed() {
             int sum = 0;
             for (std::size_t d = 0; d < barcode.size(); ++d) sum += (barcode[d] - '0') * (d % 2 == 0 ? 1 : 3);
             barcode += static_cast<char>('0' + (10 - sum % 10) % 10);
-            const std::int64_t id = product({name, barcode,
-                                             hasSku(rng) ? SqlValue("A-" + std::to_string(100'000 + i)) : SqlValue(),
-                                             std::string(pick(kCategories, rng)), "шт", price, cost, cost,
-                                             static_cast<double>(i % 7), isArchived ? 1 : 0});
+            const std::int64_t id =
+                product({name, barcode, hasSku(rng) ? SqlValue("A-" + std::to_string(100'000 + i)) : SqlValue(),
+                         std::string(pick(kCategories, rng)), "шт", price, cost, cost, static_cast<double>(i % 7),
+                         isArchived ? 1 : 0});
             cards.push_back({id, std::move(name), price, cost, isArchived, {}});
         }
         counts_.products = size_.products;
@@ -183,10 +272,12 @@ void SeededDatabase::seed() {
             const std::int64_t supplier = 1 + b % 3;
             if (b % 20 == 0) {
                 documentAt = at(yearAgo, now - 30 * 24 * 3600);
-                documentId = document({supplier, "ПН-2025-" + std::to_string(100'000 + b / 20), documentAt, documentAt});
+                documentId =
+                    document({supplier, "ПН-2025-" + std::to_string(100'000 + b / 20), documentAt, documentAt});
                 ++counts_.documents;
             }
-            Card& card = cards[static_cast<std::size_t>(std::uniform_int_distribution<int>(0, size_.products - 1)(rng))];
+            Card& card =
+                cards[static_cast<std::size_t>(std::uniform_int_distribution<int>(0, size_.products - 1)(rng))];
             const double qty = std::uniform_int_distribution<int>(5, 50)(rng);
             const std::int64_t cost = card.costMinor * std::uniform_int_distribution<std::int64_t>(90, 110)(rng) / 100;
             documentLine({documentId, card.id, card.name, qty, cost, card.priceMinor});
@@ -209,7 +300,8 @@ void SeededDatabase::seed() {
                 Card& card =
                     cards[static_cast<std::size_t>(std::uniform_int_distribution<int>(0, size_.products - 1)(rng))];
                 if (card.archived || card.stock < 1) continue;
-                const double qty = std::min(card.stock, static_cast<double>(std::uniform_int_distribution<int>(1, 3)(rng)));
+                const double qty =
+                    std::min(card.stock, static_cast<double>(std::uniform_int_distribution<int>(1, 3)(rng)));
                 saleLine({saleId, card.id, card.name, card.priceMinor, card.costMinor, qty});
                 movement({card.id, card.name, "out", -qty, "Продажа", "sale", saleId, soldAt});
                 double remaining = qty;
@@ -232,9 +324,10 @@ void SeededDatabase::seed() {
             "UPDATE sales SET total_minor = (SELECT COALESCE(SUM(CAST(ROUND(price_minor * qty) AS INTEGER)), 0) "
             "FROM sale_items WHERE sale_id = sales.id), cost_total_minor = (SELECT COALESCE(SUM(CAST(ROUND("
             "cost_minor * qty) AS INTEGER)), 0) FROM sale_items WHERE sale_id = sales.id)");
-        db.exec("UPDATE sales SET paid_minor = total_minor, cash_minor = CASE payment_method WHEN 'cash' "
-                "THEN total_minor ELSE 0 END, cashless_minor = CASE payment_method WHEN 'cash' THEN 0 "
-                "ELSE total_minor END");
+        db.exec(
+            "UPDATE sales SET paid_minor = total_minor, cash_minor = CASE payment_method WHEN 'cash' "
+            "THEN total_minor ELSE 0 END, cashless_minor = CASE payment_method WHEN 'cash' THEN 0 "
+            "ELSE total_minor END");
         Inserter stock(db, "UPDATE products SET stock = ? WHERE id = ?");
         for (const Card& card : cards) {
             if (card.stock != 0) stock({card.stock, card.id});
@@ -249,8 +342,10 @@ std::unique_ptr<DatabaseService> openScratchDatabase(const std::filesystem::path
     const std::optional<std::string> previous = home ? std::optional<std::string>(home) : std::nullopt;
     setenv("HOME", folder.c_str(), 1);
     auto database = DatabaseService::open(folder.string());
-    if (previous) setenv("HOME", previous->c_str(), 1);
-    else unsetenv("HOME");
+    if (previous)
+        setenv("HOME", previous->c_str(), 1);
+    else
+        unsetenv("HOME");
     return database;
 }
 

@@ -16,8 +16,8 @@ namespace kavro::bench {
 // How big a seeded shop is; the other figures follow the product count in a small shop's proportions.
 struct SeedSize {
     int products = 100'000;
-    double batchesPerProduct = 2.0;  // receipts of goods, 20 lines to a receipt document
-    double receiptsPerProduct = 0.5; // sales receipts
+    double batchesPerProduct = 2.0;   // receipts of goods, 20 lines to a receipt document
+    double receiptsPerProduct = 0.5;  // sales receipts
     int linesPerReceipt = 3;
     double archivedShare = 0.03;
 

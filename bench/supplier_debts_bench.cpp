@@ -2,14 +2,14 @@
 // alternately with its bound: the supplier list and the two aggregate queries (documents and
 // payments grouped by supplier), prepared once, their rows folded into balances and sorted.
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "core/time/period.h"
 #include "data/db/sqlite_connection.h"
@@ -63,7 +63,8 @@ public:
             if (it == sums.end() || it->second.balance == 0) return;
             out.push_back({row["name"].text(), it->second.balance, it->second.pastDue});
         });
-        std::stable_sort(out.begin(), out.end(), [](const RawDebt& a, const RawDebt& b) { return a.balance > b.balance; });
+        std::stable_sort(out.begin(), out.end(),
+                         [](const RawDebt& a, const RawDebt& b) { return a.balance > b.balance; });
         return out;
     }
 

@@ -4,13 +4,13 @@
 // writing a line for each. Each call is timed next to its bound, turn by turn, and the ratio of
 // the two sums is printed.
 
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "core/time/period.h"
 #include "data/db/sqlite_connection.h"
@@ -117,8 +117,8 @@ void BM_IncomeBookForAYear(benchmark::State& state) {
     const auto operation = [&] {
         benchmark::DoNotOptimize(tax.kudirCsv(localInstant(2026, 1, 1), localInstant(2026, 12, 31)));
     };
-    state.counters["book_rows"] = static_cast<double>(
-        tax.kudirRows(localInstant(2026, 1, 1), localInstant(2026, 12, 31)).size());
+    state.counters["book_rows"] =
+        static_cast<double>(tax.kudirRows(localInstant(2026, 1, 1), localInstant(2026, 12, 31)).size());
     interleaved(state, operation, bound, "kudirCsv / reading the rows and writing a line each");
 }
 BENCHMARK(BM_IncomeBookForAYear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -5,8 +5,6 @@
 namespace kavro::bench {
 
 // The shop the till benchmarks run in: the seeded products with about 200 000 earlier sales.
-inline SeededDatabase& tillShop() {
-    return SeededDatabase::shared({.products = 100'000, .receiptsPerProduct = 2.0});
-}
+inline SeededDatabase& tillShop() { return SeededDatabase::shared({.products = 100'000, .receiptsPerProduct = 2.0}); }
 
 }  // namespace kavro::bench

@@ -3,10 +3,10 @@
 // letter (InventoryViewModel::setSearch and the model refilled) and switching to the archive.
 // Each is set against the repository query alone that the step needs, and against 100 ms.
 
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"

@@ -2,13 +2,12 @@
 // the repository calls it makes, interleaved call by call; and the program's start on that shop,
 // from opening the database to the login screen shown.
 
-#include <benchmark/benchmark.h>
-
+#include <QApplication>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 
-#include <QApplication>
+#include <benchmark/benchmark.h>
 
 #include "core/time/app_clock.h"
 #include "data/repositories/kavro_repository.h"

@@ -4,15 +4,14 @@
 // empty text, which the till does after every line), against reading that first page and the
 // catalogue count in raw SQL. Both are set against one frame (16 ms).
 
-#include <benchmark/benchmark.h>
-
+#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
+#include <benchmark/benchmark.h>
 
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_statement.h"
@@ -47,8 +46,10 @@ public:
     const std::vector<std::string>& barcodes() const { return barcodes_; }
 
 private:
-    Till() : shop_(SeededDatabase::shared({.products = 100'000})), inventory_(shop_.repository()),
-             pos_(shop_.repository(), inventory_) {
+    Till()
+        : shop_(SeededDatabase::shared({.products = 100'000})),
+          inventory_(shop_.repository()),
+          pos_(shop_.repository(), inventory_) {
         // As at start-up, the goods are loaded before the till is ever shown; that first listing
         // also builds the catalogue's search index, a one-off cost no refill of the grid pays.
         inventory_.load();
@@ -84,8 +85,8 @@ void report(benchmark::State& state, double operationMs, double boundMs) {
 
 void BM_ScanToCart(benchmark::State& state) {
     Till& till = Till::instance();
-    SqliteStatement lookup = till.db().prepare(
-        "SELECT * FROM products WHERE barcode = ? AND archived = 0 ORDER BY id LIMIT 1");
+    SqliteStatement lookup =
+        till.db().prepare("SELECT * FROM products WHERE barcode = ? AND archived = 0 ORDER BY id LIMIT 1");
     const std::vector<std::string>& codes = till.barcodes();
     double scanMs = 0;
     double boundMs = 0;
@@ -113,8 +114,8 @@ void BM_GridBackToAllGoods(benchmark::State& state) {
     ProductGridModel grid([&](const std::string& text, std::int64_t offset, int limit) {
         return till.pos().searchProductsPage(text, offset, limit);
     });
-    SqliteStatement page = till.db().prepare(
-        "SELECT * FROM products WHERE archived = 0 ORDER BY ufold(name), id LIMIT ? OFFSET 0");
+    SqliteStatement page =
+        till.db().prepare("SELECT * FROM products WHERE archived = 0 ORDER BY ufold(name), id LIMIT ? OFFSET 0");
     SqliteStatement count = till.db().prepare("SELECT COUNT(*) FROM products WHERE archived = 0");
     double refillMs = 0;
     double boundMs = 0;

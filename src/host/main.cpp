@@ -1,12 +1,12 @@
-#include <memory>
+#include "ui/main.h"
 
 #include <QApplication>
+#include <memory>
 
 #include "host/platform/cups_print_service.h"
 #include "host/platform/qt_directory_provider.h"
 #include "host/platform/qt_print_dialog.h"
 #include "host/platform/qt_url_opener.h"
-#include "ui/main.h"
 
 // The host program: it makes the toolkit's application, registers the platform services before
 // start-up (which opens the database at once) and runs the event loop until the last window closes.

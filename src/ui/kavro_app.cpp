@@ -57,10 +57,17 @@ void KavroApp::showHome() {
 
     QWidget* page = nullptr;
     switch (wanted) {
-    case Home::loading: page = makeLoadingPage(); break;
-    case Home::login: page = new LoginView(registry()); break;
-    case Home::shell: page = new DesktopShell(registry()); break;
-    case Home::none: break;
+        case Home::loading:
+            page = makeLoadingPage();
+            break;
+        case Home::login:
+            page = new LoginView(registry());
+            break;
+        case Home::shell:
+            page = new DesktopShell(registry());
+            break;
+        case Home::none:
+            break;
     }
     // A message of the page left (a refused PIN, say) means nothing on the next one.
     clearMessage(this);

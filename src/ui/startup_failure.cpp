@@ -1,14 +1,13 @@
 #include "ui/startup_failure.h"
 
-#include <cxxabi.h>
-
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
 
-#include <QLabel>
-#include <QToolButton>
-#include <QVBoxLayout>
+#include <cxxabi.h>
 
 #include "data/db/sqlite_error_text.h"
 #include "ui/core/theme/app_icons.h"
@@ -33,8 +32,8 @@ QString typeNameOf(const std::exception_ptr& error) {
     }
     if (type == nullptr) return QStringLiteral("?");
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> demangled(
-        abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
+    std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
+                                                          &std::free);
     return QString::fromUtf8(status == 0 && demangled ? demangled.get() : type->name());
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <exception>
-
 #include <QWidget>
+#include <exception>
 
 #include "ui/startup_progress.h"
 

@@ -47,8 +47,8 @@ Sale ReportShop::sell(KavroRepository& repository, const std::vector<std::pair<s
     std::vector<CartItem> items;
     Money total;
     for (const auto& [id, qty] : lines) {
-        Product product = Product::fromMap(
-            *repository.database().db().queryOne("SELECT * FROM products WHERE id = ?", {id}));
+        Product product =
+            Product::fromMap(*repository.database().db().queryOne("SELECT * FROM products WHERE id = ?", {id}));
         items.emplace_back(std::move(product), qty);
         total += items.back().totalMoney();
     }

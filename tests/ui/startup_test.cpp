@@ -1,3 +1,7 @@
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -6,15 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QToolButton>
-
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_connection.h"
-#include "data/services/delivery/report_delivery_service.h"
 #include "data/services/database/database_service.h"
+#include "data/services/delivery/report_delivery_service.h"
 #include "data/services/printing/form_print_service.h"
 #include "data/services/printing/label_print_service.h"
 #include "data/services/printing/printing_service.h"

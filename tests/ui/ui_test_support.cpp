@@ -1,13 +1,12 @@
 #include "ui_test_support.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
+#include <filesystem>
 
 #include "data/repositories/kavro_repository.h"
 #include "ui/core/registry/service_registry.h"
@@ -36,7 +35,8 @@ int pixelsOfColour(const QImage& image, const QColor& colour) {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - colour.red()) <= tolerance && std::abs(pixel.green() - colour.green()) <= tolerance &&
+            if (std::abs(pixel.red() - colour.red()) <= tolerance &&
+                std::abs(pixel.green() - colour.green()) <= tolerance &&
                 std::abs(pixel.blue() - colour.blue()) <= tolerance) {
                 ++count;
             }

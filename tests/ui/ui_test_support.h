@@ -1,27 +1,26 @@
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include <QColor>
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "data/services/printing/recording_print_service.h"
 #include "support/qt/qt_application.h"
 #include "support/temp_dir.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/platform_services.h"
-#include "data/services/printing/recording_print_service.h"
 #include "ui/core/platform/url_opener.h"
 
 namespace kavro {
 class KavroApp;
 class KavroRepository;
 class SessionViewModel;
-}
+}  // namespace kavro
 
 namespace kavro::test {
 

@@ -106,8 +106,8 @@ std::vector<Money> Money::allocateByWeights(const std::vector<double>& weights) 
 std::string Money::format(bool withSymbol) const {
     const bool negative = minor_ < 0;
     // Unsigned magnitude so that the most negative amount has one too.
-    const std::uint64_t magnitude = negative ? static_cast<std::uint64_t>(-(minor_ + 1)) + 1u
-                                             : static_cast<std::uint64_t>(minor_);
+    const std::uint64_t magnitude =
+        negative ? static_cast<std::uint64_t>(-(minor_ + 1)) + 1u : static_cast<std::uint64_t>(minor_);
     const std::string roubles = std::to_string(magnitude / 100u);
     const unsigned kopecks = static_cast<unsigned>(magnitude % 100u);
     std::string out;

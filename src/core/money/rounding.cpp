@@ -17,20 +17,22 @@ std::int64_t roundToInt(Rounding mode, double value) {
     const double f = m - whole;
     bool away = false;
     switch (mode) {
-    case Rounding::halfUp:
-        // Slightly below one half so that products like 0.285 * 100 (28.499999...) still round up.
-        away = f >= 0.499999999;
-        break;
-    case Rounding::halfEven:
-        if (std::fabs(f - 0.5) < 1e-9) away = std::fmod(whole, 2.0) != 0.0;
-        else away = f > 0.5;
-        break;
-    case Rounding::down:
-        away = false;
-        break;
-    case Rounding::up:
-        away = f > 0.0;
-        break;
+        case Rounding::halfUp:
+            // Slightly below one half so that products like 0.285 * 100 (28.499999...) still round up.
+            away = f >= 0.499999999;
+            break;
+        case Rounding::halfEven:
+            if (std::fabs(f - 0.5) < 1e-9)
+                away = std::fmod(whole, 2.0) != 0.0;
+            else
+                away = f > 0.5;
+            break;
+        case Rounding::down:
+            away = false;
+            break;
+        case Rounding::up:
+            away = f > 0.0;
+            break;
     }
     const double k = away ? whole + 1.0 : whole;
     constexpr double limit = 9223372036854775808.0;  // 2^63

@@ -10,7 +10,8 @@ namespace kavro {
 inline constexpr Money kMaxTypedAmount = Money::fromMinor(100'000'000'000);
 
 // Refuses an amount beyond kMaxTypedAmount either way with
-// "Сумма не может быть больше 1 000 000 000,00 ₽"; every entry point of a typed amount calls it.
+// "Сумма не может быть больше 1 000 000 000,00 ₽"; every entry point of a typed amount calls
+// it.
 void requireTypedAmount(Money amount);
 
 }  // namespace kavro

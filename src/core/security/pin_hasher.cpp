@@ -1,9 +1,9 @@
 #include "core/security/pin_hasher.h"
 
-#include <sodium.h>
-
 #include <mutex>
 #include <stdexcept>
+
+#include <sodium.h>
 
 namespace kavro {
 

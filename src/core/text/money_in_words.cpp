@@ -30,24 +30,27 @@ constexpr std::array<PluralForms, 5> kScales{{
 std::string_view plural(std::uint64_t n, const PluralForms& forms) {
     if (const std::uint64_t lastTwo = n % 100; lastTwo >= 11 && lastTwo <= 14) return forms.many;
     switch (n % 10) {
-    case 1: return forms.one;
-    case 2:
-    case 3:
-    case 4: return forms.few;
-    default: return forms.many;
+        case 1:
+            return forms.one;
+        case 2:
+        case 3:
+        case 4:
+            return forms.few;
+        default:
+            return forms.many;
     }
 }
 
 void chunkInWords(unsigned group, bool feminine, std::vector<std::string_view>& words) {
     static constexpr std::array<std::string_view, 10> hundreds{
         "", "сто", "двести", "триста", "четыреста", "пятьсот", "шестьсот", "семьсот", "восемьсот", "девятьсот"};
-    static constexpr std::array<std::string_view, 10> teens{
-        "десять",     "одиннадцать", "двенадцать", "тринадцать",   "четырнадцать",
-        "пятнадцать", "шестнадцать", "семнадцать", "восемнадцать", "девятнадцать"};
+    static constexpr std::array<std::string_view, 10> teens{"десять",       "одиннадцать", "двенадцать",  "тринадцать",
+                                                            "четырнадцать", "пятнадцать",  "шестнадцать", "семнадцать",
+                                                            "восемнадцать", "девятнадцать"};
     static constexpr std::array<std::string_view, 10> tens{
         "", "", "двадцать", "тридцать", "сорок", "пятьдесят", "шестьдесят", "семьдесят", "восемьдесят", "девяносто"};
-    static constexpr std::array<std::string_view, 10> units{
-        "", "один", "два", "три", "четыре", "пять", "шесть", "семь", "восемь", "девять"};
+    static constexpr std::array<std::string_view, 10> units{"",     "один",  "два",  "три",    "четыре",
+                                                            "пять", "шесть", "семь", "восемь", "девять"};
     if (group / 100 != 0) words.push_back(hundreds[group / 100]);
     const unsigned t = group % 100;
     if (t >= 10 && t <= 19) {
@@ -57,9 +60,12 @@ void chunkInWords(unsigned group, bool feminine, std::vector<std::string_view>& 
     if (t / 10 >= 2) words.push_back(tens[t / 10]);
     const unsigned u = t % 10;
     if (u == 0) return;
-    if (feminine && u == 1) words.push_back("одна");
-    else if (feminine && u == 2) words.push_back("две");
-    else words.push_back(units[u]);
+    if (feminine && u == 1)
+        words.push_back("одна");
+    else if (feminine && u == 2)
+        words.push_back("две");
+    else
+        words.push_back(units[u]);
 }
 
 void numberInWords(std::uint64_t n, std::vector<std::string_view>& words) {

@@ -13,8 +13,8 @@ std::string shortestDecimal(double value) {
     char buf[64];
     const double mag = std::fabs(value);
     const bool fixed = mag == 0.0 || (mag >= 1e-6 && mag < 1e21);
-    auto res = std::to_chars(buf, buf + sizeof buf, value,
-                             fixed ? std::chars_format::fixed : std::chars_format::scientific);
+    auto res =
+        std::to_chars(buf, buf + sizeof buf, value, fixed ? std::chars_format::fixed : std::chars_format::scientific);
     std::string text(buf, res.ptr);
     if (fixed && text.find('.') == std::string::npos) text += ".0";
     return text;

@@ -21,6 +21,7 @@ public:
         ~FixedNow();
         FixedNow(const FixedNow&) = delete;
         FixedNow& operator=(const FixedNow&) = delete;
+
     private:
         std::function<Instant()> previous_;
     };

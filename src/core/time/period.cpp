@@ -73,9 +73,7 @@ Period Period::days(Instant first, Instant last) {
     return Period(a.start(), end);
 }
 
-Period Period::range(std::optional<Instant> first, Instant last) {
-    return first ? days(*first, last) : unbounded();
-}
+Period Period::range(std::optional<Instant> first, Instant last) { return first ? days(*first, last) : unbounded(); }
 
 const Period& Period::unbounded() {
     static const Period p(daysFromCivil(1, 1, 1) * kDay, daysFromCivil(9999, 12, 31) * kDay);
@@ -87,8 +85,8 @@ std::string Period::formatForSql(Instant instant) {
     const std::int64_t secs = instant - days * kDay;
     const Civil c = civilFromDays(days);
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02d:%02d:%02d", static_cast<long long>(c.year), c.month,
-                  c.day, static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02d:%02d:%02d", static_cast<long long>(c.year), c.month, c.day,
+                  static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
     return buf;
 }
 

@@ -1,9 +1,9 @@
 #include "data/audit/audit_service.h"
 
-#include <unistd.h>
-
 #include <climits>
 #include <utility>
+
+#include <unistd.h>
 
 #include "core/time/period.h"
 #include "data/db/sqlite_connection.h"
@@ -36,8 +36,8 @@ void AuditService::record(const std::string& action, const std::string& entity, 
     _database().execute(
         "INSERT INTO audit_log (employee_id, employee_name, action, entity, entity_id, old_value, "
         "new_value, reason, document_id, device) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {SqlValue(actorId_), actorName_, action, entity, SqlValue(details.entityId), details.oldValue,
-         details.newValue, details.reason, SqlValue(details.documentId), device_});
+        {SqlValue(actorId_), actorName_, action, entity, SqlValue(details.entityId), details.oldValue, details.newValue,
+         details.reason, SqlValue(details.documentId), device_});
 }
 
 void AuditService::setActor(std::optional<std::int64_t> id, std::string name) {

@@ -78,7 +78,8 @@ void DatabaseSeed::ensureUsableAdministratorPin(SqliteConnection& db) {
         if (PinHasher::isHashed(admin["pin"].text())) return;
     }
     if (!admins.empty()) {
-        db.execute("UPDATE employees SET pin = ? WHERE id = ?", {defaultAdministratorPinHash(db), admins.front()["id"]});
+        db.execute("UPDATE employees SET pin = ? WHERE id = ?",
+                   {defaultAdministratorPinHash(db), admins.front()["id"]});
         return;
     }
     const auto first = db.queryOne("SELECT id FROM employees WHERE archived = 0 ORDER BY id LIMIT 1");

@@ -1,10 +1,10 @@
 #include "data/db/gram_tokenizer.h"
 
-#include <sqlite3.h>
-
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include <sqlite3.h>
 
 namespace kavro {
 

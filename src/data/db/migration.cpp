@@ -1,8 +1,8 @@
 #include "data/db/migration.h"
 
-#include <openssl/evp.h>
-
 #include <stdexcept>
+
+#include <openssl/evp.h>
 
 #include "core/text/trim.h"
 #include "data/db/sqlite_connection.h"

@@ -18,15 +18,13 @@ MigrationRunner::MigrationRunner(SqliteConnection& db, BackupFunction backup, Mi
                      [](const auto& a, const auto& b) { return a->version() < b->version(); });
     for (std::size_t i = 1; i < migrations_.size(); ++i) {
         if (migrations_[i]->version() == migrations_[i - 1]->version()) {
-            throw std::invalid_argument("MigrationRunner: version " +
-                                        std::to_string(migrations_[i]->version()) + " registered twice");
+            throw std::invalid_argument("MigrationRunner: version " + std::to_string(migrations_[i]->version()) +
+                                        " registered twice");
         }
     }
 }
 
-int MigrationRunner::supportedVersion() const {
-    return migrations_.empty() ? 0 : migrations_.back()->version();
-}
+int MigrationRunner::supportedVersion() const { return migrations_.empty() ? 0 : migrations_.back()->version(); }
 
 int MigrationRunner::schemaVersion() const {
     const auto version = db_.scalar("PRAGMA user_version").toInt();
@@ -82,8 +80,8 @@ MigrationReport MigrationRunner::run() {
 
 bool MigrationRunner::holdsData(int foundVersion) const {
     if (foundVersion >= 1) return true;
-    const auto tables = db_.scalar(
-        "SELECT COUNT(*) AS count FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+    const auto tables =
+        db_.scalar("SELECT COUNT(*) AS count FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
     return tables.toInt().value_or(0) > 0;
 }
 
@@ -115,8 +113,7 @@ MigrationReport MigrationRunner::compareFingerprints() const {
         const auto it = stored.find(migration->version());
         if (it == stored.end() || it->second.empty()) continue;
         if (it->second != migration->fingerprint()) {
-            report.fingerprintMismatches.push_back(std::to_string(migration->version()) + ". " +
-                                                   migration->name());
+            report.fingerprintMismatches.push_back(std::to_string(migration->version()) + ". " + migration->name());
         }
     }
     return report;

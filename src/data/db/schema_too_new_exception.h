@@ -10,9 +10,8 @@ namespace kavro {
 class SchemaTooNewException : public std::runtime_error {
 public:
     SchemaTooNewException(int found, int supported)
-        : std::runtime_error("База данных создана более новой версией программы (схема " +
-                             std::to_string(found) + ", поддерживается " + std::to_string(supported) +
-                             "). Обновите программу."),
+        : std::runtime_error("База данных создана более новой версией программы (схема " + std::to_string(found) +
+                             ", поддерживается " + std::to_string(supported) + "). Обновите программу."),
           found_(found),
           supported_(supported) {}
 

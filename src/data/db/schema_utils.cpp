@@ -20,8 +20,8 @@ bool isPlainIdentifier(std::string_view name) {
 
 void requireIdentifier(std::string_view name, const char* what) {
     if (!isPlainIdentifier(name)) {
-        throw std::invalid_argument(std::string("schema helper: not a plain ") + what + " name: '" +
-                                    std::string(name) + "'");
+        throw std::invalid_argument(std::string("schema helper: not a plain ") + what + " name: '" + std::string(name) +
+                                    "'");
     }
 }
 
@@ -39,8 +39,7 @@ bool sameIdentifier(std::string_view a, std::string_view b) {
 
 bool tableExists(SqliteConnection& db, std::string_view table) {
     requireIdentifier(table, "table");
-    return db.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? LIMIT 1",
-                       {std::string(table)})
+    return db.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? LIMIT 1", {std::string(table)})
         .has_value();
 }
 

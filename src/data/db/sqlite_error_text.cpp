@@ -1,8 +1,8 @@
 #include "data/db/sqlite_error_text.h"
 
-#include <sqlite3.h>
-
 #include <string_view>
+
+#include <sqlite3.h>
 
 #include "core/errors/error_text.h"
 #include "data/db/sqlite_error.h"
@@ -14,15 +14,22 @@ namespace {
 // The sentence for an engine failure by its primary result code, or empty.
 std::string_view sentenceFor(int primaryCode) {
     switch (primaryCode) {
-    case SQLITE_FULL: return "Диск заполнен: освободите место и повторите";
-    case SQLITE_BUSY: return "База занята другой операцией, повторите через несколько секунд";
-    case SQLITE_NOTADB: return "Файл не является базой данных Kavro или повреждён";
-    case SQLITE_CORRUPT: return "Файл базы данных повреждён: восстановите его из резервной копии";
-    case SQLITE_CANTOPEN:
-        return "Не удаётся открыть файл базы данных: проверьте, что папка с ним доступна и диск подключён";
-    case SQLITE_IOERR: return "Ошибка чтения или записи диска: проверьте диск и повторите";
-    case SQLITE_READONLY: return "База открыта только для чтения: проверьте права на файл и папку";
-    default: return {};
+        case SQLITE_FULL:
+            return "Диск заполнен: освободите место и повторите";
+        case SQLITE_BUSY:
+            return "База занята другой операцией, повторите через несколько секунд";
+        case SQLITE_NOTADB:
+            return "Файл не является базой данных Kavro или повреждён";
+        case SQLITE_CORRUPT:
+            return "Файл базы данных повреждён: восстановите его из резервной копии";
+        case SQLITE_CANTOPEN:
+            return "Не удаётся открыть файл базы данных: проверьте, что папка с ним доступна и диск подключён";
+        case SQLITE_IOERR:
+            return "Ошибка чтения или записи диска: проверьте диск и повторите";
+        case SQLITE_READONLY:
+            return "База открыта только для чтения: проверьте права на файл и папку";
+        default:
+            return {};
     }
 }
 

@@ -1,17 +1,15 @@
 #include "data/db/sqlite_statement.h"
 
-#include <sqlite3.h>
-
 #include <utility>
+
+#include <sqlite3.h>
 
 #include "data/db/sqlite_error.h"
 
 namespace kavro {
 
 namespace {
-[[noreturn]] void fail(sqlite3* db) {
-    throw SqliteError(sqlite3_errmsg(db), sqlite3_extended_errcode(db));
-}
+[[noreturn]] void fail(sqlite3* db) { throw SqliteError(sqlite3_errmsg(db), sqlite3_extended_errcode(db)); }
 }  // namespace
 
 SqliteStatement::SqliteStatement(sqlite3* db, const std::string& sql) : db_(db) {
@@ -78,17 +76,17 @@ std::string SqliteStatement::columnName(int index) const {
 
 SqlValue SqliteStatement::column(int index) const {
     switch (sqlite3_column_type(stmt_, index)) {
-    case SQLITE_NULL:
-        return {};
-    case SQLITE_INTEGER:
-        return SqlValue(static_cast<long long>(sqlite3_column_int64(stmt_, index)));
-    case SQLITE_FLOAT:
-        return SqlValue(sqlite3_column_double(stmt_, index));
-    default: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-        const int size = sqlite3_column_bytes(stmt_, index);
-        return SqlValue(std::string(text ? text : "", static_cast<std::size_t>(size)));
-    }
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return SqlValue(static_cast<long long>(sqlite3_column_int64(stmt_, index)));
+        case SQLITE_FLOAT:
+            return SqlValue(sqlite3_column_double(stmt_, index));
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+            const int size = sqlite3_column_bytes(stmt_, index);
+            return SqlValue(std::string(text ? text : "", static_cast<std::size_t>(size)));
+        }
     }
 }
 

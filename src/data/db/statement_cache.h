@@ -45,7 +45,7 @@ private:
 
     sqlite3* db_;
     std::size_t capacity_;
-    Entries entries_;  // most recently used first
+    Entries entries_;                                                // most recently used first
     std::unordered_map<std::string_view, Entries::iterator> bySql_;  // keys view the entries' own text
 };
 

@@ -1,12 +1,12 @@
 #include "data/db/unicode_functions.h"
 
+#include <string>
+
 #include <sqlite3.h>
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
-
-#include <string>
 
 namespace kavro {
 
@@ -133,9 +133,9 @@ void ukeyFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text, sqlite3_value_bytes(argv[0])));
     std::string key(static_cast<std::size_t>(s.length()) * 4 + 16, '\0');
     for (;;) {
-        const int32_t needed = ucol_getSortKey(collator, s.getBuffer(), s.length(),
-                                               reinterpret_cast<uint8_t*>(key.data()),
-                                               static_cast<int32_t>(key.size()));
+        const int32_t needed =
+            ucol_getSortKey(collator, s.getBuffer(), s.length(), reinterpret_cast<uint8_t*>(key.data()),
+                            static_cast<int32_t>(key.size()));
         if (needed <= static_cast<int32_t>(key.size())) {
             // The trailing zero byte is left out: it would only lengthen every key alike.
             sqlite3_result_blob(ctx, key.data(), needed > 0 ? needed - 1 : 0, SQLITE_TRANSIENT);

@@ -20,13 +20,9 @@ constexpr double quantityTolerance = 1e-9;
 constexpr Instant expiryHorizon = 30 * 24 * 60 * 60;
 
 // Kopecks of a real-valued amount, half away from zero.
-Money roundedKopecks(double minor) {
-    return Money::fromMinor(static_cast<std::int64_t>(std::llround(minor)));
-}
+Money roundedKopecks(double minor) { return Money::fromMinor(static_cast<std::int64_t>(std::llround(minor))); }
 
-double numberOf(const SqlValue& value) {
-    return value.toDouble().value_or(0.0);
-}
+double numberOf(const SqlValue& value) { return value.toDouble().value_or(0.0); }
 
 const char* const batchColumns =
     "SELECT b.*, COALESCE(s.name, '') AS supplier_name FROM stock_batches b "
@@ -45,9 +41,7 @@ CostingService::CostingService(ConnectionSource db) : db_(std::move(db)) {
     if (!db_) throw std::invalid_argument("CostingService needs a connection source");
 }
 
-SqliteConnection& CostingService::_db() {
-    return db_();
-}
+SqliteConnection& CostingService::_db() { return db_(); }
 
 std::int64_t CostingService::receive(Money unitCost, std::int64_t productId, double quantity,
                                      const std::string& batchNumber, std::optional<std::int64_t> documentId,
@@ -155,16 +149,16 @@ Money CostingService::stockValue() {
 std::vector<Batch> CostingService::expiring() {
     const std::string horizon = Period::formatForSql(AppClock().now() + expiryHorizon);
     // As in stockValue: the rest of a deleted product's batch is no longer on the shelf.
-    return batchesFrom(_db().query(
-        std::string(batchColumns) +
-            "WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL AND b.expires_at <= ? "
-            "AND EXISTS (SELECT 1 FROM products p WHERE p.id = b.product_id) ORDER BY b.expires_at, b.id",
-        {horizon}));
+    return batchesFrom(
+        _db().query(std::string(batchColumns) +
+                        "WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL AND b.expires_at <= ? "
+                        "AND EXISTS (SELECT 1 FROM products p WHERE p.id = b.product_id) ORDER BY b.expires_at, b.id",
+                    {horizon}));
 }
 
 std::vector<Batch> CostingService::batchesOf(std::int64_t productId) {
-    return batchesFrom(_db().query(
-        std::string(batchColumns) + "WHERE b.product_id = ? ORDER BY b.received_at, b.id", {productId}));
+    return batchesFrom(
+        _db().query(std::string(batchColumns) + "WHERE b.product_id = ? ORDER BY b.received_at, b.id", {productId}));
 }
 
 CostingMethod CostingService::method() {
@@ -180,8 +174,8 @@ std::vector<CostingService::OpenBatch> CostingService::_openBatches(std::int64_t
     std::vector<OpenBatch> open;
     while (rows->step()) {
         const SqlValue cost = rows->column(1);
-        open.push_back({rows->column(0).toInt().value_or(0), numberOf(cost), Money::fromSql(cost),
-                        numberOf(rows->column(2))});
+        open.push_back(
+            {rows->column(0).toInt().value_or(0), numberOf(cost), Money::fromSql(cost), numberOf(rows->column(2))});
     }
     return open;
 }

@@ -26,8 +26,7 @@ public:
     explicit CostingService(ConnectionSource db);
 
     // Opens a batch of the quantity at the unit cost; returns its id.
-    std::int64_t receive(Money unitCost, std::int64_t productId, double quantity,
-                         const std::string& batchNumber = {},
+    std::int64_t receive(Money unitCost, std::int64_t productId, double quantity, const std::string& batchNumber = {},
                          std::optional<std::int64_t> documentId = std::nullopt,
                          std::optional<std::int64_t> supplierId = std::nullopt);
     // Takes the quantity from the open batches, oldest first, recording what came from where.

@@ -11,8 +11,8 @@ class SqlRow;
 // One row of the audit log as the audit-log dialog shows it; immutable.
 class AuditEntry {
 public:
-    AuditEntry(Instant at, std::string employeeName, std::string action, std::string oldValue,
-               std::string newValue, std::string reason);
+    AuditEntry(Instant at, std::string employeeName, std::string action, std::string oldValue, std::string newValue,
+               std::string reason);
 
     // Reads a row of audit_log: missing texts read as empty, a missing or unreadable time as now.
     static AuditEntry fromMap(const SqlRow& row);

@@ -17,36 +17,37 @@ namespace {
 using Columns = std::vector<FormColumn>;
 
 const Columns& goodsColumns() {
-    static const Columns columns{{"№", 0.5, FormAlign::center},     {"Наименование товара", 5.0, FormAlign::left},
-                                 {"Ед.", 0.8, FormAlign::center},   {"Кол-во", 1.2, FormAlign::right},
-                                 {"Цена", 1.4, FormAlign::right},   {"Сумма", 1.6, FormAlign::right}};
+    static const Columns columns{{"№", 0.5, FormAlign::center},   {"Наименование товара", 5.0, FormAlign::left},
+                                 {"Ед.", 0.8, FormAlign::center}, {"Кол-во", 1.2, FormAlign::right},
+                                 {"Цена", 1.4, FormAlign::right}, {"Сумма", 1.6, FormAlign::right}};
     return columns;
 }
 
 const Columns& inventoryColumns() {
-    static const Columns columns{{"№", 0.5, FormAlign::center},       {"Наименование товара", 5.0, FormAlign::left},
-                                 {"Ед.", 0.8, FormAlign::center},     {"Фактически", 1.4, FormAlign::right},
-                                 {"Цена", 1.4, FormAlign::right},     {"Сумма", 1.6, FormAlign::right}};
+    static const Columns columns{{"№", 0.5, FormAlign::center},   {"Наименование товара", 5.0, FormAlign::left},
+                                 {"Ед.", 0.8, FormAlign::center}, {"Фактически", 1.4, FormAlign::right},
+                                 {"Цена", 1.4, FormAlign::right}, {"Сумма", 1.6, FormAlign::right}};
     return columns;
 }
 
 const Columns& matchingColumns() {
-    static const Columns columns{{"№", 0.5, FormAlign::center},       {"Наименование товара", 4.5, FormAlign::left},
-                                 {"Ед.", 0.8, FormAlign::center},     {"По учёту", 1.2, FormAlign::right},
+    static const Columns columns{{"№", 0.5, FormAlign::center},         {"Наименование товара", 4.5, FormAlign::left},
+                                 {"Ед.", 0.8, FormAlign::center},       {"По учёту", 1.2, FormAlign::right},
                                  {"Фактически", 1.2, FormAlign::right}, {"Расхождение", 1.3, FormAlign::right},
                                  {"Сумма", 1.5, FormAlign::right}};
     return columns;
 }
 
 const Columns& reconciliationColumns() {
-    static const Columns columns{{"№", 0.5, FormAlign::center},     {"Дата", 1.2, FormAlign::center},
-                                 {"Операция", 4.5, FormAlign::left},  {"Долг", 1.4, FormAlign::right},
-                                 {"Оплата", 1.4, FormAlign::right},   {"Сальдо", 1.5, FormAlign::right}};
+    static const Columns columns{{"№", 0.5, FormAlign::center},      {"Дата", 1.2, FormAlign::center},
+                                 {"Операция", 4.5, FormAlign::left}, {"Долг", 1.4, FormAlign::right},
+                                 {"Оплата", 1.4, FormAlign::right},  {"Сальдо", 1.5, FormAlign::right}};
     return columns;
 }
 
 std::vector<FormSignature> commissionSignatures(const std::string& responsible) {
-    return {{"Председатель комиссии", "", ""}, {"Член комиссии", "", ""},
+    return {{"Председатель комиссии", "", ""},
+            {"Член комиссии", "", ""},
             {"Материально ответственное лицо", "", responsible}};
 }
 
@@ -147,9 +148,9 @@ PrintableForm FormBuilder::supplierReturnNote(const std::optional<FormParty>& co
 
 PrintableForm FormBuilder::writeOffAct(const StockDocument& document, const std::vector<SqlRow>& lines,
                                        const FormParty& organization, const std::string& responsible) {
-    PrintableForm::Fields f = documentForm(PrintableFormKind::writeOffAct, "Акт о списании товаров", document,
-                                           organization, goodsColumns(), goodsRows(lines, "cost_minor"),
-                                           "Итого списано");
+    PrintableForm::Fields f =
+        documentForm(PrintableFormKind::writeOffAct, "Акт о списании товаров", document, organization, goodsColumns(),
+                     goodsRows(lines, "cost_minor"), "Итого списано");
     f.signatures = commissionSignatures(responsible);
     f.note = "Причина списания: " + (document.note().empty() ? std::string(22, '_') : document.note());
     return PrintableForm(std::move(f));
@@ -157,12 +158,13 @@ PrintableForm FormBuilder::writeOffAct(const StockDocument& document, const std:
 
 PrintableForm FormBuilder::inventoryList(const StockDocument& document, const std::vector<SqlRow>& lines,
                                          const FormParty& organization, const std::string& responsible) {
-    PrintableForm::Fields f = documentForm(PrintableFormKind::inventoryList, "Инвентаризационная опись товаров",
-                                           document, organization, inventoryColumns(),
-                                           goodsRows(lines, "price_minor"), "Итого по описи");
+    PrintableForm::Fields f =
+        documentForm(PrintableFormKind::inventoryList, "Инвентаризационная опись товаров", document, organization,
+                     inventoryColumns(), goodsRows(lines, "price_minor"), "Итого по описи");
     f.signatures = commissionSignatures(responsible);
-    f.note = "К началу проведения инвентаризации все документы сданы в бухгалтерию, все товары оприходованы, "
-             "выбывшие — списаны.";
+    f.note =
+        "К началу проведения инвентаризации все документы сданы в бухгалтерию, все товары оприходованы, "
+        "выбывшие — списаны.";
     return PrintableForm(std::move(f));
 }
 
@@ -199,9 +201,9 @@ PrintableForm FormBuilder::matchingStatement(const StockDocument& document,
 PrintableForm FormBuilder::purchaseOrder(const std::optional<FormParty>& counterparty, Instant date,
                                          const std::vector<SqlRow>& lines, const std::string& note,
                                          const std::string& number, const FormParty& organization) {
-    PrintableForm::Fields f = goodsForm(PrintableFormKind::purchaseOrder, "Заказ поставщику", number, date,
-                                        organization, goodsColumns(), goodsRows(lines, "cost_minor"),
-                                        "Итого к поставке");
+    PrintableForm::Fields f =
+        goodsForm(PrintableFormKind::purchaseOrder, "Заказ поставщику", number, date, organization, goodsColumns(),
+                  goodsRows(lines, "cost_minor"), "Итого к поставке");
     f.counterparty = counterparty;
     f.signatures = {{"Заказ составил", "", ""}};
     f.note = note;

@@ -35,9 +35,9 @@ public:
                                       const std::vector<SqlRow>& lines, const FormParty& organization,
                                       const std::string& responsible);
     // Goods sent back to a supplier.
-    static PrintableForm supplierReturnNote(const std::optional<FormParty>& counterparty,
-                                            const StockDocument& document, const std::vector<SqlRow>& lines,
-                                            const FormParty& organization, const std::string& responsible);
+    static PrintableForm supplierReturnNote(const std::optional<FormParty>& counterparty, const StockDocument& document,
+                                            const std::vector<SqlRow>& lines, const FormParty& organization,
+                                            const std::string& responsible);
     // Write-offs, internal use, surpluses and transfers.
     static PrintableForm writeOffAct(const StockDocument& document, const std::vector<SqlRow>& lines,
                                      const FormParty& organization, const std::string& responsible);

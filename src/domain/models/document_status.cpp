@@ -14,10 +14,14 @@ DocumentStatus DocumentStatus::parse(const SqlValue& value) {
 
 std::string_view DocumentStatus::name() const {
     switch (value_) {
-    case draft: return "draft";
-    case posted: return "posted";
-    case cancelled: return "cancelled";
-    case corrected: return "corrected";
+        case draft:
+            return "draft";
+        case posted:
+            return "posted";
+        case cancelled:
+            return "cancelled";
+        case corrected:
+            return "corrected";
     }
     return "posted";
 }

@@ -19,8 +19,6 @@ bool Employee::can(std::string_view code) const {
     return isAdmin() || f_.permissions.find(std::string(code)) != f_.permissions.end();
 }
 
-std::string Employee::roleTitle(std::string_view role) {
-    return role == adminRole ? "Администратор" : "Кассир";
-}
+std::string Employee::roleTitle(std::string_view role) { return role == adminRole ? "Администратор" : "Кассир"; }
 
 }  // namespace kavro

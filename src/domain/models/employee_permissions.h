@@ -32,9 +32,9 @@ public:
 
     // Every code, in the order the program lists them.
     static constexpr std::array<std::string_view, 17> all{
-        sell, returns, cash, viewCosts, editProducts, stockDocuments, viewReports, sendReports, printLabels,
-        manageEmployees, manageSettings, manageExpenses, viewProfit, viewTaxes, giveDiscount, manageSuppliers,
-        manageCustomers};
+        sell,        returns,     cash,         viewCosts,       editProducts,   stockDocuments,
+        viewReports, sendReports, printLabels,  manageEmployees, manageSettings, manageExpenses,
+        viewProfit,  viewTaxes,   giveDiscount, manageSuppliers, manageCustomers};
 
     static bool isKnown(std::string_view code);
     // Blank text is {"sell"} (the column's default); otherwise the known codes among the

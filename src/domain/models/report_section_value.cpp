@@ -9,38 +9,56 @@ namespace kavro {
 
 const ReportSectionSet& ReportSectionValue::all() {
     static const ReportSectionSet sections{
-        ReportSection::summary,  ReportSection::products,       ReportSection::inventory,
-        ReportSection::receipts, ReportSection::employees,      ReportSection::cash,
+        ReportSection::summary,        ReportSection::products,    ReportSection::inventory,
+        ReportSection::receipts,       ReportSection::employees,   ReportSection::cash,
         ReportSection::stockMovements, ReportSection::topProducts, ReportSection::lowStock};
     return sections;
 }
 
 std::string_view ReportSectionValue::name(ReportSection section) {
     switch (section) {
-    case ReportSection::summary: return "summary";
-    case ReportSection::products: return "products";
-    case ReportSection::inventory: return "inventory";
-    case ReportSection::receipts: return "receipts";
-    case ReportSection::employees: return "employees";
-    case ReportSection::cash: return "cash";
-    case ReportSection::stockMovements: return "stockMovements";
-    case ReportSection::topProducts: return "topProducts";
-    case ReportSection::lowStock: return "lowStock";
+        case ReportSection::summary:
+            return "summary";
+        case ReportSection::products:
+            return "products";
+        case ReportSection::inventory:
+            return "inventory";
+        case ReportSection::receipts:
+            return "receipts";
+        case ReportSection::employees:
+            return "employees";
+        case ReportSection::cash:
+            return "cash";
+        case ReportSection::stockMovements:
+            return "stockMovements";
+        case ReportSection::topProducts:
+            return "topProducts";
+        case ReportSection::lowStock:
+            return "lowStock";
     }
     return "summary";
 }
 
 std::string_view ReportSectionValue::title(ReportSection section) {
     switch (section) {
-    case ReportSection::summary: return "Основные показатели";
-    case ReportSection::products: return "Товары и остатки";
-    case ReportSection::inventory: return "Инвентаризации";
-    case ReportSection::receipts: return "Поступления";
-    case ReportSection::employees: return "Работа сотрудников";
-    case ReportSection::cash: return "Движение денег";
-    case ReportSection::stockMovements: return "Движение товаров";
-    case ReportSection::topProducts: return "Популярные товары";
-    case ReportSection::lowStock: return "Низкие остатки";
+        case ReportSection::summary:
+            return "Основные показатели";
+        case ReportSection::products:
+            return "Товары и остатки";
+        case ReportSection::inventory:
+            return "Инвентаризации";
+        case ReportSection::receipts:
+            return "Поступления";
+        case ReportSection::employees:
+            return "Работа сотрудников";
+        case ReportSection::cash:
+            return "Движение денег";
+        case ReportSection::stockMovements:
+            return "Движение товаров";
+        case ReportSection::topProducts:
+            return "Популярные товары";
+        case ReportSection::lowStock:
+            return "Низкие остатки";
     }
     return "Основные показатели";
 }

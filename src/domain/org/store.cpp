@@ -7,7 +7,10 @@
 namespace kavro {
 
 Store::Store(std::int64_t id, std::int64_t organizationId, std::string name, std::string address, bool archived)
-    : id_(id), organizationId_(organizationId), name_(std::move(name)), address_(std::move(address)),
+    : id_(id),
+      organizationId_(organizationId),
+      name_(std::move(name)),
+      address_(std::move(address)),
       archived_(archived) {}
 
 Store Store::fromMap(const SqlRow& row) {

@@ -29,9 +29,7 @@ public:
     Money creditLimitMoney() const { return f_.creditLimitMoney; }
 
     // Positive: the customer owes; negative: the customer has paid ahead.
-    Money balanceMoney() const {
-        return f_.creditSalesMoney + f_.refundsMoney - f_.repaymentsMoney - f_.advancesMoney;
-    }
+    Money balanceMoney() const { return f_.creditSalesMoney + f_.refundsMoney - f_.repaymentsMoney - f_.advancesMoney; }
     bool isInDebt() const { return balanceMoney() > Money::zero; }
     bool hasAdvance() const { return balanceMoney() < Money::zero; }
     // Zero without a limit; otherwise what is left of it, never below zero.

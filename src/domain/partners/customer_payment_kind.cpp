@@ -10,18 +10,24 @@ CustomerPaymentKind CustomerPaymentKind::parse(std::string_view code) {
 
 std::string_view CustomerPaymentKind::name() const {
     switch (value_) {
-    case repayment: return "repayment";
-    case advance: return "advance";
-    case refund: return "refund";
+        case repayment:
+            return "repayment";
+        case advance:
+            return "advance";
+        case refund:
+            return "refund";
     }
     return "repayment";
 }
 
 std::string_view CustomerPaymentKind::title() const {
     switch (value_) {
-    case repayment: return "Погашение долга";
-    case advance: return "Аванс покупателя";
-    case refund: return "Возврат денег покупателю";
+        case repayment:
+            return "Погашение долга";
+        case advance:
+            return "Аванс покупателя";
+        case refund:
+            return "Возврат денег покупателю";
     }
     return "Погашение долга";
 }

@@ -24,9 +24,7 @@ Batch Batch::fromMap(const SqlRow& row) {
                  f.number("qty_left"), f.instant("expires_at"), f.text("batch_number"), f.text("supplier_name"));
 }
 
-Money Batch::valueMoney() const {
-    return cost_.multiply(quantityLeft_);
-}
+Money Batch::valueMoney() const { return cost_.multiply(quantityLeft_); }
 
 std::optional<std::int64_t> Batch::daysToExpiry() const {
     if (!expiresAt_) return std::nullopt;

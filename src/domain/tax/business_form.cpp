@@ -4,8 +4,6 @@ namespace kavro {
 
 std::string businessFormCode(BusinessForm form) { return form == BusinessForm::ooo ? "ooo" : "ip"; }
 
-BusinessForm parseBusinessForm(std::string_view code) {
-    return code == "ooo" ? BusinessForm::ooo : BusinessForm::ip;
-}
+BusinessForm parseBusinessForm(std::string_view code) { return code == "ooo" ? BusinessForm::ooo : BusinessForm::ip; }
 
 }  // namespace kavro

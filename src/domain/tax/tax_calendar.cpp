@@ -40,7 +40,8 @@ std::vector<TaxDeadline> taxCalendar(int year, const TaxProfile& profile, const 
     if (!company) {
         out.push_back(deadline("Фиксированные страховые взносы за " + y + " год", localInstant(year, 12, 28),
                                "Уплата до конца года уменьшает налог этого года"));
-        out.push_back(deadline("Взносы 1 % с дохода свыше 300 000 ₽", localInstant(year + 1, 7, 1)));
+        out.push_back(
+            deadline("Взносы 1 % с дохода свыше 300 000 ₽", localInstant(year + 1, 7, 1)));
     }
     if (profile.regime() == TaxRegime::psn) {
         for (const PatentStatus& patent : patents) {

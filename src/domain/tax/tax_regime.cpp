@@ -4,10 +4,14 @@ namespace kavro {
 
 std::string taxRegimeCode(TaxRegime regime) {
     switch (regime) {
-        case TaxRegime::psn: return "psn";
-        case TaxRegime::usnIncome: return "usn_income";
-        case TaxRegime::usnIncomeExpense: return "usn_income_expense";
-        case TaxRegime::none: break;
+        case TaxRegime::psn:
+            return "psn";
+        case TaxRegime::usnIncome:
+            return "usn_income";
+        case TaxRegime::usnIncomeExpense:
+            return "usn_income_expense";
+        case TaxRegime::none:
+            break;
     }
     return "none";
 }

@@ -1,13 +1,12 @@
 #include "host/platform/cups_print_service.h"
 
+#include <QPrinterInfo>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include <cups/cups.h>
-
-#include <QPrinterInfo>
 
 #include "core/errors/format_exception.h"
 #include "data/services/printing/print_dialog.h"

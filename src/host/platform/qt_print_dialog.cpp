@@ -12,10 +12,10 @@ std::optional<PrintChoice> QtPrintDialog::choose(const std::string& jobName, con
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromStdString(jobName));
     const QPageSize size(QSizeF(offered.width, offered.height), QPageSize::Point, QString(), QPageSize::ExactMatch);
-    printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait,
-                                      QMarginsF(offered.marginLeft, offered.marginTop, offered.marginRight,
-                                                offered.marginBottom),
-                                      QPageLayout::Point));
+    printer.setPageLayout(
+        QPageLayout(size, QPageLayout::Portrait,
+                    QMarginsF(offered.marginLeft, offered.marginTop, offered.marginRight, offered.marginBottom),
+                    QPageLayout::Point));
 
     QPrintDialog dialog(&printer, QApplication::activeWindow());
     dialog.setWindowTitle(QString::fromStdString(jobName));
@@ -31,8 +31,12 @@ std::optional<PrintChoice> QtPrintDialog::choose(const std::string& jobName, con
     const QSizeF page = layout.pageSize().size(QPageSize::Point);
     const bool landscape = layout.orientation() == QPageLayout::Landscape;
     const QMarginsF margins = layout.margins(QPageLayout::Point);
-    choice.format = {landscape ? page.height() : page.width(), landscape ? page.width() : page.height(),
-                     margins.left(), margins.top(), margins.right(), margins.bottom()};
+    choice.format = {landscape ? page.height() : page.width(),
+                     landscape ? page.width() : page.height(),
+                     margins.left(),
+                     margins.top(),
+                     margins.right(),
+                     margins.bottom()};
     return choice;
 }
 

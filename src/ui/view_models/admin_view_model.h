@@ -1,13 +1,12 @@
 #pragma once
 
+#include <QObject>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <QObject>
 
 #include "core/time/period.h"
 #include "data/services/database/backup_file.h"
@@ -37,9 +36,8 @@ public:
     // Only a logged-in employee who may manage employees changes them. Who is not an
     // administrator may neither touch an administrator's card nor make anyone one, and may
     // grant only rights held themselves.
-    void saveEmployee(std::optional<std::int64_t> id, const std::string& name,
-                      const std::set<std::string>& permissions, const std::optional<std::string>& pin,
-                      const std::string& role);
+    void saveEmployee(std::optional<std::int64_t> id, const std::string& name, const std::set<std::string>& permissions,
+                      const std::optional<std::string>& pin, const std::string& role);
     void archiveEmployee(std::int64_t id);
 
     void saveSettings(const std::map<std::string, std::string>& pairs);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -8,9 +10,6 @@
 #include <mutex>
 #include <thread>
 #include <utility>
-
-#include <QObject>
-#include <QPointer>
 
 namespace kavro {
 
@@ -39,8 +38,7 @@ public:
     // Queues `read`; its result goes to `deliver`, or its exception to `failed`, on the UI thread,
     // only while `receiver` lives. A failure with no `failed` is dropped.
     template <class Read, class Deliver>
-    void run(QObject* receiver, Read read, Deliver deliver,
-             std::function<void(std::exception_ptr)> failed = nullptr);
+    void run(QObject* receiver, Read read, Deliver deliver, std::function<void(std::exception_ptr)> failed = nullptr);
 
     // Reads queued or running, deliveries not yet made included.
     int pending() const { return pending_; }
@@ -84,11 +82,12 @@ private:
 };
 
 template <class Read, class Deliver>
-void BackgroundReads::run(QObject* receiver, Read read, Deliver deliver, std::function<void(std::exception_ptr)> failed) {
+void BackgroundReads::run(QObject* receiver, Read read, Deliver deliver,
+                          std::function<void(std::exception_ptr)> failed) {
     ++pending_;
     QPointer<QObject> target(receiver);
-    enqueue([this, target, read = std::move(read), deliver = std::move(deliver),
-             failed = std::move(failed)](KavroRepository* repository, std::exception_ptr error) mutable {
+    enqueue([this, target, read = std::move(read), deliver = std::move(deliver), failed = std::move(failed)](
+                KavroRepository* repository, std::exception_ptr error) mutable {
         using Result = decltype(read(*repository));
         std::shared_ptr<Result> result;
         if (!error) {

@@ -1,20 +1,19 @@
 #pragma once
 
+#include <QObject>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <QObject>
-
+#include "data/repositories/products/product_page.h"
 #include "domain/models/product.h"
 #include "domain/models/stock_document.h"
 #include "domain/models/supplier.h"
 #include "domain/stock/document_line_input.h"
 #include "domain/stock/product_input.h"
 #include "domain/stock/usage_counts.h"
-#include "data/repositories/products/product_page.h"
 
 namespace kavro {
 

@@ -48,11 +48,13 @@ public:
 };
 
 // A code without a title here could never be granted from the employee dialog.
-static_assert([] {
-    for (std::size_t i = 0; i < PermissionTitles::all.size(); ++i) {
-        if (PermissionTitles::all[i].code != EmployeePermissions::all[i]) return false;
-    }
-    return true;
-}(), "every permission code needs its title, in the program's order");
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < PermissionTitles::all.size(); ++i) {
+            if (PermissionTitles::all[i].code != EmployeePermissions::all[i]) return false;
+        }
+        return true;
+    }(),
+    "every permission code needs its title, in the program's order");
 
 }  // namespace kavro

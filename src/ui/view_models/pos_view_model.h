@@ -1,18 +1,17 @@
 #pragma once
 
+#include <QObject>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <QObject>
-
 #include "core/money/money.h"
+#include "data/repositories/products/product_page.h"
 #include "domain/models/cart_item.h"
 #include "domain/models/employee.h"
 #include "domain/models/product.h"
 #include "domain/models/sale.h"
-#include "data/repositories/products/product_page.h"
 #include "domain/models/sale_details.h"
 
 namespace kavro {

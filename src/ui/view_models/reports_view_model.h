@@ -1,13 +1,12 @@
 #pragma once
 
+#include <QObject>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
-
-#include <QObject>
 
 #include "core/money/money.h"
 #include "core/time/period.h"

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <optional>
 #include <string>
-
-#include <QObject>
 
 #include "core/money/money.h"
 #include "domain/models/employee.h"

@@ -1,10 +1,10 @@
 #include "core/money/money.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <limits>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 #include "core/sql/sql_value.h"
 
@@ -81,16 +81,35 @@ TEST(Money, EveryOperationBeyondTheInt64RangeRaisesInsteadOfWrapping) {
         {"a - (-b)", [&] { return top - (-kopeck); }},
         {"-a", [&] { return -bottom; }},
         {"abs", [&] { return bottom.abs(); }},
-        {"+=", [&] { Money m = top; m += kopeck; return m; }},
-        {"-=", [&] { Money m = bottom; m -= kopeck; return m; }},
-        {"sum", [&] { return Money::sum({top, kopeck}); }},
-        {"sum of two halves and a kopeck", [&] { return Money::sum({Money::fromMinor(kMax / 2 + 1), Money::fromMinor(kMax / 2 + 1)}); }},
+        {"+=",
+         [&] {
+             Money m = top;
+             m += kopeck;
+             return m;
+         }},
+        {"-=",
+         [&] {
+             Money m = bottom;
+             m -= kopeck;
+             return m;
+         }},
+        {"sum",
+         [&] {
+             return Money::sum({top, kopeck});
+         }},
+        {"sum of two halves and a kopeck",
+         [&] {
+             return Money::sum({Money::fromMinor(kMax / 2 + 1), Money::fromMinor(kMax / 2 + 1)});
+         }},
         {"multiply", [&] { return top.multiply(2.0); }},
         {"multiply to infinity", [&] { return top.multiply(1e300); }},
         {"percent", [&] { return Money::fromMinor(kMax / 2).percent(300); }},
         {"fromRubles", [] { return Money::fromRubles(1e17); }},
         {"fromRubles to infinity", [] { return Money::fromRubles(1e307); }},
-        {"allocateByWeights", [&] { return top.allocateByWeights({-1.0, 2.0}).front(); }},
+        {"allocateByWeights",
+         [&] {
+             return top.allocateByWeights({-1.0, 2.0}).front();
+         }},
     };
     for (const auto& c : overflowing) {
         SCOPED_TRACE(c.name);
@@ -116,11 +135,7 @@ TEST(Money, AllocateSplitsWithinOneKopeck) {
         std::vector<std::int64_t> expected;
     };
     const Case cases[] = {
-        {100, 3, {34, 33, 33}},
-        {-100, 3, {-34, -33, -33}},
-        {5, 1, {5}},
-        {2, 4, {1, 1, 0, 0}},
-        {0, 2, {0, 0}},
+        {100, 3, {34, 33, 33}}, {-100, 3, {-34, -33, -33}}, {5, 1, {5}}, {2, 4, {1, 1, 0, 0}}, {0, 2, {0, 0}},
     };
     for (const auto& c : cases) EXPECT_EQ(minors(Money::fromMinor(c.amount).allocate(c.n)), c.expected) << c.amount;
 }

@@ -1,10 +1,10 @@
 #include "core/money/rounding.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 namespace kavro {
 namespace {
@@ -44,10 +44,8 @@ TEST(RoundToInt, RoundsTheMagnitudeByModeAndRestoresTheSign) {
 TEST(RoundToInt, RefusesWhatHasNoWholeValue) {
     const double inf = std::numeric_limits<double>::infinity();
     const std::pair<double, const char*> cases[] = {
-        {std::nan(""), "Нельзя округлить NaN"},
-        {inf, "Нельзя округлить Infinity"},
-        {-inf, "Нельзя округлить -Infinity"},
-        {1e19, "Нельзя округлить 10000000000000000000.0"},
+        {std::nan(""), "Нельзя округлить NaN"}, {inf, "Нельзя округлить Infinity"},
+        {-inf, "Нельзя округлить -Infinity"},   {1e19, "Нельзя округлить 10000000000000000000.0"},
         {-1e300, "Нельзя округлить -1e+300"},
     };
     for (const auto& [value, message] : cases) {

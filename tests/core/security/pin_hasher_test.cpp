@@ -1,8 +1,8 @@
 #include "core/security/pin_hasher.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace kavro {
 namespace {
@@ -37,8 +37,8 @@ TEST(PinHasherTest, ClearPinIsFourToSixAsciiDigits) {
         const char* text;
         bool clear;
     } cases[] = {
-        {"1234", true},   {"12345", true},   {"000000", true}, {"123", false},   {"1234567", false},
-        {"", false},      {"12a4", false},   {" 1234", false}, {"1234\n", false}, {"-1234", false},
+        {"1234", true},   {"12345", true}, {"000000", true}, {"123", false},    {"1234567", false},
+        {"", false},      {"12a4", false}, {" 1234", false}, {"1234\n", false}, {"-1234", false},
         {"12.34", false}, {"١٢٣٤", false},  // Arabic-Indic digits are not accepted as a PIN
     };
     for (const auto& c : cases) EXPECT_EQ(PinHasher::isClearPin(c.text), c.clear) << c.text;

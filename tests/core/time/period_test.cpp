@@ -43,7 +43,8 @@ TEST_F(PeriodTest, UnboundedRangeHasFixedTextBounds) {
 }
 
 TEST_F(PeriodTest, FormatForSqlZeroFillsTheYear) {
-    EXPECT_EQ(Period::formatForSql(Period::parseSql(std::string("0999-05-06 07:08:09")).value()), "0999-05-06 07:08:09");
+    EXPECT_EQ(Period::formatForSql(Period::parseSql(std::string("0999-05-06 07:08:09")).value()),
+              "0999-05-06 07:08:09");
     EXPECT_EQ(Period::formatForSql(0), "1970-01-01 00:00:00");
     EXPECT_EQ(Period::formatForSql(-1), "1969-12-31 23:59:59");
 }
@@ -56,9 +57,9 @@ TEST_F(PeriodTest, ParseSqlReadsStoredUtcText) {
     EXPECT_EQ(localTime(*a).tm_hour, 13);  // Moscow is UTC+3
     EXPECT_EQ(Period::parseSql(SqlValue(" 2026-01-05 10:20:30.123 ")), a);
     EXPECT_EQ(Period::parseSql(SqlValue("2026-01-05")), Period::parseSql(SqlValue("2026-01-05 00:00:00")));
-    for (const SqlValue& bad : {SqlValue(), SqlValue(""), SqlValue("   "), SqlValue(12345), SqlValue("yesterday"),
-                                SqlValue("2026-01-05 10:20:30+03:00"), SqlValue("2026-02-30 10:00:00"),
-                                SqlValue("2026-13-01")}) {
+    for (const SqlValue& bad :
+         {SqlValue(), SqlValue(""), SqlValue("   "), SqlValue(12345), SqlValue("yesterday"),
+          SqlValue("2026-01-05 10:20:30+03:00"), SqlValue("2026-02-30 10:00:00"), SqlValue("2026-13-01")}) {
         EXPECT_FALSE(Period::parseSql(bad).has_value()) << bad.text();
     }
 }

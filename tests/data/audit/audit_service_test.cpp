@@ -1,12 +1,12 @@
 #include "data/audit/audit_service.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "core/sql/sql_row.h"
 #include "core/time/app_clock.h"
@@ -150,8 +150,8 @@ TEST(AuditEntryTest, ChangeShowsWhicheverSideIsThere) {
 }
 
 TEST(AuditEntryTest, FromMapReadsNullTextsAsEmptyAndTitlesTheAction) {
-    const SqlRow row{{"at", "2026-03-07 06:05:03"}, {"employee_name", nullptr}, {"action", "backup.restored"},
-                     {"old_value", nullptr},       {"new_value", "/x/kavro.db"}, {"reason", nullptr}};
+    const SqlRow row{{"at", "2026-03-07 06:05:03"}, {"employee_name", nullptr},   {"action", "backup.restored"},
+                     {"old_value", nullptr},        {"new_value", "/x/kavro.db"}, {"reason", nullptr}};
     const AuditEntry entry = AuditEntry::fromMap(row);
     EXPECT_EQ(entry.at(), *Period::parseSql(std::string("2026-03-07 06:05:03")));
     EXPECT_EQ(entry.employeeName(), "");

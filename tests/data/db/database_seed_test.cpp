@@ -1,11 +1,11 @@
 #include "data/db/database_seed.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/security/pin_hasher.h"
 #include "data/db/program_settings.h"
@@ -35,8 +35,8 @@ protected:
             CREATE UNIQUE INDEX idx_employees_pin_unique ON employees(pin) WHERE archived = 0;)");
     }
 
-    std::int64_t addEmployee(const std::string& name, const std::string& pin, const std::string& role,
-                             int archived = 0, const std::string& permissions = "sell") {
+    std::int64_t addEmployee(const std::string& name, const std::string& pin, const std::string& role, int archived = 0,
+                             const std::string& permissions = "sell") {
         db.execute("INSERT INTO employees (name, pin, role, archived, permissions) VALUES (?, ?, ?, ?, ?)",
                    {name, pin, role, archived, permissions});
         return db.lastInsertRowid();
@@ -115,13 +115,13 @@ TEST_F(DatabaseSeedTest, AnAdministratorCanAlwaysLogIn) {
         std::vector<std::tuple<const char*, std::string, const char*, int>> staff;  // name, pin, role, archived
         int expectedAdminIndex;  // employee that must log in as administrator with 9274; -1: none changed
     } cases[] = {
-        {"only administrator has a two-digit PIN",
-         {{"Касса", hashed, "cashier", 0}, {"Анна", "12", "admin", 0}}, 1},
+        {"only administrator has a two-digit PIN", {{"Касса", hashed, "cashier", 0}, {"Анна", "12", "admin", 0}}, 1},
         {"only administrator has an empty PIN", {{"Анна", "", "admin", 0}}, 0},
-        {"the lowest id of several unusable administrators",
-         {{"Анна", "x", "admin", 0}, {"Борис", "", "admin", 0}}, 0},
+        {"the lowest id of several unusable administrators", {{"Анна", "x", "admin", 0}, {"Борис", "", "admin", 0}}, 0},
         {"administrators archived: first active employee takes over",
-         {{"Анна", hashed, "admin", 1}, {"Архив", "", "cashier", 1}, {"Касса", "ab", "cashier", 0},
+         {{"Анна", hashed, "admin", 1},
+          {"Архив", "", "cashier", 1},
+          {"Касса", "ab", "cashier", 0},
           {"Склад", "", "cashier", 0}},
          2},
         {"everybody archived", {{"Анна", "12", "admin", 1}, {"Касса", "", "cashier", 1}}, -1},
@@ -153,8 +153,8 @@ TEST_F(DatabaseSeedTest, AnAdministratorCanAlwaysLogIn) {
 }
 
 TEST_F(DatabaseSeedTest, StoredDefaultAdministratorPinIsUsedWhenItIsAPin) {
-    for (const auto& [stored, expected] : {std::pair{"482913", "482913"}, std::pair{"", "9274"},
-                                           std::pair{"12ab", "9274"}}) {
+    for (const auto& [stored, expected] :
+         {std::pair{"482913", "482913"}, std::pair{"", "9274"}, std::pair{"12ab", "9274"}}) {
         SCOPED_TRACE(stored);
         db.exec("DELETE FROM employees");
         db.execute("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)",

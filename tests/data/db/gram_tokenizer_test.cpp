@@ -1,9 +1,9 @@
 #include "data/db/gram_tokenizer.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_error.h"
@@ -16,8 +16,9 @@ class GramTokenizerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         db_.exec("CREATE VIRTUAL TABLE docs USING fts5(name, code, tokenize = 'grams')");
-        db_.exec("INSERT INTO docs (rowid, name, code) VALUES (1, 'молоко', 'ab-12'), (2, 'кокос', ''), "
-                 "(3, 'мол', 'око'), (4, 'м', 'x'), (5, 'ёж и ёлка', '')");
+        db_.exec(
+            "INSERT INTO docs (rowid, name, code) VALUES (1, 'молоко', 'ab-12'), (2, 'кокос', ''), "
+            "(3, 'мол', 'око'), (4, 'м', 'x'), (5, 'ёж и ёлка', '')");
     }
     std::vector<std::int64_t> matching(const std::string& query) {
         std::vector<std::int64_t> rows;
@@ -37,16 +38,16 @@ TEST_F(GramTokenizerTest, AQuotedPhraseFindsExactlyTheColumnsHoldingItsText) {
         std::vector<std::int64_t> rows;
     };
     for (const Case& c : std::vector<Case>{
-             {"\"м\"", {1, 3, 4}},          // one character, also a column of one
-             {"\"ко\"", {1, 2, 3}},         // two, also at a column's end
-             {"\"око\"", {1, 2, 3}},        // three, in either column
+             {"\"м\"", {1, 3, 4}},    // one character, also a column of one
+             {"\"ко\"", {1, 2, 3}},   // two, also at a column's end
+             {"\"око\"", {1, 2, 3}},  // three, in either column
              {"\"кос\"", {2}},
-             {"\"олоко\"", {1}},            // longer: its three-character pieces in a row
+             {"\"олоко\"", {1}},  // longer: its three-character pieces in a row
              {"\"молоко\"", {1}},
-             {"\"моко\"", {}},              // pieces that each occur, but not in a row
+             {"\"моко\"", {}},  // pieces that each occur, but not in a row
              {"\"молоко\" AND \"ab\"", {1}},
              {"\"мол\" AND \"око\"", {1, 3}},
-             {"\"ж и ё\"", {5}},            // spaces are characters too
+             {"\"ж и ё\"", {5}},  // spaces are characters too
              {"\"b-1\"", {1}},
              {"\"мо\" AND \"x\"", {}},
          }) {

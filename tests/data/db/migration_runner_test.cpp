@@ -1,13 +1,13 @@
 #include "data/db/migration_runner.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "data/db/migration_registry.h"
 #include "data/db/schema_too_new_exception.h"
@@ -24,8 +24,7 @@ using Log = std::vector<std::string>;
 // A migration whose body is given by the test; it logs each run as "up N".
 class FakeMigration final : public Migration {
 public:
-    FakeMigration(int version, std::string fingerprint, Log& log,
-                  std::function<void(SqliteConnection&)> body = {})
+    FakeMigration(int version, std::string fingerprint, Log& log, std::function<void(SqliteConnection&)> body = {})
         : version_(version), fingerprint_(std::move(fingerprint)), log_(log), body_(std::move(body)) {}
 
     int version() const override { return version_; }
@@ -66,8 +65,8 @@ protected:
     }
 
     MigrationRunner runner(MigrationList list) {
-        return MigrationRunner(db, [this](int found) { log.push_back("backup " + std::to_string(found)); },
-                               std::move(list));
+        return MigrationRunner(
+            db, [this](int found) { log.push_back("backup " + std::to_string(found)); }, std::move(list));
     }
 
     int userVersion() { return static_cast<int>(db.scalar("PRAGMA user_version").toInt().value_or(-1)); }
@@ -223,7 +222,8 @@ TEST_F(MigrationRunnerTest, FailingBackupStopsTheRunBeforeAnyMigration) {
     db.exec("PRAGMA foreign_keys = ON");
     log.clear();
 
-    MigrationRunner r(db, [](int) { throw std::runtime_error("disk full"); }, fakes(3));
+    MigrationRunner r(
+        db, [](int) { throw std::runtime_error("disk full"); }, fakes(3));
     EXPECT_THROW(
         {
             try {
@@ -265,11 +265,20 @@ TEST_F(MigrationRunnerTest, DuplicateVersionsAreAProgrammingError) {
 
 TEST(MigrationRegistryTest, HoldsTheFourteenMigrationsInOrder) {
     const char* const names[] = {
-        "baseline_1_3_0",      "money_in_kopecks_and_foreign_keys", "audit_log",
-        "document_lifecycle",  "partial_returns",                   "batches_and_costing",
-        "suppliers_and_payables", "expenses_and_price_history",     "batch_history_survives_delete",
-        "stores_and_warehouses",  "tax_module_foundation",          "discounts_and_split_payment",
-        "customers_and_credit_sales", "warehouse_documents",
+        "baseline_1_3_0",
+        "money_in_kopecks_and_foreign_keys",
+        "audit_log",
+        "document_lifecycle",
+        "partial_returns",
+        "batches_and_costing",
+        "suppliers_and_payables",
+        "expenses_and_price_history",
+        "batch_history_survives_delete",
+        "stores_and_warehouses",
+        "tax_module_foundation",
+        "discounts_and_split_payment",
+        "customers_and_credit_sales",
+        "warehouse_documents",
     };
     const MigrationList registry = migrationRegistry();
     ASSERT_EQ(registry.size(), std::size(names));

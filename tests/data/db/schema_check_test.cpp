@@ -1,10 +1,10 @@
 #include "data/db/schema_check.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "data/db/migrations/legacy_fixtures.h"
 #include "data/db/sqlite_connection.h"
@@ -20,7 +20,8 @@ std::vector<std::string> sorted(std::vector<std::string> names) {
 
 std::vector<std::string> tablesIn(SqliteConnection& db) {
     std::vector<std::string> names;
-    for (const auto& row : db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")) {
+    for (const auto& row :
+         db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")) {
         names.push_back(row["name"].text());
     }
     return sorted(names);

@@ -1,8 +1,8 @@
 #include "data/db/schema_utils.h"
 
-#include <gtest/gtest.h>
-
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 #include "data/db/sqlite_connection.h"
 #include "support/temp_dir.h"
@@ -37,7 +37,7 @@ TEST_F(SchemaUtilsTest, AddColumnIfMissingAddsOnceWithItsDefinition) {
     addColumnIfMissing(db, "sales", "employee_id", "INTEGER");
     addColumnIfMissing(db, "sales", "note", "TEXT NOT NULL DEFAULT 'нет'");
     addColumnIfMissing(db, "sales", "note", "TEXT NOT NULL DEFAULT 'нет'");  // second call: no-op
-    addColumnIfMissing(db, "sales", "TOTAL", "INTEGER");  // same column in another case: no-op
+    addColumnIfMissing(db, "sales", "TOTAL", "INTEGER");                     // same column in another case: no-op
 
     EXPECT_EQ(tableColumns(db, "sales"), (std::set<std::string>{"id", "total", "employee_id", "note"}));
     const auto row = db.queryOne("SELECT employee_id, note FROM sales");
@@ -52,8 +52,8 @@ TEST_F(SchemaUtilsTest, AddColumnIfMissingOnMissingTableDoesNothing) {
 }
 
 TEST_F(SchemaUtilsTest, NamesThatAreNotPlainIdentifiersAreRefused) {
-    for (const char* name : {"", "1sales", "sales; DROP TABLE sales", "sales--", "sa les", "\"sales\"",
-                             "sales'", "sales)", "продажи"}) {
+    for (const char* name :
+         {"", "1sales", "sales; DROP TABLE sales", "sales--", "sa les", "\"sales\"", "sales'", "sales)", "продажи"}) {
         EXPECT_THROW(tableExists(db, name), std::invalid_argument) << name;
         EXPECT_THROW(tableColumns(db, name), std::invalid_argument) << name;
         EXPECT_THROW(addColumnIfMissing(db, name, "x", "INTEGER"), std::invalid_argument) << name;

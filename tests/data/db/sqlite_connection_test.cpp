@@ -1,13 +1,13 @@
 #include "data/db/sqlite_connection.h"
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "data/db/sqlite_error.h"
 #include "data/services/database/database_service.h"

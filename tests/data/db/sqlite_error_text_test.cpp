@@ -1,11 +1,11 @@
 #include "data/db/sqlite_error_text.h"
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <fstream>
 #include <stdexcept>
 #include <string>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "core/errors/format_exception.h"
 #include "data/db/sqlite_connection.h"
@@ -75,21 +75,26 @@ TEST(SqliteErrorTextTest, RealEngineFailuresAreRecognised) {
     SqliteConnection writer(path);
     writer.exec("BEGIN IMMEDIATE");
     SqliteConnection other(path);
-    EXPECT_TRUE(failureOf([&] { other.exec("INSERT INTO t VALUES (1)"); })
-                    .starts_with("База занята другой операцией, повторите через несколько секунд\n"));
+    EXPECT_TRUE(failureOf([&] {
+                    other.exec("INSERT INTO t VALUES (1)");
+                }).starts_with("База занята другой операцией, повторите через несколько секунд\n"));
     writer.exec("ROLLBACK");
 
     SqliteConnection reader(path, SqliteConnection::Mode::readOnly);
-    EXPECT_TRUE(failureOf([&] { reader.exec("INSERT INTO t VALUES (1)"); })
-                    .starts_with("База открыта только для чтения: проверьте права на файл и папку\n"));
+    EXPECT_TRUE(failureOf([&] {
+                    reader.exec("INSERT INTO t VALUES (1)");
+                }).starts_with("База открыта только для чтения: проверьте права на файл и папку\n"));
 
-    EXPECT_TRUE(failureOf([&] { SqliteConnection missing(dir.file("no/such/folder/shop.db")); })
-                    .starts_with("Не удаётся открыть файл базы данных: проверьте, что папка с ним доступна и диск подключён\n"));
+    EXPECT_TRUE(
+        failureOf([&] {
+            SqliteConnection missing(dir.file("no/such/folder/shop.db"));
+        }).starts_with("Не удаётся открыть файл базы данных: проверьте, что папка с ним доступна и диск подключён\n"));
 
     const std::string foreign = dir.file("notes.db");
     std::ofstream(foreign) << std::string(4096, 'x');
-    EXPECT_TRUE(failureOf([&] { SqliteConnection(foreign).exec("SELECT * FROM sqlite_master"); })
-                    .starts_with("Файл не является базой данных Kavro или повреждён\n"));
+    EXPECT_TRUE(failureOf([&] {
+                    SqliteConnection(foreign).exec("SELECT * FROM sqlite_master");
+                }).starts_with("Файл не является базой данных Kavro или повреждён\n"));
 }
 
 }  // namespace

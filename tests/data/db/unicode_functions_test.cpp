@@ -17,13 +17,25 @@ TEST(UnicodeFunctions, LikeFoldsCyrillicCaseAndKeepsWildcards) {
         bool matches;
     };
     const Case cases[] = {
-        {"%молоко%", "Молоко 3,2%", true},  {"МОЛ%", "молоко", true},     {"%ёж%", "ЁЖИК", true},
-        {"м_л%", "Мыло", true},            {"%сыр", "Сыр плавленый", false}, {"", "", true},
-        {"%", "", true},                   {"_", "", false},             {"%%a%%b", "xaxb", true},
-        {"straße", "STRASSE", true},       {"milk", "Milk", true},       {"молоко", "молоко!", false},
+        {"%молоко%", "Молоко 3,2%", true},
+        {"МОЛ%", "молоко", true},
+        {"%ёж%", "ЁЖИК", true},
+        {"м_л%", "Мыло", true},
+        {"%сыр", "Сыр плавленый", false},
+        {"", "", true},
+        {"%", "", true},
+        {"_", "", false},
+        {"%%a%%b", "xaxb", true},
+        {"straße", "STRASSE", true},
+        {"milk", "Milk", true},
+        {"молоко", "молоко!", false},
         // A "%" or "_" in the text is a character like any other; the pattern's stay wildcards.
-        {"%ё%", "%-Ё", true},              {"%5%", "5% жирности", true}, {"%0%", "100%", true},
-        {"_%", "%", true},                 {"%a_", "%a%", true},          {"%x%", "%%%", false},
+        {"%ё%", "%-Ё", true},
+        {"%5%", "5% жирности", true},
+        {"%0%", "100%", true},
+        {"_%", "%", true},
+        {"%a_", "%a%", true},
+        {"%x%", "%%%", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(db.scalar("SELECT ulike(?, ?)", {c.pattern, c.text}), SqlValue(c.matches ? 1 : 0))
@@ -43,8 +55,9 @@ TEST(UnicodeFunctions, CollationAndFoldIgnoreCyrillicCase) {
     EXPECT_EQ(db.scalar("SELECT ufold('Молоко')").text(), "молоко");
     db.exec("CREATE TABLE n (name TEXT)");
     db.exec("INSERT INTO n VALUES ('яблоко'), ('Банан'), ('арбуз'), ('Вишня')");
-    EXPECT_EQ(db.scalar("SELECT group_concat(name, ',') FROM (SELECT name FROM n ORDER BY name COLLATE UNOCASE)").text(),
-              "арбуз,Банан,Вишня,яблоко");
+    EXPECT_EQ(
+        db.scalar("SELECT group_concat(name, ',') FROM (SELECT name FROM n ORDER BY name COLLATE UNOCASE)").text(),
+        "арбуз,Банан,Вишня,яблоко");
 }
 
 TEST(UnicodeFunctions, RussianCollationIgnoresCaseAndSortsYoWithYe) {

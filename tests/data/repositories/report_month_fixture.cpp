@@ -41,9 +41,10 @@ std::int64_t ReportMonthFixture::addProduct(const std::string& name, Money price
 
 std::int64_t ReportMonthFixture::insertDocument(const std::string& type, const std::string& status, Money total,
                                                 Instant createdAt, const std::string& note, SqlValue supplierId) {
-    db().execute("INSERT INTO documents (type, status, total_minor, created_at, note, supplier_id) "
-                 "VALUES (?, ?, ?, ?, ?, ?)",
-                 {type, status, total.minor(), Period::formatForSql(createdAt), note, supplierId});
+    db().execute(
+        "INSERT INTO documents (type, status, total_minor, created_at, note, supplier_id) "
+        "VALUES (?, ?, ?, ?, ?, ?)",
+        {type, status, total.minor(), Period::formatForSql(createdAt), note, supplierId});
     return db().lastInsertRowid();
 }
 
@@ -77,7 +78,8 @@ void ReportMonthFixture::SetUp() {
     SalesRepository& sales = repo().sales();
     s1 = sellForCash({{cocoaId, 3}, {honeyId, 2}}, rub(80)).id();
     dateSale(s1, at(2, 3, 11));
-    const std::int64_t honeyLine = count("SELECT id FROM sale_items WHERE sale_id = ? AND product_id = ?", {s1, honeyId});
+    const std::int64_t honeyLine =
+        count("SELECT id FROM sale_items WHERE sale_id = ? AND product_id = ?", {s1, honeyId});
     dateReturn(repo().returns().returnSaleItems(cashierId, {{.quantity = 1, .saleItemId = honeyLine}}, s1),
                at(2, 4, 10));
 

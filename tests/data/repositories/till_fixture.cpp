@@ -66,7 +66,7 @@ Sale TillFixture::sellForCash(const std::vector<std::pair<std::int64_t, double>>
     Money total;
     for (const CartItem& item : items) total += item.totalMoney();
     return repo().sales().createSale(total - discount, Money::zero, discount, discount == Money::zero ? "" : "Акция",
-                             cashierId, items);
+                                     cashierId, items);
 }
 
 std::int64_t TillFixture::count(const std::string& sql, const std::vector<SqlValue>& params) {

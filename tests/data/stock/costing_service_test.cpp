@@ -1,11 +1,11 @@
 #include "data/stock/costing_service.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/errors/format_exception.h"
 #include "core/time/app_clock.h"
@@ -49,14 +49,16 @@ protected:
 
     std::vector<std::int64_t> receiveAll(std::int64_t productId, const std::vector<BatchSpec>& batches) {
         std::vector<std::int64_t> ids;
-        for (const BatchSpec& b : batches) ids.push_back(costing_->receive(Money::fromMinor(b.costMinor), productId, b.qty));
+        for (const BatchSpec& b : batches)
+            ids.push_back(costing_->receive(Money::fromMinor(b.costMinor), productId, b.qty));
         return ids;
     }
 
     void setMethod(const std::string& code) {
-        db().execute("INSERT INTO settings (key, value) VALUES ('costing_method', ?) "
-                     "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                     {code});
+        db().execute(
+            "INSERT INTO settings (key, value) VALUES ('costing_method', ?) "
+            "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+            {code});
     }
 
     std::vector<Consumption> consumptions(const std::vector<std::int64_t>& batchIds, const std::string& refType,
@@ -83,9 +85,7 @@ protected:
         return db().scalar("SELECT avg_cost_minor FROM products WHERE id = ?", {productId}).integer();
     }
 
-    std::int64_t count(const std::string& table) {
-        return db().scalar("SELECT COUNT(*) FROM " + table).integer();
-    }
+    std::int64_t count(const std::string& table) { return db().scalar("SELECT COUNT(*) FROM " + table).integer(); }
 
     test::TempDir home_;
     test::ScopedEnv homeEnv_{"HOME", home_.path().c_str()};
@@ -130,30 +130,86 @@ INSTANTIATE_TEST_SUITE_P(
     FifoAgainstAverage, CostingIssueTable,
     ::testing::Values(
         // 2 at 100,00 then 3 at 130,00; average before the issue 590,00 / 5 = 118,00.
-        IssueCase{"two_batches_fifo", {{2, 10000}, {3, 13000}}, 4, "fifo", 46000, 11500,
-                  {{0, 2, 10000}, {1, 2, 13000}}, {0, 1}, 13000},
-        IssueCase{"two_batches_average", {{2, 10000}, {3, 13000}}, 4, "average", 47200, 11800,
-                  {{0, 2, 10000}, {1, 2, 13000}}, {0, 1}, 13000},
+        IssueCase{"two_batches_fifo",
+                  {{2, 10000}, {3, 13000}},
+                  4,
+                  "fifo",
+                  46000,
+                  11500,
+                  {{0, 2, 10000}, {1, 2, 13000}},
+                  {0, 1},
+                  13000},
+        IssueCase{"two_batches_average",
+                  {{2, 10000}, {3, 13000}},
+                  4,
+                  "average",
+                  47200,
+                  11800,
+                  {{0, 2, 10000}, {1, 2, 13000}},
+                  {0, 1},
+                  13000},
         // Within the first batch both methods consume the same; only the price differs.
-        IssueCase{"first_batch_only_fifo", {{2, 10000}, {3, 13000}}, 1.5, "fifo", 15000, 10000,
-                  {{0, 1.5, 10000}}, {0.5, 3}, 12571},
-        IssueCase{"first_batch_only_average", {{2, 10000}, {3, 13000}}, 1.5, "average", 17700, 11800,
-                  {{0, 1.5, 10000}}, {0.5, 3}, 12571},
+        IssueCase{"first_batch_only_fifo",
+                  {{2, 10000}, {3, 13000}},
+                  1.5,
+                  "fifo",
+                  15000,
+                  10000,
+                  {{0, 1.5, 10000}},
+                  {0.5, 3},
+                  12571},
+        IssueCase{"first_batch_only_average",
+                  {{2, 10000}, {3, 13000}},
+                  1.5,
+                  "average",
+                  17700,
+                  11800,
+                  {{0, 1.5, 10000}},
+                  {0.5, 3},
+                  12571},
         // 1 at 100,00 and 2 at 100,01: average 300,02 / 3 = 100,0067 -> 100,01. Issuing 4 leaves
         // 1 uncovered, priced at that average and with no consumption row; FIFO ends a kopeck lower.
-        IssueCase{"uncovered_rest_fifo", {{1, 10000}, {2, 10001}}, 4, "fifo", 40003, 10001,
-                  {{0, 1, 10000}, {1, 2, 10001}}, {0, 0}, 10001},
-        IssueCase{"uncovered_rest_average", {{1, 10000}, {2, 10001}}, 4, "average", 40004, 10001,
-                  {{0, 1, 10000}, {1, 2, 10001}}, {0, 0}, 10001},
+        IssueCase{"uncovered_rest_fifo",
+                  {{1, 10000}, {2, 10001}},
+                  4,
+                  "fifo",
+                  40003,
+                  10001,
+                  {{0, 1, 10000}, {1, 2, 10001}},
+                  {0, 0},
+                  10001},
+        IssueCase{"uncovered_rest_average",
+                  {{1, 10000}, {2, 10001}},
+                  4,
+                  "average",
+                  40004,
+                  10001,
+                  {{0, 1, 10000}, {1, 2, 10001}},
+                  {0, 0},
+                  10001},
         // Fractions: 1.5 x 33,33 = 49,995 rounds half-up to 50,00 per batch line.
-        IssueCase{"fractional_fifo", {{1.5, 3333}, {1, 1000}}, 2, "fifo", 5500, 2750,
-                  {{0, 1.5, 3333}, {1, 0.5, 1000}}, {0, 0.5}, 1000},
+        IssueCase{"fractional_fifo",
+                  {{1.5, 3333}, {1, 1000}},
+                  2,
+                  "fifo",
+                  5500,
+                  2750,
+                  {{0, 1.5, 3333}, {1, 0.5, 1000}},
+                  {0, 0.5},
+                  1000},
         // Average 59,995 / 2.5 = 23,998 -> 24,00.
-        IssueCase{"fractional_average", {{1.5, 3333}, {1, 1000}}, 2, "average", 4800, 2400,
-                  {{0, 1.5, 3333}, {1, 0.5, 1000}}, {0, 0.5}, 1000},
+        IssueCase{"fractional_average",
+                  {{1.5, 3333}, {1, 1000}},
+                  2,
+                  "average",
+                  4800,
+                  2400,
+                  {{0, 1.5, 3333}, {1, 0.5, 1000}},
+                  {0, 0.5},
+                  1000},
         // Unit cost 10,00 / 3 = 3,333... rounds to 3,33.
-        IssueCase{"unit_cost_rounded", {{1, 0}, {2, 500}}, 3, "fifo", 1000, 333,
-                  {{0, 1, 0}, {1, 2, 500}}, {0, 0}, 333}),
+        IssueCase{
+            "unit_cost_rounded", {{1, 0}, {2, 500}}, 3, "fifo", 1000, 333, {{0, 1, 0}, {1, 2, 500}}, {0, 0}, 333}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CostingServiceTest, IssueWithoutOpenBatchesCostsTheStoredAverageElseTheCardCost) {
@@ -243,9 +299,12 @@ TEST_F(CostingServiceTest, TheAverageStoredAfterEachIssueIsTheOneTheOpenBatchesG
     const std::int64_t product = addProduct(9000);
     receiveAll(product, {{2.5, 10033}, {1.7, 12999}, {0.3, 8700}, {4.25, 11111}});
     const auto fromTheFile = [&] {
-        return db().scalar("SELECT CAST(ROUND(SUM(qty_left * cost_minor) / SUM(qty_left)) AS INTEGER) "
-                           "FROM stock_batches WHERE product_id = ? AND qty_left > 0",
-                           {product}).integer();
+        return db()
+            .scalar(
+                "SELECT CAST(ROUND(SUM(qty_left * cost_minor) / SUM(qty_left)) AS INTEGER) "
+                "FROM stock_batches WHERE product_id = ? AND qty_left > 0",
+                {product})
+            .integer();
     };
     std::int64_t ref = 0;
     for (const double issued : {0.1, 2.45, 1.9, 0.35, 0.7}) {
@@ -264,9 +323,12 @@ TEST_F(CostingServiceTest, TheAverageStoredAfterEachIssueIsTheOneTheOpenBatchesG
 TEST_F(CostingServiceTest, MethodIsFifoOnlyForTheExactCode) {
     db().execute("DELETE FROM settings WHERE key = 'costing_method'");
     EXPECT_EQ(costing_->method(), CostingMethod::average);
-    for (const auto& [code, expected] : std::vector<std::pair<std::string, CostingMethod>>{
-             {"fifo", CostingMethod::fifo}, {"average", CostingMethod::average}, {"FIFO", CostingMethod::average},
-             {"", CostingMethod::average}, {"lifo", CostingMethod::average}}) {
+    for (const auto& [code, expected] :
+         std::vector<std::pair<std::string, CostingMethod>>{{"fifo", CostingMethod::fifo},
+                                                            {"average", CostingMethod::average},
+                                                            {"FIFO", CostingMethod::average},
+                                                            {"", CostingMethod::average},
+                                                            {"lifo", CostingMethod::average}}) {
         setMethod(code);
         EXPECT_EQ(costing_->method(), expected) << code;
     }
@@ -293,7 +355,8 @@ TEST_F(CostingServiceTest, ExpiringListsOpenBatchesDueWithinThirtyDaysSoonestFir
     const Instant now = 1'767'225'600;  // 2026-01-01 00:00:00 UTC
     AppClock::FixedNow clock(now);
     const std::int64_t product = addProduct();
-    const std::vector<std::int64_t> ids = receiveAll(product, {{1, 100}, {1, 100}, {1, 100}, {1, 100}, {1, 100}, {1, 100}});
+    const std::vector<std::int64_t> ids =
+        receiveAll(product, {{1, 100}, {1, 100}, {1, 100}, {1, 100}, {1, 100}, {1, 100}});
     const auto expire = [&](std::size_t i, std::optional<Instant> at) {
         db().execute("UPDATE stock_batches SET expires_at = ? WHERE id = ?",
                      {at ? SqlValue(Period::formatForSql(*at)) : SqlValue(), ids[i]});
@@ -371,8 +434,12 @@ TEST(BatchTest, ValueAndDaysToExpiry) {
 TEST(BatchTest, FromMapReadsMissingValuesAsDefaults) {
     const Instant now = 1'767'225'600;
     AppClock::FixedNow clock(now);
-    const Batch b = Batch::fromMap(SqlRow{{"id", 4}, {"cost_minor", 250}, {"qty", 3.0}, {"qty_left", 1.0},
-                                          {"received_at", SqlValue()}, {"expires_at", "2026-01-03 00:00:00"},
+    const Batch b = Batch::fromMap(SqlRow{{"id", 4},
+                                          {"cost_minor", 250},
+                                          {"qty", 3.0},
+                                          {"qty_left", 1.0},
+                                          {"received_at", SqlValue()},
+                                          {"expires_at", "2026-01-03 00:00:00"},
                                           {"batch_number", SqlValue()}});
     EXPECT_EQ(b.id(), 4);
     EXPECT_EQ(b.receivedAt(), now);

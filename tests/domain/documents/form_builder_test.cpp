@@ -47,7 +47,8 @@ TEST(FormBuilderTest, ADeliveryNoteValuesTheGoodsAtCostRoundedHalfUpAndNumbersAD
     EXPECT_EQ(form.counterparty()->legalName(), "ООО «Оптторг»");
     EXPECT_EQ(form.basis(), "Документ поставщика УПД-0042");
     EXPECT_EQ(form.note(), "Привезли утром");
-    EXPECT_EQ(headersOf(form), (std::vector<std::string>{"№", "Наименование товара", "Ед.", "Кол-во", "Цена", "Сумма"}));
+    EXPECT_EQ(headersOf(form),
+              (std::vector<std::string>{"№", "Наименование товара", "Ед.", "Кол-во", "Цена", "Сумма"}));
     EXPECT_EQ(cellsOf(form), (std::vector<Cells>{{"1", "Соль", "кг", "1.500", "0,33", "0,50"},
                                                  {"2", "Чайник", "шт", "3", "10" + nb + "000,50", "30" + nb + "001,50"},
                                                  {"3", "Товар без карточки", "шт", "4", "10,00", "40,00"}}));
@@ -110,8 +111,9 @@ TEST(FormBuilderTest, AnInventoryListValuesTheCountedGoodsAtTheirSalePrice) {
     EXPECT_EQ(cellsOf(list), (std::vector<Cells>{{"1", "Сахар", "кг", "12", "89,50", "1" + nb + "074,00"},
                                                  {"2", "Спички", "шт", "0", "2,50", "0,00"}}));
     EXPECT_EQ(list.totals(), (Totals{{"Итого по описи", Money::fromMinor(107400)}}));
-    EXPECT_EQ(list.note(), "К началу проведения инвентаризации все документы сданы в бухгалтерию, все товары "
-                           "оприходованы, выбывшие — списаны.");
+    EXPECT_EQ(list.note(),
+              "К началу проведения инвентаризации все документы сданы в бухгалтерию, все товары "
+              "оприходованы, выбывшие — списаны.");
     EXPECT_EQ(list.signatures().size(), 3u);
 }
 
@@ -129,11 +131,11 @@ TEST(FormBuilderTest, AMatchingStatementTotalsSurplusesAndShortagesApartAndOnlyW
     ASSERT_EQ(shortage.signatures().size(), 2u);
     EXPECT_EQ(shortage.signatures()[1].name, "Сидоров");
 
-    const PrintableForm both = FormBuilder::matchingStatement(
-        count,
-        {StockDiscrepancyLine("Мука", "кг", 10, 8, Money::fromMinor(5000)),
-         StockDiscrepancyLine("Соль", "кг", 1, 2.5, Money::fromMinor(3333))},
-        shop, "");
+    const PrintableForm both =
+        FormBuilder::matchingStatement(count,
+                                       {StockDiscrepancyLine("Мука", "кг", 10, 8, Money::fromMinor(5000)),
+                                        StockDiscrepancyLine("Соль", "кг", 1, 2.5, Money::fromMinor(3333))},
+                                       shop, "");
     EXPECT_EQ(cellsOf(both)[1], (Cells{"2", "Соль", "кг", "1", "2.500", "1.500", "50,00"}));
     EXPECT_EQ(both.totals(), (Totals{{"Излишки", Money::fromMinor(5000)}, {"Недостачи", Money::fromMinor(10000)}}));
 
@@ -148,14 +150,17 @@ TEST(FormBuilderTest, AReconciliationActRunsFromItsFirstOperationToTodayNotOverT
     const Period& history = Period::unbounded();
     const auto line = [](Instant date, const char* title, const char* reference, std::int64_t debt, std::int64_t paid,
                          std::int64_t balance) {
-        return SupplierStatementLine({date, title, reference, Money::fromMinor(debt), Money::fromMinor(paid),
-                                      Money::fromMinor(balance)});
+        return SupplierStatementLine(
+            {date, title, reference, Money::fromMinor(debt), Money::fromMinor(paid), Money::fromMinor(balance)});
     };
-    const SupplierStatement statement({7, "Оптторг", history.start(), history.end(), Money::zero,
-                                       {line(localInstant(2024, 2, 3, 10, 0), "Поступление товара", "ПР-000001",
-                                             1000000, 0, 1000000),
-                                        line(localInstant(2024, 2, 10, 10, 0), "Оплата поставщику", "", 0, 400000,
-                                             600000)}});
+    const SupplierStatement statement(
+        {7,
+         "Оптторг",
+         history.start(),
+         history.end(),
+         Money::zero,
+         {line(localInstant(2024, 2, 3, 10, 0), "Поступление товара", "ПР-000001", 1000000, 0, 1000000),
+          line(localInstant(2024, 2, 10, 10, 0), "Оплата поставщику", "", 0, 400000, 600000)}});
     const FormParty supplier({"Оптторг", "ООО «Оптторг»", "", "", "", "", ""});
 
     const PrintableForm act = FormBuilder::reconciliationAct(supplier, shop, statement);
@@ -165,10 +170,10 @@ TEST(FormBuilderTest, AReconciliationActRunsFromItsFirstOperationToTodayNotOverT
     EXPECT_EQ(act.date(), localInstant(2024, 6, 30, 15, 0));
     EXPECT_EQ(act.basis(), "за период с 03.02.2024 по 30.06.2024");
     EXPECT_EQ(act.counterparty()->shopName(), "Оптторг");
-    EXPECT_EQ(cellsOf(act), (std::vector<Cells>{{"1", "03.02.2024", "Поступление товара · ПР-000001",
-                                                 "10" + nb + "000,00", "", "10" + nb + "000,00"},
-                                                {"2", "10.02.2024", "Оплата поставщику", "", "4" + nb + "000,00",
-                                                 "6" + nb + "000,00"}}));
+    EXPECT_EQ(cellsOf(act),
+              (std::vector<Cells>{
+                  {"1", "03.02.2024", "Поступление товара · ПР-000001", "10" + nb + "000,00", "", "10" + nb + "000,00"},
+                  {"2", "10.02.2024", "Оплата поставщику", "", "4" + nb + "000,00", "6" + nb + "000,00"}}));
     EXPECT_EQ(act.totals(), (Totals{{"Сальдо на начало", Money::zero},
                                     {"Начислено", Money::fromMinor(1000000)},
                                     {"Оплачено", Money::fromMinor(400000)},
@@ -205,9 +210,11 @@ TEST(FormBuilderTest, PartiesComeFromTheSettingsAndFromTheSuppliersRequisites) {
     EXPECT_EQ(FormBuilder::organizationFrom({{"shop_name", ""}}).shopName(), "");
     EXPECT_TRUE(FormBuilder::organizationFrom({{"shop_name", "  "}}).isEmpty());
 
-    const FormParty own = FormBuilder::organizationFrom(
-        {{"shop_name", "Уют"}, {"legal_name", "ИП Иванов"}, {"inn", "500100732259"}, {"address", "Тула"},
-         {"phone", "+7 900 000-00-00"}});
+    const FormParty own = FormBuilder::organizationFrom({{"shop_name", "Уют"},
+                                                         {"legal_name", "ИП Иванов"},
+                                                         {"inn", "500100732259"},
+                                                         {"address", "Тула"},
+                                                         {"phone", "+7 900 000-00-00"}});
     EXPECT_EQ(own.displayName(), "ИП Иванов");
     EXPECT_EQ(own.requisitesLine(), "ИНН 500100732259, Тула, тел. +7 900 000-00-00");
 
@@ -219,7 +226,8 @@ TEST(FormBuilderTest, PartiesComeFromTheSettingsAndFromTheSuppliersRequisites) {
     r.bankName = "ПАО Банк";
     r.bankAccount = "40702810000000000001";
     r.bankBik = "044525000";
-    const FormParty supplier = FormBuilder::partyFrom(Supplier({7, "Оптторг", "+7 495 000-00-00", "", SupplierRequisites(r)}));
+    const FormParty supplier =
+        FormBuilder::partyFrom(Supplier({7, "Оптторг", "+7 495 000-00-00", "", SupplierRequisites(r)}));
     EXPECT_EQ(supplier.shopName(), "Оптторг");
     EXPECT_EQ(supplier.requisitesLine(),
               "ИНН 7701234567, КПП 770101001, Москва, ул. Складская, 1, тел. +7 495 000-00-00");

@@ -15,11 +15,10 @@ TEST(CartItemTest, GrossIsPriceTimesQuantityRoundedHalfUp) {
         double quantity;
         std::int64_t gross;
     } cases[] = {
-        {1999, 1.5, 2999},   // 2998.5 kopecks
-        {1999, 1.0, 1999},
-        {1000, 0.333, 333},  // 333.0
-        {100, 0.285, 29},    // 28.5 in exact arithmetic, a hair below it in doubles
-        {101, 0.5, 51},      // 50.5
+        {1999, 1.5, 2999},                      // 2998.5 kopecks
+        {1999, 1.0, 1999}, {1000, 0.333, 333},  // 333.0
+        {100, 0.285, 29},                       // 28.5 in exact arithmetic, a hair below it in doubles
+        {101, 0.5, 51},                         // 50.5
         {100, 0.0, 0},
     };
     for (const auto& c : cases) {

@@ -45,16 +45,16 @@ TEST(EmployeePermissionsTest, AllCodesSurviveEncodeAndParse) {
 }
 
 TEST(EmployeeTest, AdministratorCanEverythingWhateverIsStored) {
-    const Employee admin = Employee::fromMap(
-        SqlRow{{"id", 1}, {"name", "Администратор"}, {"role", "admin"}, {"permissions", "sell"}});
+    const Employee admin =
+        Employee::fromMap(SqlRow{{"id", 1}, {"name", "Администратор"}, {"role", "admin"}, {"permissions", "sell"}});
     EXPECT_TRUE(admin.isAdmin());
     for (const auto code : EmployeePermissions::all) EXPECT_TRUE(admin.can(code)) << code;
     EXPECT_TRUE(admin.can(EmployeePermissions::manageSettings));
 }
 
 TEST(EmployeeTest, CashierCanOnlyWhatIsStored) {
-    const Employee cashier = Employee::fromMap(
-        SqlRow{{"id", 2}, {"name", "Оля"}, {"role", "cashier"}, {"permissions", "returns,sell"}});
+    const Employee cashier =
+        Employee::fromMap(SqlRow{{"id", 2}, {"name", "Оля"}, {"role", "cashier"}, {"permissions", "returns,sell"}});
     EXPECT_FALSE(cashier.isAdmin());
     EXPECT_TRUE(cashier.can(EmployeePermissions::sell));
     EXPECT_TRUE(cashier.can(EmployeePermissions::returns));

@@ -1,9 +1,9 @@
 #include "domain/models/row_fields.h"
 
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 #include "core/sql/sql_row.h"
 #include "core/time/app_clock.h"
@@ -40,9 +40,8 @@ struct NumberCase {
 
 TEST(RowFieldsTest, NumberReadsNumbersAndParsesTextLeniently) {
     const NumberCase cases[] = {
-        {3, 3.0},       {2.5, 2.5},      {"2.5", 2.5},  {" 7 ", 7.0}, {"-1e3", -1000.0},
-        {"", 0.0},      {nullptr, 0.0},  {"abc", 0.0},  {"NaN", 0.0}, {"Infinity", 0.0},
-        {"1e400", 0.0}, {"2,5", 0.0},
+        {3, 3.0},       {2.5, 2.5},   {"2.5", 2.5}, {" 7 ", 7.0},      {"-1e3", -1000.0}, {"", 0.0},
+        {nullptr, 0.0}, {"abc", 0.0}, {"NaN", 0.0}, {"Infinity", 0.0}, {"1e400", 0.0},    {"2,5", 0.0},
     };
     for (const auto& c : cases) {
         const SqlRow row{{"stock", c.value}};

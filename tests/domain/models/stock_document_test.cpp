@@ -14,11 +14,11 @@ TEST(DocumentStatusTest, ParseKnowsThreeCodesAndTakesEverythingElseAsPosted) {
         SqlValue stored;
         DocumentStatus::Value expected;
     } cases[] = {
-        {"draft", DocumentStatus::draft},     {"cancelled", DocumentStatus::cancelled},
+        {"draft", DocumentStatus::draft},         {"cancelled", DocumentStatus::cancelled},
         {"corrected", DocumentStatus::corrected}, {"posted", DocumentStatus::posted},
-        {"done", DocumentStatus::posted},     {"", DocumentStatus::posted},
-        {nullptr, DocumentStatus::posted},    {"Draft", DocumentStatus::posted},
-        {" draft", DocumentStatus::posted},   {1, DocumentStatus::posted},
+        {"done", DocumentStatus::posted},         {"", DocumentStatus::posted},
+        {nullptr, DocumentStatus::posted},        {"Draft", DocumentStatus::posted},
+        {" draft", DocumentStatus::posted},       {1, DocumentStatus::posted},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DocumentStatus::parse(c.stored), c.expected) << "stored: '" << c.stored.text() << "'";
@@ -26,8 +26,8 @@ TEST(DocumentStatusTest, ParseKnowsThreeCodesAndTakesEverythingElseAsPosted) {
 }
 
 TEST(DocumentStatusTest, NamesReadBackAsTheSameStatus) {
-    for (const auto value : {DocumentStatus::draft, DocumentStatus::posted, DocumentStatus::cancelled,
-                             DocumentStatus::corrected}) {
+    for (const auto value :
+         {DocumentStatus::draft, DocumentStatus::posted, DocumentStatus::cancelled, DocumentStatus::corrected}) {
         const DocumentStatus status(value);
         EXPECT_EQ(DocumentStatus::parse(std::string(status.name())), value) << status.name();
     }
@@ -57,9 +57,12 @@ TEST(StockDocumentTest, ReadsAListedDocument) {
 TEST(StockDocumentTest, DocumentOfAnOlderFileReadsAsPostedWithoutNumber) {
     const Instant fixed = 1'700'000'000;
     AppClock::FixedNow clock(fixed);
-    const StockDocument d = StockDocument::fromMap(
-        SqlRow{{"id", 2}, {"type", "writeoff"}, {"total", 12.5}, {"status", "done"}, {"supplier_name", nullptr},
-               {"created_at", "не дата"}});
+    const StockDocument d = StockDocument::fromMap(SqlRow{{"id", 2},
+                                                          {"type", "writeoff"},
+                                                          {"total", 12.5},
+                                                          {"status", "done"},
+                                                          {"supplier_name", nullptr},
+                                                          {"created_at", "не дата"}});
     EXPECT_EQ(d.status(), DocumentStatus::posted);
     EXPECT_EQ(d.totalMoney(), Money::fromMinor(1250));
     EXPECT_EQ(d.number(), "");

@@ -17,7 +17,7 @@ TEST(ReportSummaryTest, AverageReceiptRoundsHalvesAwayFromZero) {
         {5000, 0, 0},
         {100, 3, 33},
         {101, 2, 51},
-        {200, 3, 67},   // 66.67
+        {200, 3, 67},  // 66.67
         {-101, 2, -51},
         {1, 3, 0},
         {9'000'000'000'000'000'001, 2, 4'500'000'000'000'000'001},  // beyond exact doubles

@@ -10,12 +10,8 @@ TEST(StockDiscrepancyTest, DifferenceAboveTheJournalTolerance) {
         double stock, journal;
         bool differs;
     } cases[] = {
-        {10, 10, false},
-        {10, 10 + 5e-7, false},
-        {10, 10 - 5e-7, false},
-        {10, 10 + 1e-5, true},
-        {10, 9.99, true},
-        {0.1 + 0.2, 0.3, false},  // float sums of the journal
+        {10, 10, false},       {10, 10 + 5e-7, false}, {10, 10 - 5e-7, false},
+        {10, 10 + 1e-5, true}, {10, 9.99, true},       {0.1 + 0.2, 0.3, false},  // float sums of the journal
         {-2, 0, true},
     };
     for (const auto& c : cases) {

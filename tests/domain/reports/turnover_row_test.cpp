@@ -10,10 +10,9 @@ TEST(TurnoverRowTest, EmptyOnlyWithoutStockAndMovement) {
         double opening, incoming, outgoing;
         bool empty;
     } cases[] = {
-        {0, 0, 0, true},
-        {0, 5, 5, false},   // came and went
-        {3, 0, 0, false},   // held but not moved
-        {0, 0, 2, false},   // closing -2 after an oversell
+        {0, 0, 0, true},      {0, 5, 5, false},  // came and went
+        {3, 0, 0, false},                        // held but not moved
+        {0, 0, 2, false},                        // closing -2 after an oversell
         {1e-12, 0, 0, false},
     };
     for (const auto& c : cases) {
@@ -26,8 +25,8 @@ TEST(TurnoverRowTest, ValuesAreAverageCostTimesQuantityHalfUp) {
     const TurnoverRow row(
         {.id = 3, .opening = 2.5, .incoming = 10, .outgoing = 4.25, .avgCostMoney = Money::fromMinor(333)});
     EXPECT_DOUBLE_EQ(row.closing(), 8.25);
-    EXPECT_EQ(row.openingValueMoney(), Money::fromMinor(833));    // 832.5
-    EXPECT_EQ(row.closingValueMoney(), Money::fromMinor(2747));   // 2747.25
+    EXPECT_EQ(row.openingValueMoney(), Money::fromMinor(833));   // 832.5
+    EXPECT_EQ(row.closingValueMoney(), Money::fromMinor(2747));  // 2747.25
 }
 
 }  // namespace

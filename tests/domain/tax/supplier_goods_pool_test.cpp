@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "domain/tax/supplier_goods_pool.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "domain/tax/supplier_goods_pool.h"
+#include <gtest/gtest.h>
 
 namespace kavro {
 namespace {
@@ -49,14 +49,20 @@ TEST(SupplierGoodsPool, OnlyReceiptsCoveredWholeArePaidInDateOrder) {
          {{1, "payment", rub(100)}, {2, "payment", rub(30)}},
          {{10, 2, rub(100)}, {11, 1, rub(100)}},
          Ids{11}},
-        {"payments and advances add up", {{1, "payment", rub(60)}, {1, "advance", rub(40)}}, {{10, 1, rub(100)}},
+        {"payments and advances add up",
+         {{1, "payment", rub(60)}, {1, "advance", rub(40)}},
+         {{10, 1, rub(100)}},
          Ids{10}},
         {"an unlisted kind counts as a payment", {{1, "cash", rub(100)}}, {{10, 1, rub(100)}}, Ids{10}},
         {"a refund is money back", {{1, "payment", rub(100)}, {1, "refund", rub(1)}}, {{10, 1, rub(100)}}, Ids{}},
-        {"a positive adjustment is no payment", {{1, "payment", rub(60)}, {1, "adjustment", rub(40)}},
-         {{10, 1, rub(100)}}, Ids{}},
-        {"a negative adjustment takes nothing back", {{1, "payment", rub(100)}, {1, "adjustment", rub(-40)}},
-         {{10, 1, rub(100)}}, Ids{10}},
+        {"a positive adjustment is no payment",
+         {{1, "payment", rub(60)}, {1, "adjustment", rub(40)}},
+         {{10, 1, rub(100)}},
+         Ids{}},
+        {"a negative adjustment takes nothing back",
+         {{1, "payment", rub(100)}, {1, "adjustment", rub(-40)}},
+         {{10, 1, rub(100)}},
+         Ids{10}},
         {"no payments at all", {}, {{10, 1, rub(100)}}, Ids{}},
     };
     for (const auto& c : cases) EXPECT_EQ(paidIds(c.payments, c.receipts), c.paid) << c.scenario;

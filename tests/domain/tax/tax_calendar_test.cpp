@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
+#include "domain/tax/tax_calendar.h"
 
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/time/app_clock.h"
-#include "domain/tax/tax_calendar.h"
 #include "support/temp_dir.h"
 
 namespace kavro {
@@ -83,10 +84,8 @@ TEST_F(TaxCalendarTest, SoleProprietorOnTheSimplifiedSystemIn2026) {
 
 TEST_F(TaxCalendarTest, CompanyOnTheSimplifiedSystemGetsNoContributions) {
     const std::vector<Expected> expected = {
-        {"Авансовый платёж за I квартал", "28.04.2026", ""},
-        {"Авансовый платёж за полугодие", "28.07.2026", ""},
-        {"Авансовый платёж за 9 месяцев", "28.10.2026", ""},
-        {"Декларация по УСН за 2026 год", "25.03.2027", ""},
+        {"Авансовый платёж за I квартал", "28.04.2026", ""}, {"Авансовый платёж за полугодие", "28.07.2026", ""},
+        {"Авансовый платёж за 9 месяцев", "28.10.2026", ""}, {"Декларация по УСН за 2026 год", "25.03.2027", ""},
         {"Налог по УСН за 2026 год", "29.03.2027", ""},  // 28 March 2027 is a Sunday
     };
     EXPECT_EQ(listed(taxCalendar(2026, profileOf(BusinessForm::ooo, TaxRegime::usnIncome), {})), expected);
@@ -94,7 +93,7 @@ TEST_F(TaxCalendarTest, CompanyOnTheSimplifiedSystemGetsNoContributions) {
 
 TEST_F(TaxCalendarTest, PatentsDueOnTheirLastDayOfTheYear) {
     const std::vector<PatentStatus> patents = {
-        patent("Розница", localInstant(2026, 1, 1), localInstant(2026, 3, 28)),   // ends on a Saturday
+        patent("Розница", localInstant(2026, 1, 1), localInstant(2026, 3, 28)),  // ends on a Saturday
         patent("Ремонт", localInstant(2026, 7, 1), localInstant(2026, 12, 31)),
         patent("Доставка", localInstant(2026, 12, 1), localInstant(2027, 2, 28)),  // ends next year
         patent("Прошлый", localInstant(2025, 1, 1), localInstant(2025, 12, 31)),
@@ -128,10 +127,8 @@ TEST_F(TaxCalendarTest, DaysLeftCountsWholeLocalDays) {
         Instant now;
         std::int64_t left;
     } cases[] = {
-        {localInstant(2026, 4, 28, 0, 0, 1), 0},
-        {localInstant(2026, 4, 28, 23, 59, 59), 0},
-        {localInstant(2026, 4, 29, 9), -1},
-        {localInstant(2026, 4, 27, 23, 59), 1},
+        {localInstant(2026, 4, 28, 0, 0, 1), 0}, {localInstant(2026, 4, 28, 23, 59, 59), 0},
+        {localInstant(2026, 4, 29, 9), -1},      {localInstant(2026, 4, 27, 23, 59), 1},
         {localInstant(2026, 3, 10, 12), 49},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "core/sql/sql_row.h"
 #include "domain/tax/business_form.h"
@@ -16,9 +16,12 @@ TEST(TaxCodes, StoredRegimeAndFormReadLenientlyAndWriteBack) {
         const char* stored;
         TaxRegime regime;
     } regimes[] = {
-        {"psn", TaxRegime::psn},           {"usn_income", TaxRegime::usnIncome},
-        {"usn_income_expense", TaxRegime::usnIncomeExpense}, {"none", TaxRegime::none},
-        {"", TaxRegime::none},             {"USN_INCOME", TaxRegime::none},
+        {"psn", TaxRegime::psn},
+        {"usn_income", TaxRegime::usnIncome},
+        {"usn_income_expense", TaxRegime::usnIncomeExpense},
+        {"none", TaxRegime::none},
+        {"", TaxRegime::none},
+        {"USN_INCOME", TaxRegime::none},
         {"usn", TaxRegime::none},
     };
     for (const auto& c : regimes) EXPECT_EQ(parseTaxRegime(c.stored), c.regime) << c.stored;
@@ -42,8 +45,8 @@ TEST(TaxCodes, ProfileRowKeepsFormRegimeAndEmployeesOnly) {
     EXPECT_EQ(p.regime(), TaxRegime::usnIncomeExpense);
     EXPECT_TRUE(p.hasEmployees());
 
-    const TaxProfile odd = TaxProfile::fromMap(SqlRow{{"business_form", "IP"}, {"tax_regime", nullptr},
-                                                      {"has_employees", 2}});
+    const TaxProfile odd =
+        TaxProfile::fromMap(SqlRow{{"business_form", "IP"}, {"tax_regime", nullptr}, {"has_employees", 2}});
     EXPECT_EQ(odd.businessForm(), BusinessForm::ip);
     EXPECT_EQ(odd.regime(), TaxRegime::none);
     EXPECT_FALSE(odd.hasEmployees());
@@ -55,13 +58,9 @@ TEST(TaxCodes, ConfigValueReadsAsNumberAndAsKopecks) {
         double number;
         std::int64_t kopecks;
     } cases[] = {
-        {"6", 6.0, 6},
-        {"15", 15.0, 15},
-        {"6000000000", 6000000000.0, 6000000000},
+        {"6", 6.0, 6},     {"15", 15.0, 15}, {"6000000000", 6000000000.0, 6000000000},
         {"1.5", 1.5, 0},  // kopecks are whole
-        {"шесть", 0.0, 0},
-        {"", 0.0, 0},
-        {"-3", -3.0, -3},
+        {"шесть", 0.0, 0}, {"", 0.0, 0},     {"-3", -3.0, -3},
     };
     for (const auto& c : cases) {
         const TaxConfigValue v(c.text);

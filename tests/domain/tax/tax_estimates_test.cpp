@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <cstdint>
+
+#include <gtest/gtest.h>
 
 #include "domain/tax/income_register_row.h"
 #include "domain/tax/patent_status.h"
@@ -21,14 +21,14 @@ TEST(UsnIncomeEstimate, ContributionsReduceTheTaxUpToTheCap) {
         Money tax, reduction, payable;
         bool capped;
     } cases[] = {
-        {"no employees, contributions above the tax", rub(1'000'000), false, rub(70'000), rub(60'000),
-         rub(60'000), rub(0), true},
-        {"no employees, contributions below the tax", rub(1'000'000), false, rub(20'000), rub(60'000),
-         rub(20'000), rub(40'000), false},
-        {"employees, contributions below half the tax", rub(1'000'000), true, rub(20'000), rub(60'000),
-         rub(20'000), rub(40'000), false},
-        {"employees, contributions above half the tax", rub(1'000'000), true, rub(45'000), rub(60'000),
-         rub(30'000), rub(30'000), true},
+        {"no employees, contributions above the tax", rub(1'000'000), false, rub(70'000), rub(60'000), rub(60'000),
+         rub(0), true},
+        {"no employees, contributions below the tax", rub(1'000'000), false, rub(20'000), rub(60'000), rub(20'000),
+         rub(40'000), false},
+        {"employees, contributions below half the tax", rub(1'000'000), true, rub(20'000), rub(60'000), rub(20'000),
+         rub(40'000), false},
+        {"employees, contributions above half the tax", rub(1'000'000), true, rub(45'000), rub(60'000), rub(30'000),
+         rub(30'000), true},
         {"employees, contributions exactly half", rub(1'000'000), true, rub(30'000), rub(60'000), rub(30'000),
          rub(30'000), false},
         {"more returns than sales", rub(-5'000), false, rub(1'000), rub(0), rub(0), rub(0), true},
@@ -55,8 +55,8 @@ TEST(UsnExpenseEstimate, TheMinimumTaxWinsWhenTheOrdinaryTaxIsLess) {
         Money base, ordinary, minimum, tax;
         bool minimumApplies, loss;
     } cases[] = {
-        {"minimum wins", rub(1'000'000), rub(800'000), rub(700'000), rub(250'000), rub(50'000), rub(7'500),
-         rub(10'000), rub(10'000), true, false},
+        {"minimum wins", rub(1'000'000), rub(800'000), rub(700'000), rub(250'000), rub(50'000), rub(7'500), rub(10'000),
+         rub(10'000), true, false},
         {"ordinary wins", rub(1'000'000), rub(500'000), rub(500'000), rub(100'000), rub(400'000), rub(60'000),
          rub(10'000), rub(60'000), false, false},
         {"expenses above income", rub(100'000), rub(90'000), rub(90'000), rub(30'000), rub(0), rub(0), rub(1'000),

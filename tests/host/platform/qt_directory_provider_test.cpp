@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
+#include "host/platform/qt_directory_provider.h"
 
 #include <string>
 
-#include "host/platform/qt_directory_provider.h"
+#include <gtest/gtest.h>
+
 #include "support/temp_dir.h"
 
 namespace kavro {

@@ -1,6 +1,6 @@
-#include "support/qt/qt_application.h"
-
 #include <QCoreApplication>
+
+#include "support/qt/qt_application.h"
 
 namespace kavro::test {
 

@@ -1,11 +1,10 @@
 #include "support/qt/qt_loopback_http_server.h"
 
-#include <stdexcept>
-
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <stdexcept>
 
 namespace kavro::test {
 
@@ -13,11 +12,16 @@ namespace {
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+        case 200:
+            return "OK";
+        case 302:
+            return "Found";
+        case 400:
+            return "Bad Request";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
     }
 }
 
@@ -83,8 +87,8 @@ void LoopbackHttpServer::_accept() {
             QPointer<QTcpSocket> alive(socket);
             QTimer::singleShot(answer.delay, socket, [alive, answer] {
                 if (!alive) return;
-                QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.status) + " " +
-                                      reasonPhrase(answer.status) + "\r\n";
+                QByteArray response =
+                    "HTTP/1.1 " + QByteArray::number(answer.status) + " " + reasonPhrase(answer.status) + "\r\n";
                 if (!answer.contentType.isEmpty()) response += "Content-Type: " + answer.contentType + "\r\n";
                 for (const auto& [name, value] : answer.headers) response += name + ": " + value + "\r\n";
                 response += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";

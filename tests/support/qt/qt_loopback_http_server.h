@@ -1,13 +1,12 @@
 #pragma once
 
-#include <chrono>
-#include <utility>
-#include <vector>
-
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QTcpServer>
+#include <chrono>
+#include <utility>
+#include <vector>
 
 namespace kavro::test {
 

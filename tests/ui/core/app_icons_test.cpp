@@ -1,9 +1,10 @@
+#include "ui/core/theme/app_icons.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 
-#include "ui/core/theme/app_icons.h"
 #include "ui_test_support.h"
 
 namespace kavro::test {

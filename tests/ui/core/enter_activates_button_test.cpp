@@ -1,3 +1,5 @@
+#include "ui/core/widgets/enter_activates_button.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -7,7 +9,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ui/core/widgets/enter_activates_button.h"
 #include "ui_test_support.h"
 
 namespace kavro::test {

@@ -1,8 +1,9 @@
-#include "support/temp_dir.h"
-#include "core/time/period.h"
 #include "ui/core/formatters/formatters.h"
 
 #include <gtest/gtest.h>
+
+#include "core/time/period.h"
+#include "support/temp_dir.h"
 
 namespace kavro::test {
 namespace {
@@ -25,7 +26,7 @@ TEST(FormattersTest, RoublesAndMoneyReadTheSame) {
 
 TEST(FormattersTest, NumberFromTypedText) {
     const std::pair<QString, double> cases[] = {
-        {" 1 234,5 ", 1234.5}, {"2.75", 2.75}, {"-3", -3.0}, {"abc", 0.0}, {"", 0.0},
+        {" 1 234,5 ", 1234.5},     {"2.75", 2.75}, {"-3", -3.0}, {"abc", 0.0}, {"", 0.0},
         {"1" + nbsp + "234", 0.0}, {"1,2,3", 0.0},
     };
     for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(numberFrom(text), value) << text.toStdString();

@@ -1,14 +1,14 @@
-#include <stdexcept>
-#include <string>
+#include "ui/core/widgets/messages.h"
 
 #include <QWidget>
+#include <stdexcept>
+#include <string>
 
 #include "core/errors/error_text.h"
 #include "core/errors/format_exception.h"
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_error.h"
 #include "ui/core/widgets/guarded.h"
-#include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/snack_bar.h"
 #include "ui_test_support.h"
 
@@ -41,12 +41,9 @@ TEST(ErrorTextTest, FullTextFormByKindOfError) {
 
 TEST(ErrorTextTest, ShownTextDropsTheFirstOccurrenceOfEachPrefixWhereverItStands) {
     const std::pair<std::string, std::string> cases[] = {
-        {"FormatException: Неверный PIN", "Неверный PIN"},
-        {"Exception: boom", "boom"},
-        {"Ошибка: Exception: внутри", "Ошибка: внутри"},
-        {"Exception: Exception: twice", "Exception: twice"},
-        {"FormatException: Exception: both", "both"},
-        {"plain", "plain"},
+        {"FormatException: Неверный PIN", "Неверный PIN"}, {"Exception: boom", "boom"},
+        {"Ошибка: Exception: внутри", "Ошибка: внутри"},   {"Exception: Exception: twice", "Exception: twice"},
+        {"FormatException: Exception: both", "both"},      {"plain", "plain"},
     };
     for (const auto& [full, shown] : cases) EXPECT_EQ(errorMessageText(full), shown) << full;
 }

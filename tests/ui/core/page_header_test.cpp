@@ -1,12 +1,12 @@
-#include <set>
+#include "ui/core/widgets/page_header.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <set>
 
 #include "ui/core/widgets/list_row.h"
-#include "ui/core/widgets/page_header.h"
 #include "ui_test_support.h"
 
 namespace kavro::test {

@@ -1,6 +1,8 @@
-#include <functional>
+#include "ui/view_models/admin_view_model.h"
 
 #include <QSignalSpy>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "core/errors/format_exception.h"
@@ -8,10 +10,9 @@
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database/database_service.h"
 #include "domain/models/employee_permissions.h"
-#include "ui/view_models/admin_view_model.h"
-#include "ui/view_models/session_view_model.h"
 #include "support/qt/qt_application.h"
 #include "support/temp_dir.h"
+#include "ui/view_models/session_view_model.h"
 
 namespace kavro::test {
 namespace {
@@ -165,8 +166,8 @@ TEST_F(AdminViewModelTest, ARefusedChangeOfAManagerWhoIsNotAnAdministrator) {
     const std::string noAdminRole = "Назначить администратора может только администратор";
     const std::string adminCard = "Карточку администратора может изменить только администратор";
     const Case refused[] = {
-        {"a new administrator",
-         [&] { admin_.saveEmployee(std::nullopt, "Пётр", {"sell"}, "5555", "admin"); }, noAdminRole},
+        {"a new administrator", [&] { admin_.saveEmployee(std::nullopt, "Пётр", {"sell"}, "5555", "admin"); },
+         noAdminRole},
         {"a cashier made administrator",
          [&] { admin_.saveEmployee(cashier.id(), "Ирина", {"sell"}, std::nullopt, "admin"); }, noAdminRole},
         {"the manager making himself administrator",
@@ -178,11 +179,15 @@ TEST_F(AdminViewModelTest, ARefusedChangeOfAManagerWhoIsNotAnAdministrator) {
         {"an administrator archived", [&] { admin_.archiveEmployee(admin.id()); },
          "Удалить администратора может только администратор"},
         {"a right the manager lacks",
-         [&] { admin_.saveEmployee(cashier.id(), "Ирина", {"sell", "view_taxes", "give_discount"}, std::nullopt,
-                                   "cashier"); },
+         [&] {
+             admin_.saveEmployee(cashier.id(), "Ирина", {"sell", "view_taxes", "give_discount"}, std::nullopt,
+                                 "cashier");
+         },
          "Нельзя выдать право «Скидки на чек»: у вас его нет"},
         {"a new employee with a right the manager lacks",
-         [&] { admin_.saveEmployee(std::nullopt, "Пётр", {"sell", "cash"}, "5555", "cashier"); },
+         [&] {
+             admin_.saveEmployee(std::nullopt, "Пётр", {"sell", "cash"}, "5555", "cashier");
+         },
          "Нельзя выдать право «Внесение и инкассация»: у вас его нет"},
     };
     for (const Case& c : refused) EXPECT_EQ(refusal(c.action), c.message) << c.name;

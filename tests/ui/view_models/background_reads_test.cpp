@@ -1,6 +1,7 @@
+#include "ui/view_models/background_reads.h"
+
 #include <QObject>
 #include <QThread>
-
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -12,7 +13,6 @@
 #include "data/services/database/database_service.h"
 #include "support/qt/qt_application.h"
 #include "till_view_model_fixture.h"
-#include "ui/view_models/background_reads.h"
 
 namespace kavro::test {
 namespace {
@@ -74,11 +74,14 @@ TEST_F(BackgroundReadsTest, AFailureReachesItsHandlerAndAGoneReceiverGetsNothing
         });
     // A write through the reader is refused: it is a query-only connection.
     reads->run(
-        &receiver, [](KavroRepository& repository) { return repository.database().db().execute("DELETE FROM products"); },
+        &receiver,
+        [](KavroRepository& repository) { return repository.database().db().execute("DELETE FROM products"); },
         [](int) { ADD_FAILURE() << "the reader wrote"; }, [&](std::exception_ptr) { failure += " | refused"; });
     {
         auto gone = std::make_unique<QObject>();
-        reads->run(gone.get(), [](KavroRepository&) { return 1; }, [](int) { ADD_FAILURE() << "delivered to a gone receiver"; });
+        reads->run(
+            gone.get(), [](KavroRepository&) { return 1; },
+            [](int) { ADD_FAILURE() << "delivered to a gone receiver"; });
     }
     reads->waitIdle();
     EXPECT_EQ(failure, "Нет данных | refused");
@@ -89,8 +92,9 @@ TEST_F(BackgroundReadsTest, TheReaderSeesCommittedWritesAndTheFileARestoreBrings
     QObject receiver;
     std::string seen;
     auto readCoffee = [&] {
-        reads->run(&receiver, [&](KavroRepository& repository) { return nameOn(repository, coffeeId); },
-                   [&](std::string name) { seen = name; });
+        reads->run(
+            &receiver, [&](KavroRepository& repository) { return nameOn(repository, coffeeId); },
+            [&](std::string name) { seen = name; });
         reads->waitIdle();
     };
     readCoffee();

@@ -44,8 +44,8 @@ TEST_F(InventoryViewModelTest, LoadSplitsTheCatalogueAndASearchRereadsOnlyThePro
 TEST_F(InventoryViewModelTest, EveryWriteReloadsAllFourListsAndKeepsTheSearch) {
     inventory->setSearch("чай");
     QSignalSpy changed(inventory.get(), &InventoryViewModel::changed);
-    const auto before = std::make_tuple(inventory->products(), inventory->archivedProducts(),
-                                        inventory->documents(), inventory->suppliers());
+    const auto before = std::make_tuple(inventory->products(), inventory->archivedProducts(), inventory->documents(),
+                                        inventory->suppliers());
 
     inventory->archiveProduct(teaId);
     EXPECT_EQ(changed.count(), 1);

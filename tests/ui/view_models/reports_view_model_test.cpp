@@ -1,11 +1,11 @@
-#include <QSignalSpy>
+#include "ui/view_models/reports_view_model.h"
 
+#include <QSignalSpy>
 #include <string>
 #include <vector>
 
 #include "core/time/period.h"
 #include "till_view_model_fixture.h"
-#include "ui/view_models/reports_view_model.h"
 
 namespace kavro::test {
 namespace {

@@ -1,4 +1,7 @@
+#include "ui/view_models/session_view_model.h"
+
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include "core/errors/format_exception.h"
@@ -6,7 +9,6 @@
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database/database_service.h"
 #include "domain/reports/shift_report.h"
-#include "ui/view_models/session_view_model.h"
 #include "support/qt/qt_application.h"
 #include "support/temp_dir.h"
 

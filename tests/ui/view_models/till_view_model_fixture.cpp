@@ -22,8 +22,8 @@ Employee TillViewModelFixture::cashier(const std::string& permissions) const {
                                      .permissions = EmployeePermissions::parse(permissions)});
 }
 
-Product TillViewModelFixture::addProduct(const std::string& name, Money price, double stock,
-                                         const std::string& barcode, const std::string& unit) {
+Product TillViewModelFixture::addProduct(const std::string& name, Money price, double stock, const std::string& barcode,
+                                         const std::string& unit) {
     ProductInput input;
     input.name = name;
     input.price = price;

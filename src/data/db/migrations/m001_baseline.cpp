@@ -144,8 +144,9 @@ void M001Baseline::up(SqliteConnection& db) const {
     // Shared barcodes make SQLite refuse the index; migration 2 records them as integrity issues.
     const bool inTransaction = !db.autocommit();
     try {
-        db.exec("CREATE UNIQUE INDEX IF NOT EXISTS idx_products_barcode_unique ON products(barcode) "
-                "WHERE barcode IS NOT NULL AND barcode <> ''");
+        db.exec(
+            "CREATE UNIQUE INDEX IF NOT EXISTS idx_products_barcode_unique ON products(barcode) "
+            "WHERE barcode IS NOT NULL AND barcode <> ''");
     } catch (const SqliteError&) {
         // An error that made SQLite roll the whole transaction back (disk full, I/O) cannot be
         // passed over: the statements before it are gone.

@@ -46,8 +46,8 @@ struct KopecksFunctionScope {
         }
     }
     ~KopecksFunctionScope() {
-        sqlite3_create_function(db, kKopecksFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
-                                nullptr, nullptr);
+        sqlite3_create_function(db, kKopecksFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, nullptr,
+                                nullptr);
     }
     KopecksFunctionScope(const KopecksFunctionScope&) = delete;
     KopecksFunctionScope& operator=(const KopecksFunctionScope&) = delete;
@@ -69,9 +69,11 @@ std::string kopeckList(std::initializer_list<const char*> columns) {
 }
 
 void rebuildProducts(SqliteConnection& db) {
-    rebuildTable(db, {
-        "products",
-        R"sql(CREATE TABLE products_new (
+    rebuildTable(
+        db,
+        {
+            "products",
+            R"sql(CREATE TABLE products_new (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     name TEXT NOT NULL,
     barcode TEXT,
@@ -87,19 +89,21 @@ void rebuildProducts(SqliteConnection& db) {
     price REAL GENERATED ALWAYS AS (price_minor / 100.0) VIRTUAL,
     cost REAL GENERATED ALWAYS AS (cost_minor / 100.0) VIRTUAL
 ))sql",
-        "id, name, barcode, sku, category, unit, price_minor, cost_minor, stock, min_stock, archived, created_at",
-        "p.id, p.name, p.barcode, p.sku, COALESCE(p.category, ''), COALESCE(p.unit, 'шт'), " +
-            kopeckList({"p.price", "p.cost"}) +
-            ", COALESCE(p.stock, 0), COALESCE(p.min_stock, 0), "
-            "CASE WHEN COALESCE(p.archived, 0) = 0 THEN 0 ELSE 1 END, COALESCE(p.created_at, datetime('now'))",
-        "p",
-    });
+            "id, name, barcode, sku, category, unit, price_minor, cost_minor, stock, min_stock, archived, created_at",
+            "p.id, p.name, p.barcode, p.sku, COALESCE(p.category, ''), COALESCE(p.unit, 'шт'), " +
+                kopeckList({"p.price", "p.cost"}) +
+                ", COALESCE(p.stock, 0), COALESCE(p.min_stock, 0), "
+                "CASE WHEN COALESCE(p.archived, 0) = 0 THEN 0 ELSE 1 END, COALESCE(p.created_at, datetime('now'))",
+            "p",
+        });
 }
 
 void rebuildSales(SqliteConnection& db) {
-    rebuildTable(db, {
-        "sales",
-        R"sql(CREATE TABLE sales_new (
+    rebuildTable(
+        db,
+        {
+            "sales",
+            R"sql(CREATE TABLE sales_new (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     total_minor INTEGER NOT NULL DEFAULT 0,
     cost_total_minor INTEGER NOT NULL DEFAULT 0,
@@ -115,19 +119,20 @@ void rebuildSales(SqliteConnection& db) {
     paid REAL GENERATED ALWAYS AS (paid_minor / 100.0) VIRTUAL,
     change_due REAL GENERATED ALWAYS AS (change_due_minor / 100.0) VIRTUAL
 ))sql",
-        "id, total_minor, cost_total_minor, payment_method, paid_minor, change_due_minor, employee_id, shift_id, "
-        "returned_at, created_at",
-        "s.id, " + kopeckList({"s.total", "s.cost_total"}) + ", COALESCE(s.payment_method, 'cash'), " +
-            kopeckList({"s.paid", "s.change_due"}) +
-            ", s.employee_id, s.shift_id, s.returned_at, COALESCE(s.created_at, datetime('now'))",
-        "s",
-    });
+            "id, total_minor, cost_total_minor, payment_method, paid_minor, change_due_minor, employee_id, shift_id, "
+            "returned_at, created_at",
+            "s.id, " + kopeckList({"s.total", "s.cost_total"}) + ", COALESCE(s.payment_method, 'cash'), " +
+                kopeckList({"s.paid", "s.change_due"}) +
+                ", s.employee_id, s.shift_id, s.returned_at, COALESCE(s.created_at, datetime('now'))",
+            "s",
+        });
 }
 
 void rebuildSaleItems(SqliteConnection& db) {
-    rebuildTable(db, {
-        "sale_items",
-        R"sql(CREATE TABLE sale_items_new (
+    rebuildTable(
+        db, {
+                "sale_items",
+                R"sql(CREATE TABLE sale_items_new (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     sale_id INTEGER NOT NULL REFERENCES sales(id) ON DELETE CASCADE,
     product_id INTEGER REFERENCES products(id) ON DELETE SET NULL,
@@ -138,16 +143,17 @@ void rebuildSaleItems(SqliteConnection& db) {
     price REAL GENERATED ALWAYS AS (price_minor / 100.0) VIRTUAL,
     cost REAL GENERATED ALWAYS AS (cost_minor / 100.0) VIRTUAL
 ))sql",
-        "id, sale_id, product_id, name, price_minor, cost_minor, qty",
-        "i.id, i.sale_id, i.product_id, i.name, " + kopeckList({"i.price", "i.cost"}) + ", COALESCE(i.qty, 0)",
-        "i",
-    });
+                "id, sale_id, product_id, name, price_minor, cost_minor, qty",
+                "i.id, i.sale_id, i.product_id, i.name, " + kopeckList({"i.price", "i.cost"}) + ", COALESCE(i.qty, 0)",
+                "i",
+            });
 }
 
 void rebuildDocuments(SqliteConnection& db) {
-    rebuildTable(db, {
-        "documents",
-        R"sql(CREATE TABLE documents_new (
+    rebuildTable(
+        db, {
+                "documents",
+                R"sql(CREATE TABLE documents_new (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     type TEXT NOT NULL,
     note TEXT NOT NULL DEFAULT '',
@@ -157,18 +163,19 @@ void rebuildDocuments(SqliteConnection& db) {
     created_at TEXT NOT NULL DEFAULT (datetime('now')),
     total REAL GENERATED ALWAYS AS (total_minor / 100.0) VIRTUAL
 ))sql",
-        "id, type, note, total_minor, status, supplier_id, created_at",
-        "d.id, d.type, COALESCE(d.note, ''), " + kopecksOf("d.total") +
-            ", CASE WHEN COALESCE(d.status, 'done') IN ('done', 'posted') THEN 'posted' ELSE d.status END, "
-            "d.supplier_id, COALESCE(d.created_at, datetime('now'))",
-        "d",
-    });
+                "id, type, note, total_minor, status, supplier_id, created_at",
+                "d.id, d.type, COALESCE(d.note, ''), " + kopecksOf("d.total") +
+                    ", CASE WHEN COALESCE(d.status, 'done') IN ('done', 'posted') THEN 'posted' ELSE d.status END, "
+                    "d.supplier_id, COALESCE(d.created_at, datetime('now'))",
+                "d",
+            });
 }
 
 void rebuildDocumentItems(SqliteConnection& db) {
-    rebuildTable(db, {
-        "document_items",
-        R"sql(CREATE TABLE document_items_new (
+    rebuildTable(
+        db, {
+                "document_items",
+                R"sql(CREATE TABLE document_items_new (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     document_id INTEGER NOT NULL REFERENCES documents(id) ON DELETE CASCADE,
     product_id INTEGER REFERENCES products(id) ON DELETE SET NULL,
@@ -179,16 +186,17 @@ void rebuildDocumentItems(SqliteConnection& db) {
     cost REAL GENERATED ALWAYS AS (cost_minor / 100.0) VIRTUAL,
     price REAL GENERATED ALWAYS AS (price_minor / 100.0) VIRTUAL
 ))sql",
-        "id, document_id, product_id, name, qty, cost_minor, price_minor",
-        "i.id, i.document_id, i.product_id, i.name, COALESCE(i.qty, 0), " + kopeckList({"i.cost", "i.price"}),
-        "i",
-    });
+                "id, document_id, product_id, name, qty, cost_minor, price_minor",
+                "i.id, i.document_id, i.product_id, i.name, COALESCE(i.qty, 0), " + kopeckList({"i.cost", "i.price"}),
+                "i",
+            });
 }
 
 void rebuildStockMovements(SqliteConnection& db) {
-    rebuildTable(db, {
-        "stock_movements",
-        R"sql(CREATE TABLE stock_movements_new (
+    rebuildTable(
+        db, {
+                "stock_movements",
+                R"sql(CREATE TABLE stock_movements_new (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     product_id INTEGER REFERENCES products(id) ON DELETE RESTRICT,
     product_name TEXT NOT NULL DEFAULT '',
@@ -199,19 +207,20 @@ void rebuildStockMovements(SqliteConnection& db) {
     ref_id INTEGER,
     created_at TEXT NOT NULL DEFAULT (datetime('now'))
 ))sql",
-        "id, product_id, product_name, type, qty, reason, ref_type, ref_id, created_at",
-        "m.id, m.product_id, COALESCE((SELECT p.name FROM products p WHERE p.id = m.product_id), ''), m.type, "
-        "COALESCE(m.qty, 0), COALESCE(m.reason, ''), COALESCE(m.ref_type, ''), m.ref_id, "
-        "COALESCE(m.created_at, datetime('now'))",
-        "m",
-    });
+                "id, product_id, product_name, type, qty, reason, ref_type, ref_id, created_at",
+                "m.id, m.product_id, COALESCE((SELECT p.name FROM products p WHERE p.id = m.product_id), ''), m.type, "
+                "COALESCE(m.qty, 0), COALESCE(m.reason, ''), COALESCE(m.ref_type, ''), m.ref_id, "
+                "COALESCE(m.created_at, datetime('now'))",
+                "m",
+            });
 }
 
 void rebuildCashMovements(SqliteConnection& db) {
     // A movement belongs to the newest shift of its employee that was open at the time.
-    rebuildTable(db, {
-        "cash_movements",
-        R"sql(CREATE TABLE cash_movements_new (
+    rebuildTable(
+        db, {
+                "cash_movements",
+                R"sql(CREATE TABLE cash_movements_new (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     type TEXT NOT NULL,
     amount_minor INTEGER NOT NULL DEFAULT 0,
@@ -223,20 +232,20 @@ void rebuildCashMovements(SqliteConnection& db) {
     created_at TEXT NOT NULL DEFAULT (datetime('now')),
     amount REAL GENERATED ALWAYS AS (amount_minor / 100.0) VIRTUAL
 ))sql",
-        "id, type, amount_minor, note, employee_id, shift_id, ref_type, ref_id, created_at",
-        "c.id, c.type, " + kopecksOf("c.amount") +
-            ", COALESCE(c.note, ''), c.employee_id, "
-            "(SELECT s.id FROM shifts s WHERE s.employee_id = c.employee_id AND s.opened_at <= c.created_at "
-            "AND (s.closed_at IS NULL OR s.closed_at >= c.created_at) ORDER BY s.id DESC LIMIT 1), "
-            "COALESCE(c.ref_type, ''), c.ref_id, COALESCE(c.created_at, datetime('now'))",
-        "c",
-    });
+                "id, type, amount_minor, note, employee_id, shift_id, ref_type, ref_id, created_at",
+                "c.id, c.type, " + kopecksOf("c.amount") +
+                    ", COALESCE(c.note, ''), c.employee_id, "
+                    "(SELECT s.id FROM shifts s WHERE s.employee_id = c.employee_id AND s.opened_at <= c.created_at "
+                    "AND (s.closed_at IS NULL OR s.closed_at >= c.created_at) ORDER BY s.id DESC LIMIT 1), "
+                    "COALESCE(c.ref_type, ''), c.ref_id, COALESCE(c.created_at, datetime('now'))",
+                "c",
+            });
 }
 
 void rebuildShifts(SqliteConnection& db) {
     rebuildTable(db, {
-        "shifts",
-        R"sql(CREATE TABLE shifts_new (
+                         "shifts",
+                         R"sql(CREATE TABLE shifts_new (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     employee_id INTEGER NOT NULL REFERENCES employees(id) ON DELETE RESTRICT,
     opened_at TEXT NOT NULL DEFAULT (datetime('now')),
@@ -248,10 +257,10 @@ void rebuildShifts(SqliteConnection& db) {
     comment TEXT NOT NULL DEFAULT '',
     closed_by INTEGER REFERENCES employees(id) ON DELETE SET NULL
 ))sql",
-        "id, employee_id, opened_at, closed_at",
-        "s.id, s.employee_id, s.opened_at, s.closed_at",
-        "s",
-    });
+                         "id, employee_id, opened_at, closed_at",
+                         "s.id, s.employee_id, s.opened_at, s.closed_at",
+                         "s",
+                     });
 }
 
 const char* const kIndexes[] = {
@@ -290,8 +299,7 @@ const UniqueRule kUniqueRules[] = {
      }},
     // The text never names the PIN itself.
     {"SELECT pin AS value, COUNT(*) AS count FROM employees WHERE archived = 0 GROUP BY pin HAVING COUNT(*) > 1",
-     "CREATE UNIQUE INDEX IF NOT EXISTS idx_employees_pin_unique ON employees(pin) WHERE archived = 0",
-     "duplicate_pin",
+     "CREATE UNIQUE INDEX IF NOT EXISTS idx_employees_pin_unique ON employees(pin) WHERE archived = 0", "duplicate_pin",
      [](const SqlRow& d) { return "Одинаковый PIN у " + d["count"].text() + " сотрудников"; }},
 };
 
@@ -335,11 +343,13 @@ void M002MoneyAndIntegrity::up(SqliteConnection& db) const {
     for (const char* index : kIndexes) db.exec(index);
     for (const auto& rule : kUniqueRules) uniqueIndexOrIssue(db, rule);
 
-    db.exec("CREATE TRIGGER IF NOT EXISTS stock_movements_no_delete BEFORE DELETE ON stock_movements "
-            "BEGIN SELECT RAISE(ABORT, 'Движения товара удалять нельзя'); END");
-    db.exec("CREATE TRIGGER IF NOT EXISTS stock_movements_no_edit "
-            "BEFORE UPDATE OF qty, type, ref_type, ref_id, created_at ON stock_movements "
-            "BEGIN SELECT RAISE(ABORT, 'Движения товара изменять нельзя'); END");
+    db.exec(
+        "CREATE TRIGGER IF NOT EXISTS stock_movements_no_delete BEFORE DELETE ON stock_movements "
+        "BEGIN SELECT RAISE(ABORT, 'Движения товара удалять нельзя'); END");
+    db.exec(
+        "CREATE TRIGGER IF NOT EXISTS stock_movements_no_edit "
+        "BEFORE UPDATE OF qty, type, ref_type, ref_id, created_at ON stock_movements "
+        "BEGIN SELECT RAISE(ABORT, 'Движения товара изменять нельзя'); END");
 }
 
 }  // namespace kavro

@@ -21,9 +21,10 @@ void M004DocumentLifecycle::up(SqliteConnection& db) const {
     addColumnIfMissing(db, "documents", "parent_document_id", "INTEGER REFERENCES documents(id)");
 
     // Every older document counts as posted on the day it was made.
-    db.exec("UPDATE documents SET status = 'posted', posted_at = COALESCE(posted_at, created_at), "
-            "document_date = COALESCE(document_date, created_at) "
-            "WHERE status NOT IN ('draft', 'cancelled', 'corrected')");
+    db.exec(
+        "UPDATE documents SET status = 'posted', posted_at = COALESCE(posted_at, created_at), "
+        "document_date = COALESCE(document_date, created_at) "
+        "WHERE status NOT IN ('draft', 'cancelled', 'corrected')");
 
     db.exec(R"sql(CREATE TABLE IF NOT EXISTS document_numbers (
     prefix TEXT NOT NULL,

@@ -15,16 +15,18 @@ void importWholeReceiptReturns(SqliteConnection& db) {
     for (const auto& sale : sales) {
         const SqlValue saleId = sale["id"];
         if (!db.scalar("SELECT 1 FROM sale_returns WHERE sale_id = ? LIMIT 1", {saleId}).isNull()) continue;
-        db.execute("INSERT INTO sale_returns (sale_id, total_minor, cost_total_minor, payment_method, reason, "
-                   "employee_id, shift_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                   {saleId, sale["total_minor"], sale["cost_total_minor"], sale["payment_method"],
-                    "Возврат чека целиком", sale["employee_id"], sale["shift_id"], sale["returned_at"]});
+        db.execute(
+            "INSERT INTO sale_returns (sale_id, total_minor, cost_total_minor, payment_method, reason, "
+            "employee_id, shift_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {saleId, sale["total_minor"], sale["cost_total_minor"], sale["payment_method"], "Возврат чека целиком",
+             sale["employee_id"], sale["shift_id"], sale["returned_at"]});
         const SqlValue returnId = db.lastInsertRowid();
         for (const auto& line : db.query("SELECT * FROM sale_items WHERE sale_id = ?", {saleId})) {
-            db.execute("INSERT INTO sale_return_items (return_id, sale_item_id, product_id, name, qty, price_minor, "
-                       "cost_minor) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                       {returnId, line["id"], line["product_id"], line["name"], line["qty"], line["price_minor"],
-                        line["cost_minor"]});
+            db.execute(
+                "INSERT INTO sale_return_items (return_id, sale_item_id, product_id, name, qty, price_minor, "
+                "cost_minor) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {returnId, line["id"], line["product_id"], line["name"], line["qty"], line["price_minor"],
+                 line["cost_minor"]});
             db.execute("UPDATE sale_items SET returned_qty = qty WHERE id = ?", {line["id"]});
         }
     }

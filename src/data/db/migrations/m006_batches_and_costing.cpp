@@ -48,8 +48,9 @@ void M006BatchesAndCosting::up(SqliteConnection& db) const {
     db.exec("CREATE INDEX IF NOT EXISTS idx_consumption_ref ON stock_batch_consumption(ref_type, ref_id)");
 
     // The stock on hand becomes one opening batch per product, received when the product was created.
-    db.exec("INSERT INTO stock_batches (product_id, received_at, cost_minor, qty, qty_left, batch_number) "
-            "SELECT id, created_at, cost_minor, stock, stock, 'Начальный остаток' FROM products WHERE stock > 0");
+    db.exec(
+        "INSERT INTO stock_batches (product_id, received_at, cost_minor, qty, qty_left, batch_number) "
+        "SELECT id, created_at, cost_minor, stock, stock, 'Начальный остаток' FROM products WHERE stock > 0");
     db.exec("UPDATE products SET avg_cost_minor = cost_minor");
     db.exec("INSERT OR IGNORE INTO settings (key, value) VALUES ('costing_method', 'average')");
 }

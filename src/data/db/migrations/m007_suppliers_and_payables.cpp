@@ -53,8 +53,9 @@ void M007SuppliersAndPayables::up(SqliteConnection& db) const {
     db.exec("CREATE INDEX IF NOT EXISTS idx_documents_supplier ON documents(supplier_id, created_at)");
 
     // Older receipts from a supplier fall due on their own date.
-    db.exec("UPDATE documents SET due_date = COALESCE(due_date, document_date, created_at) "
-            "WHERE type = 'receipt' AND supplier_id IS NOT NULL");
+    db.exec(
+        "UPDATE documents SET due_date = COALESCE(due_date, document_date, created_at) "
+        "WHERE type = 'receipt' AND supplier_id IS NOT NULL");
 }
 
 }  // namespace kavro

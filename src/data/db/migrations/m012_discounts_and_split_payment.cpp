@@ -11,12 +11,12 @@ std::string M012DiscountsAndSplitPayment::fingerprint() const {
 
 void M012DiscountsAndSplitPayment::up(SqliteConnection& db) const {
     addLateColumns(db, {
-        {"sale_items", "discount_minor", "INTEGER NOT NULL DEFAULT 0"},
-        {"sale_items", "discount_reason", "TEXT NOT NULL DEFAULT ''"},
-        {"sales", "discount_minor", "INTEGER NOT NULL DEFAULT 0"},
-        {"sales", "cash_minor", "INTEGER NOT NULL DEFAULT 0"},
-        {"sales", "cashless_minor", "INTEGER NOT NULL DEFAULT 0"},
-    });
+                           {"sale_items", "discount_minor", "INTEGER NOT NULL DEFAULT 0"},
+                           {"sale_items", "discount_reason", "TEXT NOT NULL DEFAULT ''"},
+                           {"sales", "discount_minor", "INTEGER NOT NULL DEFAULT 0"},
+                           {"sales", "cash_minor", "INTEGER NOT NULL DEFAULT 0"},
+                           {"sales", "cashless_minor", "INTEGER NOT NULL DEFAULT 0"},
+                       });
 
     // Older receipts had one method: a cash receipt was all cash, card or mixed all cashless.
     db.exec(

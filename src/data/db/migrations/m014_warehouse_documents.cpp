@@ -12,10 +12,10 @@ std::string M014WarehouseDocuments::fingerprint() const {
 void M014WarehouseDocuments::up(SqliteConnection& db) const {
     // Transfers, orders and internal use are new kinds of documents rows; no data changes.
     addLateColumns(db, {
-        {"documents", "target_warehouse_id", "INTEGER REFERENCES warehouses(id) ON DELETE SET NULL"},
-        {"documents", "source_document_id", "INTEGER REFERENCES documents(id) ON DELETE SET NULL"},
-        {"document_items", "received_qty", "REAL NOT NULL DEFAULT 0"},
-    });
+                           {"documents", "target_warehouse_id", "INTEGER REFERENCES warehouses(id) ON DELETE SET NULL"},
+                           {"documents", "source_document_id", "INTEGER REFERENCES documents(id) ON DELETE SET NULL"},
+                           {"document_items", "received_qty", "REAL NOT NULL DEFAULT 0"},
+                       });
     db.exec("CREATE INDEX IF NOT EXISTS idx_documents_source ON documents(source_document_id)");
 }
 

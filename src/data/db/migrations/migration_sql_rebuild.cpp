@@ -33,8 +33,8 @@ void rebuildTable(SqliteConnection& db, const TableRebuild& rebuild) {
     }
     const std::string newTable = rebuild.table + "_new";
     db.exec(rebuild.createNewTable);
-    db.exec("INSERT INTO " + newTable + " (" + rebuild.insertColumns + ") SELECT " + rebuild.selectColumns +
-            " FROM " + rebuild.table + " AS " + rebuild.alias);
+    db.exec("INSERT INTO " + newTable + " (" + rebuild.insertColumns + ") SELECT " + rebuild.selectColumns + " FROM " +
+            rebuild.table + " AS " + rebuild.alias);
     carryAutoincrementCounter(db, rebuild.table, newTable);
     db.exec("DROP TABLE " + rebuild.table);
     db.exec("ALTER TABLE " + newTable + " RENAME TO " + rebuild.table);

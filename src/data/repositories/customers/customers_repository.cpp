@@ -16,8 +16,8 @@
 #include "data/repositories/settings/settings_repository.h"
 #include "data/repositories/shared/open_balances.h"
 #include "data/repositories/shared/shared_steps.h"
-#include "data/repositories/shared/summed_kopecks.h"
 #include "data/repositories/shared/statement_entries.h"
+#include "data/repositories/shared/summed_kopecks.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database/database_service.h"
 #include "domain/models/row_fields.h"
@@ -64,9 +64,8 @@ std::optional<Customer> CustomersRepository::customerById(std::int64_t customerI
 }
 
 Customer CustomersRepository::saveCustomer(std::optional<std::int64_t> id, const std::string& name,
-                                           const std::string& phone, const std::string& inn,
-                                           const std::string& address, double discountPercent, Money creditLimit,
-                                           const std::string& note) {
+                                           const std::string& phone, const std::string& inn, const std::string& address,
+                                           double discountPercent, Money creditLimit, const std::string& note) {
     const std::string trimmedName = trim(name);
     if (trimmedName.empty()) throw FormatException("Введите имя");
     if (!(discountPercent >= 0 && discountPercent <= 100)) throw FormatException("Скидка должна быть от 0 до 100 %");
@@ -76,8 +75,8 @@ Customer CustomersRepository::saveCustomer(std::optional<std::int64_t> id, const
         throw FormatException("ИНН содержит 10 или 12 цифр");
     }
 
-    std::vector<SqlValue> values = {trimmedName, trim(phone), trimmedInn, trim(address), discountPercent,
-                                    creditLimit.minor(), trim(note)};
+    std::vector<SqlValue> values = {trimmedName,     trim(phone),         trimmedInn, trim(address),
+                                    discountPercent, creditLimit.minor(), trim(note)};
     std::int64_t savedId = 0;
     if (!id) {
         _db().execute(
@@ -102,21 +101,27 @@ std::unordered_map<std::int64_t, CustomersRepository::Sums> CustomersRepository:
     std::optional<std::int64_t> customerId) {
     const std::string which = customerId ? "customer_id = ?1" : "customer_id IS NOT NULL";
     std::unordered_map<std::int64_t, Sums> sums;
-    for (const SqlRow& row :
-         _db().query("SELECT customer_id, SUM(credit_minor) AS credit FROM sales WHERE " + which +
-                         " GROUP BY customer_id",
-                     onlyOne(customerId))) {
+    for (const SqlRow& row : _db().query(
+             "SELECT customer_id, SUM(credit_minor) AS credit FROM sales WHERE " + which + " GROUP BY customer_id",
+             onlyOne(customerId))) {
         sums[row["customer_id"].integer()].creditSales = summedKopecks(row["credit"]);
     }
     for (const SqlRow& row : _db().query("SELECT customer_id, kind, SUM(amount_minor) AS amount FROM customer_payments "
-                                         "WHERE " + which + " GROUP BY customer_id, kind",
+                                         "WHERE " +
+                                             which + " GROUP BY customer_id, kind",
                                          onlyOne(customerId))) {
         Sums& s = sums[row["customer_id"].integer()];
         const Money amount = summedKopecks(row["amount"]);
         switch (CustomerPaymentKind::parse(row["kind"].text())) {
-        case CustomerPaymentKind::repayment: s.repayments += amount; break;
-        case CustomerPaymentKind::advance: s.advances += amount; break;
-        case CustomerPaymentKind::refund: s.refunds += amount; break;
+            case CustomerPaymentKind::repayment:
+                s.repayments += amount;
+                break;
+            case CustomerPaymentKind::advance:
+                s.advances += amount;
+                break;
+            case CustomerPaymentKind::refund:
+                s.refunds += amount;
+                break;
         }
     }
     return sums;
@@ -155,18 +160,18 @@ Money CustomersRepository::customerDebtTotal() {
 std::vector<CustomerStatementLine> CustomersRepository::customerStatement(std::int64_t customerId) {
     const Period& period = Period::unbounded();
     StatementEntries entries;
-    for (const SqlRow& row : _db().query(
-             "SELECT id, credit_minor, created_at FROM sales WHERE customer_id = ? AND credit_minor > 0 "
-             "AND created_at >= ? AND created_at < ? ORDER BY id",
-             {customerId, period.sqlStart(), period.sqlEnd()})) {
+    for (const SqlRow& row :
+         _db().query("SELECT id, credit_minor, created_at FROM sales WHERE customer_id = ? AND credit_minor > 0 "
+                     "AND created_at >= ? AND created_at < ? ORDER BY id",
+                     {customerId, period.sqlStart(), period.sqlEnd()})) {
         const RowFields cells(row);
         entries.add(cells.instantOrNow("created_at"), "Покупка в долг", "Чек №" + std::to_string(cells.id()),
                     cells.money("credit"), Money::zero);
     }
-    for (const SqlRow& row : _db().query(
-             "SELECT kind, amount_minor, note, paid_at FROM customer_payments WHERE customer_id = ? "
-             "AND paid_at >= ? AND paid_at < ? ORDER BY id",
-             {customerId, period.sqlStart(), period.sqlEnd()})) {
+    for (const SqlRow& row :
+         _db().query("SELECT kind, amount_minor, note, paid_at FROM customer_payments WHERE customer_id = ? "
+                     "AND paid_at >= ? AND paid_at < ? ORDER BY id",
+                     {customerId, period.sqlStart(), period.sqlEnd()})) {
         const RowFields cells(row);
         const CustomerPaymentKind kind = CustomerPaymentKind::parse(cells.text("kind"));
         const Money amount = cells.money("amount");
@@ -223,6 +228,8 @@ bool CustomersRepository::customersEnabled() {
     return it != settings.end() && it->second == "1";
 }
 
-void CustomersRepository::setCustomersEnabled(bool enabled) { settings_.saveSettings({{kSetting, enabled ? "1" : "0"}}); }
+void CustomersRepository::setCustomersEnabled(bool enabled) {
+    settings_.saveSettings({{kSetting, enabled ? "1" : "0"}});
+}
 
 }  // namespace kavro

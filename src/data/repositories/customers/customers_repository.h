@@ -35,8 +35,8 @@ public:
     std::optional<Customer> customerById(std::int64_t customerId);
     // Inserts (no id) or updates the card; returns it read back.
     Customer saveCustomer(std::optional<std::int64_t> id, const std::string& name, const std::string& phone,
-                          const std::string& inn, const std::string& address, double discountPercent,
-                          Money creditLimit, const std::string& note);
+                          const std::string& inn, const std::string& address, double discountPercent, Money creditLimit,
+                          const std::string& note);
     CustomerAccount customerAccount(std::int64_t customerId);
     // Credit sales and payments over the whole history with the running balance; empty for an unknown id.
     std::vector<CustomerStatementLine> customerStatement(std::int64_t customerId);
@@ -45,8 +45,8 @@ public:
     // What customers owe, advances not netted against it.
     Money customerDebtTotal();
     // Records a repayment, advance or refund, with its cash movement when paid in cash; returns its id.
-    std::int64_t payFromCustomer(Money amount, std::int64_t customerId, std::int64_t employeeId, CustomerPaymentKind kind,
-                                 const std::string& method, const std::string& note);
+    std::int64_t payFromCustomer(Money amount, std::int64_t customerId, std::int64_t employeeId,
+                                 CustomerPaymentKind kind, const std::string& method, const std::string& note);
     bool customersEnabled();
     void setCustomersEnabled(bool enabled);
 

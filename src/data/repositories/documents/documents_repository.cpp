@@ -67,8 +67,8 @@ std::int64_t DocumentsRepository::_documentWarehouseId(std::int64_t documentId) 
     return warehouse ? *warehouse : steps_.currentWarehouseId();
 }
 
-std::int64_t DocumentsRepository::createDocument(const std::vector<DocumentLineInput>& lines,
-                                                 const std::string& note, std::optional<std::int64_t> supplierId,
+std::int64_t DocumentsRepository::createDocument(const std::vector<DocumentLineInput>& lines, const std::string& note,
+                                                 std::optional<std::int64_t> supplierId,
                                                  std::optional<std::int64_t> targetWarehouseId,
                                                  const std::string& type) {
     if (!isKnownType(type)) throw FormatException("Неверный тип документа");
@@ -108,8 +108,7 @@ std::int64_t DocumentsRepository::createDocument(const std::vector<DocumentLineI
         const std::int64_t documentId = _db().lastInsertRowid();
         audit_.record("document.created", "document",
                       {.entityId = documentId,
-                       .newValue = number + " на " + total.format(true) + ", " + std::to_string(lines.size()) +
-                                   " поз.",
+                       .newValue = number + " на " + total.format(true) + ", " + std::to_string(lines.size()) + " поз.",
                        .reason = trimmedNote,
                        .documentId = documentId});
 
@@ -152,14 +151,14 @@ void DocumentsRepository::postDocument(std::int64_t documentId) {
 
                 const double q = cells.number("qty");
                 const double stock = product->stock();
-                const std::string shortage = shortestDecimal(q) + " " + product->unit() + " «" + name + "»: в наличии " +
-                                             shortestDecimal(stock);
+                const std::string shortage =
+                    shortestDecimal(q) + " " + product->unit() + " «" + name + "»: в наличии " + shortestDecimal(stock);
                 const auto issueOut = [&](const char* refusal, const std::string& reason) {
                     if (stock < q) throw FormatException(refusal + shortage);
                     _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {q, *productId});
                     costing_.issue(*productId, documentId, "document", q);
-                    steps_.recordMovement(*productId, StockMovementType::out, reason, MovementRef::document,
-                                          documentId, -q, warehouseId);
+                    steps_.recordMovement(*productId, StockMovementType::out, reason, MovementRef::document, documentId,
+                                          -q, warehouseId);
                 };
 
                 if (type == "receipt") {
@@ -188,8 +187,7 @@ void DocumentsRepository::postDocument(std::int64_t documentId) {
                     _db().execute("UPDATE products SET stock = ? WHERE id = ?", {q, *productId});
                     if (std::abs(difference) > kQuantityTolerance) {
                         if (difference > 0) {
-                            costing_.receive(costing_.averageCost(*productId), *productId, difference, {},
-                                             documentId);
+                            costing_.receive(costing_.averageCost(*productId), *productId, difference, {}, documentId);
                         } else {
                             costing_.issue(*productId, documentId, "document", -difference);
                         }
@@ -202,8 +200,9 @@ void DocumentsRepository::postDocument(std::int64_t documentId) {
 
         _db().execute("UPDATE documents SET status = 'posted', posted_at = ? WHERE id = ?",
                       {Period::formatForSql(clock_.now()), documentId});
-        audit_.record("document.posted", "document",
-                      {.entityId = documentId, .newValue = document->totalMoney().format(true), .documentId = documentId});
+        audit_.record(
+            "document.posted", "document",
+            {.entityId = documentId, .newValue = document->totalMoney().format(true), .documentId = documentId});
     });
 }
 
@@ -220,14 +219,14 @@ void DocumentsRepository::_postTransferLine(std::int64_t documentId, const SqlRo
         if (held.warehouseId() == source) holding = held.quantity();
     }
     if (quantity > holding + kQuantityTolerance) {
-        throw FormatException("На складе-источнике только " + quantityText(holding) + " " + unit +
-                              " «" + cells.text("name") + "»");
+        throw FormatException("На складе-источнике только " + quantityText(holding) + " " + unit + " «" +
+                              cells.text("name") + "»");
     }
     const std::string reason = noteOr(note, "Перемещение");
     steps_.recordMovement(productId, StockMovementType::transferOut, reason, MovementRef::document, documentId,
                           -quantity, source);
-    steps_.recordMovement(productId, StockMovementType::transferIn, reason, MovementRef::document, documentId,
-                          quantity, *target);
+    steps_.recordMovement(productId, StockMovementType::transferIn, reason, MovementRef::document, documentId, quantity,
+                          *target);
 }
 
 void DocumentsRepository::cancelDocument(std::int64_t documentId, const std::string& reason) {
@@ -256,8 +255,8 @@ void DocumentsRepository::cancelDocument(std::int64_t documentId, const std::str
                 if (!productId) throw FormatException("Товар удалён — отменить документ нельзя");
                 const double qty = cells.number("qty");
                 _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {qty, *productId});
-                steps_.recordMovement(*productId, StockMovementType::reverse, label, MovementRef::document,
-                                      documentId, -qty, cells.id("warehouse_id"));
+                steps_.recordMovement(*productId, StockMovementType::reverse, label, MovementRef::document, documentId,
+                                      -qty, cells.id("warehouse_id"));
             }
             costing_.revertDocument(documentId);
         }
@@ -276,15 +275,15 @@ void DocumentsRepository::cancelDocument(std::int64_t documentId, const std::str
 
 std::vector<StockDocument> DocumentsRepository::listDocuments() {
     std::vector<StockDocument> documents;
-    for (const SqlRow& row :
-         _db().query(std::string(kDocumentColumns) + "ORDER BY d.id DESC LIMIT ?", {kListLimit})) {
+    for (const SqlRow& row : _db().query(std::string(kDocumentColumns) + "ORDER BY d.id DESC LIMIT ?", {kListLimit})) {
         documents.push_back(StockDocument::fromMap(row));
     }
     return documents;
 }
 
 std::optional<StockDocument> DocumentsRepository::documentById(std::int64_t documentId) {
-    if (const std::optional<SqlRow> row = _db().queryOne(std::string(kDocumentColumns) + "WHERE d.id = ?", {documentId})) {
+    if (const std::optional<SqlRow> row =
+            _db().queryOne(std::string(kDocumentColumns) + "WHERE d.id = ?", {documentId})) {
         return StockDocument::fromMap(*row);
     }
     return std::nullopt;

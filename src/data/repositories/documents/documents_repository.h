@@ -30,8 +30,8 @@ public:
     // Checks the lines, then in one transaction numbers, writes and posts the document; returns its id.
     // A refusal anywhere rolls all of it back, the number included.
     std::int64_t createDocument(const std::vector<DocumentLineInput>& lines, const std::string& note,
-                                std::optional<std::int64_t> supplierId,
-                                std::optional<std::int64_t> targetWarehouseId, const std::string& type);
+                                std::optional<std::int64_t> supplierId, std::optional<std::int64_t> targetWarehouseId,
+                                const std::string& type);
     // Moves a draft's lines into the stock; a savepoint inside the caller's transaction.
     void postDocument(std::int64_t documentId);
     // Reverses a posted document's journal rows and its batches; the stock may end below zero.
@@ -57,8 +57,8 @@ private:
     std::int64_t _documentWarehouseId(std::int64_t documentId);
     std::optional<std::int64_t> _documentTargetWarehouseId(std::int64_t documentId);
     // The transfer of one line from the document's warehouse to its target.
-    void _postTransferLine(std::int64_t documentId, const SqlRow& line, double quantity,
-                           const std::string& unit, const std::string& note);
+    void _postTransferLine(std::int64_t documentId, const SqlRow& line, double quantity, const std::string& unit,
+                           const std::string& note);
 
     DatabaseService& database_;
     SharedSteps& steps_;

@@ -33,9 +33,7 @@ const char* const kNotFoundMessage = "Сотрудник не найден";
 // Active employees with their stored hashes, lowest id first: the order in which a PIN is tried.
 constexpr const char* kActiveByIdSql = "SELECT * FROM employees WHERE archived = 0 ORDER BY id";
 
-std::set<std::string> allPermissions() {
-    return {EmployeePermissions::all.begin(), EmployeePermissions::all.end()};
-}
+std::set<std::string> allPermissions() { return {EmployeePermissions::all.begin(), EmployeePermissions::all.end()}; }
 
 }  // namespace
 
@@ -46,8 +44,8 @@ SqliteConnection& EmployeesRepository::_db() { return database_.db(); }
 
 std::vector<Employee> EmployeesRepository::listEmployees() {
     std::vector<Employee> employees;
-    for (const SqlRow& row : _db().query(
-             "SELECT * FROM employees WHERE archived = 0 ORDER BY role, name COLLATE RUNOCASE, id")) {
+    for (const SqlRow& row :
+         _db().query("SELECT * FROM employees WHERE archived = 0 ORDER BY role, name COLLATE RUNOCASE, id")) {
         employees.push_back(Employee::fromMap(row));
     }
     return employees;
@@ -154,16 +152,16 @@ void EmployeesRepository::clearActor() { audit_.setActor(); }
 
 std::optional<std::string> EmployeesRepository::defaultAdminPinHint() {
     const std::string defaultPin = ProgramSettings::defaultAdminPin(_db());
-    for (const SqlRow& row : _db().query(
-             "SELECT pin FROM employees WHERE role = 'admin' AND archived = 0 ORDER BY id")) {
+    for (const SqlRow& row :
+         _db().query("SELECT pin FROM employees WHERE role = 'admin' AND archived = 0 ORDER BY id")) {
         if (PinHasher::verify(defaultPin, row["pin"].text())) return defaultPin;
     }
     return std::nullopt;
 }
 
 void EmployeesRepository::_ensureAnotherAdmin(std::int64_t id) {
-    const auto others = _db().scalar(
-        "SELECT COUNT(*) FROM employees WHERE role = 'admin' AND archived = 0 AND id <> ?", {id});
+    const auto others =
+        _db().scalar("SELECT COUNT(*) FROM employees WHERE role = 'admin' AND archived = 0 AND id <> ?", {id});
     if (others.toInt().value_or(0) == 0) throw FormatException(kLastAdminMessage);
 }
 

@@ -51,10 +51,9 @@ std::int64_t ExpensesRepository::addExpense(Money amount, std::int64_t categoryI
                               MovementRef::expense, expenseId);
         }
 
-        audit_.record("expense.recorded", "expense",
-                      {.entityId = expenseId,
-                       .newValue = categoryName + ": " + amount.format(true),
-                       .reason = trimmedNote});
+        audit_.record(
+            "expense.recorded", "expense",
+            {.entityId = expenseId, .newValue = categoryName + ": " + amount.format(true), .reason = trimmedNote});
         return expenseId;
     });
 }
@@ -80,11 +79,10 @@ void ExpensesRepository::deleteExpense(std::int64_t expenseId, const std::string
 std::vector<Expense> ExpensesRepository::listExpenses(Instant from, Instant to) {
     const Period period = Period::days(from, to);
     std::vector<Expense> expenses;
-    for (const SqlRow& row : _db().query(
-             "SELECT e.*, c.name AS category_name, c.code AS category_code "
-             "FROM expenses e JOIN expense_categories c ON c.id = e.category_id "
-             "WHERE e.spent_at >= ? AND e.spent_at < ? ORDER BY e.spent_at DESC, e.id DESC",
-             {period.sqlStart(), period.sqlEnd()})) {
+    for (const SqlRow& row : _db().query("SELECT e.*, c.name AS category_name, c.code AS category_code "
+                                         "FROM expenses e JOIN expense_categories c ON c.id = e.category_id "
+                                         "WHERE e.spent_at >= ? AND e.spent_at < ? ORDER BY e.spent_at DESC, e.id DESC",
+                                         {period.sqlStart(), period.sqlEnd()})) {
         expenses.push_back(Expense::fromMap(row));
     }
     return expenses;
@@ -105,14 +103,14 @@ ProfitReport ExpensesRepository::profitReport(Instant from, Instant to) {
     const ReportSummary summary = reports_.salesAndReturns(from, to);
 
     // Posted as the documents are read: a status this program does not know counts as posted.
-    const Money writeOffs = summedKopecks(_db().scalar(
-        "SELECT SUM(total_minor) FROM documents WHERE type = 'writeoff' "
-        "AND status NOT IN ('draft', 'cancelled', 'corrected') AND created_at >= ? AND created_at < ?",
-        bounds));
-    const Money expenses = summedKopecks(_db().scalar(
-        "SELECT SUM(e.amount_minor) FROM expenses e JOIN expense_categories c ON c.id = e.category_id "
-        "WHERE e.spent_at >= ? AND e.spent_at < ?",
-        bounds));
+    const Money writeOffs = summedKopecks(
+        _db().scalar("SELECT SUM(total_minor) FROM documents WHERE type = 'writeoff' "
+                     "AND status NOT IN ('draft', 'cancelled', 'corrected') AND created_at >= ? AND created_at < ?",
+                     bounds));
+    const Money expenses = summedKopecks(
+        _db().scalar("SELECT SUM(e.amount_minor) FROM expenses e JOIN expense_categories c ON c.id = e.category_id "
+                     "WHERE e.spent_at >= ? AND e.spent_at < ?",
+                     bounds));
     // Every kind of movement counts: sales, returns, collections, deposits, shift differences,
     // expenses and partner payments.
     const SqlRow cash = *_db().queryOne(

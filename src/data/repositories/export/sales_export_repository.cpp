@@ -1,8 +1,5 @@
 #include "data/repositories/export/sales_export_repository.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +7,9 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "core/money/money.h"
 #include "core/sql/sql_value.h"

@@ -1,10 +1,5 @@
 #include "data/repositories/products/product_search_index.h"
 
-#include <fcntl.h>
-#include <sqlite3.h>
-#include <unicode/ucol.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -16,6 +11,11 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unicode/ucol.h>
+#include <unistd.h>
 
 #include "core/text/trim.h"
 #include "data/db/sqlite_connection.h"
@@ -188,19 +188,19 @@ bool ProductSearchIndex::ensureCurrent() {
         return true;
     } catch (const SqliteError& error) {
         switch (error.primaryCode()) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return false;  // another connection is writing it: this once, without it
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-        case SQLITE_ERROR:
-            // A broken file, or one whose tables are not what they should be: it is only a
-            // cache, so it is built afresh (outside a transaction; inside one, later).
-            if (!db.autocommit()) return false;
-            rebuild();
-            return sqlite3_db_filename(db.handle(), "product_search") != nullptr;
-        default:
-            throw;
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED:
+                return false;  // another connection is writing it: this once, without it
+            case SQLITE_CORRUPT:
+            case SQLITE_NOTADB:
+            case SQLITE_ERROR:
+                // A broken file, or one whose tables are not what they should be: it is only a
+                // cache, so it is built afresh (outside a transaction; inside one, later).
+                if (!db.autocommit()) return false;
+                rebuild();
+                return sqlite3_db_filename(db.handle(), "product_search") != nullptr;
+            default:
+                throw;
         }
     }
 }
@@ -343,10 +343,10 @@ void ProductSearchIndex::_catchUp(SqliteConnection& db) {
         changed.push_back(row["id"].integer());
     }
     if (changed.empty() && last.toInt().value_or(0) == seen.toInt().value_or(0)) return;
-    for (const SqlRow& row : db.query(
-             "SELECT DISTINCT entity_id FROM main.audit_log WHERE id > ? AND entity = 'product' "
-             "AND entity_id IS NOT NULL",
-             {seen})) {
+    for (const SqlRow& row :
+         db.query("SELECT DISTINCT entity_id FROM main.audit_log WHERE id > ? AND entity = 'product' "
+                  "AND entity_id IS NOT NULL",
+                  {seen})) {
         changed.push_back(row["entity_id"].integer());
     }
     std::sort(changed.begin(), changed.end());
@@ -371,16 +371,22 @@ void ProductSearchIndex::_sync(SqliteConnection& db, std::int64_t productId) {
 
     std::optional<Entry> old;
     if (held) {
-        old = Entry{(*held)["rank"].integer(), productId, (*held)["archived"].integer() != 0, "",
+        old = Entry{(*held)["rank"].integer(),
+                    productId,
+                    (*held)["archived"].integer() != 0,
+                    "",
                     {(*held)["name"].text(), (*held)["barcode"].text(), (*held)["sku"].text()}};
     }
     if (!product) {
         if (old) _remove(db, *old);
         return;
     }
-    Entry entry{0, productId, (*product)["state"].integer() != 0, (*product)["name"].text(),
-                {(*product)["folded_name"].text(), (*product)["folded_barcode"].text(),
-                 (*product)["folded_sku"].text()}};
+    Entry entry{
+        0,
+        productId,
+        (*product)["state"].integer() != 0,
+        (*product)["name"].text(),
+        {(*product)["folded_name"].text(), (*product)["folded_barcode"].text(), (*product)["folded_sku"].text()}};
     if (old && old->archived == entry.archived && (*held)["same_key"].integer() == 1) {
         if (old->folded == entry.folded) return;
         // Same place in the order: only the texts change.
@@ -460,7 +466,8 @@ void ProductSearchIndex::_relabel(SqliteConnection& db, Entry& entry) {
             entry.rank = rank;
             continue;
         }
-        db.execute("UPDATE product_search.entries SET rank = ? WHERE rank = ?", {rank, -static_cast<std::int64_t>(i) - 1});
+        db.execute("UPDATE product_search.entries SET rank = ? WHERE rank = ?",
+                   {rank, -static_cast<std::int64_t>(i) - 1});
         db.execute(kInsertText, {rank, texts[i][0], texts[i][1], texts[i][2]});
     }
 }
@@ -491,17 +498,20 @@ ProductSearchIndex::Hits ProductSearchIndex::find(bool archived, const Search& s
         while (rows->step()) hits.ids.push_back(rows->column(0).integer());
     };
     const auto countOf = [&](const std::string& gram) {
-        return db.scalar("SELECT products FROM product_search.gram_counts WHERE gram = ? AND archived = ?",
-                         {gram, state}).toInt().value_or(0);
+        return db
+            .scalar("SELECT products FROM product_search.gram_counts WHERE gram = ? AND archived = ?", {gram, state})
+            .toInt()
+            .value_or(0);
     };
     // Runs that do not settle a match alone (several, or with "_" between) are checked by LIKE
     // on the folded texts the index holds.
     const std::string like = " AND (ulike_folded(?5, name) OR ulike_folded(?5, barcode) OR ulike_folded(?5, sku))";
 
     if (search.runs.empty() && search.anyCharacters == 0) {
-        collect("SELECT pid FROM product_search.entries WHERE rank > ?1 AND rank < ?2 ORDER BY rank "
-                "LIMIT ?3 OFFSET ?4",
-                {low, high, limit, offset});
+        collect(
+            "SELECT pid FROM product_search.entries WHERE rank > ?1 AND rank < ?2 ORDER BY rank "
+            "LIMIT ?3 OFFSET ?4",
+            {low, high, limit, offset});
         if (withTotal) hits.total = countOf("");
         return hits;
     }
@@ -513,9 +523,11 @@ ProductSearchIndex::Hits ProductSearchIndex::find(bool archived, const Search& s
                 {low, high, limit, offset, search.pattern});
         if (withTotal && search.anyCharacters <= kLongestCountedText) {
             // Such a pattern matches exactly the products with a text of at least that many characters.
-            hits.total = db.scalar("SELECT COALESCE(SUM(products), 0) FROM product_search.longest_counts "
-                                   "WHERE archived = ? AND longest >= ?",
-                                   {state, static_cast<std::int64_t>(search.anyCharacters)}).integer();
+            hits.total = db.scalar(
+                               "SELECT COALESCE(SUM(products), 0) FROM product_search.longest_counts "
+                               "WHERE archived = ? AND longest >= ?",
+                               {state, static_cast<std::int64_t>(search.anyCharacters)})
+                             .integer();
         } else if (withTotal) {
             hits.total = db.scalar("SELECT count(*)" + where, {low, high, {}, {}, search.pattern}).integer();
         }

@@ -39,9 +39,9 @@ class ProductSearchIndex {
 public:
     // A contains-search as the index takes it.
     struct Search {
-        std::string pattern;             // "%" + text + "%": the LIKE pattern callers test rows with
-        std::vector<std::string> runs;   // the case-folded pattern's text between its wildcards
-        std::size_t anyCharacters = 0;   // how many "_" the pattern holds
+        std::string pattern;            // "%" + text + "%": the LIKE pattern callers test rows with
+        std::vector<std::string> runs;  // the case-folded pattern's text between its wildcards
+        std::size_t anyCharacters = 0;  // how many "_" the pattern holds
     };
     // A page of the listing, in its order, and the number of products the whole listing holds.
     struct Hits {

@@ -74,9 +74,10 @@ StoredProduct storedFormOf(const ProductInput& input) {
 void validate(const ProductInput& input, const StoredProduct& stored, SqliteConnection& db) {
     if (stored.name.empty()) throw FormatException("Введите название товара");
     const std::pair<const std::string&, const char*> texts[] = {
-        {input.name, "Название"},          {input.barcode, "Штрихкод"}, {input.sku, "Артикул"},
-        {input.category, "Категория"},     {input.unit, "Единица"},     {input.manufacturer, "Производитель"},
-        {input.country, "Страна"},         {input.storagePlace, "Место хранения"},
+        {input.name, "Название"},  {input.barcode, "Штрихкод"},
+        {input.sku, "Артикул"},    {input.category, "Категория"},
+        {input.unit, "Единица"},   {input.manufacturer, "Производитель"},
+        {input.country, "Страна"}, {input.storagePlace, "Место хранения"},
     };
     for (const auto& [text, field] : texts) requireTypedText(text, field);
     if (input.price < Money::zero || input.cost < Money::zero || input.minStock < 0 || input.openingStock < 0 ||
@@ -93,9 +94,9 @@ void validate(const ProductInput& input, const StoredProduct& stored, SqliteConn
         throw FormatException("Максимальный остаток не может быть меньше минимального");
     }
     if (!stored.barcode.isNull()) {
-        const SqlValue taken = db.scalar(
-            "SELECT 1 FROM products WHERE barcode = ? AND archived = 0 AND (? IS NULL OR id <> ?) LIMIT 1",
-            {stored.barcode, input.id, input.id});
+        const SqlValue taken =
+            db.scalar("SELECT 1 FROM products WHERE barcode = ? AND archived = 0 AND (? IS NULL OR id <> ?) LIMIT 1",
+                      {stored.barcode, input.id, input.id});
         if (!taken.isNull()) throw FormatException("Такой штрихкод уже используется");
     }
 }
@@ -129,10 +130,10 @@ ProductPage ProductsRepository::_listing(bool archived, const std::string& searc
     SqliteConnection& db = _db();
     // The typed text is a LIKE pattern as it stands: "%" and "_" stay wildcards.
     const ProductSearchIndex::Search wanted = ProductSearchIndex::searchFor(db, text);
-    const std::string matches =
-        text.empty() ? std::string()
-                     : " AND (ulike(?2, products.name) OR ulike(?2, COALESCE(products.barcode, '')) "
-                       "OR ulike(?2, COALESCE(products.sku, '')))";
+    const std::string matches = text.empty()
+                                    ? std::string()
+                                    : " AND (ulike(?2, products.name) OR ulike(?2, COALESCE(products.barcode, '')) "
+                                      "OR ulike(?2, COALESCE(products.sku, '')))";
     ProductPage page;
 
     if (index_.ensureCurrent()) {
@@ -168,8 +169,8 @@ std::optional<Product> ProductsRepository::productByBarcode(const std::string& c
     const std::string barcode = trim(code);
     // An empty code names no product, though an old row may still store one.
     if (barcode.empty()) return std::nullopt;
-    const std::optional<SqlRow> row = _db().queryOne(
-        "SELECT * FROM products WHERE barcode = ? AND archived = 0 ORDER BY id LIMIT 1", {barcode});
+    const std::optional<SqlRow> row =
+        _db().queryOne("SELECT * FROM products WHERE barcode = ? AND archived = 0 ORDER BY id LIMIT 1", {barcode});
     if (!row) return std::nullopt;
     return Product::fromMap(*row);
 }

@@ -69,12 +69,12 @@ ReportSummary ReportsRepository::reportSummary(Instant from, Instant to) {
     // Driven by the period's sales (CROSS JOIN keeps them the outer loop), at list price, by the
     // name on the line: two products under one name are one best seller.
     std::vector<TopProduct> top;
-    for (const SqlRow& row : _db().query(
-             "SELECT si.name AS name, TOTAL(si.qty) AS quantity, SUM(si.qty * si.price_minor) AS revenue "
-             "FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id "
-             "WHERE s.created_at >= ? AND s.created_at < ? AND s.returned_at IS NULL "
-             "GROUP BY si.name ORDER BY revenue DESC, si.name LIMIT 10",
-             bounds)) {
+    for (const SqlRow& row :
+         _db().query("SELECT si.name AS name, TOTAL(si.qty) AS quantity, SUM(si.qty * si.price_minor) AS revenue "
+                     "FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id "
+                     "WHERE s.created_at >= ? AND s.created_at < ? AND s.returned_at IS NULL "
+                     "GROUP BY si.name ORDER BY revenue DESC, si.name LIMIT 10",
+                     bounds)) {
         top.emplace_back(TopProduct::Fields{
             .name = row["name"].text(),
             .quantity = realOf(row["quantity"]),
@@ -85,9 +85,9 @@ ReportSummary ReportsRepository::reportSummary(Instant from, Instant to) {
     const std::int64_t productCount =
         _db().scalar("SELECT COUNT(*) FROM products WHERE archived = 0").toInt().value_or(0);
     std::vector<Product> lowStock;
-    for (const SqlRow& row : _db().query(
-             "SELECT * FROM products WHERE archived = 0 AND min_stock > 0 AND stock <= min_stock "
-             "ORDER BY stock, name, id")) {
+    for (const SqlRow& row :
+         _db().query("SELECT * FROM products WHERE archived = 0 AND min_stock > 0 AND stock <= min_stock "
+                     "ORDER BY stock, name, id")) {
         lowStock.push_back(Product::fromMap(row));
     }
 

@@ -71,12 +71,7 @@ struct ReturnedPart {
 
 ReturnsRepository::ReturnsRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit,
                                      CostingService& costing, SalesRepository& sales, ShiftsRepository& shifts)
-    : database_(database),
-      steps_(steps),
-      audit_(audit),
-      costing_(costing),
-      sales_(sales),
-      shifts_(shifts) {}
+    : database_(database), steps_(steps), audit_(audit), costing_(costing), sales_(sales), shifts_(shifts) {}
 
 SqliteConnection& ReturnsRepository::_db() { return database_.db(); }
 
@@ -127,9 +122,8 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
             const double returnable = std::max(0.0, sold - account.returned);
             if (item.quantity > returnable + kQuantityTolerance) {
                 throw FormatException("По позиции «" + account.line.name() + "» можно вернуть не больше " +
-                                      quantityText(returnable) + " — продано " +
-                                      quantityText(sold) + ", уже возвращено " +
-                                      quantityText(account.returned));
+                                      quantityText(returnable) + " — продано " + quantityText(sold) +
+                                      ", уже возвращено " + quantityText(account.returned));
             }
             const double from = account.returned;
             const double to = from + item.quantity;
@@ -173,7 +167,8 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
         }
 
         const double left =
-            _db().scalar("SELECT COALESCE(SUM(qty - returned_qty), 0) FROM sale_items WHERE sale_id = ?", {saleId})
+            _db()
+                .scalar("SELECT COALESCE(SUM(qty - returned_qty), 0) FROM sale_items WHERE sale_id = ?", {saleId})
                 .toDouble()
                 .value_or(0.0);
         if (left <= kQuantityTolerance) {

@@ -51,9 +51,8 @@ SalesRepository::SalesRepository(DatabaseService& database, SharedSteps& steps, 
 
 SqliteConnection& SalesRepository::_db() { return database_.db(); }
 
-Sale SalesRepository::createSale(Money cashReceived, Money cashless, Money discount,
-                                 const std::string& discountReason, std::int64_t employeeId,
-                                 const std::vector<CartItem>& items) {
+Sale SalesRepository::createSale(Money cashReceived, Money cashless, Money discount, const std::string& discountReason,
+                                 std::int64_t employeeId, const std::vector<CartItem>& items) {
     if (items.empty()) throw FormatException("Корзина пуста");
     if (discount < Money::zero) throw FormatException("Скидка не может быть отрицательной");
     if (cashReceived < Money::zero || cashless < Money::zero) {
@@ -174,9 +173,9 @@ SaleDetails SalesRepository::saleDetails(std::int64_t saleId) {
 std::vector<Sale> SalesRepository::listSales(Instant first, Instant last) {
     const Period period = Period::days(first, last);
     std::vector<Sale> sales;
-    for (const SqlRow& row : _db().query(
-             "SELECT * FROM sales WHERE created_at >= ? AND created_at < ? ORDER BY id DESC",
-             {period.sqlStart(), period.sqlEnd()})) {
+    for (const SqlRow& row :
+         _db().query("SELECT * FROM sales WHERE created_at >= ? AND created_at < ? ORDER BY id DESC",
+                     {period.sqlStart(), period.sqlEnd()})) {
         sales.push_back(Sale::fromMap(row));
     }
     return sales;

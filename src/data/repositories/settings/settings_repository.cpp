@@ -52,9 +52,9 @@ void SettingsRepository::saveSettings(const std::map<std::string, std::string>& 
             if (previous != current.end() && previous->second == value) continue;
             const bool secret = isSecretSetting(key);
             const std::string oldValue = previous == current.end() ? std::string() : previous->second;
-            audit_.record("settings.changed", "settings",
-                          {.oldValue = secret ? key : key + ": " + oldValue,
-                           .newValue = secret ? key : key + ": " + value});
+            audit_.record(
+                "settings.changed", "settings",
+                {.oldValue = secret ? key : key + ": " + oldValue, .newValue = secret ? key : key + ": " + value});
         }
     });
 }

@@ -15,9 +15,9 @@ namespace {
 
 std::string_view documentNumberPrefix(std::string_view type) {
     static constexpr std::pair<std::string_view, std::string_view> kPrefixes[] = {
-        {"receipt", "ПН"},        {"writeoff", "СП"},     {"inventory", "ИНВ"},
+        {"receipt", "ПН"},        {"writeoff", "СП"},        {"inventory", "ИНВ"},
         {"return", "ВЗ"},         {"supplier_return", "ВП"}, {"transfer", "ПЕР"},
-        {"internal_use", "ВП-Х"}, {"surplus", "ОПР"},     {"order", "ЗАК"},
+        {"internal_use", "ВП-Х"}, {"surplus", "ОПР"},        {"order", "ЗАК"},
     };
     for (const auto& [key, prefix] : kPrefixes) {
         if (key == type) return prefix;
@@ -50,12 +50,11 @@ std::int64_t SharedSteps::currentStoreId() {
 std::int64_t SharedSteps::currentWarehouseId() { return warehouseOf(currentStoreId()); }
 
 std::int64_t SharedSteps::warehouseOf(std::int64_t storeId) {
-    const auto warehouse =
-        database_.db()
-            .scalar(std::string("SELECT id FROM warehouses WHERE archived = 0 AND store_id = ?") + warehouseOrder +
-                        " LIMIT 1",
-                    {storeId})
-            .toInt();
+    const auto warehouse = database_.db()
+                               .scalar(std::string("SELECT id FROM warehouses WHERE archived = 0 AND store_id = ?") +
+                                           warehouseOrder + " LIMIT 1",
+                                       {storeId})
+                               .toInt();
     return warehouse.value_or(1);
 }
 

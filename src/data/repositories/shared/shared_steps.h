@@ -39,8 +39,7 @@ public:
     // One cash-journal row with the caller's sign; the store column keeps its default.
     void recordCash(Money amount, std::optional<std::int64_t> employeeId, const std::string& note,
                     std::optional<std::int64_t> shiftId, std::string_view type,
-                    std::string_view refType = MovementRef::none,
-                    std::optional<std::int64_t> refId = std::nullopt);
+                    std::string_view refType = MovementRef::none, std::optional<std::int64_t> refId = std::nullopt);
     // The next number of a document type ("return" for a sale return), e.g. "ПН-2026-000003".
     std::string nextDocumentNumber(const std::string& type);
     // Archived or not.

@@ -10,8 +10,7 @@ void StatementEntries::add(Instant date, std::string title, std::string referenc
 }
 
 std::vector<StatementEntries::Entry> StatementEntries::balanced(Money opening) && {
-    std::stable_sort(entries_.begin(), entries_.end(),
-                     [](const Entry& a, const Entry& b) { return a.date < b.date; });
+    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.date < b.date; });
     Money balance = opening;
     for (Entry& entry : entries_) {
         balance += entry.raises - entry.lowers;

@@ -66,10 +66,10 @@ ShiftReport ShiftsRepository::shiftReport(std::int64_t shiftId, std::optional<Mo
 
     // The shortage or surplus written at closing is left out, so a closed shift reports the same
     // figures as it did when it was counted.
-    const SqlRow cash = *_db().queryOne(
-        std::string("SELECT ") + kSumsByKind + ", SUM(amount_minor) AS net FROM cash_movements "
-        "WHERE shift_id = ? AND type NOT IN ('shortage', 'surplus')",
-        {shiftId});
+    const SqlRow cash = *_db().queryOne(std::string("SELECT ") + kSumsByKind +
+                                            ", SUM(amount_minor) AS net FROM cash_movements "
+                                            "WHERE shift_id = ? AND type NOT IN ('shortage', 'surplus')",
+                                        {shiftId});
     const Money cardTotal =
         summedKopecks(_db().scalar("SELECT SUM(cashless_minor) FROM sales WHERE shift_id = ?", {shiftId}));
 

@@ -25,10 +25,9 @@ void StoresRepository::setCurrentStoreId(std::int64_t id) {
     const std::int64_t previous = currentStoreId();
     if (id == previous) return;
     settings_.saveSettings({{"current_store_id", std::to_string(id)}});
-    audit_.record("settings.changed", "store",
-                  {.entityId = id,
-                   .oldValue = "точка " + std::to_string(previous),
-                   .newValue = "точка " + std::to_string(id)});
+    audit_.record(
+        "settings.changed", "store",
+        {.entityId = id, .oldValue = "точка " + std::to_string(previous), .newValue = "точка " + std::to_string(id)});
 }
 
 Store StoresRepository::currentStore() {
@@ -60,7 +59,8 @@ Store StoresRepository::saveStore(std::optional<std::int64_t> id, const std::str
 
     std::int64_t storeId = 0;
     if (!id) {
-        _db().execute("INSERT INTO stores (organization_id, name, address) VALUES (1, ?, ?)", {cleanName, cleanAddress});
+        _db().execute("INSERT INTO stores (organization_id, name, address) VALUES (1, ?, ?)",
+                      {cleanName, cleanAddress});
         storeId = _db().lastInsertRowid();
         _db().execute("INSERT INTO warehouses (store_id, name, is_default) VALUES (?, 'Основной склад', 1)", {storeId});
         _db().execute("INSERT INTO cash_registers (store_id, name) VALUES (?, 'Касса 1')", {storeId});

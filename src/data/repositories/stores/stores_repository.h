@@ -20,8 +20,7 @@ class SharedSteps;
 // Stores and their warehouses, the store this computer works for, and where employees may work.
 class StoresRepository {
 public:
-    StoresRepository(DatabaseService& database, SharedSteps& steps, SettingsRepository& settings,
-                     AuditService& audit);
+    StoresRepository(DatabaseService& database, SharedSteps& steps, SettingsRepository& settings, AuditService& audit);
 
     // The store this computer works for: the "current_store_id" setting when it names an active
     // store, otherwise store 1.

@@ -13,8 +13,8 @@
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/shared/open_balances.h"
 #include "data/repositories/shared/shared_steps.h"
-#include "data/repositories/shared/summed_kopecks.h"
 #include "data/repositories/shared/statement_entries.h"
+#include "data/repositories/shared/summed_kopecks.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database/database_service.h"
 #include "domain/models/row_fields.h"
@@ -83,7 +83,8 @@ Supplier SuppliersRepository::saveSupplier(std::optional<std::int64_t> id, const
         values.emplace_back(trim(*text));
     }
     values.insert(values.begin(), SqlValue(trimmedName));
-    values.push_back(requisites.contractDate() ? SqlValue(Period::formatForSql(*requisites.contractDate())) : SqlValue());
+    values.push_back(requisites.contractDate() ? SqlValue(Period::formatForSql(*requisites.contractDate()))
+                                               : SqlValue());
     values.emplace_back(requisites.paymentDays());
     values.emplace_back(requisites.creditLimitMoney().minor());
     const char* const columns =
@@ -125,8 +126,8 @@ std::unordered_map<std::int64_t, SuppliersRepository::Sums> SuppliersRepository:
              "SUM(CASE WHEN type = 'supplier_return' THEN total_minor END) AS returns, "
              "SUM(CASE WHEN type = 'receipt' AND due_date < ?1 THEN total_minor END) AS past_due, "
              "MIN(CASE WHEN type = 'receipt' AND due_date < ?1 THEN due_date END) AS oldest_due "
-             "FROM documents WHERE " + which +
-                 " AND status = 'posted' AND type IN ('receipt', 'supplier_return') GROUP BY supplier_id",
+             "FROM documents WHERE " +
+                 which + " AND status = 'posted' AND type IN ('receipt', 'supplier_return') GROUP BY supplier_id",
              params)) {
         Sums& s = sums[row["supplier_id"].integer()];
         s.receipts = summedKopecks(row["receipts"]);
@@ -137,15 +138,24 @@ std::unordered_map<std::int64_t, SuppliersRepository::Sums> SuppliersRepository:
 
     const std::string byPayer = supplierId ? "supplier_id = ?1" : "1";
     for (const SqlRow& row : _db().query("SELECT supplier_id, kind, SUM(amount_minor) AS amount FROM supplier_payments "
-                                         "WHERE " + byPayer + " GROUP BY supplier_id, kind",
+                                         "WHERE " +
+                                             byPayer + " GROUP BY supplier_id, kind",
                                          supplierId ? std::vector<SqlValue>{*supplierId} : std::vector<SqlValue>{})) {
         Sums& s = sums[row["supplier_id"].integer()];
         const Money amount = summedKopecks(row["amount"]);
         switch (SupplierPaymentKind::parse(row["kind"].text())) {
-        case SupplierPaymentKind::payment: s.payments += amount; break;
-        case SupplierPaymentKind::advance: s.advances += amount; break;
-        case SupplierPaymentKind::refund: s.payments -= amount; break;
-        case SupplierPaymentKind::adjustment: s.adjustments += amount; break;
+            case SupplierPaymentKind::payment:
+                s.payments += amount;
+                break;
+            case SupplierPaymentKind::advance:
+                s.advances += amount;
+                break;
+            case SupplierPaymentKind::refund:
+                s.payments -= amount;
+                break;
+            case SupplierPaymentKind::adjustment:
+                s.adjustments += amount;
+                break;
         }
     }
     return sums;
@@ -195,16 +205,16 @@ SupplierStatement SuppliersRepository::supplierStatement(std::int64_t supplierId
         entries.add(cells.instantOrNow("created_at"), isReturn ? kReturnTitle : kReceiptTitle, cells.text("number"),
                     isReturn ? Money::zero : total, isReturn ? total : Money::zero);
     }
-    for (const SqlRow& row : _db().query(
-             "SELECT kind, amount_minor, note, paid_at FROM supplier_payments WHERE supplier_id = ? "
-             "AND paid_at >= ? AND paid_at < ? ORDER BY id",
-             {supplierId, period.sqlStart(), period.sqlEnd()})) {
+    for (const SqlRow& row :
+         _db().query("SELECT kind, amount_minor, note, paid_at FROM supplier_payments WHERE supplier_id = ? "
+                     "AND paid_at >= ? AND paid_at < ? ORDER BY id",
+                     {supplierId, period.sqlStart(), period.sqlEnd()})) {
         const RowFields cells(row);
         const SupplierPaymentKind kind = SupplierPaymentKind::parse(cells.text("kind"));
         const Money amount = cells.money("amount");
         // A refund and an adjustment upward add to the debt; everything else takes its size off.
-        const bool raises = kind == SupplierPaymentKind::refund ||
-                            (kind == SupplierPaymentKind::adjustment && amount > Money::zero);
+        const bool raises =
+            kind == SupplierPaymentKind::refund || (kind == SupplierPaymentKind::adjustment && amount > Money::zero);
         entries.add(cells.instantOrNow("paid_at"), std::string(kind.title()), cells.text("note"),
                     raises ? amount : Money::zero, raises ? Money::zero : amount.abs());
     }

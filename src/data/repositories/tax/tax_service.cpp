@@ -71,9 +71,9 @@ std::int64_t TaxService::savePatent(Money cost, const std::string& name, const s
     const std::string trimmedName = trim(name);
     if (trimmedName.empty()) throw FormatException("Назовите патент");
     if (validTo <= validFrom) throw FormatException("Период патента задан неверно");
-    _db().execute("INSERT INTO patents (name, number, valid_from, valid_to, cost_minor) VALUES (?, ?, ?, ?, ?)",
-                  {trimmedName, trim(number), Period::formatForSql(validFrom), Period::formatForSql(validTo),
-                   cost.minor()});
+    _db().execute(
+        "INSERT INTO patents (name, number, valid_from, valid_to, cost_minor) VALUES (?, ?, ?, ?, ?)",
+        {trimmedName, trim(number), Period::formatForSql(validFrom), Period::formatForSql(validTo), cost.minor()});
     return _db().lastInsertRowid();
 }
 
@@ -209,8 +209,8 @@ TaxService::GoodsExpense TaxService::_goodsExpense(const Period& period) {
         "SELECT c.qty, c.cost_minor, c.batch_id FROM sales s "
         "CROSS JOIN stock_batch_consumption c ON c.ref_type = 'sale' AND c.ref_id = s.id "
         "WHERE s.created_at >= ? AND s.created_at < ? AND c.created_at >= ? AND c.created_at < ?");
-    consumption.bindAll({Period::formatForSql(period.start() - kConsumptionLag), period.sqlEnd(),
-                         period.sqlStart(), period.sqlEnd()});
+    consumption.bindAll(
+        {Period::formatForSql(period.start() - kConsumptionLag), period.sqlEnd(), period.sqlStart(), period.sqlEnd()});
     GoodsExpense out;
     while (consumption.step()) {
         const Money cost = kopecks(consumption.column(1)).multiply(consumption.column(0).toDouble().value_or(0.0));

@@ -1,14 +1,14 @@
 #include "data/services/database/database_service.h"
 
-#include <sqlite3.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
+
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include "core/errors/format_exception.h"
 #include "core/time/app_clock.h"

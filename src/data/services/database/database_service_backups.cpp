@@ -1,13 +1,13 @@
 // Backups and restore of DatabaseService.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <string_view>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/errors/format_exception.h"
 #include "data/db/migration_runner.h"
@@ -64,8 +64,7 @@ bool isUnfinishedBackup(const std::string& name) {
     if (rest.size() < kRandom + 4) return false;
     const std::string_view random = rest.substr(rest.size() - kRandom);
     rest.remove_suffix(kRandom);
-    return rest.ends_with(".db.") &&
-           std::all_of(random.begin(), random.end(), [](char c) {
+    return rest.ends_with(".db.") && std::all_of(random.begin(), random.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
            });
 }

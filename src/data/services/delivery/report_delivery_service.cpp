@@ -1,19 +1,18 @@
 #include "data/services/delivery/report_delivery_service.h"
 
-#include <stdexcept>
-#include <utility>
-#include <vector>
-
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "core/errors/error_text.h"
 #include "core/errors/format_exception.h"
 #include "core/time/app_clock.h"
-#include "data/repositories/settings/settings_repository.h"
 #include "data/db/program_settings.h"
+#include "data/repositories/settings/settings_repository.h"
 #include "data/services/delivery/delivery_text.h"
 #include "data/services/delivery/report_request.h"
 #include "data/services/delivery/report_schedule.h"
@@ -42,9 +41,7 @@ void tell(const ReportDeliveryService::Done& done, const std::exception_ptr& err
     }
 }
 
-bool isTlsFailure(QNetworkReply::NetworkError error) {
-    return error == QNetworkReply::SslHandshakeFailedError;
-}
+bool isTlsFailure(QNetworkReply::NetworkError error) { return error == QNetworkReply::SslHandshakeFailedError; }
 
 }  // namespace
 
@@ -127,8 +124,7 @@ void ReportDeliveryService::_checkSchedule(Done& done) {
     if (busy_) return tell(done, nullptr);
     const Settings settings = settings_.getSettings();
     if (setting(settings, "report_email_enabled") != "1") return tell(done, nullptr);
-    const std::optional<ScheduledReportPeriod> period =
-        ReportSchedule::latestDuePeriod(settings, AppClock().now());
+    const std::optional<ScheduledReportPeriod> period = ReportSchedule::latestDuePeriod(settings, AppClock().now());
     if (!period || setting(settings, "report_email_last_period") == period->key) return tell(done, nullptr);
 
     flight_ = std::make_unique<Flight>(busy_, period->key, std::move(done));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QNetworkAccessManager>
+#include <QTimer>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -7,9 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <QNetworkAccessManager>
-#include <QTimer>
 
 #include "core/time/period.h"
 #include "domain/models/report_section.h"

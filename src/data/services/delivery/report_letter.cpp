@@ -10,7 +10,8 @@ namespace kavro {
 namespace {
 
 constexpr std::string_view kClosing = "Полный отчёт — во вложении, файл PDF.";
-constexpr std::string_view kSignature = "Письмо отправлено программой «Kavro» автоматически, отвечать на него не нужно.";
+constexpr std::string_view kSignature =
+    "Письмо отправлено программой «Kavro» автоматически, отвечать на него не нужно.";
 
 std::string letterMoney(Money amount) { return amount.format() + " руб."; }
 
@@ -25,11 +26,20 @@ std::string escapeHtml(std::string_view text) {
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -53,13 +63,15 @@ ReportLetter ReportLetter::build(const std::string& label, const std::string& sh
 
     constexpr std::string_view cell = "padding:6px 10px;border-bottom:1px solid #dddddd;";
     std::string& html = letter.html;
-    html = "<html><body style=\"margin:0;padding:16px;background-color:#ffffff;\">"
-           "<div style=\"font-family:Arial,Helvetica,sans-serif;font-size:14px;line-height:1.45;color:#000000;"
-           "max-width:640px;\">";
+    html =
+        "<html><body style=\"margin:0;padding:16px;background-color:#ffffff;\">"
+        "<div style=\"font-family:Arial,Helvetica,sans-serif;font-size:14px;line-height:1.45;color:#000000;"
+        "max-width:640px;\">";
     html += paragraph("margin:0 0 4px 0;font-weight:bold;", letter.subject);
     html += paragraph("margin:0 0 14px 0;", "Период: " + label);
-    html += "<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\" "
-            "style=\"border-collapse:collapse;width:100%;font-size:14px;color:#000000;\">";
+    html +=
+        "<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\" "
+        "style=\"border-collapse:collapse;width:100%;font-size:14px;color:#000000;\">";
     for (const auto& [name, value] : figures) {
         html += "<tr><td style=\"" + std::string(cell) + "\">" + escapeHtml(name) + "</td><td style=\"" +
                 std::string(cell) + "text-align:right;white-space:nowrap;\">" + escapeHtml(value) + "</td></tr>";

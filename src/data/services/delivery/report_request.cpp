@@ -61,20 +61,20 @@ std::string reportRequestBody(const ReportRequestInput& input, const ControlRepo
     body["subject"] = letter.subject;
     body["text"] = letter.text;
     body["html"] = letter.html;
-    body["pdf"] = Json{{"filename", "otchet-" + deliveryFileDay(input.first) + "-" + deliveryFileDay(input.last) + ".pdf"},
-                       {"base64", input.pdfBase64}};
+    body["pdf"] =
+        Json{{"filename", "otchet-" + deliveryFileDay(input.first) + "-" + deliveryFileDay(input.last) + ".pdf"},
+             {"base64", input.pdfBase64}};
     body["recipients"] = input.recipients;
     body["shopName"] = shopName;
-    body["period"] = Json{{"from", localDateText(input.first)}, {"to", localDateText(input.last)}, {"label", input.label}};
+    body["period"] =
+        Json{{"from", localDateText(input.first)}, {"to", localDateText(input.last)}, {"label", input.label}};
     body["generatedAt"] = localIsoText(input.generatedAt);
     body["sections"] = sections;
-    body["summary"] = Json{{"revenue", roubles(summary.revenueMoney())},
-                           {"cost", roubles(summary.costMoney())},
-                           {"profit", roubles(summary.profitMoney())},
-                           {"salesCount", summary.receiptCount()},
-                           {"avgCheck", roubles(summary.avgCheckMoney())},
-                           {"stockValue", roubles(summary.stockValue())},
-                           {"productCount", summary.productCount()}};
+    body["summary"] =
+        Json{{"revenue", roubles(summary.revenueMoney())},   {"cost", roubles(summary.costMoney())},
+             {"profit", roubles(summary.profitMoney())},     {"salesCount", summary.receiptCount()},
+             {"avgCheck", roubles(summary.avgCheckMoney())}, {"stockValue", roubles(summary.stockValue())},
+             {"productCount", summary.productCount()}};
     body["topProducts"] = topProducts;
     body["lowStock"] = lowStock;
     // The details of the chosen sections travel in the PDF; the service still expects these.

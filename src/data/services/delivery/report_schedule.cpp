@@ -1,10 +1,9 @@
 #include "data/services/delivery/report_schedule.h"
 
+#include <QString>
 #include <algorithm>
 #include <ctime>
 #include <regex>
-
-#include <QString>
 
 #include "core/errors/format_exception.h"
 #include "data/services/delivery/delivery_text.h"
@@ -56,33 +55,33 @@ const std::string* find(const std::map<std::string, std::string>& settings, cons
 Date candidateDate(Frequency frequency, SendTime time, Instant now) {
     const Date today = Date::fromInstant(now);
     switch (frequency) {
-    case Frequency::daily:
-        return today.at(time) <= now ? today : today.plusDays(-1);
-    case Frequency::weekly: {
-        const int weekday = (localTime(now).tm_wday + 6) % 7;  // Monday 0 … Sunday 6
-        const Date monday = today.plusDays(-weekday);
-        return monday.at(time) <= now ? monday : monday.plusDays(-7);
-    }
-    case Frequency::monthly: {
-        const Date first{today.year, today.month, 1};
-        if (first.at(time) <= now) return first;
-        return Date::fromInstant(localInstant(today.year, today.month - 1, 1, 12));
-    }
+        case Frequency::daily:
+            return today.at(time) <= now ? today : today.plusDays(-1);
+        case Frequency::weekly: {
+            const int weekday = (localTime(now).tm_wday + 6) % 7;  // Monday 0 … Sunday 6
+            const Date monday = today.plusDays(-weekday);
+            return monday.at(time) <= now ? monday : monday.plusDays(-7);
+        }
+        case Frequency::monthly: {
+            const Date first{today.year, today.month, 1};
+            if (first.at(time) <= now) return first;
+            return Date::fromInstant(localInstant(today.year, today.month - 1, 1, 12));
+        }
     }
     return today;
 }
 
 }  // namespace
 
-std::optional<ScheduledReportPeriod> ReportSchedule::latestDuePeriod(
-    const std::map<std::string, std::string>& settings, Instant now) {
+std::optional<ScheduledReportPeriod> ReportSchedule::latestDuePeriod(const std::map<std::string, std::string>& settings,
+                                                                     Instant now) {
     const std::string* times = find(settings, "report_email_times");
     const std::string* single = find(settings, "report_email_time");
     const std::vector<SendTime> parsed = parseTimes(times ? *times : single ? *single : "09:00");
     if (parsed.empty()) return std::nullopt;
 
     const std::string* frequencyText = find(settings, "report_email_frequency");
-    const Frequency frequency = !frequencyText              ? Frequency::daily
+    const Frequency frequency = !frequencyText                ? Frequency::daily
                                 : *frequencyText == "weekly"  ? Frequency::weekly
                                 : *frequencyText == "monthly" ? Frequency::monthly
                                                               : Frequency::daily;
@@ -107,26 +106,26 @@ std::optional<ScheduledReportPeriod> ReportSchedule::latestDuePeriod(
 
     ScheduledReportPeriod period;
     switch (frequency) {
-    case Frequency::daily: {
-        // The older single-time setting sent the day before; the times list sends the day so far.
-        const Date day = times ? *slotDate : slotDate->plusDays(-1);
-        period.from = period.to = day.midnight();
-        period.key = "daily:" + slotDay + suffix;
-        period.label = localDateText(period.from);
-        break;
-    }
-    case Frequency::weekly:
-        period.from = slotDate->plusDays(-7).midnight();
-        period.to = slotDate->plusDays(-1).midnight();
-        period.key = "weekly:" + slotDay + suffix;
-        period.label = deliveryPeriodLabel(period.from, period.to);
-        break;
-    case Frequency::monthly:
-        period.from = localInstant(slotDate->year, slotDate->month - 1, 1);
-        period.to = localInstant(slotDate->year, slotDate->month, 0);
-        period.key = "monthly:" + slotDay + suffix;
-        period.label = deliveryPeriodLabel(period.from, period.to);
-        break;
+        case Frequency::daily: {
+            // The older single-time setting sent the day before; the times list sends the day so far.
+            const Date day = times ? *slotDate : slotDate->plusDays(-1);
+            period.from = period.to = day.midnight();
+            period.key = "daily:" + slotDay + suffix;
+            period.label = localDateText(period.from);
+            break;
+        }
+        case Frequency::weekly:
+            period.from = slotDate->plusDays(-7).midnight();
+            period.to = slotDate->plusDays(-1).midnight();
+            period.key = "weekly:" + slotDay + suffix;
+            period.label = deliveryPeriodLabel(period.from, period.to);
+            break;
+        case Frequency::monthly:
+            period.from = localInstant(slotDate->year, slotDate->month - 1, 1);
+            period.to = localInstant(slotDate->year, slotDate->month, 0);
+            period.key = "monthly:" + slotDay + suffix;
+            period.label = deliveryPeriodLabel(period.from, period.to);
+            break;
     }
     return period;
 }

@@ -1,8 +1,7 @@
 #include "data/services/delivery/report_service_access.h"
 
-#include <algorithm>
-
 #include <QHostAddress>
+#include <algorithm>
 
 #include "core/errors/format_exception.h"
 #include "core/text/trim.h"
@@ -37,8 +36,8 @@ QUrl ReportServiceAccess::sendAddress(const std::string& baseUrl) {
 
 void ReportServiceAccess::checkToken(const std::string& token) {
     const bool valid = token.size() == 64 && std::all_of(token.begin(), token.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-    });
+                           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                       });
     if (!valid) throw FormatException("Не настроен доступ к серверу отчётов");
 }
 

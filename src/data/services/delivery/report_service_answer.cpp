@@ -1,10 +1,10 @@
 #include "data/services/delivery/report_service_answer.h"
 
-#include <optional>
-
 #include <QList>
 #include <QString>
 #include <QStringDecoder>
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "core/errors/format_exception.h"
@@ -23,7 +23,8 @@ std::optional<QString> bodyText(const QByteArray& contentType, const QByteArray&
         const QByteArray parameter = parts[i].trimmed();
         if (parameter.toLower().startsWith("charset=")) {
             charset = parameter.mid(8).trimmed();
-            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"')) charset = charset.mid(1, charset.size() - 2);
+            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+                charset = charset.mid(1, charset.size() - 2);
         }
     }
     if (charset.isEmpty()) charset = mediaType == "application/json" ? "UTF-8" : "ISO-8859-1";

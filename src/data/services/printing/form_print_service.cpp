@@ -31,10 +31,14 @@ std::string countLine(const PrintableForm& form) {
     if (form.rows().empty()) return "";
     const std::string rows = std::to_string(form.rows().size());
     switch (form.kind()) {
-    case PrintableFormKind::stockCard: return "Всего записей: " + rows;
-    case PrintableFormKind::reconciliationAct: return "Всего операций: " + rows;
-    case PrintableFormKind::matchingStatement: return "Всего расхождений: " + rows;
-    default: break;
+        case PrintableFormKind::stockCard:
+            return "Всего записей: " + rows;
+        case PrintableFormKind::reconciliationAct:
+            return "Всего операций: " + rows;
+        case PrintableFormKind::matchingStatement:
+            return "Всего расхождений: " + rows;
+        default:
+            break;
     }
     std::string line = "Всего наименований: " + rows;
     if (const double quantity = form.totalQuantity(); quantity > 0) line += ", количество: " + quantityText(quantity);
@@ -44,24 +48,29 @@ std::string countLine(const PrintableForm& form) {
 std::string spelledTotal(const PrintableForm& form) {
     if (form.rows().empty() || form.totals().empty()) return "";
     switch (form.kind()) {
-    case PrintableFormKind::matchingStatement:
-    case PrintableFormKind::stockCard: return "";
-    case PrintableFormKind::reconciliationAct: {
-        Money closing = form.totals().back().second;
-        for (const auto& [label, amount] : form.totals()) {
-            if (label == "Сальдо на конец") closing = amount;
+        case PrintableFormKind::matchingStatement:
+        case PrintableFormKind::stockCard:
+            return "";
+        case PrintableFormKind::reconciliationAct: {
+            Money closing = form.totals().back().second;
+            for (const auto& [label, amount] : form.totals()) {
+                if (label == "Сальдо на конец") closing = amount;
+            }
+            return "Сальдо прописью: " + moneyInWords(closing);
         }
-        return "Сальдо прописью: " + moneyInWords(closing);
-    }
-    default: return "Сумма прописью: " + moneyInWords(form.totals().back().second);
+        default:
+            return "Сумма прописью: " + moneyInWords(form.totals().back().second);
     }
 }
 
 Qt::Alignment alignOf(FormAlign align) {
     switch (align) {
-    case FormAlign::center: return Qt::AlignHCenter;
-    case FormAlign::right: return Qt::AlignRight;
-    case FormAlign::left: break;
+        case FormAlign::center:
+            return Qt::AlignHCenter;
+        case FormAlign::right:
+            return Qt::AlignRight;
+        case FormAlign::left:
+            break;
     }
     return Qt::AlignLeft;
 }
@@ -130,7 +139,8 @@ std::string FormPrintService::build(const PrintableForm& form, const PrintPageFo
     writeHeader(w, form);
     w.space(14);
     std::vector<FlowWriter::Column> columns;
-    for (const FormColumn& column : form.columns()) columns.push_back({column.header, column.flex, alignOf(column.align)});
+    for (const FormColumn& column : form.columns())
+        columns.push_back({column.header, column.flex, alignOf(column.align)});
     std::vector<std::vector<std::string>> cells;
     for (const FormRow& row : form.rows()) cells.push_back(row.cells);
     w.table(columns, cells, {8.5, 8.5, 3, 5, 4});

@@ -1,9 +1,8 @@
 #include "data/services/printing/goods_receipt.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <stdexcept>
-
-#include <QPainter>
 
 #include "core/sql/sql_row.h"
 #include "core/text/number_text.h"
@@ -94,7 +93,8 @@ PdfColumn GoodsReceipt::column() const {
     if (const std::string legal = setting(settings_, "legal_name"); !legal.empty()) {
         column.text(legal, 8, false, Align::center);
     }
-    if (const std::string inn = setting(settings_, "inn"); !inn.empty()) column.text("ИНН " + inn, 8, false, Align::center);
+    if (const std::string inn = setting(settings_, "inn"); !inn.empty())
+        column.text("ИНН " + inn, 8, false, Align::center);
     if (const std::string address = setting(settings_, "address"); !address.empty()) {
         column.text(address, 8, false, Align::center);
     }

@@ -1,9 +1,8 @@
 #include "data/services/printing/label_print_service.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
-
-#include <QPainter>
 
 #include "core/errors/format_exception.h"
 #include "core/text/trim.h"
@@ -54,8 +53,8 @@ void LabelPrintService::check(const std::vector<Product>& products, const LabelT
 }
 
 PrintPageFormat LabelPrintService::sheetFormat(const LabelTemplate& layout) {
-    const double width = 2 * layout.marginMm() + layout.columns() * layout.widthMm() +
-                         (layout.columns() - 1) * layout.gapXMm();
+    const double width =
+        2 * layout.marginMm() + layout.columns() * layout.widthMm() + (layout.columns() - 1) * layout.gapXMm();
     const double height =
         2 * layout.marginMm() + layout.rows() * layout.heightMm() + (layout.rows() - 1) * layout.gapYMm();
     return PrintPageFormat::millimetres(width, height);
@@ -139,8 +138,8 @@ void LabelPrintService::printLabels(const std::vector<Product>& products,
     // The sheets always have the template's size, whatever paper the print service hands back.
     printing_.printDocument(
         sheetFormat(layout), "QR-этикетки товаров",
-        [this, &products, &layout](const PrintPageFormat&) { return buildLabels(products, layout); }, settings,
-        direct, false);
+        [this, &products, &layout](const PrintPageFormat&) { return buildLabels(products, layout); }, settings, direct,
+        false);
 }
 
 }  // namespace kavro

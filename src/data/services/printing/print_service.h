@@ -25,9 +25,8 @@ public:
     virtual bool printWithDialog(const std::string& jobName, const PrintPageFormat& format,
                                  const LayoutFunction& layout, bool usePrinterSettings) = 0;
     // Prints to the printer without a dialog; true when the job was printed.
-    virtual bool printDirect(const PrinterRecord& printer, const std::string& jobName,
-                             const PrintPageFormat& format, const LayoutFunction& layout,
-                             bool usePrinterSettings) = 0;
+    virtual bool printDirect(const PrinterRecord& printer, const std::string& jobName, const PrintPageFormat& format,
+                             const LayoutFunction& layout, bool usePrinterSettings) = 0;
 };
 
 }  // namespace kavro

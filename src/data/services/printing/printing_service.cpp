@@ -25,8 +25,8 @@ bool PrintingService::printDocument(const PrintPageFormat& format, const std::st
     const std::string address = configured == settings.end() ? std::string() : configured->second;
     if (direct && !address.empty()) {
         const std::vector<PrinterRecord> printers = listPrinters();
-        const auto printer = std::find_if(printers.begin(), printers.end(),
-                                          [&](const PrinterRecord& p) { return p.url == address; });
+        const auto printer =
+            std::find_if(printers.begin(), printers.end(), [&](const PrinterRecord& p) { return p.url == address; });
         if (printer != printers.end()) {
             return system_.printDirect(*printer, jobName, format, layout, usePrinterSettings);
         }

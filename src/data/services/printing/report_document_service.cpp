@@ -127,16 +127,19 @@ void writeSections(SectionWriter& s, const ControlReport& report, const ReportSe
         s.table({"Товар", "Код", "Остаток", "Цена", "Закупка", "Сумма склада"},
                 firstRows(report.products(), ReportDocumentService::kProductRows,
                           [](const Product& p) -> std::vector<std::string> {
-                              return {p.name(), p.barcode(), quantity(p.stock()) + " " + p.unit(),
-                                      printedMoney(p.priceMoney()), printedMoney(p.costMoney()),
+                              return {p.name(),
+                                      p.barcode(),
+                                      quantity(p.stock()) + " " + p.unit(),
+                                      printedMoney(p.priceMoney()),
+                                      printedMoney(p.costMoney()),
                                       printedMoney(p.costMoney().multiply(p.stock()))};
                           }),
                 {4, 2, 1.4, 1.6, 1.6, 1.8}, {2, 3, 4, 5}, report.products().size());
     }
     const std::vector<std::string> documentHeaders{"№", "Дата", "Поставщик", "Позиций", "Количество", "Сумма"};
     const std::vector<double> documentWidths{0.8, 1.6, 4.0, 1.2, 1.4, 1.8};
-    for (const auto& [section, type] : {std::pair{ReportSection::inventory, "inventory"},
-                                        std::pair{ReportSection::receipts, "receipt"}}) {
+    for (const auto& [section, type] :
+         {std::pair{ReportSection::inventory, "inventory"}, std::pair{ReportSection::receipts, "receipt"}}) {
         if (!chosen(section)) continue;
         const Rows rows = documentRows(report, type);
         s.table(documentHeaders, rows, documentWidths, {0, 3, 4, 5}, rows.size());
@@ -176,8 +179,8 @@ bool ReportDocumentService::printReport(const ControlReport& report, const Repor
                                         const Settings& settings) {
     return printing_.printDocument(
         PrintPageFormat::a4(), "Контрольный отчёт",
-        [&](const PrintPageFormat& format) { return buildReport(report, sections, settings, format); }, settings,
-        false, true);
+        [&](const PrintPageFormat& format) { return buildReport(report, sections, settings, format); }, settings, false,
+        true);
 }
 
 std::string ReportDocumentService::buildReport(const ControlReport& report, const ReportSectionSet& sections,

@@ -17,9 +17,7 @@ QString moneyText(Money amount) { return QString::fromStdString(amount.format(tr
 
 QString quantity(double value) { return QString::fromStdString(wholeOrFixed(value, 2)); }
 
-Money moneyFrom(const QString& text, Money fallback) {
-    return Money::tryParse(text.toStdString()).value_or(fallback);
-}
+Money moneyFrom(const QString& text, Money fallback) { return Money::tryParse(text.toStdString()).value_or(fallback); }
 
 namespace {
 

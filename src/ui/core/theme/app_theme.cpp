@@ -1,9 +1,8 @@
 #include "ui/core/theme/app_theme.h"
 
-#include <utility>
-
 #include <QPalette>
 #include <QWidget>
+#include <utility>
 
 namespace kavro {
 

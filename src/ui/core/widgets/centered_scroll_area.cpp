@@ -1,9 +1,8 @@
 #include "ui/core/widgets/centered_scroll_area.h"
 
-#include <algorithm>
-
 #include <QEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kavro {
 

@@ -9,8 +9,8 @@
 
 namespace kavro {
 
-ConfirmDialog::ConfirmDialog(const QString& title, const QString& content, const QString& confirmText,
-                             QWidget* parent, bool warning)
+ConfirmDialog::ConfirmDialog(const QString& title, const QString& content, const QString& confirmText, QWidget* parent,
+                             bool warning)
     : QDialog(parent) {
     setObjectName(QStringLiteral("confirmDialog"));
     setWindowTitle(title);
@@ -28,8 +28,8 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& content, const
     confirm->setObjectName(QStringLiteral("confirmAccept"));
     confirm->setProperty("filled", true);
     if (warning) {
-        confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }")
-                                   .arg(warningColour().name()));
+        confirm->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: white; }").arg(warningColour().name()));
     }
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <initializer_list>
-
 #include <QString>
+#include <initializer_list>
 
 class QHBoxLayout;
 class QLabel;

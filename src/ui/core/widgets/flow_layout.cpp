@@ -1,8 +1,7 @@
 #include "ui/core/widgets/flow_layout.h"
 
-#include <algorithm>
-
 #include <QWidget>
+#include <algorithm>
 
 namespace kavro {
 

@@ -9,8 +9,7 @@
 
 namespace kavro {
 
-ListRow::ListRow(QWidget* leading, const QString& title, const QString& subtitle, const QString& value,
-                 QWidget* parent)
+ListRow::ListRow(QWidget* leading, const QString& title, const QString& subtitle, const QString& value, QWidget* parent)
     // Children from the start, like the page header's labels: a parentless label shown would be a window.
     : QWidget(parent),
       title_(new ElidedLabel(title, this)),

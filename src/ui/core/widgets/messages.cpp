@@ -19,9 +19,7 @@ void showErrorText(QWidget* context, const std::string& explainedText) {
 
 void showError(QWidget* context, const std::exception& error) { showErrorText(context, explainedErrorText(error)); }
 
-void showError(QWidget* context, const std::exception_ptr& error) {
-    showErrorText(context, explainedErrorText(error));
-}
+void showError(QWidget* context, const std::exception_ptr& error) { showErrorText(context, explainedErrorText(error)); }
 
 void showSuccess(QWidget* context, const QString& text) {
     SnackBar::of(context).showMessage(text, SnackBar::Kind::normal);

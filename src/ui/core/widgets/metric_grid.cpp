@@ -1,8 +1,7 @@
 #include "ui/core/widgets/metric_grid.h"
 
-#include <cmath>
-
 #include <QGridLayout>
+#include <cmath>
 
 #include "ui/core/widgets/metric_card.h"
 

@@ -9,8 +9,7 @@
 
 namespace kavro {
 
-PageHeader::PageHeader(const QString& title, const QString& subtitle, const QList<QWidget*>& actions,
-                       QWidget* parent)
+PageHeader::PageHeader(const QString& title, const QString& subtitle, const QList<QWidget*>& actions, QWidget* parent)
     // Children from the start: showing a parentless label would open it as a window of its own
     // for a moment and take the activation from the main window.
     : QWidget(parent), title_(new QLabel(title, this)), subtitle_(new QLabel(subtitle, this)) {

@@ -15,9 +15,8 @@ SegmentedSelector::SegmentedSelector(QWidget* parent)
     group_->setExclusive(true);
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(4);
-    connect(group_, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* button) {
-        emit valueChosen(button->property("segmentValue").toString());
-    });
+    connect(group_, &QButtonGroup::buttonClicked, this,
+            [this](QAbstractButton* button) { emit valueChosen(button->property("segmentValue").toString()); });
 }
 
 void SegmentedSelector::addSegment(const QString& value, const QString& text, AppIcons::Kind icon) {

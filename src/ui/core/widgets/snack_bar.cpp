@@ -1,12 +1,11 @@
 #include "ui/core/widgets/snack_bar.h"
 
-#include <algorithm>
-
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 
 #include "ui/core/theme/app_theme.h"
 
@@ -28,8 +27,7 @@ SnackBar* SnackBar::existing(QWidget* context) {
     return context->window()->findChild<SnackBar*>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly);
 }
 
-SnackBar::SnackBar(QWidget* window)
-    : QFrame(window), label_(new QLabel(this)), timer_(new QTimer(this)) {
+SnackBar::SnackBar(QWidget* window) : QFrame(window), label_(new QLabel(this)), timer_(new QTimer(this)) {
     setObjectName(QStringLiteral("snackBar"));
     label_->setObjectName(QStringLiteral("snackBarText"));
     label_->setWordWrap(true);

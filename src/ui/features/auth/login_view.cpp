@@ -27,7 +27,8 @@ QLabel* iconTile() {
     tile->setFixedSize(64, 64);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(AppIcons::icon(AppIcons::Kind::pointOfSale, AppTheme::primary()).pixmap(32, 32));
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 16px;").arg(AppTheme::primaryContainer().name()));
+    tile->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 16px;").arg(AppTheme::primaryContainer().name()));
     return tile;
 }
 
@@ -63,7 +64,8 @@ LoginView::LoginView(ServiceRegistry& registry, QWidget* parent)
     pinFont.setLetterSpacing(QFont::AbsoluteSpacing, 6);
     pin_->setFont(pinFont);
 
-    auto* enter = new QPushButton(AppIcons::icon(AppIcons::Kind::login, AppTheme::onPrimary()), QStringLiteral("Войти"));
+    auto* enter =
+        new QPushButton(AppIcons::icon(AppIcons::Kind::login, AppTheme::onPrimary()), QStringLiteral("Войти"));
     enter->setObjectName(QStringLiteral("loginButton"));
     enter->setProperty("filled", true);
     enter->setAutoDefault(false);

@@ -1,11 +1,10 @@
 #include "ui/features/dashboard/dashboard_view.h"
 
-#include <algorithm>
-
 #include <QBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "domain/models/employee.h"
 #include "ui/core/formatters/formatters.h"
@@ -98,7 +97,7 @@ DashboardView::DashboardView(ServiceRegistry& registry, QWidget* parent)
     refreshButton->setIcon(AppIcons::icon(AppIcons::Kind::refresh, AppTheme::onPrimaryContainer()));
     refreshButton->setIconSize(QSize(22, 22));
     refreshButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 12px; padding: 8px; }")
-                               .arg(AppTheme::primaryContainer().name()));
+                                     .arg(AppTheme::primaryContainer().name()));
     connect(refreshButton, &QToolButton::clicked, this, [this] { guarded(this, [this] { reports_.load(); }); });
 
     progress_->setObjectName(QStringLiteral("dashboardProgress"));
@@ -122,7 +121,8 @@ DashboardView::DashboardView(ServiceRegistry& registry, QWidget* parent)
     page->setContentsMargins(24, 24, 24, 0);
     page->setSpacing(16);
     page->addWidget(new PageHeader(QStringLiteral("Сводка"),
-                                   QStringLiteral("Главные показатели за выбранные в отчётах 30 дней"), {refreshButton}));
+                                   QStringLiteral("Главные показатели за выбранные в отчётах 30 дней"),
+                                   {refreshButton}));
     page->addWidget(progress_, 0, Qt::AlignCenter);
     page->addWidget(scroll_, 1);
 
@@ -142,7 +142,8 @@ void DashboardView::refresh() {
     if (costs) figures.append({QStringLiteral("Прибыль"), money(summary->profit()), AppIcons::Kind::savings});
     figures.append({QStringLiteral("Средний чек"), money(summary->avgCheck()), AppIcons::Kind::receipt});
     if (costs) {
-        figures.append({QStringLiteral("Стоимость склада"), money(summary->stockValue().toDouble()), AppIcons::Kind::box});
+        figures.append(
+            {QStringLiteral("Стоимость склада"), money(summary->stockValue().toDouble()), AppIcons::Kind::box});
     }
     cards_->setFigures(figures);
 

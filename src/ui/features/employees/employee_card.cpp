@@ -34,13 +34,14 @@ EmployeeCard::EmployeeCard(const Employee& employee, bool mayDelete, QWidget* pa
     icon->setObjectName(QStringLiteral("employeeIcon"));
     icon->setFixedSize(44, 44);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(AppIcons::icon(employee.isAdmin() ? AppIcons::Kind::shield : AppIcons::Kind::badge,
-                                   AppTheme::primary())
-                        .pixmap(24, 24));
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(AppTheme::primaryContainer().name()));
+    icon->setPixmap(
+        AppIcons::icon(employee.isAdmin() ? AppIcons::Kind::shield : AppIcons::Kind::badge, AppTheme::primary())
+            .pixmap(24, 24));
+    icon->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 12px;").arg(AppTheme::primaryContainer().name()));
 
-
-    QToolButton* edit = iconButton(AppIcons::Kind::edit, QStringLiteral("Изменить"), QStringLiteral("editEmployee_") + id);
+    QToolButton* edit =
+        iconButton(AppIcons::Kind::edit, QStringLiteral("Изменить"), QStringLiteral("editEmployee_") + id);
     QToolButton* remove =
         iconButton(AppIcons::Kind::trash, QStringLiteral("Удалить"), QStringLiteral("deleteEmployee_") + id);
     remove->setEnabled(mayDelete);

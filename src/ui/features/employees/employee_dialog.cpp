@@ -1,7 +1,5 @@
 #include "ui/features/employees/employee_dialog.h"
 
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
@@ -65,9 +64,9 @@ EmployeeDialog::EmployeeDialog(AdminViewModel& admin, const std::optional<Employ
     pin_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     pin_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
     pin_->addAction(AppIcons::icon(AppIcons::Kind::dialpad, iconColour), QLineEdit::LeadingPosition);
-    QLabel* pinLabel = fieldLabel(employee ? QStringLiteral("Новый PIN (оставьте пустым, чтобы не менять)")
-                                           : QStringLiteral("PIN, 4–6 цифр"),
-                                  pin_);
+    QLabel* pinLabel = fieldLabel(
+        employee ? QStringLiteral("Новый PIN (оставьте пустым, чтобы не менять)") : QStringLiteral("PIN, 4–6 цифр"),
+        pin_);
     pinLabel->setObjectName(QStringLiteral("employeePinLabel"));
 
     role_->setObjectName(QStringLiteral("employeeRoleField"));

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QDialog>
 #include <optional>
 #include <set>
 #include <string>
-
-#include <QDialog>
 
 #include "domain/models/employee.h"
 

@@ -25,8 +25,8 @@ EmployeesView::EmployeesView(ServiceRegistry& registry, QWidget* parent)
       admin_(registry.get<AdminViewModel>()),
       session_(registry.get<SessionViewModel>()),
       cards_(new QVBoxLayout) {
-    auto* add = new QPushButton(AppIcons::icon(AppIcons::Kind::personAdd, AppTheme::onPrimary()),
-                                QStringLiteral("Добавить"));
+    auto* add =
+        new QPushButton(AppIcons::icon(AppIcons::Kind::personAdd, AppTheme::onPrimary()), QStringLiteral("Добавить"));
     add->setObjectName(QStringLiteral("addEmployeeButton"));
     add->setProperty("filled", true);
     add->setAutoDefault(false);
@@ -78,7 +78,8 @@ void EmployeesView::showEmployees() {
 }
 
 void EmployeesView::askToArchive(std::int64_t id, const QString& name) {
-    kavro::openDialog(this, new ConfirmDialog(QStringLiteral("Удалить сотрудника?"), name, QStringLiteral("Удалить"), this),
+    kavro::openDialog(this,
+                      new ConfirmDialog(QStringLiteral("Удалить сотрудника?"), name, QStringLiteral("Удалить"), this),
                       [this, id](ConfirmDialog&) { admin_.archiveEmployee(id); });
 }
 

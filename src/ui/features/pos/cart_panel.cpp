@@ -71,7 +71,6 @@ CartPanel::CartPanel(PosViewModel& pos, SessionViewModel& session, QWidget* pare
     linesHolder_->setObjectName(QStringLiteral("cartLinesHolder"));
     linesHolder_->setStyleSheet(QStringLiteral("#cartLinesHolder { background: transparent; }"));
 
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(8);
@@ -101,9 +100,8 @@ void CartPanel::refresh() {
     }
     while (lineWidgets_.size() < cart.size()) {
         auto* line = new CartLineWidget;
-        connect(line, &CartLineWidget::quantityRequested, this, [this](std::int64_t id, double quantity) {
-            guarded(this, [&] { pos_.setQuantity(id, quantity); });
-        });
+        connect(line, &CartLineWidget::quantityRequested, this,
+                [this](std::int64_t id, double quantity) { guarded(this, [&] { pos_.setQuantity(id, quantity); }); });
         QWidget* rule = divider();
         const int at = lines_->count() - 1;  // before the stretch
         lines_->insertWidget(at, rule);
@@ -125,4 +123,3 @@ void CartPanel::refresh() {
 }
 
 }  // namespace kavro
-

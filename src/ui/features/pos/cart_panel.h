@@ -1,8 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include <QFrame>
+#include <vector>
 
 class QLabel;
 class QPushButton;

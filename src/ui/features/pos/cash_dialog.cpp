@@ -73,7 +73,7 @@ void CashDialog::record() {
     QWidget* page = parentWidget() != nullptr ? parentWidget() : this;
     accept();
     showSuccess(page, type == QString::fromLatin1(CashMovementType::collection) ? QStringLiteral("Инкассация записана")
-                                                                             : QStringLiteral("Внесение записано"));
+                                                                                : QStringLiteral("Внесение записано"));
 }
 
 }  // namespace kavro

@@ -7,8 +7,7 @@
 namespace kavro {
 
 CheckoutAmounts CheckoutAmounts::compute(const QString& mode, Money cartTotal, const QString& cashText,
-                                         const QString& cashlessText, const QString& discountText,
-                                         bool mayDiscount) {
+                                         const QString& cashlessText, const QString& discountText, bool mayDiscount) {
     const bool card = mode == QLatin1String("card");
     CheckoutAmounts a;
     a.cartTotal = cartTotal;

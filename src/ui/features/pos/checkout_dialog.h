@@ -1,8 +1,7 @@
 #pragma once
 
-#include <optional>
-
 #include <QDialog>
+#include <optional>
 
 #include "domain/models/employee.h"
 #include "domain/models/sale.h"

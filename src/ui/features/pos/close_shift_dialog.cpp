@@ -1,12 +1,11 @@
 #include "ui/features/pos/close_shift_dialog.h"
 
-#include <optional>
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "core/errors/format_exception.h"
 #include "domain/reports/shift_report.h"
@@ -22,9 +21,7 @@ namespace kavro {
 
 namespace {
 
-QLabel* valueLabel(const QString& name, Money amount = Money::zero) {
-    return textLabel(moneyText(amount), name);
-}
+QLabel* valueLabel(const QString& name, Money amount = Money::zero) { return textLabel(moneyText(amount), name); }
 
 // The count as typed; none for an empty or unreadable text, which must not pass for zero.
 std::optional<Money> countOf(const QLineEdit& field) { return Money::tryParse(field.text().toStdString()); }
@@ -46,9 +43,12 @@ CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, QWidget* parent) :
         return;
     }
     const std::pair<QString, Money> figures[] = {
-        {QStringLiteral("Наличными продано"), report->cashSales()}, {QStringLiteral("По карте"), report->cardTotal()},
-        {QStringLiteral("Возвраты"), report->refunds()},           {QStringLiteral("Внесения"), report->deposits()},
-        {QStringLiteral("Инкассации"), report->collections()},     {QStringLiteral("В кассе на начало"), report->openingCash()},
+        {QStringLiteral("Наличными продано"), report->cashSales()},
+        {QStringLiteral("По карте"), report->cardTotal()},
+        {QStringLiteral("Возвраты"), report->refunds()},
+        {QStringLiteral("Внесения"), report->deposits()},
+        {QStringLiteral("Инкассации"), report->collections()},
+        {QStringLiteral("В кассе на начало"), report->openingCash()},
     };
     for (const auto& [label, amount] : figures) layout->addLayout(figureRow(label, valueLabel({}, amount)));
     layout->addWidget(divider());
@@ -84,7 +84,8 @@ CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, QWidget* parent) :
     cancel->setObjectName(QStringLiteral("closeShiftCancel"));
     showExpected_ = new QPushButton(QStringLiteral("Показать ожидаемое"));
     showExpected_->setObjectName(QStringLiteral("showExpectedButton"));
-    close_ = new QPushButton(AppIcons::icon(AppIcons::Kind::stop, AppTheme::onPrimary()), QStringLiteral("Закрыть смену"));
+    close_ =
+        new QPushButton(AppIcons::icon(AppIcons::Kind::stop, AppTheme::onPrimary()), QStringLiteral("Закрыть смену"));
     close_->setObjectName(QStringLiteral("confirmCloseShiftButton"));
     close_->setProperty("filled", true);
     layout->addSpacing(8);
@@ -121,8 +122,8 @@ void CloseShiftDialog::refresh() {
         differenceLabel_->setText(difference < Money::zero ? QStringLiteral("Недостача") : QStringLiteral("Излишек"));
         difference_->setText(moneyText(difference));
         const bool off = difference != Money::zero;
-        const QString style = off ? QStringLiteral("color: %1; font-weight: bold;").arg(AppTheme::error().name())
-                                  : QString();
+        const QString style =
+            off ? QStringLiteral("color: %1; font-weight: bold;").arg(AppTheme::error().name()) : QString();
         differenceLabel_->setStyleSheet(style);
         difference_->setStyleSheet(style);
     }

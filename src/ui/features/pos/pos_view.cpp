@@ -94,8 +94,9 @@ void PosView::layOut() {
 void PosView::refreshHeader() {
     const std::optional<Employee>& employee = session_.employee();
     const bool open = session_.shiftOpen();
-    header_->setSubtitle(open && employee ? QStringLiteral("Смена открыта · ") + QString::fromStdString(employee->name())
-                                          : QStringLiteral("Откройте смену перед первой продажей"));
+    header_->setSubtitle(open && employee
+                             ? QStringLiteral("Смена открыта · ") + QString::fromStdString(employee->name())
+                             : QStringLiteral("Откройте смену перед первой продажей"));
     cash_->setVisible(employee && employee->can(EmployeePermissions::cash));
     shift_->setText(open ? QStringLiteral("Закрыть смену") : QStringLiteral("Открыть смену"));
     shift_->setIcon(AppIcons::icon(open ? AppIcons::Kind::stop : AppIcons::Kind::play, AppTheme::primary()));

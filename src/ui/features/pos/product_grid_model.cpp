@@ -21,12 +21,17 @@ QVariant ProductGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const Product& product = productAt(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole: return QString::fromStdString(product.name());
-    case priceRole: return money(product.price());
-    case stockRole: return quantity(product.stock()) + QLatin1Char(' ') + QString::fromStdString(product.unit());
-    case availableRole: return product.stock() > 0;
-    default: return {};
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            return QString::fromStdString(product.name());
+        case priceRole:
+            return money(product.price());
+        case stockRole:
+            return quantity(product.stock()) + QLatin1Char(' ') + QString::fromStdString(product.unit());
+        case availableRole:
+            return product.stock() > 0;
+        default:
+            return {};
     }
 }
 

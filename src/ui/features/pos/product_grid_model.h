@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QAbstractListModel>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <QAbstractListModel>
 
 #include "domain/models/product.h"
 #include "ui/view_models/paged_products_model.h"

@@ -1,10 +1,9 @@
 #include "ui/features/pos/product_grid_view.h"
 
-#include <cmath>
-
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <cmath>
 
 #include "ui/features/pos/product_grid_model.h"
 #include "ui/features/pos/product_tile_delegate.h"

@@ -51,6 +51,8 @@ void ProductPicker::filter(const std::string& text) { model_.setSearch(text); }
 
 void ProductPicker::focusSearch() { search_->setFocus(); }
 
-void ProductPicker::showEmptyState() { stack_->setCurrentWidget(model_.total() == 0 ? static_cast<QWidget*>(nothing_) : grid_); }
+void ProductPicker::showEmptyState() {
+    stack_->setCurrentWidget(model_.total() == 0 ? static_cast<QWidget*>(nothing_) : grid_);
+}
 
 }  // namespace kavro

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <string>
-
 #include <QFrame>
+#include <string>
 
 #include "domain/models/product.h"
 #include "ui/features/pos/product_grid_model.h"

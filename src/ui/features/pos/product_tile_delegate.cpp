@@ -35,8 +35,7 @@ void drawTwoLines(QPainter& painter, const QRectF& box, const QString& text, con
 
 }  // namespace
 
-void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                const QModelIndex& index) const {
+void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const bool available = index.data(ProductGridModel::availableRole).toBool();
     const QRectF tile = QRectF(option.rect).adjusted(halfGap, halfGap, -halfGap, -halfGap);
     painter->save();
@@ -73,7 +72,8 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
 QSize ProductTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& /*index*/) const {
     // A tile fills its grid cell, whose width the view sets from its own.
-    if (const auto* view = qobject_cast<const QListView*>(option.widget); view != nullptr && view->gridSize().isValid()) {
+    if (const auto* view = qobject_cast<const QListView*>(option.widget);
+        view != nullptr && view->gridSize().isValid()) {
         return view->gridSize();
     }
     return {250, 112 + 2 * halfGap};

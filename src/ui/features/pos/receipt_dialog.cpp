@@ -86,8 +86,8 @@ ReceiptDialog::ReceiptDialog(const Sale& sale, SaleDetails details, ReceiptServi
         layout->addLayout(
             figureRow(QStringLiteral("Сдача"), textLabel(money(sale.changeDue()), QStringLiteral("receiptChange"))));
     }
-    layout->addWidget(hintLabel(
-        QStringLiteral("Товарный чек — не является кассовым чеком. Программа не фискализирует продажи.")));
+    layout->addWidget(
+        hintLabel(QStringLiteral("Товарный чек — не является кассовым чеком. Программа не фискализирует продажи.")));
     layout->addLayout(actionRow({print, done}));
 
     connect(print, &QPushButton::clicked, this, [this] { guarded(this, [this] { this->print(); }); });

@@ -1,14 +1,13 @@
 #include "ui/features/products/label_print_dialog.h"
 
-#include <algorithm>
-#include <map>
-
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <map>
 
 #include "core/errors/format_exception.h"
 #include "core/text/number_text.h"
@@ -58,8 +57,8 @@ LabelPrintDialog::LabelPrintDialog(AdminViewModel& admin, LabelPrintService& lab
     : QDialog(parent), admin_(admin), labels_(labels), products_(std::move(products)) {
     setObjectName(QStringLiteral("labelPrintDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
-    const QString title = QStringLiteral("QR-этикетки · ") + QString::number(products_.size()) +
-                          QStringLiteral(" товар(а)");
+    const QString title =
+        QStringLiteral("QR-этикетки · ") + QString::number(products_.size()) + QStringLiteral(" товар(а)");
     setWindowTitle(title);
     auto* heading = new HeadingLabel(title, 1.3);
     heading->setObjectName(QStringLiteral("labelDialogTitle"));
@@ -81,10 +80,10 @@ LabelPrintDialog::LabelPrintDialog(AdminViewModel& admin, LabelPrintService& lab
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(4);
     const std::pair<QString, QLineEdit*> fields[] = {
-        {QStringLiteral("Ширина, мм"), width_},       {QStringLiteral("Высота, мм"), height_},
-        {QStringLiteral("Столбцов"), columns_},       {QStringLiteral("Строк"), rows_},
-        {QStringLiteral("Промежуток X, мм"), gapX_},  {QStringLiteral("Промежуток Y, мм"), gapY_},
-        {QStringLiteral("Поля, мм"), margin_},        {QString(), start_},
+        {QStringLiteral("Ширина, мм"), width_},      {QStringLiteral("Высота, мм"), height_},
+        {QStringLiteral("Столбцов"), columns_},      {QStringLiteral("Строк"), rows_},
+        {QStringLiteral("Промежуток X, мм"), gapX_}, {QStringLiteral("Промежуток Y, мм"), gapY_},
+        {QStringLiteral("Поля, мм"), margin_},       {QString(), start_},
         {QStringLiteral("Копий каждого"), copies_},
     };
     int index = 0;
@@ -107,8 +106,8 @@ LabelPrintDialog::LabelPrintDialog(AdminViewModel& admin, LabelPrintService& lab
 
     auto* cancel = new QPushButton(QStringLiteral("Отмена"));
     cancel->setObjectName(QStringLiteral("cancelLabelsButton"));
-    auto* printButton = new QPushButton(AppIcons::icon(AppIcons::Kind::printer, AppTheme::onPrimary()),
-                                        QStringLiteral("Печатать"));
+    auto* printButton =
+        new QPushButton(AppIcons::icon(AppIcons::Kind::printer, AppTheme::onPrimary()), QStringLiteral("Печатать"));
     printButton->setObjectName(QStringLiteral("printLabelsNowButton"));
     printButton->setProperty("filled", true);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -119,14 +118,16 @@ LabelPrintDialog::LabelPrintDialog(AdminViewModel& admin, LabelPrintService& lab
     layout->setContentsMargins(24, 24, 24, bottomMargin);
     layout->setSpacing(12);
     layout->addWidget(heading);
-    auto* hint = new QLabel(QStringLiteral("Шаблон можно подогнать под рулон или частично использованный лист. Для "
-                                           "стикера 45×60 оставьте значения 45 и 60."));
+    auto* hint =
+        new QLabel(QStringLiteral("Шаблон можно подогнать под рулон или частично использованный лист. Для "
+                                  "стикера 45×60 оставьте значения 45 и 60."));
     hint->setWordWrap(true);
     layout->addWidget(hint);
     layout->addLayout(grid);
     layout->addLayout(chips);
-    layout->addWidget(hintLabel(QStringLiteral("QR содержит код товара. Его можно сканировать в кассе и в строке поиска."),
-                                QStringLiteral("labelQrNote")));
+    layout->addWidget(
+        hintLabel(QStringLiteral("QR содержит код товара. Его можно сканировать в кассе и в строке поиска."),
+                  QStringLiteral("labelQrNote")));
     layout->addStretch(1);
     layout->addLayout(actionRow({cancel, printButton}));
     resize(520, 560);

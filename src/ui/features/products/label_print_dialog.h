@@ -1,8 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include <QDialog>
+#include <vector>
 
 #include "data/services/printing/label_template.h"
 #include "domain/models/product.h"
@@ -22,8 +21,7 @@ class LabelPrintService;
 class LabelPrintDialog : public QDialog {
     Q_OBJECT
 public:
-    LabelPrintDialog(AdminViewModel& admin, LabelPrintService& labels, std::vector<Product> products,
-                     QWidget* parent);
+    LabelPrintDialog(AdminViewModel& admin, LabelPrintService& labels, std::vector<Product> products, QWidget* parent);
 
     // The template as the fields read now.
     LabelTemplate layout() const;

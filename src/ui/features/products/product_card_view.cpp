@@ -74,17 +74,17 @@ public:
         QFont title = option.font;
         title.setWeight(QFont::DemiBold);
         painter->setFont(title);
-        const QString name = model.data(model.index(index.row(), model.columnOf(ProductTableModel::Column::name)),
-                                        Qt::DisplayRole)
-                                 .toString();
+        const QString name =
+            model.data(model.index(index.row(), model.columnOf(ProductTableModel::Column::name)), Qt::DisplayRole)
+                .toString();
         painter->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignBottom,
                           QFontMetrics(title).elidedText(name, Qt::ElideRight, text.width()));
         painter->setFont(option.font);
         painter->setPen(AppTheme::onSurfaceVariant());
-        painter->drawText(text.adjusted(0, text.height() / 2 + 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                          QFontMetrics(option.font)
-                              .elidedText(index.data(ProductTableModel::subtitleRole).toString(), Qt::ElideRight,
-                                          text.width()));
+        painter->drawText(
+            text.adjusted(0, text.height() / 2 + 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+            QFontMetrics(option.font)
+                .elidedText(index.data(ProductTableModel::subtitleRole).toString(), Qt::ElideRight, text.width()));
         painter->restore();
     }
 
@@ -128,7 +128,8 @@ void ProductCardView::mouseReleaseEvent(QMouseEvent* event) {
     if (model_.rights().canSelect() && checkArea(card).contains(at)) {
         model_.toggleSelected(index.row());
     } else if (menuArea(card).contains(at)) {
-        if (index.data(ProductTableModel::hasMenuRole).toBool()) emit menuRequested(index.row(), event->globalPosition().toPoint());
+        if (index.data(ProductTableModel::hasMenuRole).toBool())
+            emit menuRequested(index.row(), event->globalPosition().toPoint());
     } else {
         emit openRequested(index.row());
     }

@@ -103,8 +103,9 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductRights&
                                                          QLineEdit::TrailingPosition);
     generate->setObjectName(QStringLiteral("generateProductCode"));
     generate->setToolTip(QStringLiteral("Сгенерировать уникальный код"));
-    connect(generate, &QAction::triggered, this,
-            [this] { guarded(this, [this] { fields_[barcode].edit->setText(qt(inventory_.generateProductCode())); }); });
+    connect(generate, &QAction::triggered, this, [this] {
+        guarded(this, [this] { fields_[barcode].edit->setText(qt(inventory_.generateProductCode())); });
+    });
 
     more_->setObjectName(QStringLiteral("productMoreButton"));
     more_->setFlat(true);
@@ -122,8 +123,8 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductRights&
 
     auto* cancel = new QPushButton(QStringLiteral("Отмена"));
     cancel->setObjectName(QStringLiteral("cancelProductButton"));
-    auto* saveButton = new QPushButton(AppIcons::icon(AppIcons::Kind::save, AppTheme::onPrimary()),
-                                       QStringLiteral("Сохранить"));
+    auto* saveButton =
+        new QPushButton(AppIcons::icon(AppIcons::Kind::save, AppTheme::onPrimary()), QStringLiteral("Сохранить"));
     saveButton->setObjectName(QStringLiteral("saveProductButton"));
     saveButton->setProperty("filled", true);
     QPushButton* savePrint = nullptr;
@@ -142,11 +143,12 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductRights&
     layout->setSpacing(14);
     layout->addWidget(heading);
     layout->addWidget(scroll, 1);
-    layout->addLayout(savePrint != nullptr ? actionRow({cancel, savePrint, saveButton}) : actionRow({cancel, saveButton}));
+    layout->addLayout(savePrint != nullptr ? actionRow({cancel, savePrint, saveButton})
+                                           : actionRow({cancel, saveButton}));
 
-    const bool more = p != nullptr && (p->wholesalePriceMoney().minor() != 0 || p->minPriceMoney().minor() != 0 ||
-                                       p->maxStock() > 0 || !p->manufacturer().empty() || !p->country().empty() ||
-                                       !p->storagePlace().empty());
+    const bool more = p != nullptr &&
+                      (p->wholesalePriceMoney().minor() != 0 || p->minPriceMoney().minor() != 0 || p->maxStock() > 0 ||
+                       !p->manufacturer().empty() || !p->country().empty() || !p->storagePlace().empty());
     showMoreFields(more);
     resize(640, 620);
 }

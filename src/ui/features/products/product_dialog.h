@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QDialog>
 #include <optional>
 #include <vector>
-
-#include <QDialog>
 
 #include "domain/models/product.h"
 #include "ui/features/products/product_rights.h"

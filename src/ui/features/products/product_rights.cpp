@@ -6,7 +6,8 @@ namespace kavro {
 
 ProductRights ProductRights::of(const std::optional<Employee>& employee) {
     if (!employee) return {};
-    return {employee->can(EmployeePermissions::editProducts), employee->can(EmployeePermissions::printLabels), employee->can(EmployeePermissions::viewCosts)};
+    return {employee->can(EmployeePermissions::editProducts), employee->can(EmployeePermissions::printLabels),
+            employee->can(EmployeePermissions::viewCosts)};
 }
 
 }  // namespace kavro

@@ -1,9 +1,8 @@
 #include "ui/features/products/product_table_model.h"
 
-#include <algorithm>
-
 #include <QColor>
 #include <QFont>
+#include <algorithm>
 
 #include "ui/core/formatters/formatters.h"
 #include "ui/features/products/product_row_menu.h"
@@ -95,48 +94,61 @@ QVariant ProductTableModel::data(const QModelIndex& index, int role) const {
     const Product& product = productAt(index.row());
     const Column column = columnKind(index.column());
     switch (role) {
-    case lowStockRole: return lowStock(product);
-    case subtitleRole:
-        return (product.category().empty() ? QStringLiteral("Без категории") : QString::fromStdString(product.category())) +
-               QStringLiteral(" · ") + quantity(product.stock()) + QLatin1Char(' ') +
-               QString::fromStdString(product.unit());
-    case priceTextRole: return money(product.price());
-    case hasMenuRole: return !productRowMenu(rights_, archived_).empty();
-    case Qt::CheckStateRole:
-        if (column == Column::check || (index.column() == 0 && rights_.canSelect())) {
-            return isSelected(product.id()) ? Qt::Checked : Qt::Unchecked;
-        }
-        return {};
-    case Qt::TextAlignmentRole:
-        if (column == Column::price || column == Column::cost || column == Column::stock) {
-            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        }
-        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-    case Qt::FontRole:
-        if (column == Column::name || (column == Column::stock && lowStock(product))) {
-            QFont font;
-            font.setWeight(column == Column::name ? QFont::DemiBold : QFont::Bold);
-            return font;
-        }
-        return {};
-    case Qt::ForegroundRole:
-        if (column == Column::stock && lowStock(product)) return kLowStock;
-        return {};
-    case Qt::ToolTipRole:
-        if (column == Column::name) return QString::fromStdString(product.name());
-        return {};
-    case Qt::DisplayRole: break;
-    default: return {};
+        case lowStockRole:
+            return lowStock(product);
+        case subtitleRole:
+            return (product.category().empty() ? QStringLiteral("Без категории")
+                                               : QString::fromStdString(product.category())) +
+                   QStringLiteral(" · ") + quantity(product.stock()) + QLatin1Char(' ') +
+                   QString::fromStdString(product.unit());
+        case priceTextRole:
+            return money(product.price());
+        case hasMenuRole:
+            return !productRowMenu(rights_, archived_).empty();
+        case Qt::CheckStateRole:
+            if (column == Column::check || (index.column() == 0 && rights_.canSelect())) {
+                return isSelected(product.id()) ? Qt::Checked : Qt::Unchecked;
+            }
+            return {};
+        case Qt::TextAlignmentRole:
+            if (column == Column::price || column == Column::cost || column == Column::stock) {
+                return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+            }
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        case Qt::FontRole:
+            if (column == Column::name || (column == Column::stock && lowStock(product))) {
+                QFont font;
+                font.setWeight(column == Column::name ? QFont::DemiBold : QFont::Bold);
+                return font;
+            }
+            return {};
+        case Qt::ForegroundRole:
+            if (column == Column::stock && lowStock(product)) return kLowStock;
+            return {};
+        case Qt::ToolTipRole:
+            if (column == Column::name) return QString::fromStdString(product.name());
+            return {};
+        case Qt::DisplayRole:
+            break;
+        default:
+            return {};
     }
     switch (column) {
-    case Column::name: return QString::fromStdString(product.name());
-    case Column::category: return orDash(product.category());
-    case Column::code: return orDash(product.barcode());
-    case Column::price: return money(product.price());
-    case Column::cost: return moneyText(product.costMoney());
-    case Column::stock: return stockText(product);
-    case Column::check:
-    case Column::menu: return {};
+        case Column::name:
+            return QString::fromStdString(product.name());
+        case Column::category:
+            return orDash(product.category());
+        case Column::code:
+            return orDash(product.barcode());
+        case Column::price:
+            return money(product.price());
+        case Column::cost:
+            return moneyText(product.costMoney());
+        case Column::stock:
+            return stockText(product);
+        case Column::check:
+        case Column::menu:
+            return {};
     }
     return {};
 }
@@ -150,14 +162,21 @@ QVariant ProductTableModel::headerData(int section, Qt::Orientation orientation,
     }
     if (role != Qt::DisplayRole) return {};
     switch (column) {
-    case Column::name: return QStringLiteral("Товар");
-    case Column::category: return QStringLiteral("Категория");
-    case Column::code: return QStringLiteral("Код / QR");
-    case Column::price: return QStringLiteral("Цена");
-    case Column::cost: return QStringLiteral("Закупка");
-    case Column::stock: return QStringLiteral("Остаток");
-    case Column::check:
-    case Column::menu: return QString();
+        case Column::name:
+            return QStringLiteral("Товар");
+        case Column::category:
+            return QStringLiteral("Категория");
+        case Column::code:
+            return QStringLiteral("Код / QR");
+        case Column::price:
+            return QStringLiteral("Цена");
+        case Column::cost:
+            return QStringLiteral("Закупка");
+        case Column::stock:
+            return QStringLiteral("Остаток");
+        case Column::check:
+        case Column::menu:
+            return QString();
     }
     return {};
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QAbstractTableModel>
 #include <cstdint>
 #include <set>
 #include <vector>
-
-#include <QAbstractTableModel>
 
 #include "ui/features/products/product_rights.h"
 #include "ui/view_models/paged_products_model.h"

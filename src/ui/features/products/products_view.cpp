@@ -57,7 +57,8 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
       model_(new ProductTableModel(this)),
       deleteButton_(headerButton(QStringLiteral("deleteProductsButton"), AppIcons::Kind::trash,
                                  ConfirmDialog::warningColour(), QString())),
-      labelsButton_(headerButton(QStringLiteral("printLabelsButton"), AppIcons::Kind::qr, AppTheme::primary(), QString())),
+      labelsButton_(
+          headerButton(QStringLiteral("printLabelsButton"), AppIcons::Kind::qr, AppTheme::primary(), QString())),
       newButton_(headerButton(QStringLiteral("newProductButton"), AppIcons::Kind::plus, AppTheme::onPrimary(),
                               QStringLiteral("Новый товар"))),
       switch_(new SegmentedSelector),
@@ -67,8 +68,8 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
       cards_(new ProductCardView(*model_)),
       empty_(new QLabel),
       menuDelegate_(new ProductMenuDelegate(table_)) {
-    deleteButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; }")
-                                     .arg(ConfirmDialog::warningColour().name()));
+    deleteButton_->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: 1px solid %1; }").arg(ConfirmDialog::warningColour().name()));
     newButton_->setProperty("filled", true);
     header_ = new PageHeader(QStringLiteral("Товары"), QString(), {deleteButton_, labelsButton_, newButton_});
 
@@ -79,7 +80,8 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
 
     search_->setObjectName(QStringLiteral("productSearchField"));
     search_->setPlaceholderText(QStringLiteral("Название, штрихкод или артикул"));
-    search_->addAction(AppIcons::icon(AppIcons::Kind::search, AppTheme::onSurfaceVariant()), QLineEdit::LeadingPosition);
+    search_->addAction(AppIcons::icon(AppIcons::Kind::search, AppTheme::onSurfaceVariant()),
+                       QLineEdit::LeadingPosition);
     QAction* clear = search_->addAction(AppIcons::icon(AppIcons::Kind::close, AppTheme::onSurfaceVariant()),
                                         QLineEdit::TrailingPosition);
     clear->setObjectName(QStringLiteral("clearProductSearch"));
@@ -120,7 +122,8 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
     layout->addWidget(search_);
     layout->addWidget(stack_, 1);
 
-    connect(newButton_, &QPushButton::clicked, this, [this] { guarded(this, [this] { openProductDialog(std::nullopt); }); });
+    connect(newButton_, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { openProductDialog(std::nullopt); }); });
     connect(labelsButton_, &QPushButton::clicked, this,
             [this] { guarded(this, [this] { openLabelDialog(model_->selectedProducts()); }); });
     connect(deleteButton_, &QPushButton::clicked, this,
@@ -144,10 +147,10 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
             }
         });
     });
-    connect(cards_, &ProductCardView::openRequested, this, [this](int row) { guarded(this, [this, row] { openRow(row); }); });
-    connect(cards_, &ProductCardView::menuRequested, this, [this](int row, const QPoint& at) {
-        guarded(this, [this, row, &at] { showMenu(row, at); });
-    });
+    connect(cards_, &ProductCardView::openRequested, this,
+            [this](int row) { guarded(this, [this, row] { openRow(row); }); });
+    connect(cards_, &ProductCardView::menuRequested, this,
+            [this](int row, const QPoint& at) { guarded(this, [this, row, &at] { showMenu(row, at); }); });
     connect(model_, &ProductTableModel::selectionChanged, this, [this] { guarded(this, [this] { showSelection(); }); });
     connect(&inventory_, &InventoryViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
     refresh();
@@ -184,12 +187,12 @@ void ProductsView::refresh() {
         const Column kind = model_->columnKind(column);
         columns->setSectionResizeMode(column, kind == Column::name ? QHeaderView::Stretch : QHeaderView::Fixed);
         // Narrow enough that the name keeps about a third of a 760-pixel table.
-        const int width = kind == Column::check ? 40
-                          : kind == Column::menu ? 44
-                          : kind == Column::code ? 130
+        const int width = kind == Column::check      ? 40
+                          : kind == Column::menu     ? 44
+                          : kind == Column::code     ? 130
                           : kind == Column::category ? 110
-                          : kind == Column::stock ? 90
-                                                  : 100;
+                          : kind == Column::stock    ? 90
+                                                     : 100;
         if (kind != Column::name) table_->setColumnWidth(column, width);
         table_->setItemDelegateForColumn(column, kind == Column::menu ? menuDelegate_ : nullptr);
     }
@@ -204,7 +207,8 @@ void ProductsView::refresh() {
     switch_->setValue(archived ? kArchive : kActive);
     switch_->setVisible(inventory_.archivedCount() > 0 || archived);
     newButton_->setVisible(rights.canEdit && !archived);
-    empty_->setText(archived ? QStringLiteral("Архив пуст.") : QStringLiteral("Товары не найдены. Добавьте первую позицию."));
+    empty_->setText(archived ? QStringLiteral("Архив пуст.")
+                             : QStringLiteral("Товары не найдены. Добавьте первую позицию."));
     showSelection();
     chooseLayout();
 }
@@ -278,16 +282,17 @@ LabelPrintDialog* ProductsView::openLabelDialog(const std::vector<Product>& prod
 
 void ProductsView::askToArchive(const Product& product) {
     const std::int64_t id = product.id();
-    openDialog(this,
-               new ConfirmDialog(QStringLiteral("Архивировать товар?"),
-                                 QString::fromStdString(product.name()) +
-                                     QStringLiteral("\n\nТовар исчезнет из кассы и каталога, но останется в архиве — его "
-                                                    "можно вернуть в любой момент."),
-                                 QStringLiteral("В архив"), this),
-               [this, id](ConfirmDialog&) {
-                   inventory_.archiveProduct(id);
-                   model_->deselect({id});
-               });
+    openDialog(
+        this,
+        new ConfirmDialog(QStringLiteral("Архивировать товар?"),
+                          QString::fromStdString(product.name()) +
+                              QStringLiteral("\n\nТовар исчезнет из кассы и каталога, но останется в архиве — его "
+                                             "можно вернуть в любой момент."),
+                          QStringLiteral("В архив"), this),
+        [this, id](ConfirmDialog&) {
+            inventory_.archiveProduct(id);
+            model_->deselect({id});
+        });
 }
 
 void ProductsView::askToDelete(const std::vector<Product>& products) {

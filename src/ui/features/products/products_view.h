@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QWidget>
 #include <optional>
 #include <vector>
-
-#include <QWidget>
 
 #include "domain/models/product.h"
 

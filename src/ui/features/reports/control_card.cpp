@@ -1,9 +1,8 @@
 #include "ui/features/reports/control_card.h"
 
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-
-#include <QVBoxLayout>
 
 #include "domain/reports/control_report.h"
 #include "ui/core/formatters/formatters.h"
@@ -28,7 +27,8 @@ void addRow(ExpandableSection* part, const QString& title, const QString& subtit
 }
 
 void closeEmpty(ExpandableSection* part) {
-    if (part->body()->count() == 0) part->body()->addWidget(new ListRow(nullptr, QStringLiteral("За период данных нет"), {}, {}));
+    if (part->body()->count() == 0)
+        part->body()->addWidget(new ListRow(nullptr, QStringLiteral("За период данных нет"), {}, {}));
 }
 
 }  // namespace
@@ -36,8 +36,9 @@ void closeEmpty(ExpandableSection* part) {
 ControlCard::ControlCard(const ControlReport& report, bool costs, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("controlCard"));
     setProperty("card", true);
-    auto* card = new ExpandableSection(QStringLiteral("Контроль магазина"),
-                                       QStringLiteral("Поступления, инвентаризации, сотрудники, деньги и товары"), true);
+    auto* card =
+        new ExpandableSection(QStringLiteral("Контроль магазина"),
+                              QStringLiteral("Поступления, инвентаризации, сотрудники, деньги и товары"), true);
     card->setObjectName(QStringLiteral("controlSection"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -48,8 +49,8 @@ ControlCard::ControlCard(const ControlReport& report, bool costs, QWidget* paren
     for (const EmployeePerformance& row : report.employees()) {
         QString value = money(row.revenue());
         if (costs) value += QStringLiteral(" · прибыль ") + money(row.profit());
-        addRow(employees, QString::fromStdString(row.name()), QString::number(row.salesCount()) + QStringLiteral(" продаж"),
-               value);
+        addRow(employees, QString::fromStdString(row.name()),
+               QString::number(row.salesCount()) + QStringLiteral(" продаж"), value);
     }
     closeEmpty(employees);
 
@@ -57,9 +58,10 @@ ControlCard::ControlCard(const ControlReport& report, bool costs, QWidget* paren
     for (const DocumentReportRow& row : report.documents()) {
         if (row.type() != "receipt" && row.type() != "inventory") continue;
         const QString kind = row.type() == "receipt" ? QStringLiteral("Поступление") : QStringLiteral("Инвентаризация");
-        addRow(documents, kind + QStringLiteral(" №") + QString::number(row.id()),
-               dateTimeText(row.createdAt()) + QStringLiteral(" · ") + quantity(row.quantity()) + QStringLiteral(" ед."),
-               money(row.total()));
+        addRow(
+            documents, kind + QStringLiteral(" №") + QString::number(row.id()),
+            dateTimeText(row.createdAt()) + QStringLiteral(" · ") + quantity(row.quantity()) + QStringLiteral(" ед."),
+            money(row.total()));
     }
     closeEmpty(documents);
 

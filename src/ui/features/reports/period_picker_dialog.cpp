@@ -40,7 +40,8 @@ PeriodPickerDialog::PeriodPickerDialog(QDate first, QDate last, QWidget* parent)
     calendars->addWidget(first_, 1, 0);
     calendars->addWidget(last_, 1, 1);
 
-    auto* buttons = new DialogButtons(*this, QStringLiteral("Отмена"), "periodCancel", QStringLiteral("Выбрать"), "periodApply");
+    auto* buttons =
+        new DialogButtons(*this, QStringLiteral("Отмена"), "periodCancel", QStringLiteral("Выбрать"), "periodApply");
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(calendars);

@@ -1,7 +1,5 @@
 #include "ui/features/reports/report_sections_dialog.h"
 
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -10,17 +8,15 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-
-#include "ui/core/widgets/dialog_buttons.h"
+#include <algorithm>
 
 #include "domain/models/report_section_value.h"
+#include "ui/core/widgets/dialog_buttons.h"
 
 namespace kavro {
 
 ReportSectionsDialog::ReportSectionsDialog(const QString& title, QWidget* parent)
-    : QDialog(parent),
-      all_(new QCheckBox(QStringLiteral("Все отчёты"))),
-      chosen_(ReportSectionValue::all()) {
+    : QDialog(parent), all_(new QCheckBox(QStringLiteral("Все отчёты"))), chosen_(ReportSectionValue::all()) {
     setObjectName(QStringLiteral("reportSectionsDialog"));
     setWindowTitle(title);
     all_->setObjectName(QStringLiteral("allSections"));

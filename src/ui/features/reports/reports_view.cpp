@@ -1,14 +1,13 @@
 #include "ui/features/reports/reports_view.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QFrame>
 #include <QListView>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "data/services/delivery/report_delivery_service.h"
 #include "data/services/printing/receipt_service.h"
@@ -81,7 +80,8 @@ QWidget* abcCard(const std::vector<AbcRow>& rows, bool costs) {
     auto* card = new TitledCard(QStringLiteral("ABC-анализ"));
     card->setObjectName(QStringLiteral("abcCard"));
     const auto count = [&rows](const char* abcClass) {
-        return QString::number(std::count_if(rows.begin(), rows.end(), [abcClass](const AbcRow& row) { return row.abcClass() == abcClass; }));
+        return QString::number(std::count_if(rows.begin(), rows.end(),
+                                             [abcClass](const AbcRow& row) { return row.abcClass() == abcClass; }));
     };
     card->addNote(QStringLiteral("A — товары, дающие первые 80 % выручки (") + count("A") +
                   QStringLiteral(" шт.), B — следующие 15 % (") + count("B") + QStringLiteral("), C — остальные (") +
@@ -97,7 +97,8 @@ QWidget* abcCard(const std::vector<AbcRow>& rows, bool costs) {
             const double margin = revenue == 0 ? 0 : row.profitMoney().toDouble() / revenue * 100;
             subtitle += QStringLiteral(" · маржа ") + QString::number(margin, 'f', 0) + QStringLiteral(" %");
         }
-        card->body()->addWidget(new ListRow(badge, QString::fromStdString(row.name()), subtitle, moneyText(row.revenueMoney())));
+        card->body()->addWidget(
+            new ListRow(badge, QString::fromStdString(row.name()), subtitle, moneyText(row.revenueMoney())));
     }
     return card;
 }
@@ -112,8 +113,9 @@ QWidget* slowMoversCard(const std::vector<SlowMover>& movers, Money deadStock) {
         const QString subtitle = mover.lastSold() ? QStringLiteral("последняя продажа ") + dateText(*mover.lastSold())
                                                   : QStringLiteral("ни разу не продавался");
         card->body()->addWidget(new ListRow(nullptr, QString::fromStdString(mover.name()), subtitle,
-                                            quantity(mover.stock()) + QLatin1Char(' ') + QString::fromStdString(mover.unit()) +
-                                                QStringLiteral(" · ") + moneyText(mover.stockValueMoney())));
+                                            quantity(mover.stock()) + QLatin1Char(' ') +
+                                                QString::fromStdString(mover.unit()) + QStringLiteral(" · ") +
+                                                moneyText(mover.stockValueMoney())));
     }
     return card;
 }
@@ -196,7 +198,8 @@ void ReportsView::refresh() {
     if (reports_.control()) column->addWidget(new ControlCard(*reports_.control(), costs));
     if (!summary->topProducts().empty()) column->addWidget(topProductsCard(*summary));
     if (!reports_.abc().empty()) column->addWidget(abcCard(reports_.abc(), costs));
-    if (!reports_.slowMovers().empty()) column->addWidget(slowMoversCard(reports_.slowMovers(), reports_.deadStockValue()));
+    if (!reports_.slowMovers().empty())
+        column->addWidget(slowMoversCard(reports_.slowMovers(), reports_.deadStockValue()));
     column->addWidget(salesHistory(costs));
     column->addStretch(1);
 
@@ -234,12 +237,16 @@ QWidget* ReportsView::salesHistory(bool costs) {
     list->setMouseTracking(true);
     // The page scrolls, not the list: it is as high as its tiles.
     list->setFixedHeight(sales_->rowCount() * SaleTileDelegate::tileHeight + 2);
-    connect(delegate, &SaleTileDelegate::printRequested, this, [this](int row) { guarded(this, [this, row] { printReceipt(row); }); });
-    connect(delegate, &SaleTileDelegate::returnRequested, this, [this](int row) { guarded(this, [this, row] { askReturn(row); }); });
+    connect(delegate, &SaleTileDelegate::printRequested, this,
+            [this](int row) { guarded(this, [this, row] { printReceipt(row); }); });
+    connect(delegate, &SaleTileDelegate::returnRequested, this,
+            [this](int row) { guarded(this, [this, row] { askReturn(row); }); });
     card->body()->addWidget(list);
     if (more) {
-        card->addNote(QStringLiteral("Остальные ") + QString::number(all.size() - ReportsViewModel::recentLimit) +
-                      QStringLiteral(" продаж не показаны, но входят в итог и в выгрузку CSV. Чтобы увидеть их, выберите период короче."))
+        card->addNote(
+                QStringLiteral("Остальные ") + QString::number(all.size() - ReportsViewModel::recentLimit) +
+                QStringLiteral(
+                    " продаж не показаны, но входят в итог и в выгрузку CSV. Чтобы увидеть их, выберите период короче."))
             ->setObjectName(QStringLiteral("salesNotShown"));
     }
     return card;
@@ -247,7 +254,9 @@ QWidget* ReportsView::salesHistory(bool costs) {
 
 void ReportsView::pickPeriod() {
     openDialog(this, new PeriodPickerDialog(dateOf(reports_.start()), dateOf(reports_.end()), this),
-               [this](PeriodPickerDialog& dialog) { reports_.setRange(midnightOf(dialog.first()), midnightOf(dialog.last())); });
+               [this](PeriodPickerDialog& dialog) {
+                   reports_.setRange(midnightOf(dialog.first()), midnightOf(dialog.last()));
+               });
 }
 
 void ReportsView::chooseSections(const QString& title, bool send) {
@@ -258,16 +267,15 @@ void ReportsView::chooseSections(const QString& title, bool send) {
 
 void ReportsView::sendReport(const ReportSectionSet& sections) {
     QPointer<ReportsView> page(this);
-    delivery_.sendNow(
-        reports_.start(), reports_.end(), sections, [page](std::exception_ptr error) {
-            // The answer comes later; the page may have been left meanwhile.
-            if (!page || !page->isVisible()) return;
-            if (error) {
-                showError(page, error);
-            } else {
-                showSuccess(page, QStringLiteral("Отчёт отправлен по почте"));
-            }
-        });
+    delivery_.sendNow(reports_.start(), reports_.end(), sections, [page](std::exception_ptr error) {
+        // The answer comes later; the page may have been left meanwhile.
+        if (!page || !page->isVisible()) return;
+        if (error) {
+            showError(page, error);
+        } else {
+            showSuccess(page, QStringLiteral("Отчёт отправлен по почте"));
+        }
+    });
 }
 
 void ReportsView::printReport(const ReportSectionSet& sections) {
@@ -280,9 +288,7 @@ void ReportsView::exportCsv() {
     showSuccess(this, QStringLiteral("CSV сохранён: ") + QString::fromStdString(path));
 }
 
-void ReportsView::printReceipt(int row) {
-    receipts_.printReceipt(reports_.saleDetails(sales_->sale(row).id()));
-}
+void ReportsView::printReceipt(int row) { receipts_.printReceipt(reports_.saleDetails(sales_->sale(row).id())); }
 
 void ReportsView::askReturn(int row) {
     const Sale sale = sales_->sale(row);

@@ -5,10 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/core/widgets/dialog_buttons.h"
-
 #include "domain/models/sale.h"
 #include "ui/core/formatters/formatters.h"
+#include "ui/core/widgets/dialog_buttons.h"
 
 namespace kavro {
 
@@ -29,8 +28,8 @@ ReturnSaleDialog::ReturnSaleDialog(const Sale& sale, QWidget* parent) : QDialog(
     body->setObjectName(QStringLiteral("dialogText"));
     body->setWordWrap(true);
 
-    auto* buttons =
-        new DialogButtons(*this, QStringLiteral("Отмена"), "returnCancel", QStringLiteral("Оформить возврат"), "returnConfirm");
+    auto* buttons = new DialogButtons(*this, QStringLiteral("Отмена"), "returnCancel",
+                                      QStringLiteral("Оформить возврат"), "returnConfirm");
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);

@@ -30,9 +30,7 @@ QRect SaleTileDelegate::printButton(const QRect& rect) {
     return QRect(rect.right() - 8 - buttonSize, rect.center().y() - buttonSize / 2, buttonSize, buttonSize);
 }
 
-QRect SaleTileDelegate::returnButton(const QRect& rect) {
-    return printButton(rect).translated(-buttonSize - 4, 0);
-}
+QRect SaleTileDelegate::returnButton(const QRect& rect) { return printButton(rect).translated(-buttonSize - 4, 0); }
 
 QSize SaleTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return QSize(option.rect.width(), tileHeight);
@@ -79,7 +77,8 @@ void SaleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                                                     Qt::ElideRight, subtitleRect.width()));
 
     // The buttons.
-    AppIcons::icon(AppIcons::Kind::printer, AppTheme::onSurfaceVariant()).paint(painter, printButton(rect).adjusted(7, 7, -7, -7));
+    AppIcons::icon(AppIcons::Kind::printer, AppTheme::onSurfaceVariant())
+        .paint(painter, printButton(rect).adjusted(7, 7, -7, -7));
     if (canReturn) {
         AppIcons::icon(AppIcons::Kind::undo, AppTheme::onSurfaceVariant())
             .paint(painter, returnButton(rect).adjusted(7, 7, -7, -7));

@@ -23,24 +23,24 @@ QVariant SalesHistoryModel::data(const QModelIndex& index, int role) const {
     const Sale& sale = sales_[static_cast<std::size_t>(index.row())];
     const bool returned = sale.returnedAt().has_value();
     switch (role) {
-    case Qt::DisplayRole:
-        return QStringLiteral("Чек №%1 · ").arg(sale.id()) + money(sale.total());
-    case subtitleRole: {
-        QString text = dateTimeText(sale.createdAt()) + QStringLiteral(" · ") +
-                       (sale.paymentMethod() == "cash" ? QStringLiteral("Наличные") : QStringLiteral("Карта"));
-        if (returned) {
-            text += QStringLiteral(" · Возврат");
-        } else if (costs_) {
-            text += QStringLiteral(" · Прибыль ") + money(sale.profit());
+        case Qt::DisplayRole:
+            return QStringLiteral("Чек №%1 · ").arg(sale.id()) + money(sale.total());
+        case subtitleRole: {
+            QString text = dateTimeText(sale.createdAt()) + QStringLiteral(" · ") +
+                           (sale.paymentMethod() == "cash" ? QStringLiteral("Наличные") : QStringLiteral("Карта"));
+            if (returned) {
+                text += QStringLiteral(" · Возврат");
+            } else if (costs_) {
+                text += QStringLiteral(" · Прибыль ") + money(sale.profit());
+            }
+            return text;
         }
-        return text;
-    }
-    case returnedRole:
-        return returned;
-    case canReturnRole:
-        return returns_ && !returned;
-    default:
-        return {};
+        case returnedRole:
+            return returned;
+        case canReturnRole:
+            return returns_ && !returned;
+        default:
+            return {};
     }
 }
 

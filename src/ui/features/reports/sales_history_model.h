@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QAbstractListModel>
 #include <span>
 #include <vector>
-
-#include <QAbstractListModel>
 
 #include "domain/models/sale.h"
 

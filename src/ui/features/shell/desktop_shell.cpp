@@ -1,18 +1,17 @@
 #include "ui/features/shell/desktop_shell.h"
 
-#include <algorithm>
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/discard_later.h"
-#include "ui/core/widgets/icon_button.h"
 #include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/icon_button.h"
 #include "ui/core/widgets/messages.h"
 #include "ui/features/shell/shell_drawer.h"
 #include "ui/features/shell/shell_page_factory.h"
@@ -76,8 +75,8 @@ void DesktopShell::rebuild() {
     // After logout the application replaces the shell; until then there is nobody to show.
     if (!session_.employee()) return;
     pages_ = ShellDestination::forEmployee(*session_.employee(), session_.customersEnabled());
-    const bool stillListed = std::any_of(pages_.begin(), pages_.end(),
-                                         [this](const ShellDestination& d) { return d.page == selected_; });
+    const bool stillListed =
+        std::any_of(pages_.begin(), pages_.end(), [this](const ShellDestination& d) { return d.page == selected_; });
     if (!pages_.empty() && !stillListed) selected_ = pages_.front().page;
     clearNavigation();
     if (pages_.empty()) {
@@ -117,7 +116,8 @@ void DesktopShell::buildNavigation() {
         QFont bold = name->font();
         bold.setBold(true);
         name->setFont(bold);
-        QToolButton* logoutButton = barButton(QStringLiteral("logoutButton"), AppIcons::Kind::logout, QStringLiteral("Выйти"));
+        QToolButton* logoutButton =
+            barButton(QStringLiteral("logoutButton"), AppIcons::Kind::logout, QStringLiteral("Выйти"));
         barLayout->addWidget(menu);
         barLayout->addWidget(icon);
         barLayout->addWidget(name);

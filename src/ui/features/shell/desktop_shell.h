@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QWidget>
 #include <optional>
 #include <vector>
-
-#include <QWidget>
 
 #include "ui/features/shell/shell_destination.h"
 

@@ -1,7 +1,5 @@
 #include "ui/features/shell/shell_drawer.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -9,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/core/theme/app_theme.h"
 #include "ui/features/shell/shell_nav_button.h"
@@ -21,7 +20,8 @@ ShellDrawer::ShellDrawer(const std::vector<ShellDestination>& pages, ShellDestin
     setObjectName(QStringLiteral("shellDrawer"));
     panel_->setObjectName(QStringLiteral("shellDrawerPanel"));
     panel_->setAutoFillBackground(true);
-    panel_->setStyleSheet(QStringLiteral("QFrame#shellDrawerPanel { background: %1; }").arg(AppTheme::surface().name()));
+    panel_->setStyleSheet(
+        QStringLiteral("QFrame#shellDrawerPanel { background: %1; }").arg(AppTheme::surface().name()));
     auto* layout = new QVBoxLayout(panel_);
     layout->setContentsMargins(12, 24, 12, 24);
     layout->setSpacing(4);
@@ -91,7 +91,8 @@ void ShellDrawer::hideEvent(QHideEvent* event) {
         if (widget) widget->setEnabled(true);
     }
     disabled_.clear();
-    if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled()) focusBefore_->setFocus(Qt::PopupFocusReason);
+    if (focusBefore_ && focusBefore_->isVisible() && focusBefore_->isEnabled())
+        focusBefore_->setFocus(Qt::PopupFocusReason);
     focusBefore_.clear();
 }
 

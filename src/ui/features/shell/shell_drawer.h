@@ -1,10 +1,9 @@
 #pragma once
 
-#include <vector>
-
 #include <QFrame>
 #include <QList>
 #include <QPointer>
+#include <vector>
 
 #include "ui/features/shell/shell_destination.h"
 

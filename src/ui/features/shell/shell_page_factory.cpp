@@ -29,30 +29,30 @@ QWidget* titleOnlyPage(const ShellDestination& destination) {
 QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegistry& registry) {
     QWidget* page = nullptr;
     switch (destination.page) {
-    case ShellDestination::Page::dashboard:
-        page = new DashboardView(registry);
-        break;
-    case ShellDestination::Page::reports:
-        page = new ReportsView(registry);
-        break;
-    case ShellDestination::Page::pos:
-        page = new PosView(registry);
-        break;
-    case ShellDestination::Page::products:
-        page = new ProductsView(registry);
-        break;
-    case ShellDestination::Page::documents:
-    case ShellDestination::Page::stock:
-    case ShellDestination::Page::suppliers:
-    case ShellDestination::Page::customers:
-    case ShellDestination::Page::finance:
-    case ShellDestination::Page::taxes:
-    case ShellDestination::Page::settings:
-        page = titleOnlyPage(destination);
-        break;
-    case ShellDestination::Page::employees:
-        page = new EmployeesView(registry);
-        break;
+        case ShellDestination::Page::dashboard:
+            page = new DashboardView(registry);
+            break;
+        case ShellDestination::Page::reports:
+            page = new ReportsView(registry);
+            break;
+        case ShellDestination::Page::pos:
+            page = new PosView(registry);
+            break;
+        case ShellDestination::Page::products:
+            page = new ProductsView(registry);
+            break;
+        case ShellDestination::Page::documents:
+        case ShellDestination::Page::stock:
+        case ShellDestination::Page::suppliers:
+        case ShellDestination::Page::customers:
+        case ShellDestination::Page::finance:
+        case ShellDestination::Page::taxes:
+        case ShellDestination::Page::settings:
+            page = titleOnlyPage(destination);
+            break;
+        case ShellDestination::Page::employees:
+            page = new EmployeesView(registry);
+            break;
     }
     page->setObjectName(ShellDestination::code(destination.page) + QStringLiteral("Page"));
     return page;

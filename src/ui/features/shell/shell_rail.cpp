@@ -20,7 +20,8 @@ QLabel* brandTile() {
     tile->setFixedSize(48, 48);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(AppIcons::icon(AppIcons::Kind::pointOfSale, AppTheme::primary()).pixmap(28, 28));
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 14px;").arg(AppTheme::primaryContainer().name()));
+    tile->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 14px;").arg(AppTheme::primaryContainer().name()));
     return tile;
 }
 
@@ -32,7 +33,8 @@ QFrame* divider() {
 }
 
 QToolButton* logoutButton(const QString& tooltip) {
-    return new IconButton(QStringLiteral("logoutButton"), AppIcons::Kind::logout, AppTheme::onSurfaceVariant(), tooltip);
+    return new IconButton(QStringLiteral("logoutButton"), AppIcons::Kind::logout, AppTheme::onSurfaceVariant(),
+                          tooltip);
 }
 
 }  // namespace
@@ -80,7 +82,8 @@ ShellRail::ShellRail(const std::vector<ShellDestination>& pages, ShellDestinatio
         avatar->setFixedSize(36, 36);
         avatar->setAlignment(Qt::AlignCenter);
         avatar->setPixmap(AppIcons::icon(AppIcons::Kind::person, AppTheme::onPrimaryContainer()).pixmap(22, 22));
-        avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(AppTheme::primaryContainer().name()));
+        avatar->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 18px;").arg(AppTheme::primaryContainer().name()));
         row->addWidget(avatar);
         row->addWidget(new EmployeeTitle(employee), 1);
         QToolButton* logout = logoutButton(QStringLiteral("Выйти"));

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include <QFrame>
+#include <vector>
 
 #include "ui/features/shell/shell_destination.h"
 
@@ -18,8 +17,8 @@ public:
     static constexpr int narrowWidth = 84;
     static constexpr int extendedWidth = 232;
 
-    ShellRail(const std::vector<ShellDestination>& pages, ShellDestination::Page selected,
-              const Employee& employee, bool extended, QWidget* parent = nullptr);
+    ShellRail(const std::vector<ShellDestination>& pages, ShellDestination::Page selected, const Employee& employee,
+              bool extended, QWidget* parent = nullptr);
 
 signals:
     void pageChosen(ShellDestination::Page page);

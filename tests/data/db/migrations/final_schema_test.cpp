@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "data/db/migration.h"
 #include "data/db/migration_registry.h"
@@ -20,7 +20,7 @@ namespace {
 struct ExpectedTable {
     std::string name;
     std::vector<std::pair<std::string, std::string>> columns;  // name, definition, in physical order
-    std::vector<std::string> constraints;                       // table constraints after the columns
+    std::vector<std::string> constraints;                      // table constraints after the columns
 };
 
 // Every table of a current database file (the restore log only appears with the first restore).
@@ -752,7 +752,8 @@ TEST_F(FinalSchemaTest, TheLateMigrationsAreRecordedWithTheirNamesAndFingerprint
         {13, "customers_and_credit_sales", "b9f1cc60957913ee"},
         {14, "warehouse_documents", "7ea75952484ce81e"},
     };
-    const auto recorded = rows("SELECT version, name, fingerprint FROM schema_migrations WHERE version >= 8 ORDER BY version");
+    const auto recorded =
+        rows("SELECT version, name, fingerprint FROM schema_migrations WHERE version >= 8 ORDER BY version");
     ASSERT_EQ(recorded.size(), expected.size());
     const MigrationList registry = migrationRegistry();
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -776,10 +777,10 @@ TEST_F(FinalSchemaTest, FilesOfTheOldestReleasesUpgradeToTheSameSchema) {
     };
     const std::vector<Case> cases = {
         // Shared barcodes and PINs leave both unique indexes out for good.
-        {"release 1.3.0", makeVersion0Database,
-         {{}, {"idx_products_barcode_unique", "idx_employees_pin_unique"}}},
+        {"release 1.3.0", makeVersion0Database, {{}, {"idx_products_barcode_unique", "idx_employees_pin_unique"}}},
         // Employees of the earliest release got their permissions at the end.
-        {"earliest release", makeEarliestVersion0Database,
+        {"earliest release",
+         makeEarliestVersion0Database,
          {{{"employees", {"id", "name", "pin", "role", "archived", "created_at", "permissions"}}}, {}}},
     };
     for (const Case& c : cases) {
@@ -824,7 +825,8 @@ TEST_F(FinalSchemaTest, AVersion7FileWithDataComesOutAtVersion14WithItsRowsCarri
     EXPECT_EQ(count("SELECT COUNT(*) FROM expense_categories"), 12);
 
     // The opening batches now carry their product's name and belong to the main warehouse.
-    const auto batches = rows("SELECT product_id, product_name, qty_left, warehouse_id FROM stock_batches ORDER BY product_id");
+    const auto batches =
+        rows("SELECT product_id, product_name, qty_left, warehouse_id FROM stock_batches ORDER BY product_id");
     ASSERT_EQ(batches.size(), 4u);
     const std::vector<std::pair<int, std::string>> named = {{1, "Молоко"}, {4, "Сыр"}, {5, "Соль"}, {7, "Сахар"}};
     for (std::size_t i = 0; i < named.size(); ++i) {

@@ -163,7 +163,9 @@ void upgradeTo(SqliteConnection& db, int version) {
     migrations.erase(std::remove_if(migrations.begin(), migrations.end(),
                                     [version](const auto& m) { return m->version() > version; }),
                      migrations.end());
-    MigrationRunner(db, [](int) {}, std::move(migrations)).run();
+    MigrationRunner(
+        db, [](int) {}, std::move(migrations))
+        .run();
 }
 
 void makeDatabaseAtVersion(const std::string& path, int version) {

@@ -1,9 +1,9 @@
 #include "data/db/migrations/m001_baseline.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "data/db/migrations/legacy_fixtures.h"
 #include "data/db/migrations/m002_money_and_integrity.h"

@@ -1,8 +1,8 @@
 #include "data/db/migrations/m002_money_and_integrity.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "data/db/migrations/legacy_fixtures.h"
 #include "data/db/migrations/schema_probe.h"
@@ -103,9 +103,11 @@ TEST_F(MoneyAndIntegrityFromVersion0, LinksJournalsToProductNamesAndOpenShifts) 
     const SqlValue expectedShift[] = {5, nullptr, 7, nullptr, 7};
     const auto cash = db->query("SELECT shift_id FROM cash_movements ORDER BY id");
     ASSERT_EQ(cash.size(), 5u);
-    for (std::size_t i = 0; i < cash.size(); ++i) EXPECT_EQ(cash[i]["shift_id"], expectedShift[i]) << "movement " << i + 1;
+    for (std::size_t i = 0; i < cash.size(); ++i)
+        EXPECT_EQ(cash[i]["shift_id"], expectedShift[i]) << "movement " << i + 1;
 
-    const auto shifts = db->query("SELECT id, employee_id, closed_at, opening_cash_minor, comment FROM shifts ORDER BY id");
+    const auto shifts =
+        db->query("SELECT id, employee_id, closed_at, opening_cash_minor, comment FROM shifts ORDER BY id");
     ASSERT_EQ(shifts.size(), 3u);
     EXPECT_EQ(shifts[0]["id"].integer(), 5);
     EXPECT_EQ(shifts[0]["closed_at"].text(), "2024-03-01 20:00:00");
@@ -216,7 +218,8 @@ TEST(M002MoneyAndIntegrity, CleanDataGetsBothUniqueIndexes) {
     const std::string path = dir.file("kavro.db");
     test::makeVersion0Database(path);
     SqliteConnection db(path);
-    db.exec("UPDATE products SET barcode = '46000' || id WHERE id IN (2, 3); UPDATE employees SET pin = '33' || id WHERE id IN (3, 4)");
+    db.exec(
+        "UPDATE products SET barcode = '46000' || id WHERE id IN (2, 3); UPDATE employees SET pin = '33' || id WHERE id IN (3, 4)");
     test::upgradeTo(db, 2);
 
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM integrity_issues").integer(), 0);
@@ -254,9 +257,9 @@ TEST(M002MoneyAndIntegrity, RebuiltTablesHaveTheirVersion2Form) {
         {"sales",
          {"id INTEGER PRIMARY KEY", "total_minor INTEGER NOT NULL DEFAULT 0",
           "cost_total_minor INTEGER NOT NULL DEFAULT 0", "payment_method TEXT NOT NULL DEFAULT 'cash'",
-          "paid_minor INTEGER NOT NULL DEFAULT 0", "change_due_minor INTEGER NOT NULL DEFAULT 0",
-          "employee_id INTEGER", "shift_id INTEGER", "returned_at TEXT", kCreatedAt, "total REAL GENERATED",
-          "cost_total REAL GENERATED", "paid REAL GENERATED", "change_due REAL GENERATED"},
+          "paid_minor INTEGER NOT NULL DEFAULT 0", "change_due_minor INTEGER NOT NULL DEFAULT 0", "employee_id INTEGER",
+          "shift_id INTEGER", "returned_at TEXT", kCreatedAt, "total REAL GENERATED", "cost_total REAL GENERATED",
+          "paid REAL GENERATED", "change_due REAL GENERATED"},
          {"employee_id -> employees(id) ON DELETE SET NULL", "shift_id -> shifts(id) ON DELETE SET NULL"},
          {"total REAL GENERATED ALWAYS AS (total_minor / 100.0) VIRTUAL",
           "cost_total REAL GENERATED ALWAYS AS (cost_total_minor / 100.0) VIRTUAL",
@@ -284,8 +287,8 @@ TEST(M002MoneyAndIntegrity, RebuiltTablesHaveTheirVersion2Form) {
           "price REAL GENERATED ALWAYS AS (price_minor / 100.0) VIRTUAL"}},
         {"stock_movements",
          {"id INTEGER PRIMARY KEY", "product_id INTEGER", "product_name TEXT NOT NULL DEFAULT ''", "type TEXT NOT NULL",
-          "qty REAL NOT NULL", "reason TEXT NOT NULL DEFAULT ''", "ref_type TEXT NOT NULL DEFAULT ''",
-          "ref_id INTEGER", kCreatedAt},
+          "qty REAL NOT NULL", "reason TEXT NOT NULL DEFAULT ''", "ref_type TEXT NOT NULL DEFAULT ''", "ref_id INTEGER",
+          kCreatedAt},
          {"product_id -> products(id) ON DELETE RESTRICT"},
          {}},
         {"cash_movements",
@@ -295,9 +298,8 @@ TEST(M002MoneyAndIntegrity, RebuiltTablesHaveTheirVersion2Form) {
          {"employee_id -> employees(id) ON DELETE SET NULL", "shift_id -> shifts(id) ON DELETE SET NULL"},
          {"amount REAL GENERATED ALWAYS AS (amount_minor / 100.0) VIRTUAL"}},
         {"shifts",
-         {"id INTEGER PRIMARY KEY", "employee_id INTEGER NOT NULL",
-          "opened_at TEXT NOT NULL DEFAULT datetime('now')", "closed_at TEXT",
-          "opening_cash_minor INTEGER NOT NULL DEFAULT 0", "counted_cash_minor INTEGER",
+         {"id INTEGER PRIMARY KEY", "employee_id INTEGER NOT NULL", "opened_at TEXT NOT NULL DEFAULT datetime('now')",
+          "closed_at TEXT", "opening_cash_minor INTEGER NOT NULL DEFAULT 0", "counted_cash_minor INTEGER",
           "expected_cash_minor INTEGER", "difference_minor INTEGER", "comment TEXT NOT NULL DEFAULT ''",
           "closed_by INTEGER"},
          {"closed_by -> employees(id) ON DELETE SET NULL", "employee_id -> employees(id) ON DELETE RESTRICT"},

@@ -27,22 +27,24 @@ TEST(M003AuditLog, AuditLogIsAppendOnlyWithItsIndexes) {
     test::makeDatabaseAtVersion(dir.file("kavro.db"), 3);
     SqliteConnection db(dir.file("kavro.db"));
 
-    EXPECT_EQ(test::columnsOf(db, "audit_log"),
-              (Texts{"id INTEGER PRIMARY KEY", "at TEXT NOT NULL DEFAULT datetime('now')", "employee_id INTEGER",
-                     "employee_name TEXT NOT NULL DEFAULT ''", "action TEXT NOT NULL",
-                     "entity TEXT NOT NULL DEFAULT ''", "entity_id INTEGER", "old_value TEXT NOT NULL DEFAULT ''",
-                     "new_value TEXT NOT NULL DEFAULT ''", "reason TEXT NOT NULL DEFAULT ''", "document_id INTEGER",
-                     "device TEXT NOT NULL DEFAULT ''"}));
+    EXPECT_EQ(
+        test::columnsOf(db, "audit_log"),
+        (Texts{"id INTEGER PRIMARY KEY", "at TEXT NOT NULL DEFAULT datetime('now')", "employee_id INTEGER",
+               "employee_name TEXT NOT NULL DEFAULT ''", "action TEXT NOT NULL", "entity TEXT NOT NULL DEFAULT ''",
+               "entity_id INTEGER", "old_value TEXT NOT NULL DEFAULT ''", "new_value TEXT NOT NULL DEFAULT ''",
+               "reason TEXT NOT NULL DEFAULT ''", "document_id INTEGER", "device TEXT NOT NULL DEFAULT ''"}));
     // An audit row outlives what it names.
     EXPECT_TRUE(test::foreignKeysOf(db, "audit_log").empty());
     const std::pair<const char*, const char*> objects[] = {
         {"idx_audit_at", "CREATE INDEX idx_audit_at ON audit_log(at)"},
         {"idx_audit_action", "CREATE INDEX idx_audit_action ON audit_log(action)"},
         {"idx_audit_entity", "CREATE INDEX idx_audit_entity ON audit_log(entity, entity_id)"},
-        {"audit_log_no_update", "CREATE TRIGGER audit_log_no_update BEFORE UPDATE ON audit_log "
-                                "BEGIN SELECT RAISE(ABORT, 'Журнал действий изменять нельзя'); END"},
-        {"audit_log_no_delete", "CREATE TRIGGER audit_log_no_delete BEFORE DELETE ON audit_log "
-                                "BEGIN SELECT RAISE(ABORT, 'Журнал действий удалять нельзя'); END"},
+        {"audit_log_no_update",
+         "CREATE TRIGGER audit_log_no_update BEFORE UPDATE ON audit_log "
+         "BEGIN SELECT RAISE(ABORT, 'Журнал действий изменять нельзя'); END"},
+        {"audit_log_no_delete",
+         "CREATE TRIGGER audit_log_no_delete BEFORE DELETE ON audit_log "
+         "BEGIN SELECT RAISE(ABORT, 'Журнал действий удалять нельзя'); END"},
     };
     for (const auto& [name, definition] : objects) EXPECT_EQ(test::definitionOf(db, name), definition);
 

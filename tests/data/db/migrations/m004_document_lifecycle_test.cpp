@@ -24,9 +24,10 @@ TEST(M004DocumentLifecycle, DocumentsGainTheirLifecycleColumnsInOrder) {
               (Texts{"number TEXT NOT NULL DEFAULT ''", "external_number TEXT NOT NULL DEFAULT ''",
                      "document_date TEXT", "author_id INTEGER", "posted_at TEXT", "cancelled_at TEXT",
                      "cancelled_by INTEGER", "cancel_reason TEXT NOT NULL DEFAULT ''", "parent_document_id INTEGER"}));
-    EXPECT_EQ(test::foreignKeysOf(db, "documents"),
-              (Texts{"author_id -> employees(id) ON DELETE SET NULL", "cancelled_by -> employees(id) ON DELETE SET NULL",
-                     "parent_document_id -> documents(id)", "supplier_id -> suppliers(id) ON DELETE SET NULL"}));
+    EXPECT_EQ(
+        test::foreignKeysOf(db, "documents"),
+        (Texts{"author_id -> employees(id) ON DELETE SET NULL", "cancelled_by -> employees(id) ON DELETE SET NULL",
+               "parent_document_id -> documents(id)", "supplier_id -> suppliers(id) ON DELETE SET NULL"}));
 
     EXPECT_EQ(test::columnsOf(db, "document_numbers"),
               (Texts{"prefix TEXT NOT NULL PRIMARY KEY", "year INTEGER NOT NULL PRIMARY KEY",
@@ -44,10 +45,11 @@ TEST(M004DocumentLifecycle, OlderDocumentsCountAsPostedOnTheDayTheyWereMade) {
     test::makeDatabaseAtVersion(dir.file("kavro.db"), 3);
     SqliteConnection db(dir.file("kavro.db"));
     db.exec("ALTER TABLE documents ADD COLUMN posted_at TEXT");
-    db.exec("INSERT INTO documents (id, type, status, created_at, posted_at) VALUES "
-            "(5, 'writeoff', 'corrected', '2024-03-03 10:00:00', NULL), "
-            "(6, 'receipt', 'posted', '2024-03-04 10:00:00', '2024-03-05 09:00:00'), "
-            "(7, 'receipt', 'weird', '2024-03-06 10:00:00', NULL)");
+    db.exec(
+        "INSERT INTO documents (id, type, status, created_at, posted_at) VALUES "
+        "(5, 'writeoff', 'corrected', '2024-03-03 10:00:00', NULL), "
+        "(6, 'receipt', 'posted', '2024-03-04 10:00:00', '2024-03-05 09:00:00'), "
+        "(7, 'receipt', 'weird', '2024-03-06 10:00:00', NULL)");
     test::upgradeTo(db, 4);
 
     struct Case {

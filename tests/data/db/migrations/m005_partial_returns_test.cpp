@@ -1,8 +1,8 @@
 #include "data/db/migrations/m005_partial_returns.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "data/db/migrations/legacy_fixtures.h"
 #include "data/db/migrations/schema_probe.h"
@@ -60,15 +60,31 @@ TEST_F(PartialReturnsFromVersion4, WholeReceiptReturnsBecomeReturnDocuments) {
     const auto lines = db->query("SELECT * FROM sale_return_items ORDER BY id");
     ASSERT_EQ(lines.size(), 3u);
     const SqlRow expected[] = {
-        {{"return_id", returns[0]["id"]}, {"sale_item_id", 3}, {"product_id", 4}, {"name", "Сыр"}, {"qty", 1.0},
-         {"price_minor", 40000}, {"cost_minor", 25000}},
-        {{"return_id", returns[1]["id"]}, {"sale_item_id", 10}, {"product_id", 5}, {"name", "Соль"}, {"qty", 3.0},
-         {"price_minor", 2000}, {"cost_minor", 1200}},
-        {{"return_id", returns[1]["id"]}, {"sale_item_id", 11}, {"product_id", 7}, {"name", "Сахар"}, {"qty", 1.5},
-         {"price_minor", 6050}, {"cost_minor", 4125}},
+        {{"return_id", returns[0]["id"]},
+         {"sale_item_id", 3},
+         {"product_id", 4},
+         {"name", "Сыр"},
+         {"qty", 1.0},
+         {"price_minor", 40000},
+         {"cost_minor", 25000}},
+        {{"return_id", returns[1]["id"]},
+         {"sale_item_id", 10},
+         {"product_id", 5},
+         {"name", "Соль"},
+         {"qty", 3.0},
+         {"price_minor", 2000},
+         {"cost_minor", 1200}},
+        {{"return_id", returns[1]["id"]},
+         {"sale_item_id", 11},
+         {"product_id", 7},
+         {"name", "Сахар"},
+         {"qty", 1.5},
+         {"price_minor", 6050},
+         {"cost_minor", 4125}},
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        for (const auto& [column, value] : expected[i].cells()) EXPECT_EQ(lines[i][column], value) << i << " " << column;
+        for (const auto& [column, value] : expected[i].cells())
+            EXPECT_EQ(lines[i][column], value) << i << " " << column;
     }
 
     const auto returned = db->query("SELECT id, qty, returned_qty FROM sale_items ORDER BY id");
@@ -89,12 +105,12 @@ TEST_F(PartialReturnsFromVersion4, ImportingAgainAddsNothing) {
 
 TEST_F(PartialReturnsFromVersion4, ReturnTablesHaveTheirFinalForm) {
     EXPECT_EQ(test::columnsOf(*db, "sale_items").back(), "returned_qty REAL NOT NULL DEFAULT 0");
-    EXPECT_EQ(test::columnsOf(*db, "sale_returns"),
-              (Texts{"id INTEGER PRIMARY KEY", "sale_id INTEGER NOT NULL", "number TEXT NOT NULL DEFAULT ''",
-                     "total_minor INTEGER NOT NULL DEFAULT 0", "cost_total_minor INTEGER NOT NULL DEFAULT 0",
-                     "payment_method TEXT NOT NULL DEFAULT 'cash'", "reason TEXT NOT NULL DEFAULT ''",
-                     "employee_id INTEGER", "shift_id INTEGER", "created_at TEXT NOT NULL DEFAULT datetime('now')",
-                     "total REAL GENERATED"}));
+    EXPECT_EQ(
+        test::columnsOf(*db, "sale_returns"),
+        (Texts{"id INTEGER PRIMARY KEY", "sale_id INTEGER NOT NULL", "number TEXT NOT NULL DEFAULT ''",
+               "total_minor INTEGER NOT NULL DEFAULT 0", "cost_total_minor INTEGER NOT NULL DEFAULT 0",
+               "payment_method TEXT NOT NULL DEFAULT 'cash'", "reason TEXT NOT NULL DEFAULT ''", "employee_id INTEGER",
+               "shift_id INTEGER", "created_at TEXT NOT NULL DEFAULT datetime('now')", "total REAL GENERATED"}));
     EXPECT_EQ(test::foreignKeysOf(*db, "sale_returns"),
               (Texts{"employee_id -> employees(id) ON DELETE SET NULL", "sale_id -> sales(id) ON DELETE RESTRICT",
                      "shift_id -> shifts(id) ON DELETE SET NULL"}));
@@ -103,13 +119,12 @@ TEST_F(PartialReturnsFromVersion4, ReturnTablesHaveTheirFinalForm) {
                      "product_id INTEGER", "name TEXT NOT NULL", "qty REAL NOT NULL",
                      "price_minor INTEGER NOT NULL DEFAULT 0", "cost_minor INTEGER NOT NULL DEFAULT 0"}));
     EXPECT_EQ(test::foreignKeysOf(*db, "sale_return_items"),
-              (Texts{"product_id -> products(id) ON DELETE SET NULL",
-                     "return_id -> sale_returns(id) ON DELETE CASCADE",
+              (Texts{"product_id -> products(id) ON DELETE SET NULL", "return_id -> sale_returns(id) ON DELETE CASCADE",
                      "sale_item_id -> sale_items(id) ON DELETE SET NULL"}));
-    EXPECT_NE(test::definitionOf(*db, "sale_return_items").find("qty REAL NOT NULL CHECK(qty > 0)"),
-              std::string::npos);
-    EXPECT_NE(test::definitionOf(*db, "sale_returns").find("total REAL GENERATED ALWAYS AS (total_minor / 100.0) VIRTUAL"),
-              std::string::npos);
+    EXPECT_NE(test::definitionOf(*db, "sale_return_items").find("qty REAL NOT NULL CHECK(qty > 0)"), std::string::npos);
+    EXPECT_NE(
+        test::definitionOf(*db, "sale_returns").find("total REAL GENERATED ALWAYS AS (total_minor / 100.0) VIRTUAL"),
+        std::string::npos);
     const std::pair<const char*, const char*> indexes[] = {
         {"idx_sale_returns_sale", "CREATE INDEX idx_sale_returns_sale ON sale_returns(sale_id)"},
         {"idx_sale_returns_created", "CREATE INDEX idx_sale_returns_created ON sale_returns(created_at)"},

@@ -1,8 +1,8 @@
 #include "data/db/migrations/m006_batches_and_costing.h"
 
-#include <gtest/gtest.h>
-
 #include <iterator>
+
+#include <gtest/gtest.h>
 
 #include "data/db/migrations/legacy_fixtures.h"
 #include "data/db/migrations/schema_probe.h"
@@ -22,14 +22,31 @@ TEST(M006BatchesAndCosting, StockOnHandBecomesOneOpeningBatchPerProduct) {
     // Products 2 and 6 have no stock and product 3 is below zero: no batch for them.
     const auto batches = db.query("SELECT * FROM stock_batches ORDER BY product_id");
     const SqlRow expected[] = {
-        {{"product_id", 1}, {"received_at", "2024-01-10 09:00:00"}, {"cost_minor", 850}, {"qty", 10.0}, {"qty_left", 10.0}},
-        {{"product_id", 4}, {"received_at", "2024-01-13 09:00:00"}, {"cost_minor", 25000}, {"qty", 2.5}, {"qty_left", 2.5}},
-        {{"product_id", 5}, {"received_at", "2024-01-14 09:00:00"}, {"cost_minor", 1200}, {"qty", 3.0}, {"qty_left", 3.0}},
-        {{"product_id", 7}, {"received_at", "2024-01-16 09:00:00"}, {"cost_minor", 4125}, {"qty", 4.0}, {"qty_left", 4.0}},
+        {{"product_id", 1},
+         {"received_at", "2024-01-10 09:00:00"},
+         {"cost_minor", 850},
+         {"qty", 10.0},
+         {"qty_left", 10.0}},
+        {{"product_id", 4},
+         {"received_at", "2024-01-13 09:00:00"},
+         {"cost_minor", 25000},
+         {"qty", 2.5},
+         {"qty_left", 2.5}},
+        {{"product_id", 5},
+         {"received_at", "2024-01-14 09:00:00"},
+         {"cost_minor", 1200},
+         {"qty", 3.0},
+         {"qty_left", 3.0}},
+        {{"product_id", 7},
+         {"received_at", "2024-01-16 09:00:00"},
+         {"cost_minor", 4125},
+         {"qty", 4.0},
+         {"qty_left", 4.0}},
     };
     ASSERT_EQ(batches.size(), std::size(expected));
     for (std::size_t i = 0; i < batches.size(); ++i) {
-        for (const auto& [column, value] : expected[i].cells()) EXPECT_EQ(batches[i][column], value) << i << " " << column;
+        for (const auto& [column, value] : expected[i].cells())
+            EXPECT_EQ(batches[i][column], value) << i << " " << column;
         EXPECT_EQ(batches[i]["batch_number"].text(), "Начальный остаток");
         EXPECT_TRUE(batches[i]["document_id"].isNull());
         EXPECT_TRUE(batches[i]["supplier_id"].isNull());
@@ -82,9 +99,9 @@ TEST(M006BatchesAndCosting, BatchTablesHaveTheirFirstForm) {
               (Texts{"id INTEGER PRIMARY KEY", "batch_id INTEGER NOT NULL", "product_id INTEGER",
                      "ref_type TEXT NOT NULL DEFAULT ''", "ref_id INTEGER", "qty REAL NOT NULL",
                      "cost_minor INTEGER NOT NULL DEFAULT 0", "created_at TEXT NOT NULL DEFAULT datetime('now')"}));
-    EXPECT_EQ(test::foreignKeysOf(db, "stock_batch_consumption"),
-              (Texts{"batch_id -> stock_batches(id) ON DELETE RESTRICT",
-                     "product_id -> products(id) ON DELETE SET NULL"}));
+    EXPECT_EQ(
+        test::foreignKeysOf(db, "stock_batch_consumption"),
+        (Texts{"batch_id -> stock_batches(id) ON DELETE RESTRICT", "product_id -> products(id) ON DELETE SET NULL"}));
     const std::pair<const char*, const char*> indexes[] = {
         {"idx_batches_product", "CREATE INDEX idx_batches_product ON stock_batches(product_id, received_at)"},
         {"idx_batches_open", "CREATE INDEX idx_batches_open ON stock_batches(product_id, qty_left)"},

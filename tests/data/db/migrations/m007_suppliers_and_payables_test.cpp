@@ -1,9 +1,9 @@
 #include "data/db/migrations/m007_suppliers_and_payables.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <map>
+
+#include <gtest/gtest.h>
 
 #include "data/db/migrations/legacy_fixtures.h"
 #include "data/db/migrations/schema_probe.h"
@@ -19,10 +19,11 @@ TEST(M007SuppliersAndPayables, ReceiptsFromASupplierFallDueOnTheirOwnDate) {
     test::TempDir dir;
     test::makeDatabaseAtVersion(dir.file("kavro.db"), 6);
     SqliteConnection db(dir.file("kavro.db"));
-    db.exec("INSERT INTO documents (id, type, status, supplier_id, document_date, created_at) VALUES "
-            "(5, 'receipt', 'posted', 1, '2024-03-05', '2024-03-04 10:00:00'), "
-            "(6, 'writeoff', 'posted', 1, '2024-03-06', '2024-03-06 10:00:00'), "
-            "(7, 'receipt', 'draft', 1, NULL, '2024-03-07 10:00:00')");
+    db.exec(
+        "INSERT INTO documents (id, type, status, supplier_id, document_date, created_at) VALUES "
+        "(5, 'receipt', 'posted', 1, '2024-03-05', '2024-03-04 10:00:00'), "
+        "(6, 'writeoff', 'posted', 1, '2024-03-06', '2024-03-06 10:00:00'), "
+        "(7, 'receipt', 'draft', 1, NULL, '2024-03-07 10:00:00')");
     test::upgradeTo(db, 7);
 
     const std::pair<int, SqlValue> cases[] = {
@@ -46,17 +47,28 @@ TEST(M007SuppliersAndPayables, SuppliersGainRequisitesAndPayments) {
     SqliteConnection db(dir.file("kavro.db"));
 
     // Never rebuilt: phone and note keep their nullable form, and the old NULL phone stays.
-    EXPECT_EQ(test::columnsOf(db, "suppliers"),
-              (Texts{"id INTEGER PRIMARY KEY", "name TEXT NOT NULL", "phone TEXT DEFAULT ''", "note TEXT DEFAULT ''",
-                     "archived INTEGER NOT NULL DEFAULT 0", "created_at TEXT NOT NULL DEFAULT datetime('now')",
-                     "full_name TEXT NOT NULL DEFAULT ''", "inn TEXT NOT NULL DEFAULT ''",
-                     "kpp TEXT NOT NULL DEFAULT ''", "ogrn TEXT NOT NULL DEFAULT ''",
-                     "legal_address TEXT NOT NULL DEFAULT ''", "actual_address TEXT NOT NULL DEFAULT ''",
-                     "bank_name TEXT NOT NULL DEFAULT ''", "bank_bik TEXT NOT NULL DEFAULT ''",
-                     "bank_account TEXT NOT NULL DEFAULT ''", "correspondent_account TEXT NOT NULL DEFAULT ''",
-                     "contact_person TEXT NOT NULL DEFAULT ''", "email TEXT NOT NULL DEFAULT ''",
-                     "contract_number TEXT NOT NULL DEFAULT ''", "contract_date TEXT",
-                     "payment_days INTEGER NOT NULL DEFAULT 0", "credit_limit_minor INTEGER NOT NULL DEFAULT 0"}));
+    EXPECT_EQ(test::columnsOf(db, "suppliers"), (Texts{"id INTEGER PRIMARY KEY",
+                                                       "name TEXT NOT NULL",
+                                                       "phone TEXT DEFAULT ''",
+                                                       "note TEXT DEFAULT ''",
+                                                       "archived INTEGER NOT NULL DEFAULT 0",
+                                                       "created_at TEXT NOT NULL DEFAULT datetime('now')",
+                                                       "full_name TEXT NOT NULL DEFAULT ''",
+                                                       "inn TEXT NOT NULL DEFAULT ''",
+                                                       "kpp TEXT NOT NULL DEFAULT ''",
+                                                       "ogrn TEXT NOT NULL DEFAULT ''",
+                                                       "legal_address TEXT NOT NULL DEFAULT ''",
+                                                       "actual_address TEXT NOT NULL DEFAULT ''",
+                                                       "bank_name TEXT NOT NULL DEFAULT ''",
+                                                       "bank_bik TEXT NOT NULL DEFAULT ''",
+                                                       "bank_account TEXT NOT NULL DEFAULT ''",
+                                                       "correspondent_account TEXT NOT NULL DEFAULT ''",
+                                                       "contact_person TEXT NOT NULL DEFAULT ''",
+                                                       "email TEXT NOT NULL DEFAULT ''",
+                                                       "contract_number TEXT NOT NULL DEFAULT ''",
+                                                       "contract_date TEXT",
+                                                       "payment_days INTEGER NOT NULL DEFAULT 0",
+                                                       "credit_limit_minor INTEGER NOT NULL DEFAULT 0"}));
     const auto supplier = db.queryOne("SELECT * FROM suppliers WHERE id = 1");
     ASSERT_TRUE(supplier);
     EXPECT_TRUE((*supplier)["phone"].isNull());
@@ -69,10 +81,9 @@ TEST(M007SuppliersAndPayables, SuppliersGainRequisitesAndPayments) {
                      "method TEXT NOT NULL DEFAULT 'bank'", "note TEXT NOT NULL DEFAULT ''", "employee_id INTEGER",
                      "paid_at TEXT NOT NULL DEFAULT datetime('now')",
                      "created_at TEXT NOT NULL DEFAULT datetime('now')", "amount REAL GENERATED"}));
-    EXPECT_EQ(test::foreignKeysOf(db, "supplier_payments"),
-              (Texts{"document_id -> documents(id) ON DELETE SET NULL",
-                     "employee_id -> employees(id) ON DELETE SET NULL",
-                     "supplier_id -> suppliers(id) ON DELETE RESTRICT"}));
+    EXPECT_EQ(test::foreignKeysOf(db, "supplier_payments"), (Texts{"document_id -> documents(id) ON DELETE SET NULL",
+                                                                   "employee_id -> employees(id) ON DELETE SET NULL",
+                                                                   "supplier_id -> suppliers(id) ON DELETE RESTRICT"}));
     EXPECT_EQ(test::definitionOf(db, "idx_supplier_payments_supplier"),
               "CREATE INDEX idx_supplier_payments_supplier ON supplier_payments(supplier_id, paid_at)");
     EXPECT_EQ(test::definitionOf(db, "idx_documents_supplier"),
@@ -95,7 +106,8 @@ Schema schemaOf(SqliteConnection& db) {
         schema.columns[table] = test::columnsOf(db, table);
         schema.foreignKeys[table] = test::foreignKeysOf(db, table);
     }
-    for (const auto& row : db.query("SELECT name FROM sqlite_master WHERE type IN ('index', 'trigger') AND sql IS NOT NULL")) {
+    for (const auto& row :
+         db.query("SELECT name FROM sqlite_master WHERE type IN ('index', 'trigger') AND sql IS NOT NULL")) {
         schema.indexesAndTriggers[row["name"].text()] = test::definitionOf(db, row["name"].text());
     }
     return schema;
@@ -110,8 +122,10 @@ TEST(MigrationsOneToSeven, EveryStartingPointEndsWithTheSameSchema) {
         SqliteConnection db(dir.file(file));
         test::upgradeTo(db, 7);
         EXPECT_EQ(db.scalar("PRAGMA user_version").integer(), 7) << file;
-        EXPECT_EQ(db.scalar("SELECT group_concat(version) FROM (SELECT version FROM schema_migrations ORDER BY version)").text(),
-                  "1,2,3,4,5,6,7")
+        EXPECT_EQ(
+            db.scalar("SELECT group_concat(version) FROM (SELECT version FROM schema_migrations ORDER BY version)")
+                .text(),
+            "1,2,3,4,5,6,7")
             << file;
         EXPECT_EQ(db.scalar("PRAGMA integrity_check").text(), "ok") << file;
         schemas[file] = schemaOf(db);

@@ -80,8 +80,7 @@ TEST_F(M008ExpensesAndPricesTest, AppendsTheProductColumnsWithTheirDefaults) {
     const auto columns = columnsInOrder("products");
     const std::vector<std::string> tail(columns.end() - 8, columns.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"shelf_life_days", "wholesale_price_minor", "min_price_minor",
-                                              "max_stock", "manufacturer", "country", "storage_place",
-                                              "updated_at"}));
+                                              "max_stock", "manufacturer", "country", "storage_place", "updated_at"}));
     const auto product = rows("SELECT * FROM products WHERE id = 1").at(0);
     EXPECT_EQ(product["wholesale_price_minor"].toInt(), 0);
     EXPECT_EQ(product["min_price_minor"].toInt(), 0);
@@ -96,7 +95,8 @@ TEST_F(M008ExpensesAndPricesTest, RunningAgainKeepsExistingCategoriesAndGivesNoS
     migrateTo(8);
     db().exec("UPDATE expense_categories SET name = 'Аренда зала' WHERE code = 'rent'");
     db().exec("DELETE FROM expense_categories WHERE code = 'other'");
-    db().exec("INSERT INTO products (id, name, price_minor, created_at) VALUES (7, 'Соль', 2500, '2024-06-01 10:00:00')");
+    db().exec(
+        "INSERT INTO products (id, name, price_minor, created_at) VALUES (7, 'Соль', 2500, '2024-06-01 10:00:00')");
 
     runAgain(8);
 
@@ -114,15 +114,13 @@ TEST_F(M008ExpensesAndPricesTest, ExpensesAndPricesFollowTheirConstraints) {
     db().exec("PRAGMA foreign_keys = ON");
     const auto rentId = db().scalar("SELECT id FROM expense_categories WHERE code = 'rent'");
 
-    EXPECT_THROW(db().execute("INSERT INTO expenses (category_id, amount_minor) VALUES (?, 0)", {rentId}),
-                 SqliteError);
+    EXPECT_THROW(db().execute("INSERT INTO expenses (category_id, amount_minor) VALUES (?, 0)", {rentId}), SqliteError);
     db().execute("INSERT INTO expenses (category_id, amount_minor) VALUES (?, 1500000)", {rentId});
     EXPECT_DOUBLE_EQ(db().scalar("SELECT amount FROM expenses").real(), 15000.0);
     EXPECT_EQ(db().scalar("SELECT payment_method FROM expenses").text(), "cash");
     // A category in use cannot go; a product's price history goes with the product.
     EXPECT_THROW(db().execute("DELETE FROM expense_categories WHERE id = ?", {rentId}), SqliteError);
-    EXPECT_THROW(db().exec("INSERT INTO expense_categories (code, name) VALUES ('rent', 'Ещё аренда')"),
-                 SqliteError);
+    EXPECT_THROW(db().exec("INSERT INTO expense_categories (code, name) VALUES ('rent', 'Ещё аренда')"), SqliteError);
     db().exec("DELETE FROM products WHERE id = 1");
     EXPECT_EQ(count("SELECT COUNT(*) FROM product_prices WHERE product_id = 1"), 0);
     EXPECT_THROW(db().exec("INSERT INTO product_prices (product_id, price_minor) VALUES (2, -1)"), SqliteError);

@@ -33,10 +33,9 @@ TEST_F(M009BatchHistoryTest, KeepsEveryBatchWithItsIdAndValuesAndStoresTheProduc
     migrateTo(9);
 
     EXPECT_EQ(columnsInOrder("stock_batches"),
-              (std::vector<std::string>{"id", "product_id", "product_name", "document_id", "supplier_id",
-                                        "received_at", "cost_minor", "qty", "qty_left", "expires_at",
-                                        "batch_number", "series", "vat_rate", "vat_minor", "supplier_document",
-                                        "cost"}));
+              (std::vector<std::string>{"id", "product_id", "product_name", "document_id", "supplier_id", "received_at",
+                                        "cost_minor", "qty", "qty_left", "expires_at", "batch_number", "series",
+                                        "vat_rate", "vat_minor", "supplier_document", "cost"}));
     const auto batches = rows("SELECT * FROM stock_batches ORDER BY id");
     ASSERT_EQ(batches.size(), 3u);
     const SqlRow& first = batches[0];

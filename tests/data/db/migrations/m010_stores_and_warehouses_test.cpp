@@ -23,9 +23,14 @@ struct ShopSettingsCase {
 TEST_F(M010StoresAndWarehousesTest, CreatesTheFirstOrganisationStoreWarehouseAndRegisterFromTheSettings) {
     const std::vector<ShopSettingsCase> cases = {
         {"all settings",
-         {{"shop_name", "Лавка у дома"}, {"legal_name", "ИП Петров П. П."}, {"inn", "500100732259"},
+         {{"shop_name", "Лавка у дома"},
+          {"legal_name", "ИП Петров П. П."},
+          {"inn", "500100732259"},
           {"address", "г. Тула, ул. Мира, 1"}},
-         "Лавка у дома", "ИП Петров П. П.", "500100732259", "г. Тула, ул. Мира, 1"},
+         "Лавка у дома",
+         "ИП Петров П. П.",
+         "500100732259",
+         "г. Тула, ул. Мира, 1"},
         {"shop name only", {{"shop_name", "Лавка у дома"}}, "Лавка у дома", "", "", ""},
         {"no settings", {}, "Магазин", "", "", ""},
         {"legal name without shop name", {{"legal_name", "ООО «Ромашка»"}}, "Магазин", "ООО «Ромашка»", "", ""},

@@ -76,8 +76,7 @@ TEST_F(M011TaxModuleTest, TaxTablesRefuseASecondProfileAndEmptyPayments) {
 
     EXPECT_THROW(db().exec("INSERT INTO tax_profile (id) VALUES (2)"), SqliteError);
     EXPECT_THROW(db().exec("UPDATE tax_profile SET has_employees = 2"), SqliteError);
-    EXPECT_THROW(db().exec("INSERT INTO tax_payments (amount_minor, paid_at) VALUES (0, '2026-03-01')"),
-                 SqliteError);
+    EXPECT_THROW(db().exec("INSERT INTO tax_payments (amount_minor, paid_at) VALUES (0, '2026-03-01')"), SqliteError);
     db().exec("INSERT INTO tax_payments (amount_minor, paid_at) VALUES (1234567, '2026-03-01')");
     EXPECT_DOUBLE_EQ(db().scalar("SELECT amount FROM tax_payments").real(), 12345.67);
     EXPECT_EQ(db().scalar("SELECT kind FROM tax_payments").text(), "contribution");

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <optional>
+
+#include <gtest/gtest.h>
 
 #include "data/db/migrations/late_migration_test.h"
 #include "data/db/sqlite_error.h"

@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
+#include "data/repositories/customers/customers_repository.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/time/period.h"
-#include "data/repositories/customers/customers_repository.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/repositories/till_fixture.h"
 
@@ -39,9 +40,8 @@ protected:
 };
 
 TEST_F(CustomersTest, CardChecksNameDiscountLimitAndInn) {
-    const Customer saved =
-        customers().saveCustomer(std::nullopt, "  Иван Петров ", " +7 901 ", " 123456789012 ", " ул. Ленина ", 7.5,
-                                 rub(1000), " постоянный ");
+    const Customer saved = customers().saveCustomer(std::nullopt, "  Иван Петров ", " +7 901 ", " 123456789012 ",
+                                                    " ул. Ленина ", 7.5, rub(1000), " постоянный ");
     EXPECT_EQ(saved.name(), "Иван Петров");
     EXPECT_EQ(saved.phone(), "+7 901");
     EXPECT_EQ(saved.inn(), "123456789012");
@@ -72,8 +72,9 @@ TEST_F(CustomersTest, CardChecksNameDiscountLimitAndInn) {
         {"А", 5, Money::zero, "abcdefghij", "ИНН содержит 10 или 12 цифр"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(refusal([&] { customers().saveCustomer(std::nullopt, c.name, "", c.inn, "", c.discount, c.limit, ""); }),
-                  c.outcome)
+        EXPECT_EQ(
+            refusal([&] { customers().saveCustomer(std::nullopt, c.name, "", c.inn, "", c.discount, c.limit, ""); }),
+            c.outcome)
             << c.discount << " " << c.inn;
     }
 }

@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
+#include "data/repositories/documents/documents_repository.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/time/period.h"
-#include "data/repositories/documents/documents_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/settings/settings_repository.h"
 #include "data/repositories/stores/stores_repository.h"
@@ -57,9 +58,12 @@ protected:
     }
     // Everything a document writes, to show that a refusal left no trace.
     std::vector<std::int64_t> footprint() {
-        return {count("SELECT COUNT(*) FROM documents"), count("SELECT COUNT(*) FROM document_items"),
-                count("SELECT COUNT(*) FROM document_numbers"), count("SELECT COUNT(*) FROM stock_movements"),
-                count("SELECT COUNT(*) FROM stock_batches"), count("SELECT COUNT(*) FROM stock_batch_consumption"),
+        return {count("SELECT COUNT(*) FROM documents"),
+                count("SELECT COUNT(*) FROM document_items"),
+                count("SELECT COUNT(*) FROM document_numbers"),
+                count("SELECT COUNT(*) FROM stock_movements"),
+                count("SELECT COUNT(*) FROM stock_batches"),
+                count("SELECT COUNT(*) FROM stock_batch_consumption"),
                 count("SELECT COUNT(*) FROM audit_log WHERE entity = 'document'"),
                 count("SELECT CAST(SUM(stock) * 1000 AS INTEGER) FROM products")};
     }
@@ -89,8 +93,8 @@ TEST_F(DocumentsTest, ReceiptFromASupplierOfFourteenDaysIsPostedWithItsDueDate) 
     EXPECT_DOUBLE_EQ(stockOf(coffeeId), 15);
     EXPECT_EQ(product(coffeeId).costMoney(), rub(50));
     EXPECT_EQ(product(teaId).costMoney(), kop(9001));
-    const SqlRow batch = *db().queryOne("SELECT * FROM stock_batches WHERE document_id = ? AND product_id = ?",
-                                        {id, coffeeId});
+    const SqlRow batch =
+        *db().queryOne("SELECT * FROM stock_batches WHERE document_id = ? AND product_id = ?", {id, coffeeId});
     EXPECT_EQ(batch["supplier_id"].integer(), supplierId);
     EXPECT_EQ(batch["qty_left"].real(), 10.0);
     EXPECT_EQ(rows("SELECT type, qty, reason FROM stock_movements WHERE ref_type = 'document' AND ref_id = ? "
@@ -140,7 +144,8 @@ TEST_F(DocumentsTest, RefusalsComeInTheirOrderAndLeaveNoTrace) {
         {"inventory", {line(coffeeId, -1)}, "Укажите корректное количество"},
         {"receipt", {line(coffeeId, 1, kop(-1))}, "Закупка не может быть отрицательной"},
         {"writeoff", {line(coffeeId, 6)}, "Нельзя списать 6.0 шт «Кофе молотый»: в наличии 5.0"},
-        {"internal_use", {line(coffeeId, 2), line(coffeeId, 3.5)},
+        {"internal_use",
+         {line(coffeeId, 2), line(coffeeId, 3.5)},
          "Нельзя списать 3.5 шт «Кофе молотый»: в наличии 3.0"},
         {"supplier_return", {line(coffeeId, 5.25)}, "Нельзя вернуть 5.25 шт «Кофе молотый»: в наличии 5.0"},
     };
@@ -159,9 +164,8 @@ TEST_F(DocumentsTest, InventoryCountSetsStockAndAdjustsOnlyWhatDiffers) {
     EXPECT_EQ(documents().documentById(id)->number(), "ИНВ-2026-000001");
     EXPECT_EQ(documents().documentById(id)->totalMoney(), rub(1500));  // at retail: 0 × 200 + 10 × 150
     EXPECT_DOUBLE_EQ(stockOf(coffeeId), 0);
-    const std::vector<SqlRow> moves =
-        rows("SELECT product_id, type, qty, reason FROM stock_movements WHERE ref_type = 'document' AND ref_id = ?",
-             {id});
+    const std::vector<SqlRow> moves = rows(
+        "SELECT product_id, type, qty, reason FROM stock_movements WHERE ref_type = 'document' AND ref_id = ?", {id});
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(moves[0]["product_id"].integer(), coffeeId);
     EXPECT_EQ(moves[0]["type"].text(), "adjust");
@@ -236,8 +240,8 @@ TEST_F(DocumentsTest, OrderIsNumberedAndPostedWithoutStock) {
     EXPECT_EQ(row["cancel_reason"].text(), "поставщик отказал");
     EXPECT_EQ(row["cancelled_by"].integer(), cashierId);
     EXPECT_EQ(count("SELECT COUNT(*) FROM stock_movements"), before[3]);
-    EXPECT_EQ(text("SELECT old_value FROM audit_log WHERE action = 'document.cancelled'"), "3" + kNbsp + "000,00" +
-                                                                                               kNbsp + "₽");
+    EXPECT_EQ(text("SELECT old_value FROM audit_log WHERE action = 'document.cancelled'"),
+              "3" + kNbsp + "000,00" + kNbsp + "₽");
 }
 
 TEST_F(DocumentsTest, CancelledReceiptLeavesTheBatchesAfterPartOfItWasSold) {

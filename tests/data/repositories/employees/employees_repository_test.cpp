@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "data/repositories/employees/employees_repository.h"
 
 #include <cstdint>
 #include <memory>
@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/errors/format_exception.h"
 #include "core/security/pin_hasher.h"
 #include "core/time/app_clock.h"
@@ -14,7 +16,6 @@
 #include "data/db/program_settings.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_error.h"
-#include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database/database_service.h"
 #include "domain/models/employee_permissions.h"
@@ -112,7 +113,8 @@ TEST_F(RepositoryEmployeesTest, SaveRefusalsComeInOrderAndWriteNothing) {
         {1, "Администратор", std::nullopt, kLastAdmin},  // demoted below by the "cashier" role
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(refusal([&] { repo().employees().saveEmployee(c.id, c.name, {"sell"}, c.pin, "cashier"); }), c.expected)
+        EXPECT_EQ(refusal([&] { repo().employees().saveEmployee(c.id, c.name, {"sell"}, c.pin, "cashier"); }),
+                  c.expected)
             << "name '" << c.name << "', pin '" << c.pin.value_or("(none)") << "'";
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM employees"), employeesBefore);
@@ -215,13 +217,15 @@ TEST_F(RepositoryEmployeesTest, LastActiveAdministratorCannotBeDemotedOrArchived
 
     // An archived administrator is no other administrator.
     insertEmployee("Бывший", "8888", "admin", 1);
-    EXPECT_EQ(refusal([&] { repo().employees().saveEmployee(1, "Администратор", {}, std::nullopt, "cashier"); }), kLastAdmin);
+    EXPECT_EQ(refusal([&] { repo().employees().saveEmployee(1, "Администратор", {}, std::nullopt, "cashier"); }),
+              kLastAdmin);
 
     const std::int64_t second = repo().employees().saveEmployee(std::nullopt, "Глеб", {}, "2468", "admin").id();
     const Employee demoted = repo().employees().saveEmployee(1, "Администратор", {"sell"}, std::nullopt, "cashier");
     EXPECT_EQ(demoted.role(), "cashier");
     EXPECT_EQ(refusal([&] { repo().employees().archiveEmployee(second); }), kLastAdmin);
-    EXPECT_EQ(refusal([&] { repo().employees().saveEmployee(second, "Глеб", {}, std::nullopt, "cashier"); }), kLastAdmin);
+    EXPECT_EQ(refusal([&] { repo().employees().saveEmployee(second, "Глеб", {}, std::nullopt, "cashier"); }),
+              kLastAdmin);
 }
 
 TEST_F(RepositoryEmployeesTest, ArchivingWaitsForTheShiftToClose) {

@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "data/repositories/expenses/expenses_repository.h"
 
 #include <string>
 #include <vector>
 
-#include "data/repositories/expenses/expenses_repository.h"
+#include <gtest/gtest.h>
+
 #include "data/repositories/report_month_fixture.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/repositories/till_fixture.h"
@@ -22,10 +23,12 @@ public:
         return count("SELECT id FROM expense_categories WHERE code = ?", {code});
     }
     std::int64_t add(Money amount, const std::string& method, Instant spentAt = kNow, std::int64_t categoryId = 0) {
-        return expenses().addExpense(amount, categoryId ? categoryId : category("rent"), "", "", cashierId, "",
-                                     method, spentAt);
+        return expenses().addExpense(amount, categoryId ? categoryId : category("rent"), "", "", cashierId, "", method,
+                                     spentAt);
     }
-    std::vector<SqlRow> audit() { return rows("SELECT * FROM audit_log WHERE action = 'expense.recorded' ORDER BY id"); }
+    std::vector<SqlRow> audit() {
+        return rows("SELECT * FROM audit_log WHERE action = 'expense.recorded' ORDER BY id");
+    }
 };
 
 TEST_F(ExpensesTest, RefusalsLeaveNothingWritten) {
@@ -115,11 +118,11 @@ TEST_F(ExpensesTest, CashExpenseWithoutAnOpenShiftBelongsToNoShift) {
 
 TEST_F(ExpensesTest, ListHoldsTheLocalDaysNewestFirst) {
     const Instant march1 = localInstant(2026, 3, 1);
-    const std::int64_t early = add(rub(1), "card", march1);                       // 00:00 on the first day
-    add(rub(2), "card", march1 - 1);                                            // the day before
+    const std::int64_t early = add(rub(1), "card", march1);  // 00:00 on the first day
+    add(rub(2), "card", march1 - 1);                         // the day before
     const std::int64_t late = add(rub(3), "card", localInstant(2026, 3, 2, 23, 59));
     const std::int64_t sameTime = add(rub(4), "card", localInstant(2026, 3, 2, 23, 59), category("salary"));
-    add(rub(5), "card", localInstant(2026, 3, 3));                                // the day after
+    add(rub(5), "card", localInstant(2026, 3, 3));  // the day after
 
     const std::vector<Expense> list = expenses().listExpenses(march1, localInstant(2026, 3, 2, 15));
     ASSERT_EQ(list.size(), 3u);
@@ -136,10 +139,10 @@ TEST_F(ExpensesTest, CategoriesAreTheActiveOnesByName) {
     db().execute("UPDATE expense_categories SET archived = 1 WHERE code = 'marketing'");
     std::vector<std::string> names;
     for (const ExpenseCategory& c : expenses().expenseCategories()) names.push_back(c.name());
-    EXPECT_EQ(names, (std::vector<std::string>{"Аренда", "Банковская комиссия", "Доставка", "Зарплата",
-                                               "Коммунальные услуги", "Налоги и взносы", "Прочие расходы",
-                                               "Ремонт и обслуживание", "Связь и интернет", "Хозяйственные расходы",
-                                               "Эквайринг"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Аренда", "Банковская комиссия", "Доставка", "Зарплата", "Коммунальные услуги",
+                                        "Налоги и взносы", "Прочие расходы", "Ремонт и обслуживание",
+                                        "Связь и интернет", "Хозяйственные расходы", "Эквайринг"}));
     // An archived category still takes an expense.
     EXPECT_NO_THROW(add(rub(1), "card", kNow, category("marketing")));
 }
@@ -148,20 +151,20 @@ class ProfitTest : public test::ReportMonthFixture {};
 
 TEST_F(ProfitTest, MonthAddsUpByHand) {
     const ProfitReport report = repo().expenses().profitReport(firstDay(), lastDay());
-    EXPECT_EQ(report.revenueMoney(), rub(1630));    // 1 920,00 sold less 290,00 returned
-    EXPECT_EQ(report.costMoney(), rub(1008));       // 1 186,00 less 178,00
-    EXPECT_EQ(report.writeOffsMoney(), rub(50));    // the cancelled one and the receipt do not count
-    EXPECT_EQ(report.expensesMoney(), rub(300));    // rent and utilities; the deleted one is gone
-    EXPECT_EQ(report.cashInMoney(), rub(3070));     // deposit 2 000 + 720 + 200 + 150
-    EXPECT_EQ(report.cashOutMoney(), rub(540));     // refunds 90 + 200, utilities 100, the deleted 150
+    EXPECT_EQ(report.revenueMoney(), rub(1630));  // 1 920,00 sold less 290,00 returned
+    EXPECT_EQ(report.costMoney(), rub(1008));     // 1 186,00 less 178,00
+    EXPECT_EQ(report.writeOffsMoney(), rub(50));  // the cancelled one and the receipt do not count
+    EXPECT_EQ(report.expensesMoney(), rub(300));  // rent and utilities; the deleted one is gone
+    EXPECT_EQ(report.cashInMoney(), rub(3070));   // deposit 2 000 + 720 + 200 + 150
+    EXPECT_EQ(report.cashOutMoney(), rub(540));   // refunds 90 + 200, utilities 100, the deleted 150
     EXPECT_EQ(report.grossProfitMoney(), rub(622));
     EXPECT_EQ(report.operatingProfitMoney(), rub(272));
     EXPECT_EQ(report.cashFlowMoney(), rub(2530));
 
     const ProfitReport quiet = repo().expenses().profitReport(at(1, 1, 0), at(1, 5, 0));
-    for (Money figure : {quiet.revenueMoney(), quiet.costMoney(), quiet.writeOffsMoney(), quiet.expensesMoney(),
-                         quiet.cashInMoney(), quiet.cashOutMoney(), quiet.grossProfitMoney(),
-                         quiet.operatingProfitMoney(), quiet.cashFlowMoney()}) {
+    for (Money figure :
+         {quiet.revenueMoney(), quiet.costMoney(), quiet.writeOffsMoney(), quiet.expensesMoney(), quiet.cashInMoney(),
+          quiet.cashOutMoney(), quiet.grossProfitMoney(), quiet.operatingProfitMoney(), quiet.cashFlowMoney()}) {
         EXPECT_EQ(figure, Money::zero);
     }
 }
@@ -171,8 +174,8 @@ TEST_F(ProfitTest, WriteOffsArePostedWriteOffsByTheirCreationDay) {
     insertDocument("writeoff", "corrected", rub(11), at(2, 27, 10));
     insertDocument("internal_use", "posted", rub(13), at(2, 27, 10));
     insertDocument("supplier_return", "posted", rub(17), at(2, 27, 10));
-    insertDocument("writeoff", "posted", rub(19), at(3, 1, 0));   // first instant after the period
-    insertDocument("writeoff", "done", rub(23), at(2, 28, 10));   // an older file's code reads as posted
+    insertDocument("writeoff", "posted", rub(19), at(3, 1, 0));  // first instant after the period
+    insertDocument("writeoff", "done", rub(23), at(2, 28, 10));  // an older file's code reads as posted
     EXPECT_EQ(repo().expenses().profitReport(firstDay(), lastDay()).writeOffsMoney(), rub(73));
 }
 

@@ -1,5 +1,4 @@
-#include <gtest/gtest.h>
-#include <sys/resource.h>
+#include "data/repositories/export/sales_export_repository.h"
 
 #include <csignal>
 #include <filesystem>
@@ -8,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "data/repositories/export/sales_export_repository.h"
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
 #include "data/repositories/till_fixture.h"
 
 namespace kavro {
@@ -31,9 +32,10 @@ public:
 
     std::int64_t insertSale(const std::string& createdAt, std::int64_t total, std::int64_t cost,
                             const std::string& method = "cash", SqlValue returnedAt = {}, int store = 1) {
-        db().execute("INSERT INTO sales (total_minor, cost_total_minor, payment_method, returned_at, created_at, "
-                     "store_id) VALUES (?, ?, ?, ?, ?, ?)",
-                     {total, cost, method, returnedAt, createdAt, store});
+        db().execute(
+            "INSERT INTO sales (total_minor, cost_total_minor, payment_method, returned_at, created_at, "
+            "store_id) VALUES (?, ?, ?, ?, ?, ?)",
+            {total, cost, method, returnedAt, createdAt, store});
         return db().lastInsertRowid();
     }
     std::string exportMarch(int firstDay = 1, int lastDay = 31) {
@@ -45,7 +47,9 @@ public:
         text << in.rdbuf();
         return text.str();
     }
-    std::vector<SqlRow> exported() { return rows("SELECT * FROM audit_log WHERE action = 'data.exported' ORDER BY id"); }
+    std::vector<SqlRow> exported() {
+        return rows("SELECT * FROM audit_log WHERE action = 'data.exported' ORDER BY id");
+    }
     std::vector<std::string> filesInExports() {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(exports)) names.push_back(entry.path().filename().string());
@@ -75,16 +79,16 @@ TEST_F(SalesExportTest, OneCashSaleByteForByte) {
 }
 
 TEST_F(SalesExportTest, LinesOfThePeriodInIdOrder) {
-    insertSale("2026-02-28 20:59:00", 100, 50);                                      // 23:59 the day before
+    insertSale("2026-02-28 20:59:00", 100, 50);  // 23:59 the day before
     insertSale("2026-03-02 09:00:00", 100000, 40000, "mixed");
-    insertSale("2026-02-28 21:30:00", 5000, 7550, "card", "2026-03-03 10:00:00");    // 00:30 on the first day
-    insertSale("2026-03-04 12:00:00", 99, 0, "cash", {}, 2);                           // another store
-    insertSale("2026-03-04 xx", 1, 1);                                               // unreadable time
-    insertSale("2026-03-05 21:00:00", 1, 1);                                         // 00:00 the day after
+    insertSale("2026-02-28 21:30:00", 5000, 7550, "card", "2026-03-03 10:00:00");  // 00:30 on the first day
+    insertSale("2026-03-04 12:00:00", 99, 0, "cash", {}, 2);                       // another store
+    insertSale("2026-03-04 xx", 1, 1);                                             // unreadable time
+    insertSale("2026-03-05 21:00:00", 1, 1);                                       // 00:00 the day after
 
     exportMarch(1, 5);
-    EXPECT_EQ(read(expectedPath), kBom + kHeader +
-                                      "2;\"2026-03-02T12:00:00.000\";1" + kNbsp + "000,00;400,00;600,00;Карта;\n"
+    EXPECT_EQ(read(expectedPath), kBom + kHeader + "2;\"2026-03-02T12:00:00.000\";1" + kNbsp +
+                                      "000,00;400,00;600,00;Карта;\n"
                                       "3;\"2026-03-01T00:30:00.000\";50,00;75,50;-25,50;Карта;Да\n"
                                       "4;\"2026-03-04T15:00:00.000\";0,99;0,00;0,99;Наличные;\n"
                                       "5;\"2026-03-10T12:00:00.000\";0,01;0,01;0,00;Наличные;\n");

@@ -1,11 +1,12 @@
-#include <gtest/gtest.h>
+#include "data/repositories/integrity/stock_integrity_repository.h"
 
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/errors/format_exception.h"
 #include "core/time/app_clock.h"
-#include "data/repositories/integrity/stock_integrity_repository.h"
 #include "data/repositories/stock_repository_fixture.h"
 #include "data/repositories/stores/stores_repository.h"
 
@@ -43,11 +44,11 @@ TEST_F(StockIntegrityTest, CheckReportsDifferencesAboveTheToleranceArchivedInclu
     insertMovement(close, 10 + 1e-7);
     const std::int64_t archived = insertProduct("Архивный чай", 2, 1);
     insertMovement(archived, 5);
-    insertProduct("Пустой", 0);       // no journal, nothing on the card
+    insertProduct("Пустой", 0);        // no journal, nothing on the card
     insertProduct("Без движений", 3);  // no journal at all counts as 0
     const std::int64_t other = insertProduct("Гречка", -1);
     insertMovement(other, 1);
-    insertMovement(other, -2);         // both figures -1
+    insertMovement(other, -2);  // both figures -1
 
     EXPECT_EQ(discrepantNames(), (std::vector<std::string>{"Архивный чай", "Без движений", "сахар"}));
     const std::vector<StockDiscrepancy> found = repo().stockIntegrity().checkStockIntegrity();
@@ -90,9 +91,11 @@ TEST_F(StockIntegrityTest, ReconcileTakesAwayWhenTheJournalHoldsMore) {
     const std::int64_t product = insertProduct("Соль", 2.5);
     insertMovement(product, 4);
     repo().stockIntegrity().reconcileStock(product, "лишняя приёмка");
-    EXPECT_DOUBLE_EQ(*db().scalar("SELECT SUM(qty) FROM stock_movements WHERE product_id = ?", {product}).toDouble(), 2.5);
-    EXPECT_EQ(db().scalar("SELECT old_value || ' / ' || new_value FROM audit_log WHERE action = 'stock.reconciled'").text(),
-              "журнал 4.0 / остаток 2.5");
+    EXPECT_DOUBLE_EQ(*db().scalar("SELECT SUM(qty) FROM stock_movements WHERE product_id = ?", {product}).toDouble(),
+                     2.5);
+    EXPECT_EQ(
+        db().scalar("SELECT old_value || ' / ' || new_value FROM audit_log WHERE action = 'stock.reconciled'").text(),
+        "журнал 4.0 / остаток 2.5");
 }
 
 TEST_F(StockIntegrityTest, ReconcileRefusalsWriteNothing) {

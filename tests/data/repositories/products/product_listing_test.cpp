@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/errors/format_exception.h"
 #include "core/text/trim.h"
@@ -30,11 +30,11 @@ namespace fs = std::filesystem;
 // search index must reproduce page by page.
 std::vector<std::string> listingOf(SqliteConnection& db, bool archived, const std::string& text) {
     std::vector<std::string> names;
-    for (const SqlRow& row : db.query(
-             "SELECT name FROM products WHERE archived = ?1 AND (?2 = '' OR ulike('%' || ?2 || '%', name) OR "
-             "ulike('%' || ?2 || '%', COALESCE(barcode, '')) OR ulike('%' || ?2 || '%', COALESCE(sku, ''))) "
-             "ORDER BY name COLLATE RUNOCASE, id",
-             {archived ? 1 : 0, trim(text)})) {
+    for (const SqlRow& row :
+         db.query("SELECT name FROM products WHERE archived = ?1 AND (?2 = '' OR ulike('%' || ?2 || '%', name) OR "
+                  "ulike('%' || ?2 || '%', COALESCE(barcode, '')) OR ulike('%' || ?2 || '%', COALESCE(sku, ''))) "
+                  "ORDER BY name COLLATE RUNOCASE, id",
+                  {archived ? 1 : 0, trim(text)})) {
         names.push_back(row["name"].text());
     }
     return names;
@@ -81,16 +81,16 @@ protected:
 };
 
 TEST_F(ProductListingTest, PagesFollowTheListingOrderAndCountTheWholeListing) {
-    for (const char* name : {"Молоко 3,2%", "молоко топлёное", "МОЛОЧНЫЙ коктейль", "Ёжик мармелад", "Ежевика",
-                             "Кефир", "Milk", "milk shake", "Хлеб 100_г", "Хлеб 1000г", "Сыр", "сыр", "Сырок",
-                             "Яблоко", "Абрикос", "10 шт свечи", "«Весна» чай"}) {
+    for (const char* name : {"Молоко 3,2%", "молоко топлёное", "МОЛОЧНЫЙ коктейль", "Ёжик мармелад", "Ежевика", "Кефир",
+                             "Milk", "milk shake", "Хлеб 100_г", "Хлеб 1000г", "Сыр", "сыр", "Сырок", "Яблоко",
+                             "Абрикос", "10 шт свечи", "«Весна» чай"}) {
         add(name);
     }
     add("Молоко архивное", "", "", 1);
     add("Штрихкод", "4601234567890", "MLK-77");
 
-    for (const char* text : {"", "мол", "МОЛОКО", "м", "%", "_", "__", "хлеб%г", "100_г", "ё", "Е", "milk",
-                             "MILK", "4567", "mlk", "«", "ъъ", "о%о", "_о_"}) {
+    for (const char* text : {"", "мол", "МОЛОКО", "м", "%", "_", "__", "хлеб%г", "100_г", "ё", "Е", "milk", "MILK",
+                             "4567", "mlk", "«", "ъъ", "о%о", "_о_"}) {
         expectPagesMatchTheTable(false, text);
     }
     expectPagesMatchTheTable(true, "");
@@ -121,7 +121,7 @@ public:
 
     std::string name() {
         static const std::vector<std::string> syllables = {"мо", "ло", "ко", "Ка", "ёж", "Ё", "ик", "СЫР", "ок",
-                                                           "ми", "lk", "Mi", " ", "-", "_", "%", "е"};
+                                                           "ми", "lk", "Mi", " ",  "-",  "_", "%",  "е"};
         std::string out;
         const int parts = std::uniform_int_distribution<int>(1, 6)(rng_);
         for (int i = 0; i < parts; ++i) out += pick(syllables);
@@ -165,21 +165,21 @@ TEST_F(ProductListingTest, ARandomCatalogueListsAsTheTableDoesThroughEveryKindOf
         for (int i = 0; i < 40; ++i) {
             const std::int64_t id = random.pick(ids);
             switch (i % 5) {
-            case 0:
-                db().execute("UPDATE products SET name = ? WHERE id = ?", {random.name(), id});
-                break;
-            case 1:
-                db().execute("UPDATE products SET archived = 1 - archived WHERE id = ?", {id});
-                break;
-            case 2:
-                db().execute("UPDATE products SET barcode = ?, sku = ? WHERE id = ?",
-                             {random.code(), random.code(), id});
-                break;
-            case 3:
-                db().execute("DELETE FROM products WHERE id = ?", {id});
-                break;
-            default:
-                ids.push_back(add(random.name(), random.code(), random.code()));
+                case 0:
+                    db().execute("UPDATE products SET name = ? WHERE id = ?", {random.name(), id});
+                    break;
+                case 1:
+                    db().execute("UPDATE products SET archived = 1 - archived WHERE id = ?", {id});
+                    break;
+                case 2:
+                    db().execute("UPDATE products SET barcode = ?, sku = ? WHERE id = ?",
+                                 {random.code(), random.code(), id});
+                    break;
+                case 3:
+                    db().execute("DELETE FROM products WHERE id = ?", {id});
+                    break;
+                default:
+                    ids.push_back(add(random.name(), random.code(), random.code()));
             }
         }
         check("changes through the repository's connection");
@@ -230,7 +230,8 @@ TEST_F(ProductListingTest, TheIndexFollowsRenamesArchivingAndDeletionsOfTheRepos
     input.barcode = "2900000000012";
     const Product kefir = products().saveProduct(input);
     input.id = kefir.id();
-    for (const char* text : {"кефир", "000012", "1%"}) EXPECT_EQ(products().listProductsPage(false, text, 0, 5).total, 1);
+    for (const char* text : {"кефир", "000012", "1%"})
+        EXPECT_EQ(products().listProductsPage(false, text, 0, 5).total, 1);
 
     input.name = "Ряженка";
     input.barcode = "";

@@ -1,15 +1,16 @@
-#include <gtest/gtest.h>
+#include "data/repositories/products/products_repository.h"
 
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/errors/format_exception.h"
 #include "core/time/app_clock.h"
 #include "data/db/sqlite_error.h"
 #include "data/repositories/products/product_search_index.h"
-#include "data/repositories/products/products_repository.h"
 #include "data/repositories/stock_repository_fixture.h"
 #include "data/repositories/stores/stores_repository.h"
 #include "data/stock/costing_service.h"
@@ -80,7 +81,12 @@ TEST_F(ProductsTest, RefusalsComeInTheirOrderAndWriteNothing) {
         };
     };
     const std::vector<Case> cases = {
-        {"blank name", [&](ProductInput& in) { breakLater(in); in.name = "  \t"; in.price = Money::fromMinor(-1); },
+        {"blank name",
+         [&](ProductInput& in) {
+             breakLater(in);
+             in.name = "  \t";
+             in.price = Money::fromMinor(-1);
+         },
          "Введите название товара"},
         {"negative price", negative([](ProductInput& in) { in.price = Money::fromMinor(-1); }),
          "Цена и количество не могут быть отрицательными"},
@@ -97,9 +103,17 @@ TEST_F(ProductsTest, RefusalsComeInTheirOrderAndWriteNothing) {
         {"negative max stock", negative([](ProductInput& in) { in.maxStock = -1; }),
          "Цена и количество не могут быть отрицательными"},
         {"price below minimum",
-         [&](ProductInput& in) { breakLater(in); in.minPrice = Money::fromMinor(10000); in.price = Money::fromMinor(9999); },
+         [&](ProductInput& in) {
+             breakLater(in);
+             in.minPrice = Money::fromMinor(10000);
+             in.price = Money::fromMinor(9999);
+         },
          "Минимальная цена не может быть выше розничной"},
-        {"max below min", [&](ProductInput& in) { breakLater(in); in.minPrice = Money::zero; },
+        {"max below min",
+         [&](ProductInput& in) {
+             breakLater(in);
+             in.minPrice = Money::zero;
+         },
          "Максимальный остаток не может быть меньше минимального"},
         {"barcode of an active product", [](ProductInput& in) { in.barcode = " 4600000000017 "; },
          "Такой штрихкод уже используется"},
@@ -133,7 +147,8 @@ TEST_F(ProductsTest, NumbersThatAreNotFiniteOrBeyondAShopAreRefusedAndWriteNothi
     const char* const negative = "Цена и количество не могут быть отрицательными";
     const char* const notANumber = "Количество должно быть числом";
     const char* const tooMany = "Количество не может быть больше 1 000 000 000";
-    const std::string tooDear = "Сумма не может быть больше 1\u00A0000\u00A0000\u00A0000,00\u00A0₽";
+    const std::string tooDear =
+        "Сумма не может быть больше 1\u00A0000\u00A0000\u00A0000,00\u00A0₽";
     const struct {
         const char* what;
         std::function<void(ProductInput&)> change;
@@ -147,14 +162,24 @@ TEST_F(ProductsTest, NumbersThatAreNotFiniteOrBeyondAShopAreRefusedAndWriteNothi
         {"min stock NaN", [=](ProductInput& in) { in.minStock = nan; }, notANumber},
         {"max stock NaN", [=](ProductInput& in) { in.maxStock = nan; }, notANumber},
         {"max stock inf", [=](ProductInput& in) { in.maxStock = inf; }, tooMany},
-        {"min stock 1e12", [](ProductInput& in) { in.minStock = 1e12; in.maxStock = 0; }, tooMany},
+        {"min stock 1e12",
+         [](ProductInput& in) {
+             in.minStock = 1e12;
+             in.maxStock = 0;
+         },
+         tooMany},
         {"price near the int64 limit",
          [](ProductInput& in) { in.price = Money::fromMinor(std::numeric_limits<std::int64_t>::max()); }, tooDear},
-        {"cost above a billion roubles", [](ProductInput& in) { in.cost = Money::fromMinor(100'000'000'001); }, tooDear},
+        {"cost above a billion roubles", [](ProductInput& in) { in.cost = Money::fromMinor(100'000'000'001); },
+         tooDear},
         {"wholesale above a billion roubles",
          [](ProductInput& in) { in.wholesalePrice = Money::fromMinor(100'000'000'001); }, tooDear},
         {"min price above a billion roubles",
-         [](ProductInput& in) { in.minPrice = Money::fromMinor(100'000'000'001); in.price = in.minPrice; }, tooDear},
+         [](ProductInput& in) {
+             in.minPrice = Money::fromMinor(100'000'000'001);
+             in.price = in.minPrice;
+         },
+         tooDear},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -211,7 +236,11 @@ TEST_F(ProductsTest, SearchIsBoundedToTwoHundredCharactersAndNulCharactersAreHar
     ProductInput in = milk();
     in.name = longName;
     repo().products().saveProduct(in);
-    repo().products().saveProduct([] { ProductInput kefir; kefir.name = "Кефир"; return kefir; }());
+    repo().products().saveProduct([] {
+        ProductInput kefir;
+        kefir.name = "Кефир";
+        return kefir;
+    }());
 
     // The longest search finds what it names; one character more is refused before any search.
     const std::string longest = longName.substr(300, 200);
@@ -353,14 +382,16 @@ TEST_F(ProductsTest, EditsAuditWhatChangedAndNeverTouchStock) {
              in.country = "Россия";
              in.storagePlace = "Холодильник 2";
          },
-         {}, 0},
+         {},
+         0},
         {"price, cost and category",
          [](ProductInput& in) {
              in.price = Money::fromMinor(1);
              in.cost = Money::fromMinor(2);
              in.category = "Другое";
          },
-         {"product.price", "product.cost", "product.changed"}, 1},
+         {"product.price", "product.cost", "product.changed"},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -438,7 +469,12 @@ TEST_F(ProductsTest, DeleteKeepsHistoryRowsWithTheName) {
     ProductInput in = milk();
     in.openingStock = 3;
     const Product sold = repo().products().saveProduct(in);
-    const Product kept = repo().products().saveProduct([] { ProductInput k = milk(); k.name = "Сыр"; k.barcode = ""; return k; }());
+    const Product kept = repo().products().saveProduct([] {
+        ProductInput k = milk();
+        k.name = "Сыр";
+        k.barcode = "";
+        return k;
+    }());
     // A movement of an older version, written before names were kept.
     insertMovement(sold.id(), 1, "");
     db().execute("INSERT INTO sales (total_minor) VALUES (12500)");
@@ -485,8 +521,9 @@ TEST_F(ProductsTest, DeleteRemovesAllProductsOrNone) {
 
 TEST_F(ProductsTest, SearchIgnoresCyrillicCaseAndKeepsWildcards) {
     const auto add = [&](const std::string& name, const std::string& barcode, const std::string& sku) {
-        db().execute("INSERT INTO products (name, barcode, sku) VALUES (?, ?, ?)",
-                     {name, barcode.empty() ? SqlValue() : SqlValue(barcode), sku.empty() ? SqlValue() : SqlValue(sku)});
+        db().execute(
+            "INSERT INTO products (name, barcode, sku) VALUES (?, ?, ?)",
+            {name, barcode.empty() ? SqlValue() : SqlValue(barcode), sku.empty() ? SqlValue() : SqlValue(sku)});
     };
     add("Молоко деревенское", "4601234567890", "");
     add("йогурт МОЛОЧНЫЙ", "", "yog-7");
@@ -503,9 +540,9 @@ TEST_F(ProductsTest, SearchIgnoresCyrillicCaseAndKeepsWildcards) {
         {"молоко", {"Молоко деревенское"}},
         {"  МОЛ ", {"йогурт МОЛОЧНЫЙ", "Молоко деревенское"}},  // the SKU "MOLD-1" is Latin
         {"мол", {"йогурт МОЛОЧНЫЙ", "Молоко деревенское"}},
-        {"mold", {"Хлеб 1000г"}},                                            // SKU, Latin case
+        {"mold", {"Хлеб 1000г"}},  // SKU, Latin case
         {"YOG", {"йогурт МОЛОЧНЫЙ"}},
-        {"45678", {"Молоко деревенское"}},                                   // inside the barcode
+        {"45678", {"Молоко деревенское"}},  // inside the barcode
         {"ЁЛОЧ", {"Ель ёлочная"}},
         // "_" is any one letter; in the Russian order punctuation sorts before digits.
         {"100_г", {"Хлеб 100_г", "Хлеб 1000г"}},
@@ -626,7 +663,8 @@ TEST_F(ProductsTest, FindByBarcodeMatchesExactlyActiveFirst) {
     const std::optional<Product> found = repo().products().productByBarcode(" 4600001\n");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->name(), "Первый");
-    EXPECT_EQ(names(repo().products().productsByBarcode("4600001")), (std::vector<std::string>{"Первый", "Второй", "Старый"}));
+    EXPECT_EQ(names(repo().products().productsByBarcode("4600001")),
+              (std::vector<std::string>{"Первый", "Второй", "Старый"}));
     EXPECT_FALSE(repo().products().productByBarcode("460000"));
 
     db().execute("UPDATE products SET archived = 1 WHERE archived = 0 AND barcode = '4600001'");

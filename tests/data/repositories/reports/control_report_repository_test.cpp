@@ -1,11 +1,12 @@
-#include <gtest/gtest.h>
+#include "data/repositories/reports/control_report_repository.h"
 
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/report_month_fixture.h"
-#include "data/repositories/reports/control_report_repository.h"
 #include "data/repositories/reports/reports_repository.h"
 
 namespace kavro {
@@ -22,9 +23,10 @@ public:
         return db().lastInsertRowid();
     }
     void insertMovement(SqlValue productId, const std::string& storedName, double qty, Instant when) {
-        db().execute("INSERT INTO stock_movements (product_id, product_name, type, qty, reason, created_at) "
-                     "VALUES (?, ?, 'out', ?, 'Списание', ?)",
-                     {productId, storedName, qty, Period::formatForSql(when)});
+        db().execute(
+            "INSERT INTO stock_movements (product_id, product_name, type, qty, reason, created_at) "
+            "VALUES (?, ?, 'out', ?, 'Списание', ?)",
+            {productId, storedName, qty, Period::formatForSql(when)});
     }
 };
 
@@ -84,10 +86,12 @@ TEST_F(ControlReportTest, EmployeesWithSalesNotReturnedHighestRevenueFirst) {
     // Boris's only sale was returned; a sale without an employee belongs to nobody's line.
     db().execute("INSERT INTO employees (name, pin, archived) VALUES ('Ушедший', 'x', 1)");
     const std::int64_t gone = db().lastInsertRowid();
-    db().execute("INSERT INTO sales (total_minor, cost_total_minor, employee_id, created_at) VALUES (300000, 100000, ?, ?)",
-                 {gone, Period::formatForSql(at(2, 2, 12))});
-    db().execute("INSERT INTO sales (total_minor, cost_total_minor, employee_id, created_at) VALUES (500000, 0, NULL, ?)",
-                 {Period::formatForSql(at(2, 2, 13))});
+    db().execute(
+        "INSERT INTO sales (total_minor, cost_total_minor, employee_id, created_at) VALUES (300000, 100000, ?, ?)",
+        {gone, Period::formatForSql(at(2, 2, 12))});
+    db().execute(
+        "INSERT INTO sales (total_minor, cost_total_minor, employee_id, created_at) VALUES (500000, 0, NULL, ?)",
+        {Period::formatForSql(at(2, 2, 13))});
 
     const ControlReport r = report();
     ASSERT_EQ(r.employees().size(), 2u);
@@ -96,7 +100,7 @@ TEST_F(ControlReportTest, EmployeesWithSalesNotReturnedHighestRevenueFirst) {
     EXPECT_EQ(r.employees()[0].revenueMoney(), rub(3000));
     EXPECT_EQ(r.employees()[0].profitMoney(), rub(2000));
     EXPECT_EQ(r.employees()[1].name(), "Анна Кассирова");
-    EXPECT_EQ(r.employees()[1].salesCount(), 3);                // S1, S2, S4
+    EXPECT_EQ(r.employees()[1].salesCount(), 3);  // S1, S2, S4
     EXPECT_EQ(r.employees()[1].revenueMoney(), rub(1720));
     EXPECT_EQ(r.employees()[1].profitMoney(), rub(652));
     // The returned S3 still counts in the summary, as do the two sales added here.
@@ -105,8 +109,9 @@ TEST_F(ControlReportTest, EmployeesWithSalesNotReturnedHighestRevenueFirst) {
 }
 
 TEST_F(ControlReportTest, CashJournalOfThePeriodNewestFirst) {
-    db().execute("INSERT INTO cash_movements (type, amount_minor, note, created_at) VALUES ('deposit', 500, 'Без кассира', ?)",
-                 {"2024-02-16 07:00:00"});
+    db().execute(
+        "INSERT INTO cash_movements (type, amount_minor, note, created_at) VALUES ('deposit', 500, 'Без кассира', ?)",
+        {"2024-02-16 07:00:00"});
     // A time that cannot be read keeps the row and shows when the report was built.
     db().execute("INSERT INTO cash_movements (type, amount_minor, created_at) VALUES ('surplus', 1, '2024-02-16 xx')");
 

@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
+#include "data/repositories/reports/reports_repository.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/report_month_fixture.h"
-#include "data/repositories/reports/reports_repository.h"
 #include "data/repositories/stock_repository_fixture.h"
 #include "data/stock/costing_service.h"
 #include "support/temp_dir.h"
@@ -33,9 +34,10 @@ public:
     void insertSale(Instant when, const std::string& name, Money price, double qty, Money cost = Money::zero) {
         db().execute("INSERT INTO sales (total_minor, created_at) VALUES (?, ?)",
                      {price.multiply(qty).minor(), Period::formatForSql(when)});
-        db().execute("INSERT INTO sale_items (sale_id, product_id, name, price_minor, cost_minor, qty) "
-                     "VALUES (?, NULL, ?, ?, ?, ?)",
-                     {db().lastInsertRowid(), name, price.minor(), cost.minor(), qty});
+        db().execute(
+            "INSERT INTO sale_items (sale_id, product_id, name, price_minor, cost_minor, qty) "
+            "VALUES (?, NULL, ?, ?, ?, ?)",
+            {db().lastInsertRowid(), name, price.minor(), cost.minor(), qty});
     }
 };
 
@@ -204,9 +206,10 @@ TEST_F(SalesAnalysisTest, SlowMoversSoldNothingInTheLastSixtyDays) {
 class TurnoverTest : public test::StockRepositoryFixture {
 protected:
     std::int64_t movement(std::optional<std::int64_t> productId, double qty, Instant at, const char* type = "in") {
-        db().execute("INSERT INTO stock_movements (product_id, product_name, type, qty, created_at) "
-                     "VALUES (?, 'Было', ?, ?, ?)",
-                     {SqlValue(productId), type, qty, Period::formatForSql(at)});
+        db().execute(
+            "INSERT INTO stock_movements (product_id, product_name, type, qty, created_at) "
+            "VALUES (?, 'Было', ?, ?, ?)",
+            {SqlValue(productId), type, qty, Period::formatForSql(at)});
         return db().lastInsertRowid();
     }
     static Instant at(int month, int day, int hour = 12) { return localInstant(2024, month, day, hour); }
@@ -220,15 +223,15 @@ TEST_F(TurnoverTest, OpeningIncomingAndOutgoingOfEveryActiveProduct) {
     const std::int64_t bananas = insertProduct("банан");
     const std::int64_t archived = insertProduct("Архив", 0, 1);
     movement(apples, 10, at(1, 15));
-    movement(apples, 2, localInstant(2024, 2, 1) - 1);    // last second before the period
-    movement(apples, 5, localInstant(2024, 2, 1));        // first second of it
+    movement(apples, 2, localInstant(2024, 2, 1) - 1);  // last second before the period
+    movement(apples, 5, localInstant(2024, 2, 1));      // first second of it
     movement(apples, -3, at(2, 10), "out");
     movement(apples, -1, at(2, 20), "adjust");
     movement(apples, 4, at(2, 21), "transfer_in");
     movement(apples, -4, at(2, 21), "transfer_out");
-    movement(apples, 100, localInstant(2024, 3, 1));      // after the period
+    movement(apples, 100, localInstant(2024, 3, 1));  // after the period
     movement(archived, 9, at(2, 5));
-    movement(std::nullopt, 7, at(2, 5));                  // a deleted product's row
+    movement(std::nullopt, 7, at(2, 5));  // a deleted product's row
 
     const std::vector<TurnoverRow> rows = repo().reports().turnoverReport(localInstant(2024, 2, 1), at(2, 29));
     ASSERT_EQ(rows.size(), 2u);

@@ -1,13 +1,14 @@
-#include <gtest/gtest.h>
+#include "data/repositories/returns/returns_repository.h"
 
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/errors/format_exception.h"
 #include "data/repositories/products/products_repository.h"
-#include "data/repositories/returns/returns_repository.h"
 #include "data/repositories/sales/sales_repository.h"
 #include "data/repositories/settings/settings_repository.h"
 #include "data/repositories/shifts/shifts_repository.h"
@@ -35,7 +36,8 @@ public:
     }
 
     std::int64_t lineOf(const Sale& sale, std::int64_t productId) {
-        return db().scalar("SELECT id FROM sale_items WHERE sale_id = ? AND product_id = ?", {sale.id(), productId})
+        return db()
+            .scalar("SELECT id FROM sale_items WHERE sale_id = ? AND product_id = ?", {sale.id(), productId})
             .integer();
     }
     SqlRow saleReturn(std::int64_t id) { return *db().queryOne("SELECT * FROM sale_returns WHERE id = ?", {id}); }
@@ -66,7 +68,8 @@ TEST_F(ReturnsTest, PartialThenFinalReturnGiveBackExactlyTheReceipt) {
     ASSERT_EQ(sale.costTotalMoney(), rub(356));
     const std::int64_t biscuits = lineOf(sale, biscuitId);
 
-    const std::int64_t first = repo().returns().returnSaleItems(cashierId, {{.quantity = 1, .saleItemId = biscuits}}, sale.id());
+    const std::int64_t first =
+        repo().returns().returnSaleItems(cashierId, {{.quantity = 1, .saleItemId = biscuits}}, sale.id());
     // A third of 295,71.
     const SqlRow partial = saleReturn(first);
     EXPECT_EQ(partial["sale_id"].integer(), sale.id());
@@ -141,8 +144,8 @@ TEST_F(ReturnsTest, PartsOfALineAlwaysAddUpToWhatWasPaid) {
         const std::int64_t line = lineOf(sale, biscuitId);
         Money refunded;
         for (double quantity : parts) {
-            const std::int64_t id = repo().returns().returnSaleItems(cashierId, {{.quantity = quantity, .saleItemId = line}},
-                                                           sale.id());
+            const std::int64_t id =
+                repo().returns().returnSaleItems(cashierId, {{.quantity = quantity, .saleItemId = line}}, sale.id());
             refunded += Money::fromSql(saleReturn(id)["total_minor"]);
         }
         EXPECT_EQ(refunded, rub(290));
@@ -152,8 +155,8 @@ TEST_F(ReturnsTest, PartsOfALineAlwaysAddUpToWhatWasPaid) {
     // One unit of the three: round(290,00 / 3).
     receiveBatch(biscuitId, 3, rub(40));
     const Sale sale = sellForCash({{biscuitId, 3}}, rub(10));
-    const std::int64_t id =
-        repo().returns().returnSaleItems(cashierId, {{.quantity = 1, .saleItemId = lineOf(sale, biscuitId)}}, sale.id());
+    const std::int64_t id = repo().returns().returnSaleItems(
+        cashierId, {{.quantity = 1, .saleItemId = lineOf(sale, biscuitId)}}, sale.id());
     EXPECT_EQ(saleReturn(id)["total_minor"].integer(), 9667);
 }
 
@@ -205,19 +208,26 @@ INSTANTIATE_TEST_SUITE_P(
     Checks, ReturnRefusalTest,
     ::testing::Values(
         ReturnRefusal{"NothingChosen", nullptr,
-                      [](ReturnsTest& t, const Sale& sale) { t.repo().returns().returnSaleItems(t.cashierId, {}, sale.id() + 9); },
+                      [](ReturnsTest& t, const Sale& sale) {
+                          t.repo().returns().returnSaleItems(t.cashierId, {}, sale.id() + 9);
+                      },
                       "Выберите, что возвращается"},
         ReturnRefusal{"UnknownSale", nullptr,
                       [](ReturnsTest& t, const Sale& sale) {
-                          t.repo().returns().returnSaleItems(t.cashierId, {{.quantity = 0, .saleItemId = 1}}, sale.id() + 9);
+                          t.repo().returns().returnSaleItems(t.cashierId, {{.quantity = 0, .saleItemId = 1}},
+                                                             sale.id() + 9);
                       },
                       "Продажа не найдена"},
         ReturnRefusal{"ZeroQuantity", nullptr,
                       [](ReturnsTest& t, const Sale& sale) {
-                          t.repo().returns().returnSaleItems(t.cashierId, {{.quantity = 0, .saleItemId = 999}}, sale.id());
+                          t.repo().returns().returnSaleItems(t.cashierId, {{.quantity = 0, .saleItemId = 999}},
+                                                             sale.id());
                       },
                       "Количество возврата должно быть больше нуля"},
-        ReturnRefusal{"LineOfAnotherSale", [](ReturnsTest& t) { t.sellForCash({{t.teaId, 1}}); },
+        ReturnRefusal{"LineOfAnotherSale",
+                      [](ReturnsTest& t) {
+                          t.sellForCash({{t.teaId, 1}});
+                      },
                       [](ReturnsTest& t, const Sale& sale) {
                           const std::int64_t otherLine =
                               t.count("SELECT id FROM sale_items WHERE product_id = ?", {t.teaId});
@@ -230,22 +240,23 @@ INSTANTIATE_TEST_SUITE_P(
                       "Позиция не найдена в этом чеке"},
         ReturnRefusal{"MoreThanIsLeft", nullptr,
                       [](ReturnsTest& t, const Sale& sale) {
-                          t.repo().returns().returnSaleItems(t.cashierId, {{.quantity = 2.6, .saleItemId = t.lineOf(sale, t.biscuitId)}},
-                                                   sale.id());
+                          t.repo().returns().returnSaleItems(
+                              t.cashierId, {{.quantity = 2.6, .saleItemId = t.lineOf(sale, t.biscuitId)}}, sale.id());
                       },
                       "По позиции «Печенье» можно вернуть не больше 2.500 — продано 3, уже возвращено 0.500"},
         ReturnRefusal{"SameLineTwiceTogetherMoreThanIsLeft", nullptr,
                       [](ReturnsTest& t, const Sale& sale) {
                           const std::int64_t line = t.lineOf(sale, t.biscuitId);
-                          t.repo().returns().returnSaleItems(t.cashierId, {{.quantity = 2, .saleItemId = line},
-                                                                 {.quantity = 1, .saleItemId = line}},
-                                                   sale.id());
+                          t.repo().returns().returnSaleItems(
+                              t.cashierId, {{.quantity = 2, .saleItemId = line}, {.quantity = 1, .saleItemId = line}},
+                              sale.id());
                       },
                       "По позиции «Печенье» можно вернуть не больше 0.500 — продано 3, уже возвращено 2.500"},
         ReturnRefusal{"NotEnoughCashInTheDrawer",
                       // 100,00 is left in the drawer; the rest of the receipt is 640,71.
                       [](ReturnsTest& t) {
-                          t.repo().shifts().moveCash(t.repo().shifts().cashOnHand() - rub(100), t.cashierId, "В банк", "collection");
+                          t.repo().shifts().moveCash(t.repo().shifts().cashOnHand() - rub(100), t.cashierId, "В банк",
+                                                     "collection");
                       },
                       [](ReturnsTest& t, const Sale& sale) { t.repo().returns().returnSale(sale.id(), t.cashierId); },
                       "В кассе недостаточно наличных для возврата"}),
@@ -253,8 +264,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReturnsTest, CardAndMixedSalesAreRefundedOutsideTheDrawer) {
     // The drawer is empty, and neither return looks at it or writes a cash movement.
-    const Sale card = repo().sales().createSale(Money::zero, rub(400), Money::zero, "", cashierId, cart({{coffeeId, 2}}));
-    const Sale mixed = repo().sales().createSale(rub(100), rub(200), Money::zero, "", cashierId, cart({{biscuitId, 3}}));
+    const Sale card =
+        repo().sales().createSale(Money::zero, rub(400), Money::zero, "", cashierId, cart({{coffeeId, 2}}));
+    const Sale mixed =
+        repo().sales().createSale(rub(100), rub(200), Money::zero, "", cashierId, cart({{biscuitId, 3}}));
     repo().shifts().moveCash(repo().shifts().cashOnHand(), cashierId, "В банк", "collection");
     ASSERT_EQ(repo().shifts().cashOnHand(), Money::zero);
 

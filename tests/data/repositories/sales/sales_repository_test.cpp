@@ -1,17 +1,17 @@
-#include <gtest/gtest.h>
-
-#include <limits>
+#include "data/repositories/sales/sales_repository.h"
 
 #include <functional>
-#include <ostream>
+#include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/errors/format_exception.h"
 #include "data/db/sqlite_error.h"
 #include "data/repositories/products/products_repository.h"
-#include "data/repositories/sales/sales_repository.h"
 #include "data/repositories/settings/settings_repository.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/repositories/stores/stores_repository.h"
@@ -46,7 +46,7 @@ using SalesTest = TillFixture;
 TEST_F(SalesTest, DiscountedMixedPaymentSaleWritesEveryKopeck) {
     // 3 coffee (600,00) and 1 tea (150,00) with 10,01 off: paid 500,00 by card and 300,00 in cash.
     const Sale sale = repo().sales().createSale(rub(300), rub(500), kop(1001), "Постоянный покупатель", cashierId,
-                                        cart({{coffeeId, 3}, {teaId, 1}}));
+                                                cart({{coffeeId, 3}, {teaId, 1}}));
 
     EXPECT_EQ(sale.totalMoney(), kop(73999));
     EXPECT_EQ(sale.paymentMethod(), "mixed");
@@ -94,8 +94,8 @@ TEST_F(SalesTest, DiscountedMixedPaymentSaleWritesEveryKopeck) {
 
     EXPECT_EQ(product(coffeeId).stock(), 2.0);
     EXPECT_EQ(product(teaId).stock(), 9.0);
-    const std::vector<SqlRow> out = rows(
-        "SELECT * FROM stock_movements WHERE ref_type = 'sale' AND ref_id = ? ORDER BY id", {sale.id()});
+    const std::vector<SqlRow> out =
+        rows("SELECT * FROM stock_movements WHERE ref_type = 'sale' AND ref_id = ? ORDER BY id", {sale.id()});
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0]["type"].text(), "out");
     EXPECT_EQ(out[0]["qty"].real(), -3.0);
@@ -105,9 +105,9 @@ TEST_F(SalesTest, DiscountedMixedPaymentSaleWritesEveryKopeck) {
     EXPECT_EQ(out[1]["qty"].real(), -1.0);
 
     // Batches go oldest first whatever the method: both of the first coffee batch, one of the second.
-    const std::vector<SqlRow> taken = rows(
-        "SELECT qty, cost_minor FROM stock_batch_consumption WHERE ref_type = 'sale' AND ref_id = ? ORDER BY id",
-        {sale.id()});
+    const std::vector<SqlRow> taken =
+        rows("SELECT qty, cost_minor FROM stock_batch_consumption WHERE ref_type = 'sale' AND ref_id = ? ORDER BY id",
+             {sale.id()});
     ASSERT_EQ(taken.size(), 3u);
     EXPECT_EQ(taken[0]["qty"].real(), 2.0);
     EXPECT_EQ(taken[0]["cost_minor"].integer(), 10000);
@@ -146,7 +146,7 @@ TEST_F(SalesTest, PaymentSplitsIntoMethodChangeAndDrawerCash) {
         receiveBatch(coffeeId, 2, rub(100));
         receiveBatch(teaId, 3, rub(90));
         const Sale sale = repo().sales().createSale(c.cash, c.cashless, c.discount, "Скидка", cashierId,
-                                            cart({{coffeeId, 2}, {teaId, 3}}));
+                                                    cart({{coffeeId, 2}, {teaId, 3}}));
         const SqlRow row = *db().queryOne("SELECT * FROM sales WHERE id = ?", {sale.id()});
         EXPECT_EQ(sale.paymentMethod(), c.method);
         EXPECT_EQ(sale.totalMoney(), rub(850) - c.discount);
@@ -178,8 +178,8 @@ TEST_P(SaleCostingTest, FourCoffeeCostByTheMethodAndConsumeTheSameBatches) {
     EXPECT_EQ(sale.costTotalMoney(), GetParam().total);
     EXPECT_EQ(Money::fromSql(db().scalar("SELECT cost_minor FROM sale_items WHERE sale_id = ?", {sale.id()})),
               GetParam().unit);
-    const std::vector<SqlRow> batches = rows("SELECT qty_left FROM stock_batches WHERE product_id = ? ORDER BY id",
-                                             {coffeeId});
+    const std::vector<SqlRow> batches =
+        rows("SELECT qty_left FROM stock_batches WHERE product_id = ? ORDER BY id", {coffeeId});
     ASSERT_EQ(batches.size(), 2u);
     EXPECT_EQ(batches[0]["qty_left"].real(), 0.0);
     EXPECT_EQ(batches[1]["qty_left"].real(), 1.0);
@@ -223,31 +223,34 @@ void sell(TillFixture& t, const std::vector<std::pair<std::int64_t, double>>& li
 INSTANTIATE_TEST_SUITE_P(
     Checks, SaleRefusalTest,
     ::testing::Values(
-        RefusalCase{"EmptyCart", nullptr,
-                    [](TillFixture& t) { t.repo().sales().createSale(-rub(1), Money::zero, -rub(1), "", t.cashierId, {}); },
-                    "Корзина пуста"},
+        RefusalCase{
+            "EmptyCart", nullptr,
+            [](TillFixture& t) { t.repo().sales().createSale(-rub(1), Money::zero, -rub(1), "", t.cashierId, {}); },
+            "Корзина пуста"},
         RefusalCase{"NegativeDiscount", nullptr,
-                    [](TillFixture& t) { sell(t, {{t.coffeeId, 1}}, -rub(1), Money::zero, -kop(1)); },
+                    [](TillFixture& t) {
+                        sell(t, {{t.coffeeId, 1}}, -rub(1), Money::zero, -kop(1));
+                    },
                     "Скидка не может быть отрицательной"},
         RefusalCase{"NegativeCash", nullptr,
                     [](TillFixture& t) {
                         t.repo().sales().createSale(-kop(1), Money::zero, Money::zero, "", t.addCashier("Без смены"),
-                                            t.cart({{t.coffeeId, 1}}));
+                                                    t.cart({{t.coffeeId, 1}}));
                     },
                     "Сумма оплаты не может быть отрицательной"},
         RefusalCase{"NegativeCashless", nullptr,
-                    [](TillFixture& t) { sell(t, {{t.coffeeId, 1}}, rub(200), -kop(1)); },
+                    [](TillFixture& t) {
+                        sell(t, {{t.coffeeId, 1}}, rub(200), -kop(1));
+                    },
                     "Сумма оплаты не может быть отрицательной"},
-        RefusalCase{"NoOpenShift",
-                    [](TillFixture& t) {
-                        t.repo().stores().saveStore(std::nullopt, "Склад-магазин", "");
-                    },
-                    [](TillFixture& t) {
-                        const std::int64_t other = t.addCashier("Без смены");
-                        t.db().execute("INSERT INTO employee_stores (employee_id, store_id) VALUES (?, 2)", {other});
-                        t.repo().sales().createSale(rub(200), Money::zero, Money::zero, "", other, t.cart({{t.coffeeId, 1}}));
-                    },
-                    "Смена закрыта. Откройте смену, чтобы продавать"},
+        RefusalCase{
+            "NoOpenShift", [](TillFixture& t) { t.repo().stores().saveStore(std::nullopt, "Склад-магазин", ""); },
+            [](TillFixture& t) {
+                const std::int64_t other = t.addCashier("Без смены");
+                t.db().execute("INSERT INTO employee_stores (employee_id, store_id) VALUES (?, 2)", {other});
+                t.repo().sales().createSale(rub(200), Money::zero, Money::zero, "", other, t.cart({{t.coffeeId, 1}}));
+            },
+            "Смена закрыта. Откройте смену, чтобы продавать"},
         RefusalCase{"StoreNotAllowed",
                     [](TillFixture& t) {
                         t.repo().stores().saveStore(1, "Магазин у дома", "");
@@ -257,38 +260,54 @@ INSTANTIATE_TEST_SUITE_P(
                                            {t.cashierId, store});
                         }
                     },
-                    [](TillFixture& t) { sell(t, {{t.coffeeId, 0}}, rub(200)); },
+                    [](TillFixture& t) {
+                        sell(t, {{t.coffeeId, 0}}, rub(200));
+                    },
                     "Сотруднику не разрешено работать в точке «Магазин у дома»"},
         RefusalCase{"ZeroQuantity", nullptr,
-                    [](TillFixture& t) { sell(t, {{t.teaId, 0}, {t.coffeeId, 99}}, rub(200)); },
+                    [](TillFixture& t) {
+                        sell(t, {{t.teaId, 0}, {t.coffeeId, 99}}, rub(200));
+                    },
                     "Количество должно быть больше нуля"},
         RefusalCase{"ProductArchivedAfterItWasAdded", nullptr,
                     [](TillFixture& t) {
                         const std::vector<CartItem> items = t.cart({{t.teaId, 1}});
                         // The message names the product as the cart holds it.
-                        t.db().execute("UPDATE products SET name = 'Чай (снят)', archived = 1 WHERE id = ?",
-                                       {t.teaId});
+                        t.db().execute("UPDATE products SET name = 'Чай (снят)', archived = 1 WHERE id = ?", {t.teaId});
                         t.repo().sales().createSale(Money::zero, Money::zero, Money::zero, "", t.cashierId, items);
                     },
                     "Товар «Чай чёрный» больше недоступен"},
         RefusalCase{"MoreThanInStock", nullptr,
-                    [](TillFixture& t) { sell(t, {{t.coffeeId, 5.5}}, Money::zero); },
+                    [](TillFixture& t) {
+                        sell(t, {{t.coffeeId, 5.5}}, Money::zero);
+                    },
                     "Недостаточно «Кофе молотый»: доступно 5.0"},
         RefusalCase{"SameProductOnTwoLinesTogetherMoreThanInStock", nullptr,
-                    [](TillFixture& t) { sell(t, {{t.coffeeId, 3}, {t.teaId, 1}, {t.coffeeId, 3}}, rub(2000)); },
+                    [](TillFixture& t) {
+                        sell(t, {{t.coffeeId, 3}, {t.teaId, 1}, {t.coffeeId, 3}}, rub(2000));
+                    },
                     "Недостаточно «Кофе молотый»: доступно 5.0"},
-        RefusalCase{"BelowMinimumPrice",
-                    [](TillFixture& t) { t.db().execute("UPDATE products SET price_minor = 10000 WHERE id = ?", {t.teaId}); },
-                    [](TillFixture& t) { sell(t, {{t.teaId, 2}}, rub(200), Money::zero, rub(500)); },
-                    "Цена «Чай чёрный» со скидкой ниже минимальной " + rubles("120,00")},
+        RefusalCase{
+            "BelowMinimumPrice",
+            [](TillFixture& t) { t.db().execute("UPDATE products SET price_minor = 10000 WHERE id = ?", {t.teaId}); },
+            [](TillFixture& t) {
+                sell(t, {{t.teaId, 2}}, rub(200), Money::zero, rub(500));
+            },
+            "Цена «Чай чёрный» со скидкой ниже минимальной " + rubles("120,00")},
         RefusalCase{"DiscountAboveSubtotal", nullptr,
-                    [](TillFixture& t) { sell(t, {{t.coffeeId, 1}}, Money::zero, rub(999), kop(20001)); },
+                    [](TillFixture& t) {
+                        sell(t, {{t.coffeeId, 1}}, Money::zero, rub(999), kop(20001));
+                    },
                     "Скидка больше суммы чека"},
         RefusalCase{"CashlessAboveTotal", nullptr,
-                    [](TillFixture& t) { sell(t, {{t.coffeeId, 1}}, Money::zero, kop(19001), rub(10)); },
+                    [](TillFixture& t) {
+                        sell(t, {{t.coffeeId, 1}}, Money::zero, kop(19001), rub(10));
+                    },
                     "Безналичная часть больше суммы чека"},
         RefusalCase{"CashShort", nullptr,
-                    [](TillFixture& t) { sell(t, {{t.coffeeId, 1}}, kop(9999), rub(90), rub(10)); },
+                    [](TillFixture& t) {
+                        sell(t, {{t.coffeeId, 1}}, kop(9999), rub(90), rub(10));
+                    },
                     "Недостаточно оплаты: требуется " + rubles("100,00")}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -348,10 +367,11 @@ TEST_F(SalesTest, LinesWhoseSumLeavesTheInt64RangeRaiseInsteadOfWrapping) {
                                             cart({{coffeeId, 1}, {teaId, 1}}));
               }),
               "Сумма слишком велика");
-    EXPECT_EQ(refusal([&] {
-                  repo().sales().createSale(Money::zero, Money::zero, Money::zero, "", cashierId, cart({{coffeeId, 3}}));
-              }),
-              "Сумма слишком велика");
+    EXPECT_EQ(
+        refusal([&] {
+            repo().sales().createSale(Money::zero, Money::zero, Money::zero, "", cashierId, cart({{coffeeId, 3}}));
+        }),
+        "Сумма слишком велика");
     EXPECT_EQ(footprint(*this), before);
 }
 
@@ -398,7 +418,7 @@ TEST_F(SalesTest, SaleDetailsHoldEveryColumnAndTheVisibleSettings) {
     db().execute("INSERT INTO settings (key, value) VALUES ('report_service_token', 'секрет')");
     repo().settings().saveSettings({{"shop_name", "Лавка"}});
     const Sale sale = repo().sales().createSale(rub(1000), Money::zero, kop(1001), "Акция", cashierId,
-                                        cart({{coffeeId, 3}, {teaId, 1}}));
+                                                cart({{coffeeId, 3}, {teaId, 1}}));
 
     const SaleDetails details = repo().sales().saleDetails(sale.id());
     EXPECT_EQ(details.sale["id"].integer(), sale.id());

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "data/repositories/settings/settings_repository.h"
 
 #include <cstdint>
 #include <map>
@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "data/audit/audit_service.h"
 #include "data/db/program_settings.h"
 #include "data/db/sqlite_error.h"
 #include "data/repositories/kavro_repository.h"
-#include "data/repositories/settings/settings_repository.h"
 #include "data/repositories/stock_repository_fixture.h"
 
 namespace kavro {
@@ -93,8 +94,9 @@ TEST_F(KavroRepositorySettingsTest, KeysNotGivenKeepTheirValues) {
 }
 
 TEST_F(KavroRepositorySettingsTest, AFailingPairRollsBackEveryPairAndItsAuditRow) {
-    db().exec("CREATE TRIGGER refuse_bad BEFORE INSERT ON settings WHEN NEW.key = 'zz_bad' "
-              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    db().exec(
+        "CREATE TRIGGER refuse_bad BEFORE INSERT ON settings WHEN NEW.key = 'zz_bad' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     const Settings before = repo().settings().getSettings();
 
     // The map's order writes inn first, then fails on zz_bad.
@@ -114,13 +116,13 @@ TEST_F(KavroRepositorySettingsTest, SecretValuesNeverReachTheAuditLogOrTheSettin
     EXPECT_EQ(stored(token), "n3w-token");
     EXPECT_EQ(stored(pin), "5821");
     // Sorted by key: default_admin_pin, report_service_token, report_service_url; then the token again.
-    EXPECT_EQ(auditRows(), (std::vector<AuditRow>{{pin, pin},
-                                                  {token, token},
-                                                  {url + ": ", url + ": https://reports.example"},
-                                                  {token, token}}));
-    EXPECT_EQ(count("audit_log", "old_value || new_value || reason LIKE '%s3cr3t%' "
-                                 "OR old_value || new_value || reason LIKE '%n3w%' "
-                                 "OR old_value || new_value || reason LIKE '%5821%'"),
+    EXPECT_EQ(auditRows(),
+              (std::vector<AuditRow>{
+                  {pin, pin}, {token, token}, {url + ": ", url + ": https://reports.example"}, {token, token}}));
+    EXPECT_EQ(count("audit_log",
+                    "old_value || new_value || reason LIKE '%s3cr3t%' "
+                    "OR old_value || new_value || reason LIKE '%n3w%' "
+                    "OR old_value || new_value || reason LIKE '%5821%'"),
               0);
 
     const Settings settings = repo().settings().getSettings();
@@ -144,8 +146,8 @@ TEST_F(KavroRepositorySettingsTest, ProgramSettingsReadAsShippedWhileMissing) {
 
 TEST_F(KavroRepositorySettingsTest, DeliveryBookkeepingIsWrittenWithoutAuditRowsAndOnlyForItsKeys) {
     const auto audited = auditRows().size();
-    repo().settings().saveDeliveryBookkeeping({{"report_email_last_attempt_at", "2024-03-10T09:30:00.000"},
-                                               {"report_email_last_error", "Нет связи"}});
+    repo().settings().saveDeliveryBookkeeping(
+        {{"report_email_last_attempt_at", "2024-03-10T09:30:00.000"}, {"report_email_last_error", "Нет связи"}});
     repo().settings().saveDeliveryBookkeeping({{"report_email_last_error", ""},
                                                {"report_email_last_period", "daily:10.03.2024@09:00"},
                                                {"report_email_last_sent_at", "2024-03-10T09:31:00.000"}});
@@ -155,8 +157,7 @@ TEST_F(KavroRepositorySettingsTest, DeliveryBookkeepingIsWrittenWithoutAuditRows
     EXPECT_EQ(auditRows().size(), audited);
 
     // Any other key would be a way around the audit log: nothing of the call is written.
-    EXPECT_THROW(repo().settings().saveDeliveryBookkeeping(
-                     {{"report_email_last_error", "x"}, {"shop_name", "Чужой"}}),
+    EXPECT_THROW(repo().settings().saveDeliveryBookkeeping({{"report_email_last_error", "x"}, {"shop_name", "Чужой"}}),
                  std::invalid_argument);
     EXPECT_EQ(stored("report_email_last_error"), "");
     EXPECT_EQ(stored("shop_name"), "Магазин");

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "data/repositories/shared/shared_steps.h"
 
 #include <cstdint>
 #include <memory>
@@ -6,10 +6,11 @@
 #include <stdexcept>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
 #include "data/repositories/kavro_repository.h"
-#include "data/repositories/shared/shared_steps.h"
 #include "data/repositories/stock_repository_fixture.h"
 #include "data/repositories/stores/stores_repository.h"
 #include "data/services/database/database_service.h"
@@ -40,9 +41,10 @@ protected:
     }
     void setStoreSetting(const std::optional<std::string>& value) {
         if (value) {
-            db().execute("INSERT INTO settings (key, value) VALUES ('current_store_id', ?) "
-                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                         {*value});
+            db().execute(
+                "INSERT INTO settings (key, value) VALUES ('current_store_id', ?) "
+                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                {*value});
         } else {
             db().execute("DELETE FROM settings WHERE key = 'current_store_id'");
         }
@@ -150,8 +152,11 @@ TEST_F(SharedStepsTest, DocumentNumbersCountPerPrefixAndYear) {
     const struct {
         const char* type;
         const char* number;
-    } firsts[] = {{"writeoff", "СП-2026-000001"}, {"inventory", "ИНВ-2026-000001"}, {"transfer", "ПЕР-2026-000001"},
-                  {"surplus", "ОПР-2026-000001"},  {"order", "ЗАК-2026-000001"}};
+    } firsts[] = {{"writeoff", "СП-2026-000001"},
+                  {"inventory", "ИНВ-2026-000001"},
+                  {"transfer", "ПЕР-2026-000001"},
+                  {"surplus", "ОПР-2026-000001"},
+                  {"order", "ЗАК-2026-000001"}};
     for (const auto& f : firsts) EXPECT_EQ(steps().nextDocumentNumber(f.type), f.number) << f.type;
 }
 

@@ -1,16 +1,17 @@
-#include <gtest/gtest.h>
+#include "data/repositories/shifts/shifts_repository.h"
 
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/errors/format_exception.h"
 #include "data/audit/audit_service.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/returns/returns_repository.h"
 #include "data/repositories/sales/sales_repository.h"
-#include "data/repositories/shifts/shifts_repository.h"
 #include "data/repositories/till_fixture.h"
 
 namespace kavro {
@@ -63,7 +64,8 @@ TEST_F(ShiftsTest, OpeningCashIsTheWholeJournalWhoeverMovedIt) {
 TEST_F(ShiftsTest, ShiftWithSalesReturnAndCashMovesReportsAndClosesAsCountedByHand) {
     repo().shifts().moveCash(rub(1000), cashierId, "Размен", "deposit");
     // Cash: 200,00 due, 500,00 given.
-    const Sale cash = repo().sales().createSale(rub(500), Money::zero, Money::zero, "", cashierId, cart({{coffeeId, 1}}));
+    const Sale cash =
+        repo().sales().createSale(rub(500), Money::zero, Money::zero, "", cashierId, cart({{coffeeId, 1}}));
     // Mixed: 550,00 less 50,00, of it 300,00 by card and 200,00 in cash.
     repo().sales().createSale(rub(200), rub(300), rub(50), "Акция", cashierId, cart({{coffeeId, 2}, {teaId, 1}}));
     // Card: 300,00.
@@ -241,11 +243,13 @@ TEST_F(ShiftsTest, CashMovesAreCheckedBeforeAnythingIsWritten) {
 }
 
 TEST_F(ShiftsTest, AmountsBeyondABillionRoublesAreRefusedSoTheDrawerStaysUsable) {
-    const std::string tooMuch = "Сумма не может быть больше " + rubles("1" + kNbsp + "000" + kNbsp + "000" + kNbsp + "000,00");
+    const std::string tooMuch =
+        "Сумма не может быть больше " + rubles("1" + kNbsp + "000" + kNbsp + "000" + kNbsp + "000,00");
     const Money huge = rub(900'000'000'000'000);
     EXPECT_EQ(refusal([&] { repo().shifts().moveCash(huge, cashierId, "", "deposit"); }), tooMuch);
     EXPECT_EQ(refusal([&] { repo().shifts().moveCash(huge, cashierId, "", "deposit"); }), tooMuch);
-    EXPECT_EQ(refusal([&] { repo().shifts().moveCash(rub(1'000'000'000) + kop(1), cashierId, "", "deposit"); }), tooMuch);
+    EXPECT_EQ(refusal([&] { repo().shifts().moveCash(rub(1'000'000'000) + kop(1), cashierId, "", "deposit"); }),
+              tooMuch);
     EXPECT_EQ(refusal([&] { repo().shifts().closeShift(cashierId, "пересчёт", huge); }), tooMuch);
     EXPECT_EQ(cashRows(), 0);
 

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "data/repositories/stores/stores_repository.h"
 
 #include <cstdint>
 #include <functional>
@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/errors/format_exception.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/stock_repository_fixture.h"
-#include "data/repositories/stores/stores_repository.h"
 
 namespace kavro {
 namespace {
@@ -88,8 +89,10 @@ TEST_F(KavroRepositoryStoresTest, NamesAndAddressesAreBoundedToAThousandCharacte
         std::function<void()> save;
         const char* message;
     } cases[] = {
-        {"store name", [&] { repo().stores().saveStore(std::nullopt, tooLong, ""); }, "Поле «Название» длиннее 1000 символов"},
-        {"store address", [&] { repo().stores().saveStore(1, "Магазин", tooLong); }, "Поле «Адрес» длиннее 1000 символов"},
+        {"store name", [&] { repo().stores().saveStore(std::nullopt, tooLong, ""); },
+         "Поле «Название» длиннее 1000 символов"},
+        {"store address", [&] { repo().stores().saveStore(1, "Магазин", tooLong); },
+         "Поле «Адрес» длиннее 1000 символов"},
         {"warehouse name", [&] { repo().stores().saveWarehouse(tooLong, 1); }, "Поле «Название» длиннее 1000 символов"},
     };
     for (const auto& c : cases) {
@@ -135,7 +138,8 @@ TEST_F(KavroRepositoryStoresTest, WarehousesListDefaultsFirstThenByName) {
     EXPECT_FALSE(hall.isDefault());
     EXPECT_EQ(names(repo().stores().listWarehouses()),
               (std::vector<std::string>{"Основной склад", "Склад точки", "Буфер", "Торговый зал"}));
-    EXPECT_EQ(names(repo().stores().listWarehouses(second.id())), (std::vector<std::string>{"Склад точки", "Торговый зал"}));
+    EXPECT_EQ(names(repo().stores().listWarehouses(second.id())),
+              (std::vector<std::string>{"Склад точки", "Торговый зал"}));
     EXPECT_EQ(names(repo().stores().listWarehouses(999)), std::vector<std::string>{});
 }
 

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "data/repositories/suppliers/suppliers_repository.h"
 
 #include <cstdint>
 #include <map>
@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/time/period.h"
 #include "data/repositories/documents/documents_repository.h"
 #include "data/repositories/shifts/shifts_repository.h"
-#include "data/repositories/suppliers/suppliers_repository.h"
 #include "data/repositories/till_fixture.h"
 #include "domain/stock/document_line_input.h"
 
@@ -88,24 +89,29 @@ TEST_F(SuppliersTest, CardKeepsItsRequisitesAndTheInnRule) {
 
     const std::string innRule = "ИНН содержит 10 цифр у организации или 12 у предпринимателя";
     const std::vector<std::pair<std::string, std::string>> inns = {
-        {"", "(accepted)"},          {"1234567890", "(accepted)"}, {"123456789012", "(accepted)"},
-        {"12345678901", innRule},    {"12345678a0", innRule},      {"12345 67890", innRule},
+        {"", "(accepted)"},
+        {"1234567890", "(accepted)"},
+        {"123456789012", "(accepted)"},
+        {"12345678901", innRule},
+        {"12345678a0", innRule},
+        {"12345 67890", innRule},
         {"１２３４５６７８９０", innRule},
     };
     for (const auto& [inn, outcome] : inns) {
-        EXPECT_EQ(refusal([&] { suppliers().saveSupplier(std::nullopt, "Х", "", "", SupplierRequisites({.inn = inn})); }),
-                  outcome)
+        EXPECT_EQ(
+            refusal([&] { suppliers().saveSupplier(std::nullopt, "Х", "", "", SupplierRequisites({.inn = inn})); }),
+            outcome)
             << inn;
     }
     EXPECT_EQ(refusal([&] { suppliers().saveSupplier(std::nullopt, "  ", "", ""); }), "Введите поставщика");
     EXPECT_EQ(refusal([&] {
-                  suppliers().saveSupplier(std::nullopt, "Х", "", "", SupplierRequisites({.creditLimitMoney = kop(-1)}));
+                  suppliers().saveSupplier(std::nullopt, "Х", "", "",
+                                           SupplierRequisites({.creditLimitMoney = kop(-1)}));
               }),
               "Лимит задолженности не может быть отрицательным");
-    EXPECT_EQ(refusal([&] {
-                  suppliers().saveSupplier(std::nullopt, "Х", "", "", SupplierRequisites({.paymentDays = -1}));
-              }),
-              "Срок оплаты не может быть отрицательным");
+    EXPECT_EQ(
+        refusal([&] { suppliers().saveSupplier(std::nullopt, "Х", "", "", SupplierRequisites({.paymentDays = -1})); }),
+        "Срок оплаты не может быть отрицательным");
 
     suppliers().archiveSupplier(supplierId);
     EXPECT_EQ(suppliers().supplierById(supplierId)->name(), "Зерно");
@@ -159,8 +165,10 @@ TEST_F(SuppliersTest, OverdueIsThePastDuePartOfThePositiveBalance) {
 }
 
 TEST_F(SuppliersTest, CreditLimitIsExceededOnlyAboveIt) {
-    const std::int64_t id = suppliers().saveSupplier(std::nullopt, "Лимит", "", "",
-                                                     SupplierRequisites({.creditLimitMoney = rub(1000)})).id();
+    const std::int64_t id =
+        suppliers()
+            .saveSupplier(std::nullopt, "Лимит", "", "", SupplierRequisites({.creditLimitMoney = rub(1000)}))
+            .id();
     document("receipt", 10, rub(100), id);
     EXPECT_FALSE(suppliers().supplierAccount(id).exceedsCreditLimit());
     pay(kop(-1), Kind::adjustment, "bank", "округление", kNow, id);
@@ -266,7 +274,7 @@ TEST_F(SuppliersTest, StatementClosesOnTheAccountBalanceWithReturnsAndAdjustment
     EXPECT_TRUE(suppliers().supplierStatement(supplierId).lines().empty());
     EXPECT_EQ(suppliers().supplierStatement(supplierId).closingMoney(), Money::zero);
 
-    const std::int64_t receipt = document("receipt", 100, rub(100), supplierId);  // 10 000,00
+    const std::int64_t receipt = document("receipt", 100, rub(100), supplierId);         // 10 000,00
     const std::int64_t giveBack = document("supplier_return", 5, rub(100), supplierId);  // 500,00
     const std::int64_t cancelled = document("receipt", 7, rub(100), supplierId);
     repo().documents().cancelDocument(cancelled, "ошибка");

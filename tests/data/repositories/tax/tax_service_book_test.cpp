@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "data/repositories/tax/tax_fixture.h"
 
@@ -39,13 +39,11 @@ TEST_F(TaxBookTest, ASaleBeforeItsReturnAtTheSameInstantAndTheTotal) {
     const std::string m = std::to_string(mixed);
     const std::string c = std::to_string(cash);
     EXPECT_EQ(tax().kudirCsv(local(2026, 3, 1), local(2026, 3, 31)),
-              std::string(kOpening) +
-                  "1;01.03.2026;\"Чек №" + std::to_string(card) + "\";\"" + kCashless + "\";0,99\n" +
-                  "2;05.03.2026;\"Чек №" + m + "\";\"" + kCashless + "\";300,00\n" +
+              std::string(kOpening) + "1;01.03.2026;\"Чек №" + std::to_string(card) + "\";\"" + kCashless +
+                  "\";0,99\n" + "2;05.03.2026;\"Чек №" + m + "\";\"" + kCashless + "\";300,00\n" +
                   "3;05.03.2026;\"Чек №" + c + "\";\"" + kCash + "\";1\u00A0500,00\n" +
-                  "4;05.03.2026;\"ВЗ-2026-000001\";\"" + kReturn + "\";-300,00\n" +
-                  "5;06.03.2026;\"Возврат к чеку №" + c + "\";\"" + kReturn + "\";-1\u00A0500,50\n" +
-                  ";;;Итого;0,49\n");
+                  "4;05.03.2026;\"ВЗ-2026-000001\";\"" + kReturn + "\";-300,00\n" + "5;06.03.2026;\"Возврат к чеку №" +
+                  c + "\";\"" + kReturn + "\";-1\u00A0500,50\n" + ";;;Итого;0,49\n");
 }
 
 TEST_F(TaxBookTest, ASaleAndItsFullReturnNetToZero) {
@@ -62,8 +60,9 @@ TEST_F(TaxBookTest, ASaleAndItsFullReturnNetToZero) {
 TEST_F(TaxBookTest, RowsFollowTheInstantsEvenWhereTheStoredTextSortsOtherwise) {
     const std::int64_t later = insertSale(local(2026, 3, 5, 13), "cash", rub(2));  // 10:00 UTC
     // An older file's ISO text sorts after the blank-separated form of the same day.
-    db().execute("INSERT INTO sales (total_minor, payment_method, created_at) VALUES (100, 'card', "
-                 "'2026-03-05T08:00:00Z')");
+    db().execute(
+        "INSERT INTO sales (total_minor, payment_method, created_at) VALUES (100, 'card', "
+        "'2026-03-05T08:00:00Z')");
     const std::int64_t earlier = db().lastInsertRowid();
     insertReturn(later, local(2026, 3, 5, 12), rub(1));  // 09:00 UTC, between the two
 

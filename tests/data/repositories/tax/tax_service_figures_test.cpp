@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "data/repositories/tax/tax_fixture.h"
 
@@ -198,8 +198,9 @@ TEST_F(TaxFiguresTest, PatentsAtAndOverTheIncomeLimit) {
     EXPECT_TRUE(tax().patentStatuses().empty());
     tax().savePatent(rub(40'000), "Розница", "7701", local(2026, 1, 1), local(2026, 6, 30));
     tax().savePatent(rub(20'000), "Ремонт", "", local(2026, 2, 1), local(2026, 2, 28));
-    db().execute("INSERT INTO patents (name, valid_from, valid_to, archived) VALUES ('Старый', '2025-01-01', "
-                 "'2025-12-31', 1)");
+    db().execute(
+        "INSERT INTO patents (name, valid_from, valid_to, archived) VALUES ('Старый', '2025-01-01', "
+        "'2025-12-31', 1)");
     insertSale(local(2026, 1, 15, 12), "cash", rub(40'000'000));
     insertSale(local(2026, 2, 15, 12), "card", rub(20'000'000));
 

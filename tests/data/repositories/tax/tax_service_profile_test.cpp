@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "data/repositories/tax/tax_fixture.h"
 
@@ -68,8 +68,7 @@ TEST_F(TaxProfileTest, ConfigOnTakesTheLatestValueInForceComparedAsText) {
 
 TEST_F(TaxProfileTest, PatentsNeedANameAndAPeriodThatEndsAfterItStarts) {
     const Instant from = local(2026, 1, 1);
-    EXPECT_EQ(refusal([&] { tax().savePatent(rub(30'000), "  ", "", from, local(2026, 12, 31)); }),
-              "Назовите патент");
+    EXPECT_EQ(refusal([&] { tax().savePatent(rub(30'000), "  ", "", from, local(2026, 12, 31)); }), "Назовите патент");
     EXPECT_EQ(refusal([&] { tax().savePatent(rub(30'000), "Розница", "", from, from); }),
               "Период патента задан неверно");
     EXPECT_EQ(refusal([&] { tax().savePatent(rub(30'000), "Розница", "", from, from - 1); }),

@@ -1,7 +1,3 @@
-#include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +5,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/errors/format_exception.h"
 #include "core/time/app_clock.h"
@@ -38,9 +38,7 @@ std::string fileBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 void setModified(const fs::path& path, Instant at) {
     const timespec times[2] = {{at, 0}, {at, 0}};
@@ -94,7 +92,9 @@ protected:
     void setShopName(const std::string& name) {
         service().db().execute("UPDATE settings SET value = ? WHERE key = 'shop_name'", {name});
     }
-    std::string shopName() { return service().db().scalar("SELECT value FROM settings WHERE key = 'shop_name'").text(); }
+    std::string shopName() {
+        return service().db().scalar("SELECT value FROM settings WHERE key = 'shop_name'").text();
+    }
 
     std::vector<std::string> backupNames() {
         std::vector<std::string> names;
@@ -116,8 +116,9 @@ protected:
         EXPECT_EQ(shopName(), expectedShop);
         EXPECT_EQ(service().schemaVersion(), 14);
         service().transaction([&] {
-            service().db().execute("INSERT INTO settings (key, value) VALUES ('probe', '1') "
-                                   "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+            service().db().execute(
+                "INSERT INTO settings (key, value) VALUES ('probe', '1') "
+                "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
         });
         EXPECT_EQ(service().db().scalar("SELECT value FROM settings WHERE key = 'probe'").text(), "1");
     }
@@ -181,11 +182,13 @@ TEST_F(DatabaseServiceBackupsTest, RestoringAnOlderBackupMigratesItAndKeepsBothC
     // The restored file was upgraded like any older file: with its own copy taken first.
     std::vector<std::string> names = backupNames();
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"before-restore-2026-03-07-09-05-03.db",
-                                               "before-v9-2026-03-07-09-05-03.db"}));
-    for (const BackupFile& file : service().listBackups()) EXPECT_EQ(modeOf(file.path()), kOwnerOnlyFile) << file.name();
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"before-restore-2026-03-07-09-05-03.db", "before-v9-2026-03-07-09-05-03.db"}));
+    for (const BackupFile& file : service().listBackups())
+        EXPECT_EQ(modeOf(file.path()), kOwnerOnlyFile) << file.name();
     const std::string upgradeCopy = (backups() / "before-v9-2026-03-07-09-05-03.db").string();
-    EXPECT_EQ(SqliteConnection(upgradeCopy, SqliteConnection::Mode::readOnly).scalar("PRAGMA user_version").integer(), 9);
+    EXPECT_EQ(SqliteConnection(upgradeCopy, SqliteConnection::Mode::readOnly).scalar("PRAGMA user_version").integer(),
+              9);
 
     const auto log = service().db().query("SELECT source, source_version, safety_copy FROM restore_log");
     ASSERT_EQ(log.size(), 1u);
@@ -300,9 +303,10 @@ TEST_F(DatabaseServiceBackupsTest, ARestoredFileThatFailsToStartIsReplacedByTheS
     {
         // Opening this copy fails in the seed, which has a key to put back and may not.
         SqliteConnection db(backup);
-        db.exec("DELETE FROM settings WHERE key = 'receipt_footer';"
-                "CREATE TRIGGER settings_locked BEFORE INSERT ON settings "
-                "BEGIN SELECT RAISE(ABORT, 'настройки заперты'); END;");
+        db.exec(
+            "DELETE FROM settings WHERE key = 'receipt_footer';"
+            "CREATE TRIGGER settings_locked BEFORE INSERT ON settings "
+            "BEGIN SELECT RAISE(ABORT, 'настройки заперты'); END;");
     }
     setShopName("Текущая база");
 

@@ -1,9 +1,5 @@
 #include "data/services/database/database_service.h"
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -12,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "core/errors/format_exception.h"
 #include "core/security/pin_hasher.h"
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
-#include "core/errors/format_exception.h"
 #include "data/db/migration_runner.h"
 #include "data/db/migrations/legacy_fixtures.h"
 #include "data/db/schema_too_new_exception.h"
@@ -66,7 +66,8 @@ protected:
 
     std::vector<std::string> notes(DatabaseService& service) {
         std::vector<std::string> texts;
-        for (const auto& row : service.db().query("SELECT text FROM notes ORDER BY id")) texts.push_back(row["text"].text());
+        for (const auto& row : service.db().query("SELECT text FROM notes ORDER BY id"))
+            texts.push_back(row["text"].text());
         return texts;
     }
 };
@@ -118,9 +119,9 @@ TEST_F(DatabaseServiceTransactionTest, NestedLevelsUseNumberedSavepointsAndRetur
     EXPECT_EQ(result, 42);
     service->transaction([&] { addNote("d"); });
 
-    EXPECT_EQ(trace.statements, (std::vector<std::string>{"BEGIN IMMEDIATE", "SAVEPOINT sp_1", "SAVEPOINT sp_2",
-                                                          "RELEASE sp_2", "RELEASE sp_1", "COMMIT",
-                                                          "BEGIN IMMEDIATE", "COMMIT"}));
+    EXPECT_EQ(trace.statements,
+              (std::vector<std::string>{"BEGIN IMMEDIATE", "SAVEPOINT sp_1", "SAVEPOINT sp_2", "RELEASE sp_2",
+                                        "RELEASE sp_1", "COMMIT", "BEGIN IMMEDIATE", "COMMIT"}));
     EXPECT_EQ(notes(*service), (std::vector<std::string>{"первая", "a", "b", "c", "d"}));
 }
 
@@ -185,7 +186,9 @@ TEST_F(DatabaseServiceTransactionTest, ErrorOfATransactionSqliteRolledBackItself
         try {
             service->transaction([&] {
                 addNote("gone");
-                const auto conflict = [&] { service->db().exec("INSERT OR ROLLBACK INTO notes (id, text) VALUES (1, 'dup')"); };
+                const auto conflict = [&] {
+                    service->db().exec("INSERT OR ROLLBACK INTO notes (id, text) VALUES (1, 'dup')");
+                };
                 if (nested) {
                     service->transaction(conflict);
                 } else {
@@ -334,8 +337,7 @@ TEST_F(DatabaseServiceTest, FilesThatAreNotWhatTheirVersionSaysAreRefusedAndLeft
     } cases[] = {
         {"version 14 without sales", 14, "DROP TABLE sales", "нет таблицы «sales»"},
         {"version 7 without audit_log", 7, "DROP TABLE audit_log", "нет таблицы «audit_log»"},
-        {"version 14 without schema_migrations", 14, "DROP TABLE schema_migrations",
-         "нет таблицы «schema_migrations»"},
+        {"version 14 without schema_migrations", 14, "DROP TABLE schema_migrations", "нет таблицы «schema_migrations»"},
         {"negative user_version", 14, "PRAGMA user_version = -3", "неверная версия схемы -3"},
     };
     for (const auto& c : cases) {
@@ -412,8 +414,11 @@ TEST_F(DatabaseServiceTest, LeftoversOfAnInterruptedRestoreAreRemovedAtTheNextSt
         "before-v9-2026-03-07-09-05-04.db.Zz9yX8",
     };
     const std::vector<std::string> kept = {
-        "before-restore-2026-03-07-09-05-03.db", "kavro-2026-03-01-10-00-00.db", "notes.txt",
-        "kavro.db.tmp", "shop.db.copy-1",
+        "before-restore-2026-03-07-09-05-03.db",
+        "kavro-2026-03-01-10-00-00.db",
+        "notes.txt",
+        "kavro.db.tmp",
+        "shop.db.copy-1",
     };
     for (const auto& name : leftovers) write(backups / name);
     for (const auto& name : kept) write(backups / name);

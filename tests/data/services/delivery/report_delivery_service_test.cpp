@@ -1,5 +1,12 @@
-#include <gtest/gtest.h>
+#include "data/services/delivery/report_delivery_service.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkProxy>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -10,20 +17,13 @@
 #include <utility>
 #include <vector>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QNetworkProxy>
-#include <QSslSocket>
-#include <QTcpServer>
-#include <QTimer>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "core/errors/format_exception.h"
 #include "core/time/app_clock.h"
 #include "data/repositories/settings/settings_repository.h"
 #include "data/repositories/stock_repository_fixture.h"
-#include "data/services/delivery/report_delivery_service.h"
 #include "data/services/delivery/report_samples.h"
 #include "data/services/delivery/report_service_access.h"
 #include "domain/models/report_section_value.h"
@@ -84,8 +84,9 @@ protected:
 
     // A setting written past the repository: no audit row, as a shipped program setting would be.
     void store(const std::string& key, const std::string& value) {
-        db().execute("INSERT INTO settings (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                     {key, value});
+        db().execute(
+            "INSERT INTO settings (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+            {key, value});
     }
     std::optional<std::string> stored(const std::string& key) {
         const auto row = db().queryOne("SELECT value FROM settings WHERE key = ?", {key});
@@ -230,14 +231,17 @@ TEST_F(ReportDeliveryServiceTest, EveryAnswerIsJudgedByStatusAndTheJsonValueTrue
         {"400 with ok true", {.status = 400, .body = R"({"ok":true})"}, "Сервер не отправил отчёт (400)"},
         {"an empty error text", {.body = R"({"ok":false,"error":"  "})"}, "Сервер не отправил отчёт (200)"},
         {"markup and line breaks stay plain text on one line",
-         {.body = R"({"ok":false,"error":"<b>Квота</b>\n\tисчерпана"})"}, "<b>Квота</b> исчерпана"},
-        {"a long text is cut", {.body = QByteArray::fromStdString(R"({"ok":false,"error":")" + longText + R"("})")},
+         {.body = R"({"ok":false,"error":"<b>Квота</b>\n\tисчерпана"})"},
+         "<b>Квота</b> исчерпана"},
+        {"a long text is cut",
+         {.body = QByteArray::fromStdString(R"({"ok":false,"error":")" + longText + R"("})")},
          std::string(300, 'x') + "…"},
         {"JSON in Windows-1251 by its charset",
          {.contentType = "application/json; charset=windows-1251",
           .body = QByteArray("{\"ok\":false,\"error\":\"\xCA\xE2\xEE\xF2\xE0\"}")},
          "Квота"},
-        {"text/plain without a charset is read as ISO-8859-1", {.contentType = "text/plain", .body = R"({"ok":true})"},
+        {"text/plain without a charset is read as ISO-8859-1",
+         {.contentType = "text/plain", .body = R"({"ok":true})"},
          "(success)"},
     };
     for (const Case& c : cases) {
@@ -253,9 +257,8 @@ TEST_F(ReportDeliveryServiceTest, EveryAnswerIsJudgedByStatusAndTheJsonValueTrue
 
 TEST_F(ReportDeliveryServiceTest, ARedirectIsNotFollowed) {
     test::LoopbackHttpServer elsewhere;
-    server_.setAnswer({.status = 302,
-                       .contentType = "",
-                       .headers = {{"Location", elsewhere.baseUrl().toUtf8() + "/reports/send"}}});
+    server_.setAnswer(
+        {.status = 302, .contentType = "", .headers = {{"Location", elsewhere.baseUrl().toUtf8() + "/reports/send"}}});
     EXPECT_EQ(text(sendNow()), "Сервер не отправил отчёт (302)");
     EXPECT_EQ(server_.requests().size(), 1u);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 100);

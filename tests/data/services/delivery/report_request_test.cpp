@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
+#include "data/services/delivery/report_request.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "data/services/delivery/report_letter.h"
-#include "data/services/delivery/report_request.h"
 #include "data/services/delivery/report_samples.h"
 #include "support/temp_dir.h"
 
@@ -42,13 +42,17 @@ TEST_F(ReportRequestTest, LetterTextAndHtml) {
     EXPECT_EQ(letter.subject, "Отчёт магазина «Лавка & <Ко>» за 01.03.2024 — 31.03.2024");
     EXPECT_EQ(letter.text, std::string("Отчёт магазина «Лавка & <Ко>» за 01.03.2024 — 31.03.2024\n"
                                        "Период: 01.03.2024 — 31.03.2024\n\n"
-                                       "Выручка: 1") + kNbsp + "400,00 руб.\n"
-                                       "Прибыль: 560,00 руб.\n"
-                                       "Продаж: 3\n"
-                                       "Средняя сумма продажи: 500,00 руб.\n"
-                                       "Стоимость остатков: 1" + kNbsp + "234" + kNbsp + "567,89 руб.\n\n"
-                                       "Полный отчёт — во вложении, файл PDF.\n"
-                                       "Письмо отправлено программой «Kavro» автоматически, отвечать на него не нужно.");
+                                       "Выручка: 1") +
+                               kNbsp +
+                               "400,00 руб.\n"
+                               "Прибыль: 560,00 руб.\n"
+                               "Продаж: 3\n"
+                               "Средняя сумма продажи: 500,00 руб.\n"
+                               "Стоимость остатков: 1" +
+                               kNbsp + "234" + kNbsp +
+                               "567,89 руб.\n\n"
+                               "Полный отчёт — во вложении, файл PDF.\n"
+                               "Письмо отправлено программой «Kavro» автоматически, отвечать на него не нужно.");
 
     const std::string cell = "padding:6px 10px;border-bottom:1px solid #dddddd;";
     auto row = [&](const std::string& name, const std::string& value) {
@@ -76,8 +80,8 @@ TEST_F(ReportRequestTest, LetterTextAndHtml) {
 }
 
 TEST_F(ReportRequestTest, ANegativeProfitKeepsItsSign) {
-    const ReportSummary loss({.salesRevenue = Money::fromMinor(10000), .salesCost = Money::fromMinor(30000),
-                              .receiptCount = 1});
+    const ReportSummary loss(
+        {.salesRevenue = Money::fromMinor(10000), .salesCost = Money::fromMinor(30000), .receiptCount = 1});
     const ReportLetter letter = ReportLetter::build("01.03.2024", "Магазин", loss);
     EXPECT_NE(letter.text.find("Прибыль: -200,00 руб.\n"), std::string::npos);
 }
@@ -99,8 +103,8 @@ TEST_F(ReportRequestTest, BodyMembersInOrderWithThePeriodAndFigures) {
     EXPECT_EQ(json["summary"].dump(), R"({"revenue":1400.0,"cost":840.0,"profit":560.0,"salesCount":3,)"
                                       R"("avgCheck":500.0,"stockValue":1234567.89,"productCount":7})");
     EXPECT_TRUE(json["summary"]["salesCount"].is_number_integer());
-    for (const char* empty : {"topProducts", "lowStock", "products", "documents", "employees", "cashMovements",
-                              "stockMovements"}) {
+    for (const char* empty :
+         {"topProducts", "lowStock", "products", "documents", "employees", "cashMovements", "stockMovements"}) {
         EXPECT_EQ(json[empty], Json::array()) << empty;
     }
 }

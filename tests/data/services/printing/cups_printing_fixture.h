@@ -1,8 +1,8 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "data/repositories/till_fixture.h"
 #include "data/services/printing/form_print_service.h"

@@ -1,14 +1,13 @@
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/errors/format_exception.h"
 #include "cups_printing_fixture.h"
@@ -44,9 +43,8 @@ TEST_F(CupsPrintingTest, QueuesAreListedByTheirDescriptionsDefaultFirstThenByNam
     const std::vector<std::string> ours = {b, upper, lower, stopped, refusing};
     const auto mine = [&](const std::vector<PrinterRecord>& all) {
         std::vector<PrinterRecord> kept;
-        std::copy_if(all.begin(), all.end(), std::back_inserter(kept), [&](const PrinterRecord& p) {
-            return std::find(ours.begin(), ours.end(), p.url) != ours.end();
-        });
+        std::copy_if(all.begin(), all.end(), std::back_inserter(kept),
+                     [&](const PrinterRecord& p) { return std::find(ours.begin(), ours.end(), p.url) != ours.end(); });
         return kept;
     };
     const std::vector<PrinterRecord> reported = mine(system.printers());
@@ -125,9 +123,9 @@ TEST_F(CupsPrintingTest, ACancelledDialogPrintsNothingAndIsNoError) {
     dialog.answer.reset();
     ReceiptMap map;
     EXPECT_NO_THROW(receipts.printReceipt(map.details()));
-    EXPECT_FALSE(printing.printDocument(PrintPageFormat::a4(), "Документ",
-                                        [](const PrintPageFormat&) -> std::string { throw std::logic_error("built"); },
-                                        map.settings));
+    EXPECT_FALSE(printing.printDocument(
+        PrintPageFormat::a4(), "Документ",
+        [](const PrintPageFormat&) -> std::string { throw std::logic_error("built"); }, map.settings));
     EXPECT_EQ(dialog.offered.size(), 2u);
     EXPECT_EQ(cups->jobCount(office), 0u);
 }
@@ -152,8 +150,10 @@ void answerDialog(bool accept) {
         if (dialog == nullptr) return;
         timer->deleteLater();
         timer->stop();
-        if (accept) dialog->accept();
-        else dialog->reject();
+        if (accept)
+            dialog->accept();
+        else
+            dialog->reject();
     });
     timer->start(10);
 }
@@ -279,8 +279,8 @@ TEST_F(CupsReceiptOfASaleTest, AMixedSaleWithADiscountPrintsStraightToTheReceipt
     // The 42nd receipt of the shop.
     db().execute("DELETE FROM sqlite_sequence WHERE name = 'sales'");
     db().execute("INSERT INTO sqlite_sequence (name, seq) VALUES ('sales', 41)");
-    const Sale sale =
-        repo().sales().createSale(rub(50), rub(200), rub(10), "Постоянный покупатель", cashierId, cart({{cheeseId, 0.5}, {coffeeId, 1}}));
+    const Sale sale = repo().sales().createSale(rub(50), rub(200), rub(10), "Постоянный покупатель", cashierId,
+                                                cart({{cheeseId, 0.5}, {coffeeId, 1}}));
     ASSERT_EQ(sale.id(), 42);
     ASSERT_EQ(sale.paymentMethod(), "mixed");
     db().execute("UPDATE sales SET created_at = '2024-03-01 21:30:00' WHERE id = 42");

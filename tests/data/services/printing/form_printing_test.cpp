@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/time/period.h"
 #include "cups_printing_fixture.h"
@@ -35,11 +35,11 @@ protected:
 };
 
 TEST_F(FormPrintingTest, ADeliveryNoteOfThreeLinesPrintsItsCountTotalAndTotalInWordsOnOneSheet) {
-    const PrintableForm note = FormBuilder::deliveryNote(
-        supplier, stockDocument(17, "receipt", "", created, "", "УПД-42"),
-        {documentLine("Чай чёрный", 2, 15000, 0, "шт"), documentLine("Сахар", 1.5, 8900, 0, "кг"),
-         documentLine("Кофе молотый", 1, 45990)},
-        shop, "Петрова А. А.");
+    const PrintableForm note =
+        FormBuilder::deliveryNote(supplier, stockDocument(17, "receipt", "", created, "", "УПД-42"),
+                                  {documentLine("Чай чёрный", 2, 15000, 0, "шт"),
+                                   documentLine("Сахар", 1.5, 8900, 0, "кг"), documentLine("Кофе молотый", 1, 45990)},
+                                  shop, "Петрова А. А.");
 
     const PdfProbe probe = printed(note);
 
@@ -51,15 +51,30 @@ TEST_F(FormPrintingTest, ADeliveryNoteOfThreeLinesPrintsItsCountTotalAndTotalInW
     EXPECT_NEAR(pages[0].width, mm(210), 0.5);
     EXPECT_NEAR(pages[0].height, mm(297), 0.5);
     const std::string text = flat(probe.text());
-    for (const char* part :
-         {"ИП Иванов Иван Иванович", "ИНН 500100732259, г. Тула, ул. Ленина, 1, тел. +7 900 000-00-00",
-          "Товарная накладная", "№ 17 от 05.03.2024", "Контрагент:", "Реквизиты:", "Банк:", "Основание:",
-          "ООО «Оптторг»", "ИНН 7701234567, КПП 770101001, г. Москва, ул. Складская, 5",
-          "ПАО Банк, р/с 40702810000000000001, БИК 044525000", "Документ поставщика УПД-42",
-          "Наименование товара", "Чай чёрный", "1.500", "133,50", "Итого: 893,40 руб.",
-          "Всего наименований: 3, количество: 4.500",
-          "Сумма прописью: Восемьсот девяносто три рубля 40 копеек", "Отпустил:", "Принял:", "Петрова А. А.",
-          "расшифровка подписи", "лист 1 из 1"}) {
+    for (const char* part : {"ИП Иванов Иван Иванович",
+                             "ИНН 500100732259, г. Тула, ул. Ленина, 1, тел. +7 900 000-00-00",
+                             "Товарная накладная",
+                             "№ 17 от 05.03.2024",
+                             "Контрагент:",
+                             "Реквизиты:",
+                             "Банк:",
+                             "Основание:",
+                             "ООО «Оптторг»",
+                             "ИНН 7701234567, КПП 770101001, г. Москва, ул. Складская, 5",
+                             "ПАО Банк, р/с 40702810000000000001, БИК 044525000",
+                             "Документ поставщика УПД-42",
+                             "Наименование товара",
+                             "Чай чёрный",
+                             "1.500",
+                             "133,50",
+                             "Итого: 893,40 руб.",
+                             "Всего наименований: 3, количество: 4.500",
+                             "Сумма прописью: Восемьсот девяносто три рубля 40 копеек",
+                             "Отпустил:",
+                             "Принял:",
+                             "Петрова А. А.",
+                             "расшифровка подписи",
+                             "лист 1 из 1"}) {
         EXPECT_TRUE(contains(text, part)) << part << "\n" << text;
     }
     EXPECT_FALSE(contains(text, "продолжение"));
@@ -138,10 +153,10 @@ protected:
 TEST_F(FormsOfTheShopsDataTest, AMatchingSheetOfACountThatFoundAShortageShowsOnlyTheShortageAndNoWords) {
     DocumentsRepository& documents = repo().documents();
     // Tea: 10 on the books, 8 counted at 150,00 ₽; coffee: 5 and 5.
-    const std::int64_t count = documents.createDocument(
-        {{.cost = rub(90), .product = product(teaId), .quantity = 8},
-         {.cost = rub(118), .product = product(coffeeId), .quantity = 5}},
-        "", std::nullopt, std::nullopt, "inventory");
+    const std::int64_t count =
+        documents.createDocument({{.cost = rub(90), .product = product(teaId), .quantity = 8},
+                                  {.cost = rub(118), .product = product(coffeeId), .quantity = 5}},
+                                 "", std::nullopt, std::nullopt, "inventory");
     const PrintableForm sheet =
         FormBuilder::matchingStatement(*documents.documentById(count), documents.inventoryDifferences(count),
                                        FormBuilder::organizationFrom(repo().settings().getSettings()), "Кассир");
@@ -171,20 +186,19 @@ TEST_F(FormsOfTheShopsDataTest, AReconciliationActClosesOnTheSuppliersAccountBal
     const Money balance = suppliers.supplierAccount(supplierId).balanceMoney();
     ASSERT_EQ(balance, rub(410));
 
-    const PrintableForm act =
-        FormBuilder::reconciliationAct(FormBuilder::partyFrom(*suppliers.supplierById(supplierId)),
-                                       FormBuilder::organizationFrom(repo().settings().getSettings()),
-                                       suppliers.supplierStatement(supplierId));
+    const PrintableForm act = FormBuilder::reconciliationAct(
+        FormBuilder::partyFrom(*suppliers.supplierById(supplierId)),
+        FormBuilder::organizationFrom(repo().settings().getSettings()), suppliers.supplierStatement(supplierId));
     const std::string text = printedText(act);
 
     EXPECT_EQ(dialog.jobNames.at(0), "Акт сверки взаимных расчётов №" + std::to_string(supplierId));
-    for (const std::string& part : std::vector<std::string>
-         {"№ " + std::to_string(supplierId) + " от 10.03.2026", "за период с 10.03.2026 по 10.03.2026", "Оптторг",
-          "Сальдо на начало: 0,00 руб.", "Начислено: 900,00 руб.", "Оплачено: 490,00 руб.",
-          "Сальдо на конец: " + balance.format(false) + " руб.", "Всего операций: 3",
-          "Сальдо прописью: Четыреста десять рублей 00 копеек",
-          "Акт сверки составлен по данным программы. Подтвердите суммы с поставщиком и бухгалтером.",
-          "От нашей организации:", "От контрагента:", "лист 1 из 1"}) {
+    for (const std::string& part : std::vector<std::string>{
+             "№ " + std::to_string(supplierId) + " от 10.03.2026", "за период с 10.03.2026 по 10.03.2026", "Оптторг",
+             "Сальдо на начало: 0,00 руб.", "Начислено: 900,00 руб.", "Оплачено: 490,00 руб.",
+             "Сальдо на конец: " + balance.format(false) + " руб.", "Всего операций: 3",
+             "Сальдо прописью: Четыреста десять рублей 00 копеек",
+             "Акт сверки составлен по данным программы. Подтвердите суммы с поставщиком и бухгалтером.",
+             "От нашей организации:", "От контрагента:", "лист 1 из 1"}) {
         EXPECT_TRUE(contains(text, part)) << part << "\n" << text;
     }
     EXPECT_FALSE(contains(text, "9999"));

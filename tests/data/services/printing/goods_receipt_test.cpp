@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
+#include "data/services/printing/goods_receipt.h"
 
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/time/app_clock.h"
-#include "data/services/printing/goods_receipt.h"
 #include "data/services/printing/printing_service.h"
 #include "data/services/printing/receipt_service.h"
 #include "pdf_probe.h"
@@ -37,7 +38,8 @@ SqlRow without(const SqlRow& row, const std::string& name) {
 class GoodsReceiptTest : public ::testing::Test {
 protected:
     PdfProbe::PageSize pageOf(const ReceiptMap& map, const PrintPageFormat& format) {
-        const std::vector<PdfProbe::PageSize> pages = PdfProbe(receipts.buildReceipt(map.details(), format)).pageSizes();
+        const std::vector<PdfProbe::PageSize> pages =
+            PdfProbe(receipts.buildReceipt(map.details(), format)).pageSizes();
         EXPECT_EQ(pages.size(), 1u);
         return pages.empty() ? PdfProbe::PageSize{} : pages.front();
     }
@@ -186,15 +188,16 @@ TEST_F(GoodsReceiptTest, AMissingOrMistypedFieldOfTheSaleFailsInsteadOfPrintingM
 
 TEST_F(GoodsReceiptTest, TheRollWidthSettingIsReadLenientlyAndClamped) {
     const std::vector<std::pair<std::optional<std::string>, double>> cases = {
-        {"58", 58},  {"30", 40},   {"200", 120},   {"abc", 80}, {std::nullopt, 80}, {"", 80},
-        {"nan", 80}, {"inf", 80},  {"-inf", 80},   {"1e400", 80}, {" 57.5 ", 57.5}, {"58,5", 80},
-        {"120", 120}, {"40", 40},
+        {"58", 58},  {"30", 40},   {"200", 120},  {"abc", 80},      {std::nullopt, 80}, {"", 80},     {"nan", 80},
+        {"inf", 80}, {"-inf", 80}, {"1e400", 80}, {" 57.5 ", 57.5}, {"58,5", 80},       {"120", 120}, {"40", 40},
     };
     for (const auto& [setting, widthMm] : cases) {
         SCOPED_TRACE(setting.value_or("(missing)"));
         ReceiptMap changed;
-        if (setting) changed.settings["receipt_width_mm"] = *setting;
-        else changed.settings.erase("receipt_width_mm");
+        if (setting)
+            changed.settings["receipt_width_mm"] = *setting;
+        else
+            changed.settings.erase("receipt_width_mm");
         system.jobs.clear();
         receipts.printReceipt(changed.details());
         ASSERT_EQ(system.jobs.size(), 1u);

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "data/services/printing/label_print_service.h"
 
 #include <cmath>
 #include <functional>
@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/errors/format_exception.h"
-#include "data/services/printing/label_print_service.h"
 #include "data/services/printing/printing_service.h"
 #include "label_products.h"
 #include "pdf_probe.h"
@@ -125,8 +126,7 @@ TEST_F(LabelPrintServiceTest, WhatCannotBePrintedIsRefusedBeforeAnythingIsDrawnO
         {"no columns", good, layout([](auto& f) { f.columns = 0; }), counts},
         {"101 columns", good, layout([](auto& f) { f.columns = 101; }), counts},
         {"101 rows", good, layout([](auto& f) { f.rows = 101; }), counts},
-        {"negative columns and rows", good,
-         layout([](auto& f) {
+        {"negative columns and rows", good, layout([](auto& f) {
              f.columns = -2;
              f.rows = -2;
          }),
@@ -142,8 +142,7 @@ TEST_F(LabelPrintServiceTest, WhatCannotBePrintedIsRefusedBeforeAnythingIsDrawnO
         {"start 0", good, layout([](auto& f) { f.startPosition = 0; }), "Начальная позиция должна быть от 1 до 1"},
         {"start 4 on one label", good, layout([](auto& f) { f.startPosition = 4; }),
          "Начальная позиция должна быть от 1 до 1"},
-        {"start 5 on 2 x 2", good,
-         layout([](auto& f) {
+        {"start 5 on 2 x 2", good, layout([](auto& f) {
              f.columns = 2;
              f.rows = 2;
              f.startPosition = 5;
@@ -154,8 +153,10 @@ TEST_F(LabelPrintServiceTest, WhatCannotBePrintedIsRefusedBeforeAnythingIsDrawnO
         SCOPED_TRACE(c.scenario);
         for (const bool viaPrint : {true, false}) {
             try {
-                if (viaPrint) labels.printLabels(c.products, {{"printer_url", "labels"}}, c.layout);
-                else labels.buildLabels(c.products, c.layout);
+                if (viaPrint)
+                    labels.printLabels(c.products, {{"printer_url", "labels"}}, c.layout);
+                else
+                    labels.buildLabels(c.products, c.layout);
                 ADD_FAILURE() << "accepted";
             } catch (const FormatException& e) {
                 EXPECT_EQ(e.what(), c.message);
@@ -226,7 +227,8 @@ TEST_F(LabelPrintServiceTest, ALabelShowsTheChosenTextsAroundItsCode) {
     EXPECT_EQ(LabelPrintService::labelContent(tea, layout([](auto& f) {
                                                   f.showName = false;
                                                   f.showSku = false;
-                                              })).texts(),
+                                              }))
+                  .texts(),
               (std::vector<std::string>{"1" + nbsp + "234,56" + nbsp + "руб.", "4600000000011"}));
 }
 

@@ -68,8 +68,10 @@ std::string flat(const std::string& text) {
         const bool noBreak = c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0';
         const bool blank = noBreak || c == ' ' || c == '\n' || c == '\f';
         if (noBreak) ++i;
-        if (!blank) out += c;
-        else if (!out.empty() && out.back() != ' ') out += ' ';
+        if (!blank)
+            out += c;
+        else if (!out.empty() && out.back() != ' ')
+            out += ' ';
     }
     if (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
@@ -105,8 +107,8 @@ std::vector<PdfProbe::Code> PdfProbe::codesIn(int page, double left, double top,
     const int ch = h + 2 * border;
     std::string part(static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch), '\xff');
     for (int y = 0; y < h; ++y) {
-        part.replace(static_cast<std::size_t>((y + border) * cw + border), static_cast<std::size_t>(w),
-                     gray.pixels, static_cast<std::size_t>((y0 + y) * gray.width + x0), static_cast<std::size_t>(w));
+        part.replace(static_cast<std::size_t>((y + border) * cw + border), static_cast<std::size_t>(w), gray.pixels,
+                     static_cast<std::size_t>((y0 + y) * gray.width + x0), static_cast<std::size_t>(w));
     }
 
     // The C interface, which the header puts in a namespace for C++.

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include "data/services/printing/printing_service.h"
 
 #include <filesystem>
 #include <fstream>
@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/errors/format_exception.h"
-#include "data/services/printing/printing_service.h"
 #include "recording_print_service.h"
 #include "support/qt/qt_application.h"
 #include "support/temp_dir.h"
@@ -91,7 +92,7 @@ TEST_F(PrintingServiceTest, JobNameFormatAndPrinterSettingsFlagPassThroughAndThe
 }
 
 TEST_F(PrintingServiceTest, PrintersAreSortedDefaultFirstThenByCharacterCodeAndOnlyAvailableOnesKept) {
-    system.printerList = {printer("a", "a"), printer("x", "Ж", false, false), printer("A", "A"),
+    system.printerList = {printer("a", "a"),       printer("x", "Ж", false, false), printer("A", "A"),
                           printer("b", "b", true), printer("Z", "Z", false, false), printer("c", "c", true)};
     EXPECT_EQ(names(service.listPrinters()), (std::vector<std::string>{"b", "c", "A", "a"}));
 
@@ -122,9 +123,10 @@ TEST_F(PrintingServiceTest, AFailureOfThePrintSystemReachesTheCaller) {
     } failing;
     PrintingService withFailing(failing);
     EXPECT_THROW(withFailing.listPrinters(), std::runtime_error);
-    EXPECT_THROW(withFailing.printDocument(kSheet, "Документ", [](const PrintPageFormat&) { return std::string(); },
-                                           {{"printer_url", "till"}}, true),
-                 std::runtime_error);
+    EXPECT_THROW(
+        withFailing.printDocument(
+            kSheet, "Документ", [](const PrintPageFormat&) { return std::string(); }, {{"printer_url", "till"}}, true),
+        std::runtime_error);
 }
 
 class PrintFontTest : public ::testing::Test {

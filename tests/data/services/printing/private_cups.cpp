@@ -8,15 +8,15 @@
 #include <fstream>
 #include <memory>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "child_process.h"
 
@@ -101,7 +101,8 @@ std::string PrivateCups::start() {
     const fs::path root = dir_.path();
     const std::string execHelper = "/usr/lib/cups/daemon/cups-exec";
     if (access(execHelper.c_str(), X_OK) != 0) return "CUPS is not installed (" + execHelper + " is missing)";
-    for (const char* sub : {"etc", "spool", "spool/tmp", "cache", "state", "log", "bin/backend", "bin/daemon", "jobs"}) {
+    for (const char* sub :
+         {"etc", "spool", "spool/tmp", "cache", "state", "log", "bin/backend", "bin/daemon", "jobs"}) {
         fs::create_directories(root / sub);
     }
     socket_ = (root / "cups.sock").string();
@@ -109,25 +110,23 @@ std::string PrivateCups::start() {
 
     writeFile(root / "etc/cupsd.conf",
               "LogLevel warn\n"
-              "Listen " + socket_ + "\n"
-              "Browsing No\n"
-              "BrowseLocalProtocols none\n"
-              "DefaultAuthType None\n"
-              "WebInterface No\n"
-              "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-              "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n",
+              "Listen " +
+                  socket_ +
+                  "\n"
+                  "Browsing No\n"
+                  "BrowseLocalProtocols none\n"
+                  "DefaultAuthType None\n"
+                  "WebInterface No\n"
+                  "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                  "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n",
               fs::perms::owner_read | fs::perms::owner_write);
     writeFile(root / "etc/cups-files.conf",
-              "ServerRoot " + (root / "etc").string() + "\n" +
-              "RequestRoot " + (root / "spool").string() + "\n" +
-              "TempDir " + (root / "spool/tmp").string() + "\n" +
-              "CacheDir " + (root / "cache").string() + "\n" +
-              "StateDir " + (root / "state").string() + "\n" +
-              "ServerBin " + (root / "bin").string() + "\n" +
-              "ErrorLog " + (root / "log/error_log").string() + "\n" +
-              "AccessLog " + (root / "log/access_log").string() + "\n" +
-              "PageLog " + (root / "log/page_log").string() + "\n" +
-              "Printcap " + (root / "state/printcap").string() + "\n",
+              "ServerRoot " + (root / "etc").string() + "\n" + "RequestRoot " + (root / "spool").string() + "\n" +
+                  "TempDir " + (root / "spool/tmp").string() + "\n" + "CacheDir " + (root / "cache").string() + "\n" +
+                  "StateDir " + (root / "state").string() + "\n" + "ServerBin " + (root / "bin").string() + "\n" +
+                  "ErrorLog " + (root / "log/error_log").string() + "\n" + "AccessLog " +
+                  (root / "log/access_log").string() + "\n" + "PageLog " + (root / "log/page_log").string() + "\n" +
+                  "Printcap " + (root / "state/printcap").string() + "\n",
               fs::perms::owner_read | fs::perms::owner_write);
     // The device: each job's bytes and options into the folder named by the device address.
     // Owner-only permissions make the scheduler run it as root, like the scheduler itself.
@@ -140,9 +139,9 @@ std::string PrivateCups::start() {
               "mv \"$dir/job-$1.tmp\" \"$dir/job-$1.pdf\"\n",
               fs::perms::owner_all);
 
-    pid_ = startProcess({tool("cupsd"), "-f", "-c", (root / "etc/cupsd.conf").string(), "-s",
-                         (root / "etc/cups-files.conf").string()},
-                        (root / "log/cupsd.out").string());
+    pid_ = startProcess(
+        {tool("cupsd"), "-f", "-c", (root / "etc/cupsd.conf").string(), "-s", (root / "etc/cups-files.conf").string()},
+        (root / "log/cupsd.out").string());
     if (pid_ < 0) return "cupsd could not be started";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!accepting(socket_)) {

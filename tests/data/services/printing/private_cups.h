@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+
 #include <sys/types.h>
 
 #include "support/temp_dir.h"

@@ -26,16 +26,30 @@ struct ReceiptMap {
                 {"total", 250.0},
                 {"change_due", 0.0}};
     std::vector<SqlRow> items{
-        {{"id", 1}, {"sale_id", 42}, {"name", "Сыр «Российский»"}, {"qty", 0.5}, {"price_minor", 12000},
-         {"discount_minor", 231}, {"price", 120.0}},
-        {{"id", 2}, {"sale_id", 42}, {"name", "Кофе молотый"}, {"qty", 1.0}, {"price_minor", 20000},
-         {"discount_minor", 769}, {"price", 200.0}},
+        {{"id", 1},
+         {"sale_id", 42},
+         {"name", "Сыр «Российский»"},
+         {"qty", 0.5},
+         {"price_minor", 12000},
+         {"discount_minor", 231},
+         {"price", 120.0}},
+        {{"id", 2},
+         {"sale_id", 42},
+         {"name", "Кофе молотый"},
+         {"qty", 1.0},
+         {"price_minor", 20000},
+         {"discount_minor", 769},
+         {"price", 200.0}},
     };
     std::map<std::string, std::string> settings{
-        {"shop_name", "Лавка у дома"},         {"legal_name", "ИП Петров П. П."},
-        {"inn", "770123456789"},               {"address", "Москва, ул. Лесная, 1"},
-        {"receipt_footer", "Спасибо за покупку!"}, {"receipt_width_mm", "58"},
-        {"receipt_direct_print", "0"},         {"printer_url", ""},
+        {"shop_name", "Лавка у дома"},
+        {"legal_name", "ИП Петров П. П."},
+        {"inn", "770123456789"},
+        {"address", "Москва, ул. Лесная, 1"},
+        {"receipt_footer", "Спасибо за покупку!"},
+        {"receipt_width_mm", "58"},
+        {"receipt_direct_print", "0"},
+        {"printer_url", ""},
     };
 
     SaleDetails details() const { return {sale, items, settings}; }

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
@@ -42,26 +42,52 @@ TEST_F(ReportDocumentTest, AOnePageReportCountsOneSheetHasNoRunningHeaderAndNumb
     ControlReport::Fields f;
     f.from = from;
     f.to = to;
-    f.summary = ReportSummary({Money::fromMinor(1000000), Money::fromMinor(600000), 4, Money::fromMinor(2500000), 2,
-                               {}, {}, Money::fromMinor(100000), Money::fromMinor(60000)});
-    f.cashMovements = {CashMovementReportRow({localInstant(2024, 3, 2, 10, 0), "sale", Money::fromMinor(35000), "", "Петрова"}),
-                       CashMovementReportRow({localInstant(2024, 3, 2, 18, 0), "shortage", Money::fromMinor(-500), "недостача", ""})};
+    f.summary = ReportSummary({Money::fromMinor(1000000),
+                               Money::fromMinor(600000),
+                               4,
+                               Money::fromMinor(2500000),
+                               2,
+                               {},
+                               {},
+                               Money::fromMinor(100000),
+                               Money::fromMinor(60000)});
+    f.cashMovements = {
+        CashMovementReportRow({localInstant(2024, 3, 2, 10, 0), "sale", Money::fromMinor(35000), "", "Петрова"}),
+        CashMovementReportRow({localInstant(2024, 3, 2, 18, 0), "shortage", Money::fromMinor(-500), "недостача", ""})};
 
-    const PdfProbe probe = printed(ControlReport(f),
-                                   {ReportSection::cash, ReportSection::topProducts, ReportSection::receipts,
-                                    ReportSection::summary},
-                                   {{"shop_name", "  "}, {"legal_name", " ИП Иванов "}, {"inn", ""}, {"address", "Тула"}});
+    const PdfProbe probe =
+        printed(ControlReport(f),
+                {ReportSection::cash, ReportSection::topProducts, ReportSection::receipts, ReportSection::summary},
+                {{"shop_name", "  "}, {"legal_name", " ИП Иванов "}, {"inn", ""}, {"address", "Тула"}});
 
     ASSERT_EQ(dialog.jobNames.size(), 1u);
     EXPECT_EQ(dialog.jobNames[0], "Контрольный отчёт");
     ASSERT_EQ(probe.pageSizes().size(), 1u);
     const std::string text = flat(probe.text());
-    for (const char* part : {"Магазин", "ИП Иванов, Тула", "КОНТРОЛЬНЫЙ ОТЧЁТ", "за период с 01.03.2024 по 31.03.2024",
-                             "Дата составления: 01.04.2024 09:15", "1. Основные показатели", "Выручка",
-                             "9 000,00 руб.", "Себестоимость проданного", "5 400,00 руб.", "3 600,00 руб.",
-                             "Средняя сумма продажи", "2 500,00 руб.", "2. Поступления", "Данных за период нет.",
-                             "3. Движение денег", "Продажа", "350,00 руб.", "shortage", "-5,00 руб.",
-                             "Отчёт составил:", "Руководитель:", "Сформировано программой «Kavro»", "Лист 1 из 1"}) {
+    for (const char* part : {"Магазин",
+                             "ИП Иванов, Тула",
+                             "КОНТРОЛЬНЫЙ ОТЧЁТ",
+                             "за период с 01.03.2024 по 31.03.2024",
+                             "Дата составления: 01.04.2024 09:15",
+                             "1. Основные показатели",
+                             "Выручка",
+                             "9 000,00 руб.",
+                             "Себестоимость проданного",
+                             "5 400,00 руб.",
+                             "3 600,00 руб.",
+                             "Средняя сумма продажи",
+                             "2 500,00 руб.",
+                             "2. Поступления",
+                             "Данных за период нет.",
+                             "3. Движение денег",
+                             "Продажа",
+                             "350,00 руб.",
+                             "shortage",
+                             "-5,00 руб.",
+                             "Отчёт составил:",
+                             "Руководитель:",
+                             "Сформировано программой «Kavro»",
+                             "Лист 1 из 1"}) {
         EXPECT_TRUE(contains(text, part)) << part << "\n" << text;
     }
     EXPECT_LT(text.find("1. Основные показатели"), text.find("2. Поступления"));
@@ -76,8 +102,14 @@ TEST_F(ReportDocumentTest, ALongReportRepeatsItsHeadersCountsEverySheetAndSaysWh
     f.to = to;
     for (int i = 0; i < 320; ++i) f.products.push_back(product("Товар " + std::to_string(i), i == 0 ? 2.5 : 3, "кг"));
     const auto receipt = [&](std::int64_t id, const char* supplier, DocumentStatus status) {
-        return DocumentReportRow({.id = id, .type = "receipt", .createdAt = to, .supplier = supplier, .lines = 2,
-                                  .quantity = 12.5, .totalMoney = Money::fromMinor(1250000), .status = status});
+        return DocumentReportRow({.id = id,
+                                  .type = "receipt",
+                                  .createdAt = to,
+                                  .supplier = supplier,
+                                  .lines = 2,
+                                  .quantity = 12.5,
+                                  .totalMoney = Money::fromMinor(1250000),
+                                  .status = status});
     };
     f.documents = {receipt(41, "Оптторг", DocumentStatus::cancelled), receipt(40, "Хлебозавод", DocumentStatus::posted),
                    receipt(39, "", DocumentStatus::cancelled)};
@@ -86,8 +118,9 @@ TEST_F(ReportDocumentTest, ALongReportRepeatsItsHeadersCountsEverySheetAndSaysWh
             CashMovementReportRow({to - i * 60, "deposit", Money::fromMinor(100 + i), "", "Петрова"}));
     }
 
-    const PdfProbe probe = printed(ControlReport(f), {ReportSection::products, ReportSection::receipts, ReportSection::cash},
-                                   {{"shop_name", "Уют"}});
+    const PdfProbe probe =
+        printed(ControlReport(f), {ReportSection::products, ReportSection::receipts, ReportSection::cash},
+                {{"shop_name", "Уют"}});
 
     const std::vector<std::string> pages = probe.pageTexts();
     ASSERT_GT(pages.size(), 3u);

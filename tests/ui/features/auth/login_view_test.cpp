@@ -137,7 +137,6 @@ TEST_F(LoginViewTest, FocusedButtonWearsTheRing) {
     saveScreenshot(*window.findChild<QWidget*>("loginCard"), "login-card-button-focused");
 }
 
-
 TEST_F(LoginViewTest, CardIsFullWidthWhileTheWindowHasRoomAndNarrowsAfter) {
     QWidget& window = start();
     auto* card = window.findChild<QWidget*>("loginCard");

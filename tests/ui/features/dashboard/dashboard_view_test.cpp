@@ -1,3 +1,5 @@
+#include "ui/features/dashboard/dashboard_view.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -5,13 +7,12 @@
 
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
+#include "report_shop.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/list_row.h"
 #include "ui/core/widgets/metric_card.h"
 #include "ui/core/widgets/metric_grid.h"
-#include "ui/features/dashboard/dashboard_view.h"
 #include "ui/kavro_app.h"
-#include "report_shop.h"
 #include "ui_test_support.h"
 
 namespace kavro::test {
@@ -58,11 +59,12 @@ TEST_F(DashboardViewTest, HandBuiltMonthGivesNetRevenueProfitAverageAndStockValu
     loginWithPin(defaultPin);
 
     QWidget& page = dashboard();
-    EXPECT_EQ(cardsOf(page), (QStringList{"Выручка = 750,00 ₽", "Прибыль = 360,00 ₽", "Средний чек = 316,67 ₽",
-                                          "Стоимость склада = 880,00 ₽"}));
+    EXPECT_EQ(cardsOf(page),
+              (QStringList{"Выручка = 750,00 ₽", "Прибыль = 360,00 ₽",
+                           "Средний чек = 316,67 ₽", "Стоимость склада = 880,00 ₽"}));
     // The returned sale is no best seller; quantities are whole numbers with " шт.".
-    EXPECT_EQ(rowsOf(page, "bestSellersCard"),
-              (QStringList{"Кофе молотый | 3 шт. | 600,00 ₽", "Чай чёрный | 1 шт. | 150,00 ₽"}));
+    EXPECT_EQ(rowsOf(page, "bestSellersCard"), (QStringList{"Кофе молотый | 3 шт. | 600,00 ₽",
+                                                            "Чай чёрный | 1 шт. | 150,00 ₽"}));
     EXPECT_EQ(rowsOf(page, "runningOutCard"), (QStringList{"Чай чёрный | Минимум: 5 | 2 шт"}));
     EXPECT_EQ(page.findChild<QLabel*>("lowStockCount")->text(), "1");
 }
@@ -78,7 +80,8 @@ TEST_F(DashboardViewTest, WithoutTheRightToSeeCostsProfitAndStockValueAreNotTher
     EXPECT_EQ(cardsOf(page), (QStringList{"Выручка = 750,00 ₽", "Средний чек = 316,67 ₽"}));
     // Hidden, not greyed: nothing anywhere on the page names them.
     for (QLabel* label : page.findChildren<QLabel*>()) {
-        EXPECT_FALSE(label->text().contains("Прибыль") || label->text().contains("склада")) << label->text().toStdString();
+        EXPECT_FALSE(label->text().contains("Прибыль") || label->text().contains("склада"))
+            << label->text().toStdString();
     }
 }
 
@@ -86,8 +89,9 @@ TEST_F(DashboardViewTest, FreshDatabaseShowsZerosAndBothEmptyTexts) {
     start();
     loginWithPin(defaultPin);
     QWidget& page = dashboard();
-    EXPECT_EQ(cardsOf(page), (QStringList{"Выручка = 0,00 ₽", "Прибыль = 0,00 ₽", "Средний чек = 0,00 ₽",
-                                          "Стоимость склада = 0,00 ₽"}));
+    EXPECT_EQ(cardsOf(page),
+              (QStringList{"Выручка = 0,00 ₽", "Прибыль = 0,00 ₽", "Средний чек = 0,00 ₽",
+                           "Стоимость склада = 0,00 ₽"}));
     EXPECT_EQ(emptyTextOf(page, "bestSellersCard"), "Продаж за период пока нет");
     EXPECT_EQ(emptyTextOf(page, "runningOutCard"), "Остатки в норме");
     EXPECT_EQ(page.findChild<QLabel*>("lowStockCount"), nullptr);
@@ -108,8 +112,9 @@ TEST_F(DashboardViewTest, ASaleShowsOnlyAfterTheRefreshButton) {
     EXPECT_EQ(refresh->toolTip(), "Обновить");
     QTest::mouseClick(refresh, Qt::LeftButton);
     settle();
-    EXPECT_EQ(cardsOf(dashboard()), (QStringList{"Выручка = 900,00 ₽", "Прибыль = 420,00 ₽", "Средний чек = 275,00 ₽",
-                                                 "Стоимость склада = 790,00 ₽"}));
+    EXPECT_EQ(cardsOf(dashboard()),
+              (QStringList{"Выручка = 900,00 ₽", "Прибыль = 420,00 ₽",
+                           "Средний чек = 275,00 ₽", "Стоимость склада = 790,00 ₽"}));
     EXPECT_EQ(rowsOf(dashboard(), "runningOutCard"), (QStringList{"Чай чёрный | Минимум: 5 | 1 шт"}));
 }
 
@@ -126,8 +131,8 @@ TEST_F(DashboardViewTest, ColumnsAndListsFollowTheWidth) {
         bool sideBySide;
         double ratio;
     };
-    const Case cases[] = {{1150, 4, true, 2.4}, {1149, 2, true, 2.4}, {850, 2, true, 2.4}, {849, 2, false, 2.4},
-                          {620, 2, false, 2.4}, {619, 1, false, 3.0}};
+    const Case cases[] = {{1150, 4, true, 2.4}, {1149, 2, true, 2.4}, {850, 2, true, 2.4},
+                          {849, 2, false, 2.4}, {620, 2, false, 2.4}, {619, 1, false, 3.0}};
     for (const Case& c : cases) {
         page.resize(c.width, 900);
         page.show();

@@ -1,3 +1,5 @@
+#include "ui/features/employees/employees_view.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -14,7 +16,6 @@
 #include "ui/core/widgets/confirm_dialog.h"
 #include "ui/core/widgets/snack_bar.h"
 #include "ui/features/employees/employee_dialog.h"
-#include "ui/features/employees/employees_view.h"
 #include "ui/features/shell/desktop_shell.h"
 #include "ui/kavro_app.h"
 #include "ui/view_models/admin_view_model.h"
@@ -139,10 +140,12 @@ TEST_F(EmployeesViewTest, CardsInListOrderWithDeleteDisabledOnlyOnTheOwnCard) {
     for (const Employee& e : admin().employees()) names << QString::fromStdString(e.name());
     EXPECT_EQ(names, (QStringList{"Администратор", "Мария", "Ирина"}));
     EXPECT_EQ(view.findChild<QWidget*>("employeeCard_" + QString::number(maria.id()))
-                  ->findChild<QLabel*>("employeeRole")->text(),
+                  ->findChild<QLabel*>("employeeRole")
+                  ->text(),
               "Администратор");
     EXPECT_EQ(view.findChild<QWidget*>("employeeCard_" + QString::number(irina.id()))
-                  ->findChild<QLabel*>("employeeRole")->text(),
+                  ->findChild<QLabel*>("employeeRole")
+                  ->text(),
               "Кассир");
     EXPECT_FALSE(cardButton("delete", self)->isEnabled());
     EXPECT_TRUE(cardButton("delete", irina.id())->isEnabled());

@@ -4,23 +4,23 @@
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "data/db/sqlite_connection.h"
-#include "data/repositories/kavro_repository.h"
-#include "data/services/database/database_service.h"
 #include "data/repositories/employees/employees_repository.h"
+#include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/sales/sales_repository.h"
+#include "data/services/database/database_service.h"
 #include "domain/stock/product_input.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/widgets/snack_bar.h"
@@ -66,7 +66,8 @@ protected:
         showPage("nav_pos");
     }
 
-    std::int64_t addProduct(const std::string& name, std::int64_t priceMinor, double stock, const std::string& barcode) {
+    std::int64_t addProduct(const std::string& name, std::int64_t priceMinor, double stock,
+                            const std::string& barcode) {
         ProductInput input;
         input.name = name;
         input.price = Money::fromMinor(priceMinor);
@@ -287,8 +288,10 @@ TEST_F(PosFlowTest, ASaleIsPaidInCashByCardOrBothAndItsReceiptPrints) {
     auto* receipt = child<ReceiptDialog>(till(), "receiptDialog");
     EXPECT_EQ(child<QLabel>(receipt, "receiptTitle")->text(),
               QStringLiteral("Продажа №") + QString::number(sale["id"].integer()) + QStringLiteral(" завершена"));
-    EXPECT_EQ(child<QLabel>(receipt, "receiptLineQty")->text(), QStringLiteral("2 × 89,00") + kNbsp + QStringLiteral("₽"));
-    EXPECT_EQ(child<QLabel>(receipt, "receiptChange")->text(), QStringLiteral("322,00") + kNbsp + QStringLiteral("₽"));
+    EXPECT_EQ(child<QLabel>(receipt, "receiptLineQty")->text(),
+              QStringLiteral("2 × 89,00") + kNbsp + QStringLiteral("₽"));
+    EXPECT_EQ(child<QLabel>(receipt, "receiptChange")->text(),
+              QStringLiteral("322,00") + kNbsp + QStringLiteral("₽"));
     QTest::mouseClick(child<QPushButton>(receipt, "printReceiptButton"), Qt::LeftButton);
     settle();
     ASSERT_EQ(printing_.jobs.size(), 1u);
@@ -349,7 +352,8 @@ TEST_F(PosFlowTest, AShortPaymentIsRefusedInTheDialogWithoutCoveringAnythingInIt
     QTest::mouseClick(child<QPushButton>(checkout, "completeSaleButton"), Qt::LeftButton);
     settle();
     ASSERT_TRUE(checkout->isVisible());
-    EXPECT_EQ(messageIn(checkout), QStringLiteral("Недостаточно оплаты: требуется 89,00") + kNbsp + QStringLiteral("₽"));
+    EXPECT_EQ(messageIn(checkout),
+              QStringLiteral("Недостаточно оплаты: требуется 89,00") + kNbsp + QStringLiteral("₽"));
 
     SnackBar* bar = SnackBar::existing(checkout);
     const QRect message = bar->geometry();
@@ -382,10 +386,11 @@ TEST_F(PosFlowTest, ADiscountShowsThePriceWithoutItAndIsOfferedOnlyWithTheRight)
     EXPECT_FALSE(withoutDiscount->isVisibleTo(checkout));
     EXPECT_FALSE(reason->isVisibleTo(checkout));
     typeInto(child<QLineEdit>(checkout, "discountField"), QStringLiteral("100"));
-    EXPECT_EQ(child<QLabel>(checkout, "checkoutTotalDue")->text(), QStringLiteral("900,00") + kNbsp + QStringLiteral("₽"));
+    EXPECT_EQ(child<QLabel>(checkout, "checkoutTotalDue")->text(),
+              QStringLiteral("900,00") + kNbsp + QStringLiteral("₽"));
     EXPECT_TRUE(withoutDiscount->isVisibleTo(checkout));
-    EXPECT_EQ(withoutDiscount->text(), QStringLiteral("без скидки 1") + kNbsp + QStringLiteral("000,00") + kNbsp +
-                                           QStringLiteral("₽"));
+    EXPECT_EQ(withoutDiscount->text(),
+              QStringLiteral("без скидки 1") + kNbsp + QStringLiteral("000,00") + kNbsp + QStringLiteral("₽"));
     EXPECT_EQ(child<QLineEdit>(checkout, "cashField")->text(), QStringLiteral("900,00"));
     EXPECT_TRUE(reason->isVisibleTo(checkout));
     typeInto(reason, QStringLiteral("Постоянный покупатель"));
@@ -484,7 +489,8 @@ TEST_F(PosFlowTest, CashMovesWithinTheDrawerAndTheShiftClosesOnlyOnAReadableCoun
     typeInto(counted, QStringLiteral("950"));
     QTest::mouseClick(confirm, Qt::LeftButton);
     settle();
-    EXPECT_EQ(messageIn(close), QStringLiteral("Расхождение -50,00") + kNbsp + QStringLiteral("₽ — опишите причину"));
+    EXPECT_EQ(messageIn(close),
+              QStringLiteral("Расхождение -50,00") + kNbsp + QStringLiteral("₽ — опишите причину"));
     EXPECT_TRUE(expected->isVisibleTo(close));
     EXPECT_EQ(expected->text(), QStringLiteral("1") + kNbsp + QStringLiteral("000,00") + kNbsp + QStringLiteral("₽"));
     EXPECT_EQ(child<QLabel>(close, "differenceLabel")->text(), QStringLiteral("Недостача"));

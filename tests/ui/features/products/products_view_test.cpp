@@ -1,11 +1,13 @@
+#include "ui/features/products/products_view.h"
+
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
-#include <QTableView>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 #include "data/repositories/employees/employees_repository.h"
@@ -22,7 +24,6 @@
 #include "ui/features/products/product_dialog.h"
 #include "ui/features/products/product_row_menu.h"
 #include "ui/features/products/product_table_model.h"
-#include "ui/features/products/products_view.h"
 #include "ui/kavro_app.h"
 #include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/inventory_view_model.h"
@@ -217,8 +218,9 @@ TEST_F(ProductsViewTest, ArchiveSwitchSearchAndSelection) {
     settle();
     ASSERT_NE(question(), nullptr);
     EXPECT_EQ(titleOf(*question()), "Архивировать товар?");
-    EXPECT_EQ(textOf(*question()), "Чай чёрный\n\nТовар исчезнет из кассы и каталога, но останется в архиве — его "
-                                   "можно вернуть в любой момент.");
+    EXPECT_EQ(textOf(*question()),
+              "Чай чёрный\n\nТовар исчезнет из кассы и каталога, но останется в архиве — его "
+              "можно вернуть в любой момент.");
     QTest::mouseClick(question()->findChild<QPushButton*>("confirmAccept"), Qt::LeftButton);
     settle();
     EXPECT_EQ(model.rowCount(), 1);
@@ -250,23 +252,26 @@ TEST_F(ProductsViewTest, DeletionAsksWithUsageAndAtMostEightNames) {
     view.askToDelete({products[0]});
     ASSERT_NE(question(), nullptr);
     EXPECT_EQ(titleOf(*question()), "Удалить товар навсегда?");
-    EXPECT_EQ(textOf(*question()), "Товар 1\n\nТовар не участвовал в продажах и накладных.\n\nДействие нельзя "
-                                   "отменить. Если товар может понадобиться позже — лучше отправить его в архив.");
+    EXPECT_EQ(textOf(*question()),
+              "Товар 1\n\nТовар не участвовал в продажах и накладных.\n\nДействие нельзя "
+              "отменить. Если товар может понадобиться позже — лучше отправить его в архив.");
     question()->reject();
     settle();
     EXPECT_EQ(inventory().productCount(), 10) << "dismissed means no";
 
-    inventory().createDocument({DocumentLineInput{.cost = Money::fromMinor(500), .product = products[1], .quantity = 4}},
-                               "Поставка", std::nullopt, std::nullopt, "receipt");
+    inventory().createDocument(
+        {DocumentLineInput{.cost = Money::fromMinor(500), .product = products[1], .quantity = 4}}, "Поставка",
+        std::nullopt, std::nullopt, "receipt");
     std::vector<Product> nine(products.begin(), products.begin() + 9);
     view.askToDelete(nine);
     ASSERT_NE(question(), nullptr);
     EXPECT_EQ(titleOf(*question()), "Удалить 9 товаров навсегда?");
     const QStringList lines = textOf(*question()).split('\n');
-    EXPECT_EQ(lines.mid(0, 9), (QStringList{"Товар 1", "Товар 2", "Товар 3", "Товар 4", "Товар 5", "Товар 6",
-                                            "Товар 7", "Товар 8", "… и ещё 1"}));
-    EXPECT_EQ(lines[10], "В продажах: 0 строк, в накладных: 1 строк. Они останутся в отчётах со старым названием и "
-                         "ценой, но карточка товара исчезнет навсегда.");
+    EXPECT_EQ(lines.mid(0, 9), (QStringList{"Товар 1", "Товар 2", "Товар 3", "Товар 4", "Товар 5", "Товар 6", "Товар 7",
+                                            "Товар 8", "… и ещё 1"}));
+    EXPECT_EQ(lines[10],
+              "В продажах: 0 строк, в накладных: 1 строк. Они останутся в отчётах со старым названием и "
+              "ценой, но карточка товара исчезнет навсегда.");
     question()->reject();
     settle();
 

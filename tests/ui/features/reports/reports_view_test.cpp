@@ -1,6 +1,4 @@
-#include <filesystem>
-#include <fstream>
-#include <functional>
+#include "ui/features/reports/reports_view.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
@@ -13,27 +11,29 @@
 #include <QNetworkProxy>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
-#include "data/repositories/employees/employees_repository.h"
 #include "data/db/sqlite_connection.h"
+#include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/settings/settings_repository.h"
 #include "data/services/database/database_service.h"
 #include "data/services/printing/pdf_probe.h"
+#include "report_shop.h"
 #include "support/qt/qt_loopback_http_server.h"
+#include "ui/core/registry/service_registry.h"
 #include "ui/core/widgets/metric_card.h"
 #include "ui/core/widgets/metric_grid.h"
 #include "ui/features/reports/report_sections_dialog.h"
-#include "ui/features/reports/reports_view.h"
 #include "ui/features/reports/return_sale_dialog.h"
 #include "ui/features/reports/sale_tile_delegate.h"
 #include "ui/features/shell/desktop_shell.h"
-#include "ui/core/registry/service_registry.h"
 #include "ui/kavro_app.h"
 #include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/reports_view_model.h"
-#include "report_shop.h"
 #include "ui_test_support.h"
 
 namespace kavro::test {
@@ -96,11 +96,13 @@ protected:
 TEST_F(ReportsViewTest, WithoutTheSendRightOnlyPeriodAndExportAndNoCostFigures) {
     start();
     ReportShop shop(repository());
-    repository().employees().saveEmployee(std::nullopt, "Ольга", {"sell", "view_reports", "returns"}, "4821", "cashier");
+    repository().employees().saveEmployee(std::nullopt, "Ольга", {"sell", "view_reports", "returns"}, "4821",
+                                          "cashier");
     start();
     QWidget& page = openReports("4821");
     EXPECT_EQ(actionsOf(page), (QStringList{"Период", "Экспорт CSV"}));
-    EXPECT_EQ(cardsOf(page), (QStringList{"Выручка = 750,00 ₽", "Продаж = 3", "Средний чек = 316,67 ₽"}));
+    EXPECT_EQ(cardsOf(page),
+              (QStringList{"Выручка = 750,00 ₽", "Продаж = 3", "Средний чек = 316,67 ₽"}));
     const QAbstractItemModel* sales = page.findChild<QListView*>("salesList")->model();
     for (int row = 0; row < sales->rowCount(); ++row) {
         EXPECT_FALSE(sales->index(row, 0).data(Qt::UserRole + 1).toString().contains("Прибыль"));
@@ -114,14 +116,16 @@ TEST_F(ReportsViewTest, AdministratorSeesAllActionsFiguresAndTheSalesHistory) {
     start();
     QWidget& page = openReports(defaultPin);
     EXPECT_EQ(actionsOf(page), (QStringList{"Период", "Отправить", "Печать", "Экспорт CSV"}));
-    EXPECT_EQ(cardsOf(page), (QStringList{"Выручка = 750,00 ₽", "Прибыль = 360,00 ₽", "Продаж = 3", "Средний чек = 316,67 ₽"}));
+    EXPECT_EQ(cardsOf(page), (QStringList{"Выручка = 750,00 ₽", "Прибыль = 360,00 ₽", "Продаж = 3",
+                                          "Средний чек = 316,67 ₽"}));
     EXPECT_EQ(textOf(page, "salesCountLine"), "3 продаж на 950,00 ₽");
     const QAbstractItemModel* sales = page.findChild<QListView*>("salesList")->model();
     ASSERT_EQ(sales->rowCount(), 3);
     // Newest first: the returned cash sale, then the card sale.
     EXPECT_TRUE(sales->index(0, 0).data(Qt::UserRole + 1).toString().endsWith(" · Наличные · Возврат"));
     EXPECT_FALSE(sales->index(0, 0).data(Qt::UserRole + 3).toBool());
-    EXPECT_TRUE(plain(sales->index(1, 0).data(Qt::UserRole + 1).toString()).endsWith(" · Карта · Прибыль 160,00 ₽"));
+    EXPECT_TRUE(plain(sales->index(1, 0).data(Qt::UserRole + 1).toString())
+                    .endsWith(" · Карта · Прибыль 160,00 ₽"));
     EXPECT_TRUE(sales->index(1, 0).data(Qt::UserRole + 3).toBool());
     page.window()->resize(1280, 1600);
     settle();
@@ -133,10 +137,12 @@ TEST_F(ReportsViewTest, TwoHundredAndOneSalesShowTheNewest200AndTheNoteOfTheOneL
     addPlainSales(repository(), 201);
     start();
     QWidget& page = openReports(defaultPin);
-    EXPECT_EQ(textOf(page, "salesCountLine"), "201 продаж на 2 010,00 ₽ · ниже показаны последние 200");
+    EXPECT_EQ(textOf(page, "salesCountLine"),
+              "201 продаж на 2 010,00 ₽ · ниже показаны последние 200");
     EXPECT_EQ(page.findChild<QListView*>("salesList")->model()->rowCount(), 200);
-    EXPECT_EQ(textOf(page, "salesNotShown"),
-              "Остальные 1 продаж не показаны, но входят в итог и в выгрузку CSV. Чтобы увидеть их, выберите период короче.");
+    EXPECT_EQ(
+        textOf(page, "salesNotShown"),
+        "Остальные 1 продаж не показаны, но входят в итог и в выгрузку CSV. Чтобы увидеть их, выберите период короче.");
 
     // With exactly 200, neither the ending nor the note.
     start();
@@ -159,12 +165,15 @@ TEST_F(ReportsViewTest, AReturnFromTheSalesListAsksFirstThenRestoresStockAndFigu
     auto* dialog = page.findChild<ReturnSaleDialog*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QString("Возврат по чеку №%1?").arg(shop.sales[0].id()));
-    EXPECT_EQ(plain(dialog->text()), "Все товары из чека вернутся на склад. Из кассы будет выдано 400,00 ₽.");
+    EXPECT_EQ(
+        plain(dialog->text()),
+        "Все товары из чека вернутся на склад. Из кассы будет выдано 400,00 ₽.");
     QTest::mouseClick(dialog->findChild<QPushButton*>("returnConfirm"), Qt::LeftButton);
     settle();
     EXPECT_EQ(snackBarText(), "Возврат оформлен, остатки восстановлены");
     QWidget& after = *window_->findChild<ReportsView*>();
-    EXPECT_EQ(cardsOf(after), (QStringList{"Выручка = 350,00 ₽", "Прибыль = 160,00 ₽", "Продаж = 3", "Средний чек = 316,67 ₽"}));
+    EXPECT_EQ(cardsOf(after), (QStringList{"Выручка = 350,00 ₽", "Прибыль = 160,00 ₽", "Продаж = 3",
+                                           "Средний чек = 316,67 ₽"}));
     EXPECT_FALSE(after.findChild<QListView*>("salesList")->model()->index(2, 0).data(Qt::UserRole + 3).toBool());
     // The goods screens' view model was reloaded too: coffee is back from 7 to 9.
     double coffee = -1;
@@ -249,12 +258,14 @@ TEST_F(ReportsViewTest, SendMailsTheChosenSectionsAndTellsTheOutcome) {
     // Where the report service is and who gets the mail; the address is a shipped setting,
     // written past the repository.
     SqliteConnection& db = repository().database().db();
-    db.execute("INSERT INTO settings (key, value) VALUES ('report_service_url', ?) "
-               "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-               {server.baseUrl().toStdString()});
-    db.execute("INSERT INTO settings (key, value) VALUES ('report_service_token', ?) "
-               "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-               {std::string(64, 'a')});
+    db.execute(
+        "INSERT INTO settings (key, value) VALUES ('report_service_url', ?) "
+        "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+        {server.baseUrl().toStdString()});
+    db.execute(
+        "INSERT INTO settings (key, value) VALUES ('report_service_token', ?) "
+        "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+        {std::string(64, 'a')});
     repository().settings().saveSettings({{"report_email_recipients", "owner@shop.ru"}});
     QWidget& page = openReports(defaultPin);
 

@@ -43,7 +43,7 @@ TEST(ShellDestinationTest, PagesFollowRoleAndRightsInTheFixedOrder) {
         bool customers;
         QStringList titles;
     };
-    const QStringList adminPages{"Сводка", "Касса",  "Товары",  "Склад",      "Остатки",  "Поставщики",
+    const QStringList adminPages{"Сводка", "Касса",  "Товары", "Склад",      "Остатки",  "Поставщики",
                                  "Деньги", "Отчёты", "Налоги", "Сотрудники", "Настройки"};
     QStringList adminWithCustomers = adminPages;
     adminWithCustomers.insert(6, "Покупатели");
@@ -51,7 +51,9 @@ TEST(ShellDestinationTest, PagesFollowRoleAndRightsInTheFixedOrder) {
         {"administrator, stored rights ignored", employeeWith("admin", {"sell"}), false, adminPages},
         {"administrator with customers on", employeeWith("admin", {}), true, adminWithCustomers},
         {"cashier with sell only", employeeWith("cashier", {"sell"}), true, {"Касса"}},
-        {"sell and view_reports", employeeWith("cashier", {"sell", "view_reports"}), false,
+        {"sell and view_reports",
+         employeeWith("cashier", {"sell", "view_reports"}),
+         false,
          {"Сводка", "Касса", "Остатки", "Отчёты"}},
         {"labels alone open the products", employeeWith("cashier", {"print_labels"}), false, {"Товары"}},
         {"customers right while the module is off", employeeWith("cashier", {"manage_customers"}), false, {}},
@@ -96,12 +98,12 @@ TEST(ShellDestinationTest, EveryPageHasItsIdentityAndIcon) {
         Icon icon;
     };
     const Expected expected[] = {
-        {Page::dashboard, "Сводка", Icon::dashboard},     {Page::pos, "Касса", Icon::pointOfSale},
-        {Page::products, "Товары", Icon::box},            {Page::documents, "Склад", Icon::document},
-        {Page::stock, "Остатки", Icon::shelf},            {Page::suppliers, "Поставщики", Icon::lorry},
-        {Page::customers, "Покупатели", Icon::people},    {Page::finance, "Деньги", Icon::savings},
-        {Page::reports, "Отчёты", Icon::receipt},         {Page::taxes, "Налоги", Icon::barChart},
-        {Page::employees, "Сотрудники", Icon::badge},     {Page::settings, "Настройки", Icon::gear},
+        {Page::dashboard, "Сводка", Icon::dashboard},  {Page::pos, "Касса", Icon::pointOfSale},
+        {Page::products, "Товары", Icon::box},         {Page::documents, "Склад", Icon::document},
+        {Page::stock, "Остатки", Icon::shelf},         {Page::suppliers, "Поставщики", Icon::lorry},
+        {Page::customers, "Покупатели", Icon::people}, {Page::finance, "Деньги", Icon::savings},
+        {Page::reports, "Отчёты", Icon::receipt},      {Page::taxes, "Налоги", Icon::barChart},
+        {Page::employees, "Сотрудники", Icon::badge},  {Page::settings, "Настройки", Icon::gear},
     };
     const std::vector<ShellDestination> pages = ShellDestination::forEmployee(employeeWith("admin", {}), true);
     ASSERT_EQ(pages.size(), std::size(expected));
@@ -119,7 +121,7 @@ protected:
     void addCashier(const std::string& pin, const std::string& storedPermissions) {
         const Employee cashier = repository().employees().saveEmployee(std::nullopt, "Ирина", {"sell"}, pin, "cashier");
         repository().database().db().execute("UPDATE employees SET permissions = ? WHERE id = ?",
-                                              {storedPermissions, static_cast<long long>(cashier.id())});
+                                             {storedPermissions, static_cast<long long>(cashier.id())});
     }
 
     DesktopShell& shell() {
@@ -281,8 +283,7 @@ TEST_F(ShellTest, FocusedNavigationItemWearsTheRingChosenOrNot) {
         const int unfocused = pixelsOfColour(item->grab().toImage(), AppTheme::focusRing());
         item->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(item->hasFocus()) << name;
-        EXPECT_GE(pixelsOfColour(item->grab().toImage(), AppTheme::focusRing()) - unfocused, 2 * item->width())
-            << name;
+        EXPECT_GE(pixelsOfColour(item->grab().toImage(), AppTheme::focusRing()) - unfocused, 2 * item->width()) << name;
     }
     saveScreenshot(*shell().findChild<QWidget*>("extendedRail"), "extended-rail-stock-focused");
 }

@@ -1,9 +1,8 @@
 #include "data/services/printing/pdf/flow_writer.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <numeric>
-
-#include <QPainter>
 
 #include "data/services/printing/pdf/pdf_fonts.h"
 #include "data/services/printing/pdf/pdf_text.h"
@@ -48,8 +47,7 @@ void FlowWriter::labelled(const std::string& label, std::string value, double la
     const QFont bold = font(size, true);
     const std::string caption = label + ":";
     const double valueWidth = std::max(0.0, width_ - labelWidth);
-    const double height =
-        std::max(pdf_.height(regular, caption, labelWidth), pdf_.height(bold, value, valueWidth)) + 3;
+    const double height = std::max(pdf_.height(regular, caption, labelWidth), pdf_.height(bold, value, valueWidth)) + 3;
     flow_.add(height, [=, this, value = std::move(value)](QPainter& painter, double top) {
         pdf_.paragraph(&painter, regular, caption, left_, top, labelWidth);
         pdf_.paragraph(&painter, bold, value, left_ + labelWidth, top, valueWidth);
@@ -74,8 +72,8 @@ void FlowWriter::rightPair(std::string regular, std::string bold, double size) {
 void FlowWriter::table(const std::vector<Column>& columns, const std::vector<std::vector<std::string>>& rows,
                        const TableStyle& style) {
     if (columns.empty()) return;
-    const double flexSum = std::accumulate(columns.begin(), columns.end(), 0.0,
-                                           [](double sum, const Column& c) { return sum + c.flex; });
+    const double flexSum =
+        std::accumulate(columns.begin(), columns.end(), 0.0, [](double sum, const Column& c) { return sum + c.flex; });
     std::vector<double> widths;
     for (const Column& column : columns) widths.push_back(flexSum > 0 ? width_ * column.flex / flexSum : 0);
 
@@ -126,8 +124,8 @@ void FlowWriter::signatureRow(const std::string& role, double roleWidth, const s
     const double roleHeight = pdf_.height(roleFont, label, roleWidth);
     double linesHeight = 0;
     for (const SignatureLine& line : lines) {
-        linesHeight = std::max(linesHeight, kSignatureBox + 2 + pdf_.height(captionFont, line.caption, line.width,
-                                                                            Qt::AlignHCenter));
+        linesHeight = std::max(
+            linesHeight, kSignatureBox + 2 + pdf_.height(captionFont, line.caption, line.width, Qt::AlignHCenter));
     }
     const double height = std::max(roleHeight, linesHeight);
     flow_.add(height + 18, [=, this](QPainter& painter, double top) {
@@ -138,7 +136,8 @@ void FlowWriter::signatureRow(const std::string& role, double roleWidth, const s
             x += line.gap;
             const double captionHeight = pdf_.height(captionFont, line.caption, line.width, Qt::AlignHCenter);
             const double boxTop = bottom - captionHeight - 2 - kSignatureBox;
-            if (!line.value.empty()) pdf_.paragraph(&painter, valueFont, line.value, x, boxTop, line.width, Qt::AlignLeft, 1);
+            if (!line.value.empty())
+                pdf_.paragraph(&painter, valueFont, line.value, x, boxTop, line.width, Qt::AlignLeft, 1);
             pdf_.bar(painter, x, boxTop + kSignatureBox - 0.5, line.width, 0.5);
             pdf_.paragraph(&painter, captionFont, line.caption, x, boxTop + kSignatureBox + 2, line.width,
                            Qt::AlignHCenter);
@@ -150,7 +149,8 @@ void FlowWriter::signatureRow(const std::string& role, double roleWidth, const s
 double FlowWriter::sidesHeight(const std::string& left, const std::string& right, double size, double gap) const {
     const QFont f = font(size);
     const double rightWidth = pdf_.advance(f, right);
-    return std::max(pdf_.height(f, left, std::max(0.0, width_ - gap - rightWidth)), pdf_.height(f, right, rightWidth + 1));
+    return std::max(pdf_.height(f, left, std::max(0.0, width_ - gap - rightWidth)),
+                    pdf_.height(f, right, rightWidth + 1));
 }
 
 void FlowWriter::drawSides(QPainter& painter, double top, const std::string& left, const std::string& right,

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include <QColor>
 #include <Qt>
+#include <string>
+#include <vector>
 
 #include "data/services/printing/pdf/page_flow.h"
 

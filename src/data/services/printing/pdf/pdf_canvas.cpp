@@ -1,8 +1,7 @@
 #include "data/services/printing/pdf/pdf_canvas.h"
 
-#include <stdexcept>
-
 #include <QPageSize>
+#include <stdexcept>
 
 namespace kavro {
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <string>
-
 #include <QBuffer>
 #include <QByteArray>
 #include <QPainter>
 #include <QPdfWriter>
+#include <string>
 
 namespace kavro {
 

@@ -1,9 +1,8 @@
 #include "data/services/printing/pdf/pdf_column.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <utility>
-
-#include <QPainter>
 
 #include "data/services/printing/pdf/pdf_fonts.h"
 #include "data/services/printing/pdf/pdf_text.h"
@@ -70,9 +69,8 @@ double PdfColumn::walk(QPaintDevice& device, QPainter* painter, const PdfFonts& 
         if (painter != nullptr) pdf.bar(*painter, x, y, w, h);
     };
     const auto textAt = [&](const QFont& font, const std::string& text, double x, double y, double w,
-                            Qt::Alignment align, int maxLines = 0) {
-        return pdf.paragraph(painter, font, text, x, y, w, align, maxLines);
-    };
+                            Qt::Alignment align,
+                            int maxLines = 0) { return pdf.paragraph(painter, font, text, x, y, w, align, maxLines); };
     const auto textHeight = [&](const QFont& font, const std::string& text, double w, Qt::Alignment align) {
         return pdf.height(font, text, w, align);
     };
@@ -82,87 +80,88 @@ double PdfColumn::walk(QPaintDevice& device, QPainter* painter, const PdfFonts& 
     double y = top;
     for (const Item& item : items_) {
         switch (item.kind) {
-        case Kind::text:
-            y += textAt(fontOf(item.size, item.bold), item.texts[0], left, y, width,
-                        item.align == Align::center ? Qt::AlignHCenter : Qt::AlignLeft, item.maxLines);
-            break;
-        case Kind::space:
-            y += item.size;
-            break;
-        case Kind::rule:
-            bar(left, y + 5, width, 0.6);
-            y += 5 + 0.6 + 5;
-            break;
-        case Kind::row: {
-            const QFont rightFont = fontOf(item.size, item.secondBold);
-            const double rightWidth = widthOf(rightFont, item.texts[1]);
-            const double leftWidth = std::max(0.0, width - rightWidth - 4);
-            const double leftHeight =
-                textAt(fontOf(item.size, item.bold), item.texts[0], left, y, leftWidth, Qt::AlignLeft);
-            const double rightHeight =
-                textAt(rightFont, item.texts[1], left + width - rightWidth, y, rightWidth, Qt::AlignRight);
-            y += std::max(leftHeight, rightHeight);
-            break;
-        }
-        case Kind::signatures: {
-            const QFont labelFont = fontOf(item.size, false);
-            const QFont captionFont = fontOf(6, false);
-            const double labelWidth = widthOf(labelFont, item.texts[0]);
-            const double fieldWidth = std::max(0.0, (width - labelWidth - 4 - 6) / 2);
-            const double captionHeight = textHeight(captionFont, item.texts[1], fieldWidth, Qt::AlignHCenter);
-            const double labelHeight = textHeight(labelFont, item.texts[0], labelWidth + 1, Qt::AlignLeft);
-            const double fieldHeight = 11 + 1 + captionHeight;
-            const double rowHeight = std::max(labelHeight, fieldHeight);
-            // The row sits on its bottom edge: the label lines up with the captions.
-            if (painter != nullptr) {
-                textAt(labelFont, item.texts[0], left, y + rowHeight - labelHeight, labelWidth + 1, Qt::AlignLeft);
-                double x = left + labelWidth + 4;
-                for (std::size_t field = 1; field <= 2; ++field) {
-                    const double fieldTop = y + rowHeight - fieldHeight;
-                    bar(x, fieldTop + 11 - 0.5, fieldWidth, 0.5);
-                    textAt(captionFont, item.texts[field], x, fieldTop + 12, fieldWidth, Qt::AlignHCenter);
-                    x += fieldWidth + 6;
-                }
+            case Kind::text:
+                y += textAt(fontOf(item.size, item.bold), item.texts[0], left, y, width,
+                            item.align == Align::center ? Qt::AlignHCenter : Qt::AlignLeft, item.maxLines);
+                break;
+            case Kind::space:
+                y += item.size;
+                break;
+            case Kind::rule:
+                bar(left, y + 5, width, 0.6);
+                y += 5 + 0.6 + 5;
+                break;
+            case Kind::row: {
+                const QFont rightFont = fontOf(item.size, item.secondBold);
+                const double rightWidth = widthOf(rightFont, item.texts[1]);
+                const double leftWidth = std::max(0.0, width - rightWidth - 4);
+                const double leftHeight =
+                    textAt(fontOf(item.size, item.bold), item.texts[0], left, y, leftWidth, Qt::AlignLeft);
+                const double rightHeight =
+                    textAt(rightFont, item.texts[1], left + width - rightWidth, y, rightWidth, Qt::AlignRight);
+                y += std::max(leftHeight, rightHeight);
+                break;
             }
-            y += rowHeight;
-            break;
-        }
-        case Kind::notice: {
-            const double inset = 1 + 4;
-            const double boxHeight = textAt(fontOf(item.size, true), item.texts[0], left + inset, y + inset,
-                                            std::max(0.0, width - 2 * inset), Qt::AlignHCenter) +
-                                     2 * inset;
-            if (painter != nullptr) {
-                painter->save();
-                painter->setPen(QPen(Qt::black, 1 * pt));
-                painter->setBrush(Qt::NoBrush);
-                painter->drawRect(QRectF((left + 0.5) * pt, (y + 0.5) * pt, (width - 1) * pt, (boxHeight - 1) * pt));
-                painter->restore();
-            }
-            y += boxHeight;
-            break;
-        }
-        case Kind::qr: {
-            const QrCode& code = *item.code;
-            const double side = item.size;
-            const double module = side / code.size();
-            const double x0 = left + (width - side) / 2;
-            // One bar per run of dark modules, so no hairlines show between neighbours.
-            for (int row = 0; row < code.size(); ++row) {
-                for (int col = 0; col < code.size();) {
-                    if (!code.dark(col, row)) {
-                        ++col;
-                        continue;
+            case Kind::signatures: {
+                const QFont labelFont = fontOf(item.size, false);
+                const QFont captionFont = fontOf(6, false);
+                const double labelWidth = widthOf(labelFont, item.texts[0]);
+                const double fieldWidth = std::max(0.0, (width - labelWidth - 4 - 6) / 2);
+                const double captionHeight = textHeight(captionFont, item.texts[1], fieldWidth, Qt::AlignHCenter);
+                const double labelHeight = textHeight(labelFont, item.texts[0], labelWidth + 1, Qt::AlignLeft);
+                const double fieldHeight = 11 + 1 + captionHeight;
+                const double rowHeight = std::max(labelHeight, fieldHeight);
+                // The row sits on its bottom edge: the label lines up with the captions.
+                if (painter != nullptr) {
+                    textAt(labelFont, item.texts[0], left, y + rowHeight - labelHeight, labelWidth + 1, Qt::AlignLeft);
+                    double x = left + labelWidth + 4;
+                    for (std::size_t field = 1; field <= 2; ++field) {
+                        const double fieldTop = y + rowHeight - fieldHeight;
+                        bar(x, fieldTop + 11 - 0.5, fieldWidth, 0.5);
+                        textAt(captionFont, item.texts[field], x, fieldTop + 12, fieldWidth, Qt::AlignHCenter);
+                        x += fieldWidth + 6;
                     }
-                    int end = col;
-                    while (end < code.size() && code.dark(end, row)) ++end;
-                    bar(x0 + col * module, y + row * module, (end - col) * module, module);
-                    col = end;
                 }
+                y += rowHeight;
+                break;
             }
-            y += side;
-            break;
-        }
+            case Kind::notice: {
+                const double inset = 1 + 4;
+                const double boxHeight = textAt(fontOf(item.size, true), item.texts[0], left + inset, y + inset,
+                                                std::max(0.0, width - 2 * inset), Qt::AlignHCenter) +
+                                         2 * inset;
+                if (painter != nullptr) {
+                    painter->save();
+                    painter->setPen(QPen(Qt::black, 1 * pt));
+                    painter->setBrush(Qt::NoBrush);
+                    painter->drawRect(
+                        QRectF((left + 0.5) * pt, (y + 0.5) * pt, (width - 1) * pt, (boxHeight - 1) * pt));
+                    painter->restore();
+                }
+                y += boxHeight;
+                break;
+            }
+            case Kind::qr: {
+                const QrCode& code = *item.code;
+                const double side = item.size;
+                const double module = side / code.size();
+                const double x0 = left + (width - side) / 2;
+                // One bar per run of dark modules, so no hairlines show between neighbours.
+                for (int row = 0; row < code.size(); ++row) {
+                    for (int col = 0; col < code.size();) {
+                        if (!code.dark(col, row)) {
+                            ++col;
+                            continue;
+                        }
+                        int end = col;
+                        while (end < code.size() && code.dark(end, row)) ++end;
+                        bar(x0 + col * module, y + row * module, (end - col) * module, module);
+                        col = end;
+                    }
+                }
+                y += side;
+                break;
+            }
         }
     }
     return y - top;

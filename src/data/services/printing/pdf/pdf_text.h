@@ -1,9 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include <QColor>
 #include <Qt>
+#include <string>
 
 class QFont;
 class QPainter;
@@ -29,8 +28,7 @@ public:
     // The width of the text on one line.
     double advance(const QFont& font, const std::string& text) const;
     // A filled rectangle.
-    void bar(QPainter& painter, double x, double y, double width, double height,
-             const QColor& color = Qt::black) const;
+    void bar(QPainter& painter, double x, double y, double width, double height, const QColor& color = Qt::black) const;
 
 private:
     QPaintDevice& device_;

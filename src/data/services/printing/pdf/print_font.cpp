@@ -1,14 +1,13 @@
 #include "data/services/printing/pdf/print_font.h"
 
+#include <QFontDatabase>
+#include <QRawFont>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <utility>
-
-#include <QFontDatabase>
-#include <QRawFont>
 
 namespace kavro {
 

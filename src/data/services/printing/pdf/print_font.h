@@ -1,9 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include <QFont>
 #include <QString>
+#include <string>
 
 namespace kavro {
 

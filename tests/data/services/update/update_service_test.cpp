@@ -1,0 +1,432 @@
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/services/update/update_installer.h"
+#include "data/services/update/update_manifest.h"
+#include "data/services/update/update_service.h"
+#include "support/qt/qt_application.h"
+#include "support/temp_dir.h"
+#include "test_zip.h"
+#include "tls_loopback_server.h"
+#include "ui/view_models/update_view_model.h"
+
+namespace kavro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const QByteArray kManifestPath = "/downloads/kavro-update.json";
+const QByteArray kPackagePath = "/packages/kavro-2.2.0.zip";
+
+QByteArray sha256(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
+
+std::string textOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "?";
+}
+
+// Processes events until `done` holds or ten seconds pass.
+void waitFor(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// A package as the vendor makes it: one bundle holding the executable.
+QByteArray goodPackage() {
+    return TestZip()
+        .folder("Kavro.app")
+        .file("Kavro.app/Kavro", "#!/bin/sh\necho new > \"$(dirname \"$0\")/started\"\n", 0100755)
+        .file("Kavro.app/VERSION", "2.2.0")
+        .bytes();
+}
+
+struct Manifest {
+    std::string version = "2.2.0";
+    std::string enabled = "true";
+    std::string url;  // the server's package when empty
+    std::string sha256;  // the package's when empty
+    std::string size;  // the package's when empty
+};
+
+class UpdateServiceTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        fs::create_directories(dir.path() / "tls");
+        server = std::make_unique<TlsLoopbackServer>(dir.path() / "tls");
+        fs::create_directories(dir.path() / "Programs" / "Kavro.app");
+        std::ofstream(dir.path() / "Programs" / "Kavro.app" / "Kavro") << "old";
+
+        UpdateService::Options options;
+        options.manifestUrl = server->baseUrl() + QString::fromLatin1(kManifestPath);
+        options.defaultWebsite = "https://kavro.example/";
+        options.tls = QSslConfiguration::defaultConfiguration();
+        options.tls.setCaCertificates({server->authority()});
+        options.manifestTimeout = std::chrono::seconds(3);
+        options.headTimeout = std::chrono::seconds(3);
+        options.idleTimeout = std::chrono::milliseconds(400);
+        options.temporaryRoot = QString::fromStdString((dir.path() / "tmp").string());
+        makeService(options);
+    }
+
+    void makeService(UpdateService::Options options) {
+        UpdateInstaller::Platform platform;
+        platform.executablePath = (dir.path() / "Programs" / "Kavro.app" / "Kavro").string();
+        platform.processId = 1;
+        platform.startDetached = [this](const std::string& program, const std::vector<std::string>& arguments) {
+            started.push_back(program);
+            for (const std::string& argument : arguments) started.push_back(argument);
+            return startSucceeds;
+        };
+        platform.quit = [this] { quitCalled = true; };
+        service.reset();
+        installer = std::make_unique<UpdateInstaller>(platform);
+        service = std::make_unique<UpdateService>(std::move(options), *installer);
+    }
+
+    void serve(const QByteArray& package, const std::function<void(Manifest&)>& edit = {},
+               TlsLoopbackServer::Answer packageAnswer = {}) {
+        Manifest m;
+        if (edit) edit(m);
+        const std::string url = m.url.empty() ? (server->baseUrl() + QString::fromLatin1(kPackagePath)).toStdString() : m.url;
+        const std::string digest = m.sha256.empty() ? sha256(package).toStdString() : m.sha256;
+        const std::string size = m.size.empty() ? std::to_string(package.size()) : m.size;
+        const std::string json = R"({"latestVersion": ")" + m.version + R"(", "platforms": {"macos": {"enabled": )" +
+                                 m.enabled + R"(, "url": ")" + url + R"(", "sha256": ")" + digest +
+                                 R"(", "size": )" + size + R"(}}, "releaseNotes": "Исправления"})";
+        server->answer(kManifestPath, {200, "application/json", QByteArray::fromStdString(json)});
+        packageAnswer.contentType = "application/zip";
+        packageAnswer.body = package;
+        server->answer(kPackagePath, packageAnswer);
+    }
+
+    // The check's result, or its refusal's text.
+    std::optional<AppUpdateInfo> check(std::string& refusal) {
+        std::optional<AppUpdateInfo> found;
+        bool ended = false;
+        service->checkForUpdates(
+            [&](AppUpdateInfo info) {
+                found = info;
+                ended = true;
+            },
+            [&](std::exception_ptr error) {
+                refusal = textOf(error);
+                ended = true;
+            });
+        waitFor([&] { return ended; });
+        EXPECT_TRUE(ended);
+        return found;
+    }
+
+    // "(started)" when the installer was handed over, else the refusal's text.
+    std::string checkAndInstall() {
+        std::string refusal;
+        const std::optional<AppUpdateInfo> info = check(refusal);
+        if (!info) return refusal;
+        bool failed = false;
+        service->installAndRestart(*info, {}, [&](std::exception_ptr error) {
+            refusal = textOf(error);
+            failed = true;
+        });
+        waitFor([&] { return failed || quitCalled; });
+        return quitCalled ? "(started)" : refusal;
+    }
+
+    QtApplicationScope app;
+    TempDir dir;
+    std::unique_ptr<TlsLoopbackServer> server;
+    std::unique_ptr<UpdateInstaller> installer;
+    std::unique_ptr<UpdateService> service;
+    std::vector<std::string> started;
+    bool startSucceeds = true;
+    bool quitCalled = false;
+};
+
+struct Case {
+    const char* name;
+    std::function<void(UpdateServiceTest&)> arrange;
+    std::string expected;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class UpdateCaseTest : public UpdateServiceTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(UpdateCaseTest, EndsAsExpected) {
+    GetParam().arrange(*this);
+    EXPECT_EQ(checkAndInstall(), GetParam().expected);
+    // Nothing of the installed program changes before the script runs.
+    std::ifstream installed(dir.path() / "Programs" / "Kavro.app" / "Kavro");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(installed), {}), "old");
+}
+
+const char* const kNotPublished = "Установщик для этой системы ещё не опубликован";
+const char* const kNoApp = "В архиве обновления не найдено приложение";
+
+INSTANTIATE_TEST_SUITE_P(
+    Manifests, UpdateCaseTest,
+    ::testing::Values(
+        Case{"Status500", [](UpdateServiceTest& t) { t.server->answer(kManifestPath, {500, "text/plain", "boom"}); },
+             "Сервер обновлений ответил 500"},
+        Case{"NotAnObject", [](UpdateServiceTest& t) { t.server->answer(kManifestPath, {200, "application/json", "[1, 2]"}); },
+             "Неверный формат файла обновления"},
+        Case{"TwoNumberVersion", [](UpdateServiceTest& t) { t.serve(goodPackage(), [](Manifest& m) { m.version = "2.1"; }); },
+             "Сервер передал неверную версию"},
+        Case{"HttpPackage",
+             [](UpdateServiceTest& t) { t.serve(goodPackage(), [](Manifest& m) { m.url = "http://127.0.0.1:1/kavro.zip"; }); }, kNotPublished},
+        Case{"EnabledAsText", [](UpdateServiceTest& t) { t.serve(goodPackage(), [](Manifest& m) { m.enabled = "\"true\""; }); },
+             kNotPublished},
+        Case{"Digest63Digits",
+             [](UpdateServiceTest& t) { t.serve(goodPackage(), [](Manifest& m) { m.sha256 = std::string(63, 'a'); }); }, kNotPublished},
+        Case{"WrongDigest", [](UpdateServiceTest& t) { t.serve(goodPackage(), [](Manifest& m) { m.sha256 = std::string(64, 'a'); }); },
+             "Контрольная сумма обновления не совпала. Установка отменена."},
+        Case{"ShorterThanAnnounced",
+             [](UpdateServiceTest& t) {
+                 t.serve(goodPackage(), [](Manifest& m) { m.size = std::to_string(goodPackage().size() + 10); });
+             },
+             "Обновление скачалось не полностью"},
+        Case{"LongerThanAnnounced",
+             [](UpdateServiceTest& t) {
+                 t.serve(goodPackage(), [](Manifest& m) { m.size = std::to_string(goodPackage().size() - 10); });
+             },
+             "Сервер передал больше данных, чем объявлено в файле обновления"},
+        Case{"NoSizeNoLength",
+             [](UpdateServiceTest& t) {
+                 TlsLoopbackServer::Answer answer;
+                 answer.sendLength = false;
+                 t.serve(goodPackage(), [](Manifest& m) { m.size = "0"; }, answer);
+             },
+             "(started)"},
+        Case{"StalledBody",
+             [](UpdateServiceTest& t) {
+                 TlsLoopbackServer::Answer answer;
+                 answer.stallAfter = 100;
+                 t.serve(goodPackage(), {}, answer);
+             },
+             "Сервер обновлений не ответил вовремя"},
+        Case{"TwoBundles",
+             [](UpdateServiceTest& t) {
+                 t.serve(TestZip().folder("Kavro.app").folder("Other.app").file("Kavro.app/Kavro", "x").bytes());
+             },
+             kNoApp},
+        Case{"NestedBundle",
+             [](UpdateServiceTest& t) {
+                 t.serve(TestZip().folder("dist").folder("dist/Kavro.app").file("dist/Kavro.app/Kavro", "x").bytes());
+             },
+             kNoApp},
+        Case{"EntryEscapingTheFolder",
+             [](UpdateServiceTest& t) {
+                 t.serve(TestZip().folder("Kavro.app").file("Kavro.app/../../escaped", "x").bytes());
+             },
+             "Архив обновления содержит недопустимый путь: Kavro.app/../../escaped"},
+        Case{"SymbolicLink",
+             [](UpdateServiceTest& t) {
+                 t.serve(TestZip().folder("Kavro.app").symlink("Kavro.app/Kavro", "/bin/sh").bytes());
+             },
+             "Архив обновления содержит недопустимый путь: Kavro.app/Kavro"},
+        Case{"InstallerNotStarted",
+             [](UpdateServiceTest& t) {
+                 t.startSucceeds = false;
+                 t.serve(goodPackage());
+             },
+             "Не удалось запустить установщик"}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST_F(UpdateServiceTest, ManifestIsReadAndTheServiceTrustsOnlyItsOwnAuthority) {
+    serve(goodPackage(), [](Manifest& m) { m.version = "2.2.0-rc.1"; m.sha256 = std::string(64, 'A'); });
+    std::string refusal;
+    std::optional<AppUpdateInfo> info = check(refusal);
+    ASSERT_TRUE(info) << refusal;
+    EXPECT_EQ(info->currentVersion, "2.1.1");
+    EXPECT_EQ(info->latestVersion, "2.2.0-rc.1");
+    EXPECT_EQ(info->releaseNotes, "Исправления");
+    EXPECT_EQ(info->websiteUrl, "https://kavro.example/");
+    ASSERT_TRUE(info->package);
+    EXPECT_EQ(info->package->sha256, std::string(64, 'a'));  // lower-cased on reading
+    EXPECT_TRUE(info->canInstall());
+
+    // Without the test authority the certificate is not trusted, and the check fails.
+    UpdateService::Options options;
+    options.manifestUrl = server->baseUrl() + QString::fromLatin1(kManifestPath);
+    options.tls.setCaCertificates({});
+    makeService(options);
+    refusal.clear();
+    EXPECT_FALSE(check(refusal));
+    EXPECT_EQ(refusal.rfind("Нет связи с сервером обновлений", 0), 0u) << refusal;
+
+    // A manifest address that is not https is refused before any request.
+    options.manifestUrl = QStringLiteral("http://127.0.0.1:1/downloads/kavro-update.json");
+    makeService(options);
+    refusal.clear();
+    EXPECT_FALSE(check(refusal));
+    EXPECT_EQ(refusal, "Адрес сервера обновлений должен начинаться с https://");
+}
+
+TEST_F(UpdateServiceTest, DownloadWorksInAPrivateFolderAndTheScriptGetsItsPathsAsArguments) {
+    serve(goodPackage());
+    ASSERT_EQ(checkAndInstall(), "(started)");
+    ASSERT_EQ(started.size(), 6u);
+    EXPECT_EQ(started[0], "/bin/sh");
+    const fs::path script = started[1];
+    EXPECT_EQ(script.filename(), "install-update.sh");
+    EXPECT_EQ(started[2], "1");
+    EXPECT_EQ(fs::path(started[3]).filename(), "Kavro.app");
+    EXPECT_EQ(started[4], (dir.path() / "Programs" / "Kavro.app").string());
+    const fs::path work = script.parent_path();
+    EXPECT_EQ(fs::status(work).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(script).permissions() & fs::perms::all, fs::perms::owner_all);
+    std::ifstream text(script);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(text), {}), UpdateInstaller::scriptText());
+}
+
+TEST_F(UpdateServiceTest, TheScriptReplacesTheProgramOnceItEndsAndKeepsTheOldOneBeside) {
+    serve(goodPackage());
+    // A process that ends soon stands in for the running program.
+    QProcess program;
+    program.start("sleep", {"1"});
+    ASSERT_TRUE(program.waitForStarted());
+    UpdateInstaller::Platform platform;
+    platform.executablePath = (dir.path() / "Programs" / "Kavro.app" / "Kavro").string();
+    platform.processId = program.processId();
+    platform.startDetached = [](const std::string& exe, const std::vector<std::string>& arguments) {
+        QStringList list;
+        for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+        return QProcess::startDetached(QString::fromStdString(exe), list);
+    };
+    platform.quit = [this] { quitCalled = true; };
+    UpdateInstaller real(platform);
+    UpdateService::Options options;
+    options.manifestUrl = server->baseUrl() + QString::fromLatin1(kManifestPath);
+    options.tls.setCaCertificates({server->authority()});
+    options.temporaryRoot = QString::fromStdString((dir.path() / "tmp").string());
+    UpdateService updater(options, real);
+
+    std::optional<AppUpdateInfo> info;
+    updater.checkForUpdates([&](AppUpdateInfo found) { info = found; }, [](std::exception_ptr) {});
+    waitFor([&] { return info.has_value(); });
+    ASSERT_TRUE(info);
+    std::string refusal;
+    updater.installAndRestart(*info, {}, [&](std::exception_ptr error) { refusal = textOf(error); });
+    waitFor([&] { return quitCalled || !refusal.empty(); });
+    ASSERT_TRUE(quitCalled) << refusal;
+
+    const fs::path programs = dir.path() / "Programs";
+    waitFor([&] { return fs::exists(programs / "Kavro.app" / "started"); });
+    std::ifstream version(programs / "Kavro.app" / "VERSION");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(version), {}), "2.2.0");
+    std::vector<fs::path> previous;
+    for (const auto& entry : fs::directory_iterator(programs)) {
+        if (entry.path().filename().string().rfind("Kavro.app.previous.", 0) == 0) previous.push_back(entry.path());
+    }
+    ASSERT_EQ(previous.size(), 1u);
+    std::ifstream old(previous[0] / "Kavro");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
+    program.waitForFinished();
+}
+
+TEST(UpdateManifestTest, VersionsCompareByFourNumbersAndIgnoreSuffixes) {
+    struct Row {
+        const char* version;
+        bool valid;
+        bool newer;
+    };
+    for (const Row& row : std::vector<Row>{{"2.1.1", true, false},
+                                           {"2.1.1-beta", true, false},
+                                           {"2.1.1.0", true, false},
+                                           {"2.1.1.1", true, true},
+                                           {"2.2.0-rc.1", true, true},
+                                           {"2.1.10", true, true},
+                                           {"10.0.0+build.5", true, true},
+                                           {"2.1", false, false},
+                                           {"2.1.0", true, false},
+                                           {"v2.2.0", false, false},
+                                           {"2.2.0-", false, true}}) {
+        EXPECT_EQ(UpdateManifest::isVersion(row.version), row.valid) << row.version;
+        EXPECT_EQ(UpdateManifest::isNewer(row.version), row.newer) << row.version;
+    }
+}
+
+TEST(UpdateManifestTest, MissingFieldsTakeTheirDefaultsAndSizesMustBeWhole) {
+    AppUpdateInfo info = UpdateManifest::parse(
+        R"({"latestVersion": " 2.3.0 ", "platforms": {"macos": {"enabled": true, "size": 1.5}}, "websiteUrl": null})",
+        "https://kavro.example/");
+    EXPECT_EQ(info.latestVersion, "2.3.0");
+    EXPECT_EQ(info.websiteUrl, "https://kavro.example/");
+    ASSERT_TRUE(info.package);
+    EXPECT_EQ(info.package->size, 0);
+    EXPECT_EQ(info.package->url, "");
+    EXPECT_FALSE(info.canInstall());
+    EXPECT_EQ(UpdateManifest::parse(R"({"latestVersion": "2.3.0", "platforms": {"macos": {"size": "2048"}}})", "")
+                  .package->size,
+              2048);
+    EXPECT_FALSE(UpdateManifest::parse(R"({"latestVersion": "2.3.0", "platforms": {"macos": 5}})", "").package);
+}
+
+// The view model against the same server.
+class UpdateViewModelTest : public UpdateServiceTest {};
+
+TEST_F(UpdateViewModelTest, StatusFollowsChecksAndAFailedCheckKeepsWhatWasKnown) {
+    UpdateViewModel model(*service);
+    EXPECT_EQ(model.statusText(), "Обновления ещё не проверялись");
+    serve(goodPackage(), [](Manifest& m) { m.enabled = "false"; });
+    model.check();
+    EXPECT_EQ(model.statusText(), "Проверяем обновления…");
+    waitFor([&] { return !model.checking(); });
+    EXPECT_EQ(model.statusText(), "Версия 2.2.0 готовится к публикации");
+    EXPECT_TRUE(model.updateAvailable());
+    EXPECT_FALSE(model.canInstall());
+
+    server->answer(kManifestPath, {500, "text/plain", "boom"});
+    model.check();
+    waitFor([&] { return !model.checking(); });
+    EXPECT_EQ(model.statusText(), "Сервер обновлений ответил 500");
+    ASSERT_TRUE(model.info());
+    EXPECT_EQ(model.info()->latestVersion, "2.2.0");
+
+    serve(goodPackage(), [](Manifest& m) { m.version = "2.1.1"; });
+    model.check();
+    waitFor([&] { return !model.checking(); });
+    EXPECT_EQ(model.statusText(), "Установлена актуальная версия");
+}
+
+TEST_F(UpdateViewModelTest, AFailedInstallCanBeStartedAgainAndTheTimerStopsOnceAnUpdateIsKnown) {
+    serve(goodPackage(), [](Manifest& m) { m.sha256 = std::string(64, 'b'); });
+    UpdateViewModel model(*service);
+    model.startPeriodicCheck(std::chrono::milliseconds(50));
+    waitFor([&] { return model.hasChecked() && !model.checking(); });
+    EXPECT_EQ(model.statusText(), "Доступна версия 2.2.0");
+    waitFor([&] { return !model.periodicCheckArmed(); });
+    EXPECT_FALSE(model.periodicCheckArmed());
+
+    model.install();
+    EXPECT_TRUE(model.installing());
+    waitFor([&] { return !model.installing(); });
+    EXPECT_EQ(model.statusText(), "Контрольная сумма обновления не совпала. Установка отменена.");
+    EXPECT_GT(model.progress(), 0.99);
+
+    serve(goodPackage());
+    model.check();
+    waitFor([&] { return !model.checking(); });
+    model.install();
+    waitFor([&] { return quitCalled || !model.installing(); });
+    EXPECT_TRUE(quitCalled);
+}
+
+}  // namespace
+}  // namespace kavro::test

@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev libsodium-dev libssl-dev libicu-dev
   qt6-base-dev libqrencode-dev fonts-liberation fonts-dejavu-core
   libcups2-dev cups poppler-utils zbar-tools libzbar-dev nlohmann-json3-dev
-  xvfb clang-format
+  xvfb clang-format openssl unzip
 )
 
 missing=()

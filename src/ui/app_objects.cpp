@@ -1,8 +1,11 @@
 #include "ui/app_objects.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <stdexcept>
 #include <string>
 
+#include "data/db/program_settings.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/reports/control_report_repository.h"
 #include "data/services/database/database_service.h"
@@ -13,6 +16,8 @@
 #include "data/services/printing/printing_service.h"
 #include "data/services/printing/receipt_service.h"
 #include "data/services/printing/report_document_service.h"
+#include "data/services/update/update_installer.h"
+#include "data/services/update/update_service.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/url_opener.h"
 #include "ui/view_models/admin_view_model.h"
@@ -21,6 +26,7 @@
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/reports_view_model.h"
 #include "ui/view_models/session_view_model.h"
+#include "ui/view_models/update_view_model.h"
 
 namespace kavro {
 
@@ -84,6 +90,28 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     step = "SessionViewModel::initialize";
     objects->session_->initialize();
 
+    step = "UpdateService";
+    UpdateInstaller::Platform updatePlatform;
+    updatePlatform.executablePath = QCoreApplication::applicationFilePath().toStdString();
+    updatePlatform.processId = QCoreApplication::applicationPid();
+    updatePlatform.startDetached = [](const std::string& program, const std::vector<std::string>& arguments) {
+        QStringList list;
+        for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+        return QProcess::startDetached(QString::fromStdString(program), list);
+    };
+    updatePlatform.quit = [] { QCoreApplication::exit(0); };
+    objects->updateInstaller_ = std::make_unique<UpdateInstaller>(std::move(updatePlatform));
+    UpdateService::Options updateOptions;
+    SqliteConnection& db = objects->database_->db();
+    updateOptions.manifestUrl =
+        QString::fromStdString(ProgramSettings::read(db, ProgramSettings::updateManifestUrlKey));
+    updateOptions.defaultWebsite = ProgramSettings::read(db, ProgramSettings::websiteUrlKey);
+    objects->update_ = std::make_unique<UpdateService>(std::move(updateOptions), *objects->updateInstaller_);
+    objects->updates_ = std::make_unique<UpdateViewModel>(*objects->update_);
+    // The first check goes on while the window is shown; its failure only sets the status.
+    objects->updates_->check();
+    objects->updates_->startPeriodicCheck();
+
     ServiceRegistry& registry = objects->registry_;
     registry.provide(*objects->repository_);
     registry.provide(*objects->reads_);
@@ -98,6 +126,7 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     registry.provide(*objects->pos_);
     registry.provide(*objects->reports_);
     registry.provide(*objects->admin_);
+    registry.provide(*objects->updates_);
     registry.provide(*platform.directories);
     registry.provide(*platform.printing);
     registry.provide(*platform.urls);

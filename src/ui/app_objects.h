@@ -22,6 +22,9 @@ class ReportDocumentService;
 class ReportDeliveryService;
 class ReportsViewModel;
 class SessionViewModel;
+class UpdateInstaller;
+class UpdateService;
+class UpdateViewModel;
 
 // Owns the long-lived objects that start-up makes, each exactly once, and provides them to the
 // screens by type. They are destroyed in the reverse order of making, so a start-up that fails
@@ -57,6 +60,9 @@ private:
     std::unique_ptr<AdminViewModel> admin_;
     std::unique_ptr<SessionViewModel> session_;
     std::unique_ptr<PosViewModel> pos_;
+    std::unique_ptr<UpdateInstaller> updateInstaller_;
+    std::unique_ptr<UpdateService> update_;
+    std::unique_ptr<UpdateViewModel> updates_;
     ServiceRegistry registry_;
 };
 

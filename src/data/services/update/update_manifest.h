@@ -10,7 +10,7 @@ namespace kavro {
 struct UpdateArtifact {
     bool enabled = false;
     std::string url;
-    std::string sha256;  // lower-case hexadecimal
+    std::string sha256;     // lower-case hexadecimal
     std::int64_t size = 0;  // bytes; 0 when the manifest gave none
 
     // Enabled, an https address and a digest of 64 lower-case hexadecimal digits.

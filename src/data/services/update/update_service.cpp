@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+
 #include <sys/stat.h>
 
 #include "core/errors/format_exception.h"
@@ -21,7 +22,9 @@ namespace kavro {
 
 namespace {
 
-bool isHttps(const QUrl& url) { return url.isValid() && url.scheme() == QStringLiteral("https") && !url.host().isEmpty(); }
+bool isHttps(const QUrl& url) {
+    return url.isValid() && url.scheme() == QStringLiteral("https") && !url.host().isEmpty();
+}
 
 QNetworkRequest requestFor(const QUrl& url, const QSslConfiguration& tls, const char* accept) {
     QNetworkRequest request(url);
@@ -148,8 +151,8 @@ void UpdateService::download(const AppUpdateInfo& info, Progress progress, std::
     transfer->limit = package.size > 0 ? std::min(package.size, options_.maxPackageBytes) : options_.maxPackageBytes;
     transfer->expected = package.size;
 
-    QNetworkReply* reply = network_.get(requestFor(QUrl(QString::fromStdString(package.url)), options_.tls,
-                                                   "application/zip"));
+    QNetworkReply* reply =
+        network_.get(requestFor(QUrl(QString::fromStdString(package.url)), options_.tls, "application/zip"));
     transfer->reply = reply;
     transfer->deadline.setSingleShot(true);
 
@@ -210,38 +213,38 @@ void UpdateService::download(const AppUpdateInfo& info, Progress progress, std::
         return true;
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [consume] { consume(); });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [transfer, reply, fail, failed, consume, done, progress,
-                                                              package] {
-        if (transfer->finished) return;
-        if (reply->error() != QNetworkReply::NoError && statusOf(*reply) == 0) {
-            fail(networkError(*reply));
-            return;
-        }
-        if (!consume()) return;
-        if (reply->error() != QNetworkReply::NoError) {
-            fail(networkError(*reply));
-            return;
-        }
-        transfer->finished = true;
-        transfer->deadline.stop();
-        transfer->file.close();
-        reply->deleteLater();
-        const QByteArray digest = transfer->digest.result().toHex();
-        const char* problem = nullptr;
-        if (package.size > 0 && transfer->received != package.size) {
-            problem = "Обновление скачалось не полностью";
-        } else if (digest.isEmpty()) {
-            problem = "Не удалось проверить обновление";
-        } else if (digest.toStdString() != package.sha256) {
-            problem = "Контрольная сумма обновления не совпала. Установка отменена.";
-        }
-        if (problem) {
-            failed(std::make_exception_ptr(FormatException(problem)));
-            return;
-        }
-        if (progress) progress(1.0);
-        done(transfer->file.fileName().toStdString());
-    });
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [transfer, reply, fail, failed, consume, done, progress, package] {
+                         if (transfer->finished) return;
+                         if (reply->error() != QNetworkReply::NoError && statusOf(*reply) == 0) {
+                             fail(networkError(*reply));
+                             return;
+                         }
+                         if (!consume()) return;
+                         if (reply->error() != QNetworkReply::NoError) {
+                             fail(networkError(*reply));
+                             return;
+                         }
+                         transfer->finished = true;
+                         transfer->deadline.stop();
+                         transfer->file.close();
+                         reply->deleteLater();
+                         const QByteArray digest = transfer->digest.result().toHex();
+                         const char* problem = nullptr;
+                         if (package.size > 0 && transfer->received != package.size) {
+                             problem = "Обновление скачалось не полностью";
+                         } else if (digest.isEmpty()) {
+                             problem = "Не удалось проверить обновление";
+                         } else if (digest.toStdString() != package.sha256) {
+                             problem = "Контрольная сумма обновления не совпала. Установка отменена.";
+                         }
+                         if (problem) {
+                             failed(std::make_exception_ptr(FormatException(problem)));
+                             return;
+                         }
+                         if (progress) progress(1.0);
+                         done(transfer->file.fileName().toStdString());
+                     });
 }
 
 void UpdateService::installAndRestart(const AppUpdateInfo& info, Progress progress, Failed failed) {

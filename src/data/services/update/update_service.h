@@ -48,8 +48,7 @@ public:
     void checkForUpdates(std::function<void(AppUpdateInfo)> done, Failed failed);
     bool isNewerVersion(const std::string& version) const { return UpdateManifest::isNewer(version); }
     // The verified package file, in a new working folder of its own (mode 0700).
-    void download(const AppUpdateInfo& info, Progress progress, std::function<void(std::string)> done,
-                  Failed failed);
+    void download(const AppUpdateInfo& info, Progress progress, std::function<void(std::string)> done, Failed failed);
     // download, then the installation, which ends the program; comes back only through `failed`.
     void installAndRestart(const AppUpdateInfo& info, Progress progress, Failed failed);
     void dispose();

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 
@@ -27,26 +28,42 @@ SnackBar* SnackBar::existing(QWidget* context) {
     return context->window()->findChild<SnackBar*>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly);
 }
 
-SnackBar::SnackBar(QWidget* window) : QFrame(window), label_(new QLabel(this)), timer_(new QTimer(this)) {
+SnackBar::SnackBar(QWidget* window)
+    : QFrame(window), label_(new QLabel(this)), action_(new QPushButton(this)), timer_(new QTimer(this)) {
     setObjectName(QStringLiteral("snackBar"));
     label_->setObjectName(QStringLiteral("snackBarText"));
     label_->setWordWrap(true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
-    layout->addWidget(label_);
+    layout->addWidget(label_, 1);
+    action_->setObjectName(QStringLiteral("snackBarAction"));
+    action_->setFlat(true);
+    action_->hide();
+    layout->addWidget(action_);
+    connect(action_, &QPushButton::clicked, this, [this] {
+        const std::function<void()> action = onAction_;
+        dismiss();
+        if (action) action();
+    });
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &SnackBar::dismiss);
     window->installEventFilter(this);
     hide();
 }
 
-void SnackBar::showMessage(const QString& text, Kind kind) {
+void SnackBar::showMessage(const QString& text, Kind kind) { showMessage(text, kind, QString(), nullptr); }
+
+void SnackBar::showMessage(const QString& text, Kind kind, const QString& actionText, std::function<void()> action) {
     kind_ = kind;
+    onAction_ = std::move(action);
+    action_->setText(actionText);
+    action_->setVisible(onAction_ != nullptr);
     const QColor background = kind == Kind::error ? AppTheme::error() : AppTheme::inverseSurface();
     const QColor foreground = kind == Kind::error ? AppTheme::onError() : AppTheme::onInverseSurface();
     setStyleSheet(QStringLiteral("QFrame#snackBar { background: %1; border-radius: 4px; }"
-                                 "QLabel#snackBarText { color: %2; }")
-                      .arg(background.name(), foreground.name()));
+                                 "QLabel#snackBarText { color: %2; }"
+                                 "QPushButton#snackBarAction { color: %3; font-weight: bold; }")
+                      .arg(background.name(), foreground.name(), AppTheme::primaryContainer().name()));
     hide();
     label_->setText(text);
     show();

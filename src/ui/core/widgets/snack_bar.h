@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QFrame>
+#include <functional>
 
 class QLabel;
+class QPushButton;
 class QTimer;
 
 namespace kavro {
@@ -21,6 +23,8 @@ public:
     static SnackBar* existing(QWidget* context);
 
     void showMessage(const QString& text, Kind kind);
+    // The same with a text button at its right that runs `action` and takes the message away.
+    void showMessage(const QString& text, Kind kind, const QString& actionText, std::function<void()> action);
     // Takes the shown message off screen at once.
     void dismiss();
     QString text() const;
@@ -41,6 +45,8 @@ private:
     void makeRoom(int barHeight);
 
     QLabel* label_;
+    QPushButton* action_;
+    std::function<void()> onAction_;
     QTimer* timer_;
     Kind kind_ = Kind::normal;
     // The dialog layout's own bottom margin, while the bar has widened it.

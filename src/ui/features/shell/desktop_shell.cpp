@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -13,10 +14,12 @@
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/icon_button.h"
 #include "ui/core/widgets/messages.h"
+#include "ui/core/widgets/snack_bar.h"
 #include "ui/features/shell/shell_drawer.h"
 #include "ui/features/shell/shell_page_factory.h"
 #include "ui/features/shell/shell_rail.h"
 #include "ui/view_models/session_view_model.h"
+#include "ui/view_models/update_view_model.h"
 
 namespace kavro {
 
@@ -45,6 +48,7 @@ DesktopShell::DesktopShell(ServiceRegistry& registry, QWidget* parent)
     : QWidget(parent),
       registry_(registry),
       session_(registry.get<SessionViewModel>()),
+      update_(registry.find<UpdateViewModel>()),
       row_(new QHBoxLayout(this)),
       column_(new QVBoxLayout) {
     setObjectName(QStringLiteral("desktopShell"));
@@ -54,7 +58,27 @@ DesktopShell::DesktopShell(ServiceRegistry& registry, QWidget* parent)
     column_->setSpacing(0);
     row_->addLayout(column_, 1);
     connect(&session_, &SessionViewModel::changed, this, [this] { guarded(this, [this] { rebuild(); }); });
+    if (update_) {
+        connect(update_, &UpdateViewModel::changed, this, [this] { guarded(this, [this] { noticeUpdate(); }); });
+    }
     rebuild();
+}
+
+void DesktopShell::noticeUpdate() {
+    if (updateNoticeShown_ || !update_ || !update_->canInstall() || !session_.employee() ||
+        !session_.employee()->isAdmin()) {
+        return;
+    }
+    updateNoticeShown_ = true;
+    const QString version = QString::fromStdString(update_->info()->latestVersion);
+    // After the current frame, and only while the shell is still in its window.
+    QTimer::singleShot(0, this, [this, version] {
+        if (!window()->isVisible()) return;
+        SnackBar::of(this).showMessage(QStringLiteral("Доступно обновление ") + version, SnackBar::Kind::normal,
+                                       QStringLiteral("Открыть"), [this] {
+                                           if (!pages_.empty()) select(pages_.back().page);
+                                       });
+    });
 }
 
 std::optional<ShellDestination::Page> DesktopShell::selectedPage() const {
@@ -94,6 +118,7 @@ void DesktopShell::rebuild() {
     layout_ = layoutFor(width());
     buildNavigation();
     showPage();
+    noticeUpdate();
 }
 
 void DesktopShell::clearNavigation() {

@@ -13,6 +13,7 @@ namespace kavro {
 
 class ServiceRegistry;
 class SessionViewModel;
+class UpdateViewModel;
 
 // What a logged-in employee sees: the navigation between the pages this employee may use,
 // laid out by the window's width, the chosen page and the logout control.
@@ -42,9 +43,13 @@ private:
     void showPage();
     void clearNavigation();
     void logout();
+    // Once per login, for an administrator, when an installable update is known.
+    void noticeUpdate();
 
     ServiceRegistry& registry_;
     SessionViewModel& session_;
+    UpdateViewModel* update_;
+    bool updateNoticeShown_ = false;
     std::vector<ShellDestination> pages_;
     // Kept by identity, so a page appearing or vanishing before it does not move the employee.
     std::optional<ShellDestination::Page> selected_;

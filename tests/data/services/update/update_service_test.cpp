@@ -1,3 +1,5 @@
+#include "data/services/update/update_service.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -8,19 +10,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "data/services/update/update_installer.h"
 #include "data/services/update/update_manifest.h"
-#include "data/services/update/update_service.h"
 #include "support/qt/qt_application.h"
+#include "support/qt/tls_loopback_server.h"
 #include "support/temp_dir.h"
 #include "test_zip.h"
-#include "tls_loopback_server.h"
 #include "ui/view_models/update_view_model.h"
 
 namespace kavro::test {
@@ -31,7 +33,9 @@ namespace fs = std::filesystem;
 const QByteArray kManifestPath = "/downloads/kavro-update.json";
 const QByteArray kPackagePath = "/packages/kavro-2.2.0.zip";
 
-QByteArray sha256(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
+QByteArray sha256(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
 
 std::string textOf(const std::exception_ptr& error) {
     try {
@@ -60,9 +64,9 @@ QByteArray goodPackage() {
 struct Manifest {
     std::string version = "2.2.0";
     std::string enabled = "true";
-    std::string url;  // the server's package when empty
+    std::string url;     // the server's package when empty
     std::string sha256;  // the package's when empty
-    std::string size;  // the package's when empty
+    std::string size;    // the package's when empty
 };
 
 class UpdateServiceTest : public ::testing::Test {
@@ -104,12 +108,13 @@ public:
                TlsLoopbackServer::Answer packageAnswer = {}) {
         Manifest m;
         if (edit) edit(m);
-        const std::string url = m.url.empty() ? (server->baseUrl() + QString::fromLatin1(kPackagePath)).toStdString() : m.url;
+        const std::string url =
+            m.url.empty() ? (server->baseUrl() + QString::fromLatin1(kPackagePath)).toStdString() : m.url;
         const std::string digest = m.sha256.empty() ? sha256(package).toStdString() : m.sha256;
         const std::string size = m.size.empty() ? std::to_string(package.size()) : m.size;
         const std::string json = R"({"latestVersion": ")" + m.version + R"(", "platforms": {"macos": {"enabled": )" +
-                                 m.enabled + R"(, "url": ")" + url + R"(", "sha256": ")" + digest +
-                                 R"(", "size": )" + size + R"(}}, "releaseNotes": "Исправления"})";
+                                 m.enabled + R"(, "url": ")" + url + R"(", "sha256": ")" + digest + R"(", "size": )" +
+                                 size + R"(}}, "releaseNotes": "Исправления"})";
         server->answer(kManifestPath, {200, "application/json", QByteArray::fromStdString(json)});
         packageAnswer.contentType = "application/zip";
         packageAnswer.body = package;
@@ -182,19 +187,32 @@ const char* const kNoApp = "В архиве обновления не найде
 INSTANTIATE_TEST_SUITE_P(
     Manifests, UpdateCaseTest,
     ::testing::Values(
-        Case{"Status500", [](UpdateServiceTest& t) { t.server->answer(kManifestPath, {500, "text/plain", "boom"}); },
+        Case{"Status500",
+             [](UpdateServiceTest& t) {
+                 t.server->answer(kManifestPath, {500, "text/plain", "boom"});
+             },
              "Сервер обновлений ответил 500"},
-        Case{"NotAnObject", [](UpdateServiceTest& t) { t.server->answer(kManifestPath, {200, "application/json", "[1, 2]"}); },
+        Case{"NotAnObject",
+             [](UpdateServiceTest& t) {
+                 t.server->answer(kManifestPath, {200, "application/json", "[1, 2]"});
+             },
              "Неверный формат файла обновления"},
-        Case{"TwoNumberVersion", [](UpdateServiceTest& t) { t.serve(goodPackage(), [](Manifest& m) { m.version = "2.1"; }); },
+        Case{"TwoNumberVersion",
+             [](UpdateServiceTest& t) { t.serve(goodPackage(), [](Manifest& m) { m.version = "2.1"; }); },
              "Сервер передал неверную версию"},
         Case{"HttpPackage",
-             [](UpdateServiceTest& t) { t.serve(goodPackage(), [](Manifest& m) { m.url = "http://127.0.0.1:1/kavro.zip"; }); }, kNotPublished},
-        Case{"EnabledAsText", [](UpdateServiceTest& t) { t.serve(goodPackage(), [](Manifest& m) { m.enabled = "\"true\""; }); },
+             [](UpdateServiceTest& t) {
+                 t.serve(goodPackage(), [](Manifest& m) { m.url = "http://127.0.0.1:1/kavro.zip"; });
+             },
+             kNotPublished},
+        Case{"EnabledAsText",
+             [](UpdateServiceTest& t) { t.serve(goodPackage(), [](Manifest& m) { m.enabled = "\"true\""; }); },
              kNotPublished},
         Case{"Digest63Digits",
-             [](UpdateServiceTest& t) { t.serve(goodPackage(), [](Manifest& m) { m.sha256 = std::string(63, 'a'); }); }, kNotPublished},
-        Case{"WrongDigest", [](UpdateServiceTest& t) { t.serve(goodPackage(), [](Manifest& m) { m.sha256 = std::string(64, 'a'); }); },
+             [](UpdateServiceTest& t) { t.serve(goodPackage(), [](Manifest& m) { m.sha256 = std::string(63, 'a'); }); },
+             kNotPublished},
+        Case{"WrongDigest",
+             [](UpdateServiceTest& t) { t.serve(goodPackage(), [](Manifest& m) { m.sha256 = std::string(64, 'a'); }); },
              "Контрольная сумма обновления не совпала. Установка отменена."},
         Case{"ShorterThanAnnounced",
              [](UpdateServiceTest& t) {
@@ -210,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
              [](UpdateServiceTest& t) {
                  TlsLoopbackServer::Answer answer;
                  answer.sendLength = false;
-                 t.serve(goodPackage(), [](Manifest& m) { m.size = "0"; }, answer);
+                 t.serve(
+                     goodPackage(), [](Manifest& m) { m.size = "0"; }, answer);
              },
              "(started)"},
         Case{"StalledBody",
@@ -249,7 +268,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateServiceTest, ManifestIsReadAndTheServiceTrustsOnlyItsOwnAuthority) {
-    serve(goodPackage(), [](Manifest& m) { m.version = "2.2.0-rc.1"; m.sha256 = std::string(64, 'A'); });
+    serve(goodPackage(), [](Manifest& m) {
+        m.version = "2.2.0-rc.1";
+        m.sha256 = std::string(64, 'A');
+    });
     std::string refusal;
     std::optional<AppUpdateInfo> info = check(refusal);
     ASSERT_TRUE(info) << refusal;

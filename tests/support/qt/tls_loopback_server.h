@@ -2,11 +2,10 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QSslCertificate>
 #include <QSslServer>
 #include <QString>
 #include <filesystem>
-
-#include <QSslCertificate>
 
 namespace kavro::test {
 

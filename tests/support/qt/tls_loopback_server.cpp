@@ -1,4 +1,4 @@
-#include "tls_loopback_server.h"
+#include "support/qt/tls_loopback_server.h"
 
 #include <QFile>
 #include <QProcess>
@@ -30,9 +30,12 @@ QByteArray readAll(const std::filesystem::path& file) {
 
 QByteArray reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 404: return "Not Found";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 404:
+            return "Not Found";
+        default:
+            return "Status";
     }
 }
 
@@ -41,8 +44,9 @@ QByteArray reason(int status) {
 TlsLoopbackServer::TlsLoopbackServer(const std::filesystem::path& folder) {
     std::ofstream(folder / "server.ext") << "subjectAltName=IP:127.0.0.1\n";
     const QStringList curve = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
-    openssl(folder, QStringList{"req", "-x509"} + curve +
-                        QStringList{"-keyout", "ca.key", "-out", "ca.crt", "-days", "2", "-subj", "/CN=Kavro test authority"});
+    openssl(folder,
+            QStringList{"req", "-x509"} + curve +
+                QStringList{"-keyout", "ca.key", "-out", "ca.crt", "-days", "2", "-subj", "/CN=Kavro test authority"});
     openssl(folder, QStringList{"req"} + curve +
                         QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"});
     openssl(folder, {"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",

@@ -26,6 +26,7 @@
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/reports_view_model.h"
 #include "ui/view_models/session_view_model.h"
+#include "ui/view_models/suppliers_view_model.h"
 #include "ui/view_models/update_view_model.h"
 
 namespace kavro {
@@ -87,6 +88,10 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     step = "PosViewModel";
     objects->pos_ = std::make_unique<PosViewModel>(*objects->repository_, *objects->inventory_);
 
+    step = "SuppliersViewModel::load";
+    objects->suppliers_ = std::make_unique<SuppliersViewModel>(*objects->repository_, *objects->reads_);
+    objects->suppliers_->load();
+
     step = "SessionViewModel::initialize";
     objects->session_->initialize();
 
@@ -127,6 +132,7 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     registry.provide(*objects->reports_);
     registry.provide(*objects->admin_);
     registry.provide(*objects->updates_);
+    registry.provide(*objects->suppliers_);
     registry.provide(*platform.directories);
     registry.provide(*platform.printing);
     registry.provide(*platform.urls);

@@ -22,6 +22,7 @@ class ReportDocumentService;
 class ReportDeliveryService;
 class ReportsViewModel;
 class SessionViewModel;
+class SuppliersViewModel;
 class UpdateInstaller;
 class UpdateService;
 class UpdateViewModel;
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<AdminViewModel> admin_;
     std::unique_ptr<SessionViewModel> session_;
     std::unique_ptr<PosViewModel> pos_;
+    std::unique_ptr<SuppliersViewModel> suppliers_;
     std::unique_ptr<UpdateInstaller> updateInstaller_;
     std::unique_ptr<UpdateService> update_;
     std::unique_ptr<UpdateViewModel> updates_;

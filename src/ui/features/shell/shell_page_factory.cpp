@@ -9,6 +9,7 @@
 #include "ui/features/pos/pos_view.h"
 #include "ui/features/products/products_view.h"
 #include "ui/features/reports/reports_view.h"
+#include "ui/features/suppliers/suppliers_view.h"
 
 namespace kavro {
 
@@ -41,9 +42,11 @@ QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegi
         case ShellDestination::Page::products:
             page = new ProductsView(registry);
             break;
+        case ShellDestination::Page::suppliers:
+            page = new SuppliersView(registry);
+            break;
         case ShellDestination::Page::documents:
         case ShellDestination::Page::stock:
-        case ShellDestination::Page::suppliers:
         case ShellDestination::Page::customers:
         case ShellDestination::Page::finance:
         case ShellDestination::Page::taxes:

@@ -44,10 +44,9 @@ protected:
     // Starts the program with the manifest address stored, so start-up's first check reaches the server.
     void startWithServer() {
         start();
-        repository().database().db().execute(
-            "INSERT OR REPLACE INTO settings(key, value) VALUES (?, ?)",
-            {std::string(ProgramSettings::updateManifestUrlKey),
-             server->baseUrl().toStdString() + "/downloads/kavro-update.json"});
+        repository().database().db().execute("INSERT OR REPLACE INTO settings(key, value) VALUES (?, ?)",
+                                             {std::string(ProgramSettings::updateManifestUrlKey),
+                                              server->baseUrl().toStdString() + "/downloads/kavro-update.json"});
         start();
         UpdateViewModel& updates = app().registry().get<UpdateViewModel>();
         QDeadlineTimer deadline(10000);

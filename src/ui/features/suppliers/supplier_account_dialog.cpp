@@ -1,0 +1,186 @@
+#include "ui/features/suppliers/supplier_account_dialog.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "data/repositories/settings/settings_repository.h"
+#include "data/services/printing/form_print_service.h"
+#include "domain/documents/form_builder.h"
+#include "ui/core/formatters/formatters.h"
+#include "ui/core/theme/app_icons.h"
+#include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_opener.h"
+#include "ui/core/widgets/dialog_rows.h"
+#include "ui/core/widgets/discard_later.h"
+#include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/heading_label.h"
+#include "ui/features/suppliers/supplier_dialog.h"
+#include "ui/features/suppliers/supplier_payment_dialog.h"
+#include "ui/view_models/suppliers_view_model.h"
+
+namespace kavro {
+
+namespace {
+
+QString dateText(Instant instant) { return QDateTime::fromSecsSinceEpoch(instant).toString(QStringLiteral("dd.MM.yyyy")); }
+
+QLabel* plain(const QString& text, const char* name = nullptr) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    if (name) label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+}  // namespace
+
+SupplierAccountDialog::SupplierAccountDialog(SuppliersViewModel& suppliers, SessionViewModel& session,
+                                             FormPrintService& forms, SettingsRepository& settings,
+                                             const Supplier& supplier, QWidget* parent)
+    : QDialog(parent),
+      suppliers_(suppliers),
+      session_(session),
+      forms_(forms),
+      settings_(settings),
+      supplier_(supplier),
+      body_(new QVBoxLayout) {
+    setObjectName(QStringLiteral("supplierAccountDialog"));
+    setMinimumWidth(600);
+    const std::string& fullName = supplier.requisites().fullName();
+    const QString title = QString::fromStdString(fullName.empty() ? supplier.name() : fullName);
+    setWindowTitle(title);
+
+    auto* act = new QPushButton(AppIcons::icon(AppIcons::Kind::printer, AppTheme::primary()), QStringLiteral("Акт сверки"));
+    act->setObjectName(QStringLiteral("supplierActButton"));
+    auto* card = new QPushButton(QStringLiteral("Реквизиты"));
+    card->setObjectName(QStringLiteral("supplierCardButton"));
+    auto* pay = new QPushButton(AppIcons::icon(AppIcons::Kind::payment, AppTheme::onPrimary()), QStringLiteral("Оплата"));
+    pay->setObjectName(QStringLiteral("supplierPayButton"));
+    pay->setProperty("filled", true);
+    auto* close = new QPushButton(QStringLiteral("Закрыть"));
+    close->setObjectName(QStringLiteral("supplierAccountClose"));
+    connect(act, &QPushButton::clicked, this, [this] { guarded(this, [this] { printAct(); }); });
+    connect(card, &QPushButton::clicked, this, [this] {
+        guarded(this, [this] { openDialog(this, new SupplierDialog(suppliers_, supplier_, this)); });
+    });
+    connect(pay, &QPushButton::clicked, this, [this] {
+        guarded(this, [this] { openDialog(this, new SupplierPaymentDialog(suppliers_, session_, supplier_, this)); });
+    });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* scrolled = new QWidget;
+    scrolled->setLayout(body_);
+    body_->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(scrolled);
+    scroll->setMinimumHeight(420);
+    scroll->viewport()->setAutoFillBackground(false);
+    scrolled->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(12);
+    layout->addWidget(new HeadingLabel(title, 1.3));
+    layout->addWidget(scroll, 1);
+    layout->addLayout(actionRow({act, card, pay, close}));
+
+    connect(&suppliers_, &SuppliersViewModel::changed, this, [this] {
+        guarded(this, [this] {
+            for (const Supplier& s : suppliers_.suppliers()) {
+                if (s.id() == supplier_.id()) supplier_ = s;
+            }
+            rebuild();
+        });
+    });
+    rebuild();
+}
+
+void SupplierAccountDialog::rebuild() {
+    discardLater(content_);
+    content_ = new QWidget;
+    auto* rows = new QVBoxLayout(content_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(6);
+
+    const SupplierAccount account = suppliers_.accountOf(supplier_.id());
+    const auto figure = [rows](const QString& label, Money amount, const char* name, bool bold = false) {
+        auto* value = plain(moneyText(amount), name);
+        rows->addLayout(figureRow(label, value, bold));
+    };
+    figure(QStringLiteral("Поступило товара"), account.receiptsMoney(), "accountReceipts");
+    if (account.returnsMoney() != Money::zero) {
+        figure(QStringLiteral("Возвращено поставщику"), -account.returnsMoney(), "accountReturns");
+    }
+    figure(QStringLiteral("Оплачено"), -account.paymentsMoney(), "accountPaid");
+    if (account.advancesMoney() != Money::zero) figure(QStringLiteral("Авансы"), -account.advancesMoney(), "accountAdvances");
+    if (account.adjustmentsMoney() != Money::zero) {
+        figure(QStringLiteral("Корректировки"), account.adjustmentsMoney(), "accountAdjustments");
+    }
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    rows->addWidget(line);
+    const Money balance = account.balanceMoney();
+    if (balance > Money::zero) {
+        figure(QStringLiteral("Долг магазина"), balance, "accountBalance", true);
+    } else {
+        figure(QStringLiteral("Аванс у поставщика"), -balance, "accountBalance", true);
+    }
+    if (account.overdueMoney() > Money::zero) {
+        QString text = QStringLiteral("Просрочено ") + moneyText(account.overdueMoney());
+        if (account.oldestDue()) text += QStringLiteral(", с ") + dateText(*account.oldestDue());
+        auto* overdue = plain(text, "accountOverdue");
+        overdue->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
+        rows->addWidget(overdue);
+    }
+
+    rows->addWidget(new HeadingLabel(QStringLiteral("Акт сверки"), 1.1));
+    const SupplierStatement statement = suppliers_.statement(supplier_.id());
+    const auto& lines = statement.lines();
+    if (lines.empty()) rows->addWidget(plain(QStringLiteral("Операций за период нет"), "statementEmpty"));
+    const std::size_t shown = std::min(lines.size(), shownLines);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const SupplierStatementLine& entry = lines[lines.size() - 1 - i];
+        QString title = QString::fromStdString(entry.title());
+        if (!entry.reference().empty()) title += QStringLiteral(" · ") + QString::fromStdString(entry.reference());
+        const QString amount = entry.debtMoney() != Money::zero
+                                   ? QStringLiteral("+") + QString::fromStdString(entry.debtMoney().format(false))
+                                   : QStringLiteral("\u2212") + QString::fromStdString(entry.paidMoney().format(false));
+        auto* row = new QHBoxLayout;
+        row->addWidget(plain(dateText(entry.date())));
+        row->addWidget(plain(title), 1);
+        row->addWidget(plain(amount));
+        auto* running = plain(QString::fromStdString(entry.balanceMoney().format(true)));
+        QFont bold = running->font();
+        bold.setWeight(QFont::DemiBold);
+        running->setFont(bold);
+        row->addWidget(running);
+        auto* holder = new QWidget;
+        holder->setObjectName(QStringLiteral("statementLine"));
+        holder->setLayout(row);
+        row->setContentsMargins(0, 0, 0, 0);
+        rows->addWidget(holder);
+    }
+    auto* note = plain(
+        QStringLiteral("Акт сверки составлен по данным программы. Подтвердите суммы с поставщиком и бухгалтером."));
+    note->setWordWrap(true);
+    note->setProperty("muted", true);
+    rows->addWidget(note);
+    rows->addStretch(1);
+    body_->addWidget(content_);
+}
+
+void SupplierAccountDialog::printAct() {
+    const std::map<std::string, std::string> settings = settings_.getSettings();
+    const PrintableForm act = FormBuilder::reconciliationAct(
+        FormBuilder::partyFrom(supplier_), FormBuilder::organizationFrom(settings), suppliers_.statement(supplier_.id()));
+    forms_.printForm(act, settings);
+}
+
+}  // namespace kavro

@@ -1,0 +1,65 @@
+#include "ui/features/suppliers/supplier_delegate.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "ui/core/theme/app_theme.h"
+#include "ui/features/suppliers/supplier_list_model.h"
+
+namespace kavro {
+
+void SupplierDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect card = option.rect.adjusted(0, 4, 0, -4);
+    QPainterPath shape;
+    shape.addRoundedRect(card, 12, 12);
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    painter->fillPath(shape, hovered ? AppTheme::surfaceContainer() : AppTheme::surface());
+    painter->setPen(QPen(option.state & QStyle::State_HasFocus ? AppTheme::focusRing() : AppTheme::cardOutline(), 1));
+    painter->drawPath(shape);
+
+    const QRect inner = card.adjusted(16, 8, -16, -8);
+    QFont bold = option.font;
+    bold.setWeight(QFont::DemiBold);
+    const QString amount = index.data(SupplierListModel::amountRole).toString();
+    const bool overdue = index.data(SupplierListModel::overdueRole).toBool();
+    const bool overLimit = index.data(SupplierListModel::overLimitRole).toBool();
+    const int amountWidth = QFontMetrics(bold).horizontalAdvance(amount) + 8;
+
+    const QRect left(inner.left(), inner.top(), inner.width() - amountWidth - 12, inner.height());
+    const QString subtitle = index.data(SupplierListModel::subtitleRole).toString();
+    painter->setPen(AppTheme::onSurface());
+    painter->setFont(bold);
+    const QRect nameRect(left.left(), left.top(), left.width(), subtitle.isEmpty() ? left.height() : left.height() / 2);
+    painter->drawText(nameRect, Qt::AlignLeft | (subtitle.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom),
+                      QFontMetrics(bold).elidedText(index.data().toString(), Qt::ElideRight, nameRect.width()));
+    if (!subtitle.isEmpty()) {
+        painter->setFont(option.font);
+        painter->setPen(AppTheme::onSurfaceVariant());
+        const QRect subRect(left.left(), left.top() + left.height() / 2 + 2, left.width(), left.height() / 2 - 2);
+        painter->drawText(subRect, Qt::AlignLeft | Qt::AlignTop,
+                          QFontMetrics(option.font).elidedText(subtitle, Qt::ElideRight, subRect.width()));
+    }
+
+    const QRect right(inner.right() - amountWidth, inner.top(), amountWidth, inner.height());
+    painter->setFont(bold);
+    painter->setPen(overdue ? AppTheme::error() : AppTheme::onSurface());
+    painter->drawText(right.adjusted(0, 0, 0, overLimit ? -right.height() / 2 : 0),
+                      Qt::AlignRight | (overLimit ? Qt::AlignBottom : Qt::AlignVCenter), amount);
+    if (overLimit) {
+        QFont small = option.font;
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        painter->setFont(small);
+        painter->setPen(AppTheme::error());
+        painter->drawText(right.adjusted(-40, right.height() / 2 + 2, 0, 0), Qt::AlignRight | Qt::AlignTop,
+                          QStringLiteral("превышен лимит"));
+    }
+    painter->restore();
+}
+
+QSize SupplierDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {option.rect.width(), rowHeight};
+}
+
+}  // namespace kavro

@@ -1,0 +1,82 @@
+#include "ui/view_models/suppliers_view_model.h"
+
+#include <utility>
+
+#include "data/repositories/kavro_repository.h"
+#include "data/repositories/suppliers/suppliers_repository.h"
+#include "ui/view_models/background_reads.h"
+
+namespace kavro {
+
+namespace {
+
+struct SupplierLists {
+    std::vector<Supplier> suppliers;
+    std::vector<SupplierAccount> debts;
+};
+
+}  // namespace
+
+SuppliersViewModel::SuppliersViewModel(KavroRepository& repository, BackgroundReads& reads, QObject* parent)
+    : QObject(parent), repository_(repository), reads_(reads) {}
+
+Money SuppliersViewModel::totalDebt() const {
+    Money total = Money::zero;
+    for (const SupplierAccount& account : debts_) {
+        if (account.balanceMoney() > Money::zero) total += account.balanceMoney();
+    }
+    return total;
+}
+
+Money SuppliersViewModel::totalOverdue() const {
+    Money total = Money::zero;
+    for (const SupplierAccount& account : debts_) total += account.overdueMoney();
+    return total;
+}
+
+std::vector<SupplierAccount> SuppliersViewModel::overdue() const {
+    std::vector<SupplierAccount> found;
+    for (const SupplierAccount& account : debts_) {
+        if (account.overdueMoney() > Money::zero) found.push_back(account);
+    }
+    return found;
+}
+
+void SuppliersViewModel::load() {
+    const int number = ++loadNumber_;
+    reads_.run(
+        this,
+        [](KavroRepository& repository) {
+            return SupplierLists{repository.suppliers().listSuppliers(), repository.suppliers().supplierDebts()};
+        },
+        [this, number](SupplierLists lists) {
+            if (number != loadNumber_) return;
+            suppliers_ = std::move(lists.suppliers);
+            debts_ = std::move(lists.debts);
+            loading_ = false;
+            emit changed();
+        });
+}
+
+Supplier SuppliersViewModel::save(std::optional<std::int64_t> id, const std::string& name, const std::string& note,
+                                  const std::string& phone, const SupplierRequisites& requisites) {
+    Supplier saved = repository_.suppliers().saveSupplier(id, name, note, phone, requisites);
+    load();
+    return saved;
+}
+
+void SuppliersViewModel::pay(Money amount, std::int64_t employeeId, SupplierPaymentKind kind, const std::string& method,
+                             const std::string& note, Instant paidAt, std::int64_t supplierId) {
+    repository_.suppliers().paySupplier(amount, employeeId, kind, method, note, paidAt, supplierId);
+    load();
+}
+
+SupplierAccount SuppliersViewModel::accountOf(std::int64_t supplierId) {
+    return repository_.suppliers().supplierAccount(supplierId);
+}
+
+SupplierStatement SuppliersViewModel::statement(std::int64_t supplierId) {
+    return repository_.suppliers().supplierStatement(supplierId);
+}
+
+}  // namespace kavro

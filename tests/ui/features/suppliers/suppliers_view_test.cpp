@@ -1,0 +1,210 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "data/repositories/documents/documents_repository.h"
+#include "data/repositories/kavro_repository.h"
+#include "data/repositories/products/products_repository.h"
+#include "data/repositories/suppliers/suppliers_repository.h"
+#include "data/services/database/database_service.h"
+#include "data/services/printing/pdf_probe.h"
+#include "domain/stock/document_line_input.h"
+#include "domain/stock/product_input.h"
+#include "ui/core/registry/service_registry.h"
+#include "ui/features/suppliers/supplier_account_dialog.h"
+#include "ui/features/suppliers/supplier_dialog.h"
+#include "ui/features/suppliers/supplier_payment_dialog.h"
+#include "ui/kavro_app.h"
+#include "ui/view_models/background_reads.h"
+#include "ui/view_models/suppliers_view_model.h"
+#include "ui_test_support.h"
+
+namespace kavro::test {
+namespace {
+
+class SuppliersViewTest : public UiTest {
+protected:
+    void openPage() {
+        start();
+        loginWithPin(defaultPin);
+        app().findChild<QToolButton*>("nav_suppliers")->click();
+        waitForReads();
+    }
+
+    void waitForReads() {
+        settle();
+        app().registry().get<BackgroundReads>().waitIdle();
+        settle();
+    }
+
+    // With two weeks to pay, so a receipt of today is owed but not overdue.
+    std::int64_t addSupplier(const std::string& name) {
+        SupplierRequisites::Fields terms;
+        terms.paymentDays = 14;
+        return repository().suppliers().saveSupplier(std::nullopt, name, "", "", SupplierRequisites(terms)).id();
+    }
+
+    // A posted receipt of 10 units at the cost given, from the supplier.
+    void receive(std::int64_t supplierId, Money cost) {
+        ProductInput input;
+        input.name = "Мука";
+        input.unit = "шт";
+        input.price = Money::fromMinor(200000);
+        const Product flour = repository().products().saveProduct(input);
+        repository().documents().createDocument({{.cost = cost, .product = flour, .quantity = 10}}, "", supplierId,
+                                                std::nullopt, "receipt");
+    }
+
+    QString subtitle() {
+        for (QLabel* label : app().findChildren<QLabel*>()) {
+            if (label->objectName() == "pageSubtitle" && label->isVisible()) return label->text();
+        }
+        return {};
+    }
+
+    template <class T>
+    T* dialog() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<T*>(widget); found && found->isVisible()) return found;
+        }
+        for (T* found : app().findChildren<T*>()) {
+            if (found->isVisible()) return found;
+        }
+        return nullptr;
+    }
+
+    QString rowText(int row, int role) {
+        auto* list = app().findChild<QListView*>("suppliersList");
+        return list->model()->index(row, 0).data(role).toString();
+    }
+};
+
+TEST_F(SuppliersViewTest, AnEmptyShopSaysSoAndANewSupplierAppearsAfterSaving) {
+    openPage();
+    EXPECT_EQ(subtitle(), "Задолженности нет");
+    auto* empty = app().findChild<QLabel*>("suppliersEmpty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->text(), "Поставщиков пока нет");
+    saveScreenshot(app(), "suppliers-empty");
+
+    app().findChild<QPushButton*>("addSupplierButton")->click();
+    settle();
+    auto* card = dialog<SupplierDialog>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->field("supplierNameField")->hasFocus());
+    card->field("supplierNameField")->setText("Зерно");
+    // Days that are no whole number are named under the field, and nothing is saved.
+    for (const char* slip : {"1.5", "abc"}) {
+        card->field("supplierDaysField")->setText(slip);
+        card->findChild<QPushButton*>("supplierSaveButton")->click();
+        settle();
+        EXPECT_TRUE(card->findChild<QLabel*>("supplierDaysError")->isVisible()) << slip;
+        EXPECT_EQ(repository().suppliers().listSuppliers().size(), 0u) << slip;
+    }
+    card->field("supplierLimitField")->setText("abc");
+    card->field("supplierDaysField")->setText("14");
+    card->findChild<QPushButton*>("supplierSaveButton")->click();
+    settle();
+    EXPECT_TRUE(card->findChild<QLabel*>("supplierLimitError")->isVisible());
+    card->field("supplierLimitField")->setText("50 000");
+    card->findChild<QPushButton*>("supplierSaveButton")->click();
+    waitForReads();
+    EXPECT_EQ(dialog<SupplierDialog>(), nullptr);
+    ASSERT_EQ(repository().suppliers().listSuppliers().size(), 1u);
+    EXPECT_EQ(rowText(0, Qt::DisplayRole), "Зерно");
+    EXPECT_EQ(rowText(0, Qt::UserRole + 1), "отсрочка 14 дн.");
+    EXPECT_EQ(rowText(0, Qt::UserRole + 2), "расчёты закрыты");
+}
+
+TEST_F(SuppliersViewTest, AReceiptIsOwedAPaymentFromTheAccountLowersItAndTheActMatchesTheAccount) {
+    start();
+    const std::int64_t id = addSupplier("Зерно");
+    receive(id, Money::fromMinor(100000));
+    loginWithPin(defaultPin);
+    app().findChild<QToolButton*>("nav_suppliers")->click();
+    waitForReads();
+    EXPECT_EQ(subtitle(), "Долг 10\u00a0000,00\u00a0₽");
+    EXPECT_EQ(rowText(0, Qt::UserRole + 2), "долг 10\u00a0000,00\u00a0₽");
+    saveScreenshot(app(), "suppliers-list");
+
+    auto* list = app().findChild<QListView*>("suppliersList");
+    emit list->clicked(list->model()->index(0, 0));
+    settle();
+    auto* account = dialog<SupplierAccountDialog>();
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->findChild<QLabel*>("accountBalance")->text(), "10\u00a0000,00\u00a0₽");
+
+    account->findChild<QPushButton*>("supplierPayButton")->click();
+    settle();
+    auto* payment = dialog<SupplierPaymentDialog>();
+    ASSERT_NE(payment, nullptr);
+    auto* amount = payment->findChild<QLineEdit*>("supplierPaymentAmount");
+    EXPECT_TRUE(amount->hasFocus());
+    QTest::keyClicks(amount, "abc");
+    payment->findChild<QPushButton*>("supplierPaymentRecord")->click();
+    settle();
+    EXPECT_EQ(snackBarText(), "Введите сумму больше нуля");
+    ASSERT_NE(dialog<SupplierPaymentDialog>(), nullptr);
+    EXPECT_EQ(repository().suppliers().supplierAccount(id).paymentsMoney(), Money::zero);
+
+    amount->setText("4000");
+    payment->findChild<QPushButton*>("supplierPaymentRecord")->click();
+    waitForReads();
+    EXPECT_EQ(dialog<SupplierPaymentDialog>(), nullptr);
+    EXPECT_EQ(repository().suppliers().supplierAccount(id).balanceMoney(), Money::fromMinor(600000));
+    // The open account shows the new figures at once.
+    account = dialog<SupplierAccountDialog>();
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->findChild<QLabel*>("accountBalance")->text(), "6\u00a0000,00\u00a0₽");
+    EXPECT_EQ(subtitle(), "Долг 6\u00a0000,00\u00a0₽");
+    saveScreenshot(*account, "supplier-account");
+
+    account->findChild<QPushButton*>("supplierActButton")->click();
+    settle();
+    ASSERT_EQ(printing_.jobs.size(), 1u);
+    const std::string text = PdfProbe(printing_.jobs[0].pdf).text();
+    EXPECT_NE(text.find("6 000,00"), std::string::npos) << text;
+}
+
+TEST_F(SuppliersViewTest, SavingTheCardKeepsTheRequisitesItDoesNotShow) {
+    start();
+    SupplierRequisites::Fields fields;
+    fields.ogrn = "1027700132195";
+    fields.actualAddress = "Москва, склад 4";
+    fields.correspondentAccount = "30101810400000000225";
+    fields.contactPerson = "Анна";
+    fields.contractDate = 1767225600;
+    const std::int64_t id =
+        repository().suppliers().saveSupplier(std::nullopt, "Зерно", "", "", SupplierRequisites(fields)).id();
+    loginWithPin(defaultPin);
+    app().findChild<QToolButton*>("nav_suppliers")->click();
+    waitForReads();
+
+    auto* list = app().findChild<QListView*>("suppliersList");
+    emit list->clicked(list->model()->index(0, 0));
+    settle();
+    dialog<SupplierAccountDialog>()->findChild<QPushButton*>("supplierCardButton")->click();
+    settle();
+    auto* card = dialog<SupplierDialog>();
+    ASSERT_NE(card, nullptr);
+    card->field("supplierPhoneField")->setText("+7 900 000-00-00");
+    card->findChild<QPushButton*>("supplierSaveButton")->click();
+    waitForReads();
+
+    const Supplier saved = *repository().suppliers().supplierById(id);
+    EXPECT_EQ(saved.phone(), "+7 900 000-00-00");
+    EXPECT_EQ(saved.requisites().ogrn(), "1027700132195");
+    EXPECT_EQ(saved.requisites().actualAddress(), "Москва, склад 4");
+    EXPECT_EQ(saved.requisites().correspondentAccount(), "30101810400000000225");
+    EXPECT_EQ(saved.requisites().contactPerson(), "Анна");
+    EXPECT_EQ(saved.requisites().contractDate(), std::optional<Instant>(1767225600));
+}
+
+}  // namespace
+}  // namespace kavro::test

@@ -22,6 +22,7 @@
 #include "ui/core/platform/url_opener.h"
 #include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/background_reads.h"
+#include "ui/view_models/customers_view_model.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/reports_view_model.h"
@@ -91,6 +92,8 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     step = "SuppliersViewModel::load";
     objects->suppliers_ = std::make_unique<SuppliersViewModel>(*objects->repository_, *objects->reads_);
     objects->suppliers_->load();
+    // Loaded when its page opens: the module is off in most shops.
+    objects->customers_ = std::make_unique<CustomersViewModel>(*objects->repository_, *objects->reads_);
 
     step = "SessionViewModel::initialize";
     objects->session_->initialize();
@@ -133,6 +136,7 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     registry.provide(*objects->admin_);
     registry.provide(*objects->updates_);
     registry.provide(*objects->suppliers_);
+    registry.provide(*objects->customers_);
     registry.provide(*platform.directories);
     registry.provide(*platform.printing);
     registry.provide(*platform.urls);

@@ -10,6 +10,7 @@ namespace kavro {
 
 class AdminViewModel;
 class BackgroundReads;
+class CustomersViewModel;
 class DatabaseService;
 class FormPrintService;
 class InventoryViewModel;
@@ -62,6 +63,7 @@ private:
     std::unique_ptr<SessionViewModel> session_;
     std::unique_ptr<PosViewModel> pos_;
     std::unique_ptr<SuppliersViewModel> suppliers_;
+    std::unique_ptr<CustomersViewModel> customers_;
     std::unique_ptr<UpdateInstaller> updateInstaller_;
     std::unique_ptr<UpdateService> update_;
     std::unique_ptr<UpdateViewModel> updates_;

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "ui/core/widgets/page_header.h"
+#include "ui/features/customers/customers_view.h"
 #include "ui/features/dashboard/dashboard_view.h"
 #include "ui/features/employees/employees_view.h"
 #include "ui/features/pos/pos_view.h"
@@ -45,9 +46,11 @@ QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegi
         case ShellDestination::Page::suppliers:
             page = new SuppliersView(registry);
             break;
+        case ShellDestination::Page::customers:
+            page = new CustomersView(registry);
+            break;
         case ShellDestination::Page::documents:
         case ShellDestination::Page::stock:
-        case ShellDestination::Page::customers:
         case ShellDestination::Page::finance:
         case ShellDestination::Page::taxes:
         case ShellDestination::Page::settings:

@@ -27,7 +27,9 @@ namespace kavro {
 
 namespace {
 
-QString dateText(Instant instant) { return QDateTime::fromSecsSinceEpoch(instant).toString(QStringLiteral("dd.MM.yyyy")); }
+QString dateText(Instant instant) {
+    return QDateTime::fromSecsSinceEpoch(instant).toString(QStringLiteral("dd.MM.yyyy"));
+}
 
 QLabel* plain(const QString& text, const char* name = nullptr) {
     auto* label = new QLabel(text);
@@ -54,19 +56,20 @@ SupplierAccountDialog::SupplierAccountDialog(SuppliersViewModel& suppliers, Sess
     const QString title = QString::fromStdString(fullName.empty() ? supplier.name() : fullName);
     setWindowTitle(title);
 
-    auto* act = new QPushButton(AppIcons::icon(AppIcons::Kind::printer, AppTheme::primary()), QStringLiteral("Акт сверки"));
+    auto* act =
+        new QPushButton(AppIcons::icon(AppIcons::Kind::printer, AppTheme::primary()), QStringLiteral("Акт сверки"));
     act->setObjectName(QStringLiteral("supplierActButton"));
     auto* card = new QPushButton(QStringLiteral("Реквизиты"));
     card->setObjectName(QStringLiteral("supplierCardButton"));
-    auto* pay = new QPushButton(AppIcons::icon(AppIcons::Kind::payment, AppTheme::onPrimary()), QStringLiteral("Оплата"));
+    auto* pay =
+        new QPushButton(AppIcons::icon(AppIcons::Kind::payment, AppTheme::onPrimary()), QStringLiteral("Оплата"));
     pay->setObjectName(QStringLiteral("supplierPayButton"));
     pay->setProperty("filled", true);
     auto* close = new QPushButton(QStringLiteral("Закрыть"));
     close->setObjectName(QStringLiteral("supplierAccountClose"));
     connect(act, &QPushButton::clicked, this, [this] { guarded(this, [this] { printAct(); }); });
-    connect(card, &QPushButton::clicked, this, [this] {
-        guarded(this, [this] { openDialog(this, new SupplierDialog(suppliers_, supplier_, this)); });
-    });
+    connect(card, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { openDialog(this, new SupplierDialog(suppliers_, supplier_, this)); }); });
     connect(pay, &QPushButton::clicked, this, [this] {
         guarded(this, [this] { openDialog(this, new SupplierPaymentDialog(suppliers_, session_, supplier_, this)); });
     });
@@ -80,9 +83,10 @@ SupplierAccountDialog::SupplierAccountDialog(SuppliersViewModel& suppliers, Sess
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(scrolled);
     scroll->setMinimumHeight(420);
-    scroll->viewport()->setAutoFillBackground(false);
-    scrolled->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setObjectName(QStringLiteral("accountScroll"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea#accountScroll, QScrollArea#accountScroll > QWidget > QWidget "
+                       "{ background: transparent; }"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -119,7 +123,8 @@ void SupplierAccountDialog::rebuild() {
         figure(QStringLiteral("Возвращено поставщику"), -account.returnsMoney(), "accountReturns");
     }
     figure(QStringLiteral("Оплачено"), -account.paymentsMoney(), "accountPaid");
-    if (account.advancesMoney() != Money::zero) figure(QStringLiteral("Авансы"), -account.advancesMoney(), "accountAdvances");
+    if (account.advancesMoney() != Money::zero)
+        figure(QStringLiteral("Авансы"), -account.advancesMoney(), "accountAdvances");
     if (account.adjustmentsMoney() != Money::zero) {
         figure(QStringLiteral("Корректировки"), account.adjustmentsMoney(), "accountAdjustments");
     }
@@ -178,8 +183,9 @@ void SupplierAccountDialog::rebuild() {
 
 void SupplierAccountDialog::printAct() {
     const std::map<std::string, std::string> settings = settings_.getSettings();
-    const PrintableForm act = FormBuilder::reconciliationAct(
-        FormBuilder::partyFrom(supplier_), FormBuilder::organizationFrom(settings), suppliers_.statement(supplier_.id()));
+    const PrintableForm act =
+        FormBuilder::reconciliationAct(FormBuilder::partyFrom(supplier_), FormBuilder::organizationFrom(settings),
+                                       suppliers_.statement(supplier_.id()));
     forms_.printForm(act, settings);
 }
 

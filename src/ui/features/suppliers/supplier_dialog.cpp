@@ -125,7 +125,8 @@ SupplierDialog::SupplierDialog(SuppliersViewModel& suppliers, const std::optiona
     grid->addWidget(hint(QStringLiteral("Через сколько платить")), row, 2);
     grid->addWidget(daysError_, ++row, 2);
     ++row;
-    wide(QStringLiteral("Лимит задолженности, ₽"), limit, QStringLiteral("Программа предупредит о превышении"));
+    wide(QStringLiteral("Лимит задолженности, ₽"), limit,
+         QStringLiteral("Программа предупредит о превышении"));
     grid->addWidget(limitError_, row++, 0, 1, 3);
     wide(QStringLiteral("Заметка"), note);
 

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "ui/core/formatters/formatters.h"
+#include "ui/core/widgets/account_row_delegate.h"
 
 namespace kavro {
 
@@ -32,27 +33,26 @@ QVariant SupplierListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             return QString::fromStdString(supplier.name());
-        case subtitleRole: {
+        case AccountRowDelegate::subtitleRole: {
             QStringList parts;
-            if (!supplier.requisites().inn().empty()) parts << "ИНН " + QString::fromStdString(supplier.requisites().inn());
+            if (!supplier.requisites().inn().empty())
+                parts << "ИНН " + QString::fromStdString(supplier.requisites().inn());
             if (!supplier.phone().empty()) parts << QString::fromStdString(supplier.phone());
             if (supplier.requisites().paymentDays() > 0) {
                 parts << QStringLiteral("отсрочка %1 дн.").arg(supplier.requisites().paymentDays());
             }
             return parts.join(QStringLiteral(" · "));
         }
-        case amountRole: {
+        case AccountRowDelegate::amountRole: {
             const Money balance = accountAt(supplier).balanceMoney();
             if (balance > Money::zero) return QStringLiteral("долг ") + moneyText(balance);
             if (balance < Money::zero) return QStringLiteral("аванс ") + moneyText(-balance);
             return QStringLiteral("расчёты закрыты");
         }
-        case overdueRole:
+        case AccountRowDelegate::alertRole:
             return accountAt(supplier).hasOverdue();
-        case overLimitRole:
-            return accountAt(supplier).exceedsCreditLimit();
-        case idRole:
-            return static_cast<qlonglong>(supplier.id());
+        case AccountRowDelegate::warningRole:
+            return accountAt(supplier).exceedsCreditLimit() ? QStringLiteral("превышен лимит") : QString();
         default:
             return {};
     }

@@ -14,8 +14,6 @@ namespace kavro {
 class SupplierListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { subtitleRole = Qt::UserRole + 1, amountRole, overdueRole, overLimitRole, idRole };
-
     using AccountOf = std::function<SupplierAccount(std::int64_t)>;
 
     // Accounts are read for the rows shown, the first time each is drawn after a refill.

@@ -13,11 +13,11 @@
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/account_row_delegate.h"
 #include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/page_header.h"
 #include "ui/features/suppliers/supplier_account_dialog.h"
-#include "ui/features/suppliers/supplier_delegate.h"
 #include "ui/features/suppliers/supplier_dialog.h"
 #include "ui/features/suppliers/supplier_list_model.h"
 #include "ui/view_models/session_view_model.h"
@@ -37,7 +37,8 @@ SuppliersView::SuppliersView(ServiceRegistry& registry, QWidget* parent)
       model_(new SupplierListModel([this](std::int64_t id) { return suppliers_.accountOf(id); }, this)),
       empty_(new QLabel(this)) {
     setObjectName(QStringLiteral("suppliersPage"));
-    auto* add = new QPushButton(AppIcons::icon(AppIcons::Kind::plus, AppTheme::onPrimary()), QStringLiteral("Поставщик"));
+    auto* add =
+        new QPushButton(AppIcons::icon(AppIcons::Kind::plus, AppTheme::onPrimary()), QStringLiteral("Поставщик"));
     add->setObjectName(QStringLiteral("addSupplierButton"));
     add->setProperty("filled", true);
     add->setAutoDefault(false);
@@ -54,7 +55,7 @@ SuppliersView::SuppliersView(ServiceRegistry& registry, QWidget* parent)
 
     list_->setObjectName(QStringLiteral("suppliersList"));
     list_->setModel(model_);
-    list_->setItemDelegate(new SupplierDelegate(list_));
+    list_->setItemDelegate(new AccountRowDelegate(list_));
     list_->setUniformItemSizes(true);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMouseTracking(true);

@@ -1,14 +1,13 @@
-#include "ui/features/suppliers/supplier_delegate.h"
+#include "ui/core/widgets/account_row_delegate.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 #include "ui/core/theme/app_theme.h"
-#include "ui/features/suppliers/supplier_list_model.h"
 
 namespace kavro {
 
-void SupplierDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void AccountRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect card = option.rect.adjusted(0, 4, 0, -4);
@@ -22,13 +21,14 @@ void SupplierDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRect inner = card.adjusted(16, 8, -16, -8);
     QFont bold = option.font;
     bold.setWeight(QFont::DemiBold);
-    const QString amount = index.data(SupplierListModel::amountRole).toString();
-    const bool overdue = index.data(SupplierListModel::overdueRole).toBool();
-    const bool overLimit = index.data(SupplierListModel::overLimitRole).toBool();
+    const QString amount = index.data(amountRole).toString();
+    const bool alert = index.data(alertRole).toBool();
+    const QString warning = index.data(warningRole).toString();
+    const bool overLimit = !warning.isEmpty();
     const int amountWidth = QFontMetrics(bold).horizontalAdvance(amount) + 8;
 
     const QRect left(inner.left(), inner.top(), inner.width() - amountWidth - 12, inner.height());
-    const QString subtitle = index.data(SupplierListModel::subtitleRole).toString();
+    const QString subtitle = index.data(subtitleRole).toString();
     painter->setPen(AppTheme::onSurface());
     painter->setFont(bold);
     const QRect nameRect(left.left(), left.top(), left.width(), subtitle.isEmpty() ? left.height() : left.height() / 2);
@@ -44,7 +44,7 @@ void SupplierDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     const QRect right(inner.right() - amountWidth, inner.top(), amountWidth, inner.height());
     painter->setFont(bold);
-    painter->setPen(overdue ? AppTheme::error() : AppTheme::onSurface());
+    painter->setPen(alert ? AppTheme::error() : AppTheme::onSurface());
     painter->drawText(right.adjusted(0, 0, 0, overLimit ? -right.height() / 2 : 0),
                       Qt::AlignRight | (overLimit ? Qt::AlignBottom : Qt::AlignVCenter), amount);
     if (overLimit) {
@@ -52,13 +52,12 @@ void SupplierDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         small.setPointSizeF(small.pointSizeF() * 0.85);
         painter->setFont(small);
         painter->setPen(AppTheme::error());
-        painter->drawText(right.adjusted(-40, right.height() / 2 + 2, 0, 0), Qt::AlignRight | Qt::AlignTop,
-                          QStringLiteral("превышен лимит"));
+        painter->drawText(right.adjusted(-40, right.height() / 2 + 2, 0, 0), Qt::AlignRight | Qt::AlignTop, warning);
     }
     painter->restore();
 }
 
-QSize SupplierDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+QSize AccountRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return {option.rect.width(), rowHeight};
 }
 

@@ -1,0 +1,144 @@
+#include "ui/features/customers/customer_account_dialog.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/core/formatters/formatters.h"
+#include "ui/core/theme/app_icons.h"
+#include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_opener.h"
+#include "ui/core/widgets/dialog_rows.h"
+#include "ui/core/widgets/discard_later.h"
+#include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/heading_label.h"
+#include "ui/features/customers/customer_dialog.h"
+#include "ui/features/customers/customer_payment_dialog.h"
+#include "ui/view_models/customers_view_model.h"
+
+namespace kavro {
+
+namespace {
+
+QLabel* plain(const QString& text, const char* name = nullptr) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    if (name) label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+}  // namespace
+
+CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, SessionViewModel& session,
+                                             const Customer& customer, QWidget* parent)
+    : QDialog(parent), customers_(customers), session_(session), customer_(customer), body_(new QVBoxLayout) {
+    setObjectName(QStringLiteral("customerAccountDialog"));
+    setMinimumWidth(580);
+    const QString title = QString::fromStdString(customer.name());
+    setWindowTitle(title);
+
+    auto* edit = new QPushButton(QStringLiteral("Изменить"));
+    edit->setObjectName(QStringLiteral("customerEditButton"));
+    auto* receive =
+        new QPushButton(AppIcons::icon(AppIcons::Kind::payment, AppTheme::onPrimary()), QStringLiteral("Приём денег"));
+    receive->setObjectName(QStringLiteral("customerReceiveButton"));
+    receive->setProperty("filled", true);
+    auto* close = new QPushButton(QStringLiteral("Закрыть"));
+    close->setObjectName(QStringLiteral("customerAccountClose"));
+    connect(edit, &QPushButton::clicked, this, [this] {
+        guarded(this, [this] { openDialog(this, new CustomerDialog(customers_, customer_, this)); });
+    });
+    connect(receive, &QPushButton::clicked, this, [this] {
+        guarded(this, [this] { openDialog(this, new CustomerPaymentDialog(customers_, session_, customer_, this)); });
+    });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* scrolled = new QWidget;
+    scrolled->setLayout(body_);
+    body_->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(scrolled);
+    scroll->setMinimumHeight(380);
+    scroll->setObjectName(QStringLiteral("accountScroll"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#accountScroll, QScrollArea#accountScroll > QWidget > QWidget "
+                                         "{ background: transparent; }"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(12);
+    layout->addWidget(new HeadingLabel(title, 1.3));
+    layout->addWidget(scroll, 1);
+    layout->addLayout(actionRow({edit, receive, close}));
+
+    connect(&customers_, &CustomersViewModel::changed, this, [this] {
+        guarded(this, [this] {
+            for (const Customer& c : customers_.customers()) {
+                if (c.id() == customer_.id()) customer_ = c;
+            }
+            rebuild();
+        });
+    });
+    rebuild();
+}
+
+void CustomerAccountDialog::rebuild() {
+    discardLater(content_);
+    content_ = new QWidget;
+    auto* rows = new QVBoxLayout(content_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(6);
+
+    const CustomerAccount account = customers_.accountOf(customer_.id());
+    const Money balance = account.balanceMoney();
+    const QString headline = balance > Money::zero   ? QStringLiteral("Должен ") + moneyText(balance)
+                             : balance < Money::zero ? QStringLiteral("Аванс ") + moneyText(-balance)
+                                                     : QStringLiteral("Расчёты закрыты");
+    auto* top = new HeadingLabel(headline, 1.1);
+    top->setObjectName(QStringLiteral("customerHeadline"));
+    rows->addWidget(top);
+    if (customer_.creditLimitMoney() > Money::zero) {
+        rows->addWidget(plain(QStringLiteral("Доступно в долг: ") + moneyText(account.availableCreditMoney()) +
+                                  QStringLiteral(" из ") +
+                                  QString::fromStdString(customer_.creditLimitMoney().format(false)),
+                              "customerAvailableCredit"));
+    }
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    rows->addWidget(line);
+
+    const std::vector<CustomerStatementLine> lines = customers_.statement(customer_.id());
+    if (lines.empty()) rows->addWidget(plain(QStringLiteral("Операций пока нет"), "customerStatementEmpty"));
+    const std::size_t shown = std::min(lines.size(), shownLines);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const CustomerStatementLine& entry = lines[lines.size() - 1 - i];
+        QString title = QString::fromStdString(entry.title());
+        if (!entry.reference().empty()) title += QStringLiteral(" · ") + QString::fromStdString(entry.reference());
+        const QString amount = entry.chargedMoney() != Money::zero
+                                   ? QStringLiteral("+") + QString::fromStdString(entry.chargedMoney().format(false))
+                                   : QStringLiteral("\u2212") + QString::fromStdString(entry.paidMoney().format(false));
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(plain(QDateTime::fromSecsSinceEpoch(entry.date()).toString(QStringLiteral("dd.MM.yyyy"))));
+        row->addWidget(plain(title), 1);
+        row->addWidget(plain(amount));
+        auto* running = plain(QString::fromStdString(entry.balanceMoney().format(true)));
+        QFont bold = running->font();
+        bold.setWeight(QFont::DemiBold);
+        running->setFont(bold);
+        row->addWidget(running);
+        auto* holder = new QWidget;
+        holder->setObjectName(QStringLiteral("customerStatementLine"));
+        holder->setLayout(row);
+        rows->addWidget(holder);
+    }
+    rows->addStretch(1);
+    body_->addWidget(content_);
+}
+
+}  // namespace kavro

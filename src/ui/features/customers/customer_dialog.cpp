@@ -1,0 +1,121 @@
+#include "ui/features/customers/customer_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "ui/core/formatters/formatters.h"
+#include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_rows.h"
+#include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/heading_label.h"
+#include "ui/view_models/customers_view_model.h"
+
+namespace kavro {
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* errorLine(const char* name) {
+    auto* label = new QLabel;
+    label->setObjectName(QString::fromLatin1(name));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
+    label->hide();
+    return label;
+}
+
+}  // namespace
+
+QString CustomerDialog::discountText(double percent) {
+    if (percent == 0) return {};
+    if (percent == std::round(percent)) return QString::number(static_cast<long long>(percent));
+    return QString::number(percent, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+CustomerDialog::CustomerDialog(CustomersViewModel& customers, const std::optional<Customer>& customer, QWidget* parent)
+    : QDialog(parent),
+      customers_(customers),
+      customer_(customer),
+      body_(new QWidget(this)),
+      discountError_(errorLine("customerDiscountError")),
+      limitError_(errorLine("customerLimitError")),
+      save_(new QPushButton(QStringLiteral("Сохранить"))) {
+    setObjectName(QStringLiteral("customerDialog"));
+    const QString title = customer ? QStringLiteral("Карточка покупателя") : QStringLiteral("Новый покупатель");
+    setWindowTitle(title);
+    setMinimumWidth(480);
+    const Customer* c = customer ? &*customer : nullptr;
+    auto* fields = new QVBoxLayout(body_);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(4);
+    name_ = addField("customerNameField", QStringLiteral("Имя или наименование"), c ? qt(c->name()) : QString());
+    phone_ = addField("customerPhoneField", QStringLiteral("Телефон"), c ? qt(c->phone()) : QString());
+    inn_ = addField("customerInnField", QStringLiteral("ИНН"), c ? qt(c->inn()) : QString(),
+                    QStringLiteral("Только для организаций и ИП"));
+    address_ = addField("customerAddressField", QStringLiteral("Адрес"), c ? qt(c->address()) : QString());
+    discount_ = addField("customerDiscountField", QStringLiteral("Постоянная скидка, %"),
+                         c ? discountText(c->discountPercent()) : QString());
+    fields->addWidget(discountError_);
+    limit_ = addField("customerLimitField", QStringLiteral("Лимит долга, ₽"),
+                      c && c->creditLimitMoney() != Money::zero ? qt(c->creditLimitMoney().format(false)) : QString(),
+                      QStringLiteral("Пусто — продажа в долг запрещена"));
+    fields->addWidget(limitError_);
+    note_ = addField("customerNoteField", QStringLiteral("Заметка"), c ? qt(c->note()) : QString());
+
+    auto* cancel = new QPushButton(QStringLiteral("Отмена"));
+    cancel->setObjectName(QStringLiteral("customerCancelButton"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    save_->setObjectName(QStringLiteral("customerSaveButton"));
+    save_->setProperty("filled", true);
+    connect(save_, &QPushButton::clicked, this, [this] { guarded(this, [this] { save(); }); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(12);
+    layout->addWidget(new HeadingLabel(title, 1.3));
+    layout->addWidget(body_);
+    layout->addLayout(actionRow({cancel, save_}));
+    name_->setFocus();
+}
+
+QLineEdit* CustomerDialog::addField(const char* name, const QString& label, const QString& text, const QString& under) {
+    auto* edit = new QLineEdit(text, body_);
+    edit->setObjectName(QString::fromLatin1(name));
+    auto* caption = new QLabel(label, body_);
+    caption->setBuddy(edit);
+    caption->setProperty("muted", true);
+    body_->layout()->addWidget(caption);
+    body_->layout()->addWidget(edit);
+    if (!under.isEmpty()) {
+        auto* hint = new QLabel(under, body_);
+        hint->setProperty("muted", true);
+        body_->layout()->addWidget(hint);
+    }
+    return edit;
+}
+
+void CustomerDialog::save() {
+    // A slip in a number is named under its field, never saved as zero.
+    const std::optional<double> discount = typedNumber(discount_->text());
+    const std::optional<Money> limit = typedMoney(limit_->text());
+    discountError_->setText(QStringLiteral("Введите число"));
+    discountError_->setVisible(!discount);
+    limitError_->setText(QStringLiteral("Введите сумму"));
+    limitError_->setVisible(!limit);
+    if (!discount || !limit) return;
+    save_->setEnabled(false);
+    try {
+        customers_.save(customer_ ? std::optional<std::int64_t>(customer_->id()) : std::nullopt,
+                        name_->text().toStdString(), phone_->text().toStdString(), inn_->text().toStdString(),
+                        address_->text().toStdString(), *discount, *limit, note_->text().toStdString());
+    } catch (...) {
+        save_->setEnabled(true);
+        throw;
+    }
+    accept();
+}
+
+}  // namespace kavro

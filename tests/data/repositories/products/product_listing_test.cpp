@@ -40,6 +40,10 @@ std::vector<std::string> listingOf(SqliteConnection& db, bool archived, const st
     return names;
 }
 
+bool isIndexOpen(SqliteConnection& db) {
+    return db.scalar("SELECT COUNT(*) FROM pragma_database_list WHERE name = 'product_search'").integer() == 1;
+}
+
 std::vector<std::string> namesOf(const std::vector<Product>& products) {
     std::vector<std::string> names;
     for (const Product& p : products) names.push_back(p.name());
@@ -76,6 +80,14 @@ protected:
         EXPECT_EQ(namesOf(products().listProducts(archived, text)), expected) << "«" << text << "»";
     }
 
+    // Has the index built and opened, so that what follows goes through it.
+    void openIndex() {
+        products().listProductsPage(false, "", 0, 1);
+        products().waitForSearchIndex();
+        ASSERT_TRUE(indexOpen());
+    }
+    bool indexOpen() { return isIndexOpen(db()); }
+
     fs::path cacheFolder() { return fs::path(databaseService().directory()) / "cache"; }
     fs::path indexFile() { return cacheFolder() / "product-search.db"; }
 };
@@ -89,12 +101,17 @@ TEST_F(ProductListingTest, PagesFollowTheListingOrderAndCountTheWholeListing) {
     add("Молоко архивное", "", "", 1);
     add("Штрихкод", "4601234567890", "MLK-77");
 
-    for (const char* text : {"", "мол", "МОЛОКО", "м", "%", "_", "__", "хлеб%г", "100_г", "ё", "Е", "milk", "MILK",
-                             "4567", "mlk", "«", "ъъ", "о%о", "_о_"}) {
-        expectPagesMatchTheTable(false, text);
+    // From the table while the index is built, then through it.
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "through the index" : "while it is built");
+        if (indexed) openIndex();
+        for (const char* text : {"", "мол", "МОЛОКО", "м", "%", "_", "__", "хлеб%г", "100_г", "ё", "Е", "milk", "MILK",
+                                 "4567", "mlk", "«", "ъъ", "о%о", "_о_", "олок", "локо 3", "ко%ко"}) {
+            expectPagesMatchTheTable(false, text);
+        }
+        expectPagesMatchTheTable(true, "");
+        expectPagesMatchTheTable(true, "МОЛ");
     }
-    expectPagesMatchTheTable(true, "");
-    expectPagesMatchTheTable(true, "МОЛ");
 
     // The cases the table stands for, spelled out.
     EXPECT_EQ(namesOf(products().listProductsPage(false, "МОЛОКО", 0, 10).products),
@@ -151,6 +168,7 @@ TEST_F(ProductListingTest, ARandomCatalogueListsAsTheTableDoesThroughEveryKindOf
     RandomCatalogue random(7);
     std::vector<std::int64_t> ids;
     for (int i = 0; i < 300; ++i) ids.push_back(add(random.name(), random.code(), random.code(), random.chance(0.1)));
+    openIndex();
     const auto check = [&](const char* after) {
         SCOPED_TRACE(after);
         for (int i = 0; i < 12; ++i) {
@@ -199,12 +217,13 @@ TEST_F(ProductListingTest, ARandomCatalogueListsAsTheTableDoesThroughEveryKindOf
                       {ids.front()});
     }
     check("changes audited by another connection");
+    EXPECT_TRUE(indexOpen());
 }
 
 TEST_F(ProductListingTest, ManyNamesBetweenTheSameNeighboursKeepTheirOrder) {
     add("А");
     add("Я");
-    EXPECT_EQ(products().listProductsPage(false, "", 0, 10).total, 2);  // builds the index
+    openIndex();
     // Each new name sorts just after "А" and before the one added before it, so every one halves
     // the same gap until the neighbours have to be spread out again, several times over.
     for (int i = 299; i >= 0; --i) {
@@ -222,6 +241,7 @@ TEST_F(ProductListingTest, ManyNamesBetweenTheSameNeighboursKeepTheirOrder) {
         EXPECT_EQ(products().listProductsPage(false, "аа", 0, 1).total, i + 1);
     }
     expectPagesMatchTheTable(false, "", 50);
+    EXPECT_TRUE(indexOpen());
 }
 
 TEST_F(ProductListingTest, TheIndexFollowsRenamesArchivingAndDeletionsOfTheRepository) {
@@ -229,6 +249,7 @@ TEST_F(ProductListingTest, TheIndexFollowsRenamesArchivingAndDeletionsOfTheRepos
     input.name = "Кефир 1%";
     input.barcode = "2900000000012";
     const Product kefir = products().saveProduct(input);
+    openIndex();
     input.id = kefir.id();
     for (const char* text : {"кефир", "000012", "1%"})
         EXPECT_EQ(products().listProductsPage(false, text, 0, 5).total, 1);
@@ -253,7 +274,7 @@ TEST_F(ProductListingTest, TheIndexFollowsRenamesArchivingAndDeletionsOfTheRepos
 TEST_F(ProductListingTest, ARestoreGivesTheRestoredFileAnIndexOfItsOwn) {
     add("Молоко");
     const std::int64_t cheese = add("Сыр");
-    EXPECT_EQ(products().listProductsPage(false, "", 0, 5).total, 2);
+    openIndex();
     const std::string backup = repo().backups().createBackup();
 
     db().execute("UPDATE products SET name = 'Брынза' WHERE id = ?", {cheese});
@@ -262,6 +283,8 @@ TEST_F(ProductListingTest, ARestoreGivesTheRestoredFileAnIndexOfItsOwn) {
 
     repo().backups().restoreBackup(backup);
     expectPagesMatchTheTable(false, "");
+    products().waitForSearchIndex();
+    ASSERT_TRUE(indexOpen());
     EXPECT_EQ(namesOf(products().listProducts()), (std::vector<std::string>{"Молоко", "Сыр"}));
     EXPECT_EQ(products().listProductsPage(false, "брын", 0, 5).total, 0);
     EXPECT_EQ(products().listProductsPage(false, "кеф", 0, 5).total, 0);
@@ -281,6 +304,7 @@ TEST_F(ProductListingTest, TheIndexIsAPrivateFileBesideTheDatabaseWhichKeepsItsS
     };
     const std::vector<std::string> before = schemaOf();
     add("Молоко");
+    openIndex();
     EXPECT_EQ(products().listProductsPage(false, "мол", 0, 5).total, 1);
     EXPECT_EQ(schemaOf(), before);
     EXPECT_EQ(fs::status(indexFile()).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
@@ -308,6 +332,8 @@ TEST(ProductSearchIndexFile, AnIndexThatMissedItsLastCommitsOrIsBrokenIsMendedWh
         input.name = "Молоко";
         milk = repository.products().saveProduct(input).id();
         EXPECT_EQ(listed(repository, "мол"), std::vector<std::string>{"Молоко"});
+        repository.products().waitForSearchIndex();
+        ASSERT_TRUE(isIndexOpen(repository.database().db()));
         // The index as it stood, for the crash below.
         repository.database().db().execute("VACUUM product_search INTO ?", {copy.string()});
         // Then a rename (audited) and a product added past the program (not audited).
@@ -325,6 +351,8 @@ TEST(ProductSearchIndexFile, AnIndexThatMissedItsLastCommitsOrIsBrokenIsMendedWh
         EXPECT_EQ(listed(repository, "кеф"), std::vector<std::string>{"Кефир"});
         EXPECT_EQ(listed(repository, ""), (std::vector<std::string>{"Кефир", "Молоко топлёное"}));
         EXPECT_EQ(repository.products().listProductsPage(false, "", 0, 10).total, 2);
+        // Caught up from the audit rows and the new ids, not built again.
+        EXPECT_TRUE(isIndexOpen(repository.database().db()));
     });
 
     // A file that is not a database at all.
@@ -333,6 +361,9 @@ TEST(ProductSearchIndexFile, AnIndexThatMissedItsLastCommitsOrIsBrokenIsMendedWh
     withRepository([&](KavroRepository& repository) {
         EXPECT_EQ(listed(repository, "КЕФ"), std::vector<std::string>{"Кефир"});
         EXPECT_EQ(listed(repository, ""), (std::vector<std::string>{"Кефир", "Молоко топлёное"}));
+        repository.products().waitForSearchIndex();
+        ASSERT_TRUE(isIndexOpen(repository.database().db()));
+        EXPECT_EQ(listed(repository, "КЕФ"), std::vector<std::string>{"Кефир"});
     });
 }
 
@@ -351,6 +382,7 @@ TEST(ProductSearchIndexFile, AListingInsideATransactionBeforeTheIndexIsOpenReads
     });
     EXPECT_FALSE(fs::exists(support.path() / "Kavro" / "cache" / "product-search.db"));
     EXPECT_EQ(repository.products().listProductsPage(false, "МОЛ", 0, 5).total, 2);
+    repository.products().waitForSearchIndex();
     EXPECT_TRUE(fs::exists(support.path() / "Kavro" / "cache" / "product-search.db"));
 }
 

@@ -36,11 +36,11 @@ constexpr const char* kBuildingSuffix = ".building";
 constexpr const char* kFormat = "3";
 // Ranks of one archive state lie strictly between its base and base + kStateSpan; a build leaves
 // kSpacing between neighbours, so several products fit between two before any relabelling. It is
-// small because the full-text postings store the gaps between ranks: 4096 takes two bytes.
+// small because the full-text postings store the gaps between ranks: up to 127 takes one byte.
 constexpr std::int64_t kStateSpan = std::int64_t{1} << 61;
-constexpr std::int64_t kSpacing = std::int64_t{1} << 12;
+constexpr std::int64_t kSpacing = std::int64_t{1} << 7;
 // A relabelled window is widened until each of its ranks gets at least this much room.
-constexpr std::int64_t kRelabelGap = std::int64_t{1} << 10;
+constexpr std::int64_t kRelabelGap = std::int64_t{1} << 5;
 constexpr std::size_t kLongestCountedGram = 3;
 // Longer texts are counted as this long: a search of more "_" than this reads every text.
 constexpr std::size_t kLongestCountedText = 255;
@@ -133,13 +133,14 @@ const char* const kProductRows =
 
 // The sum of the products' hashes as the products table gives it.
 std::int64_t productsDigest(SqliteConnection& db) {
-    CachedStatement rows = db.cached("SELECT id, archived <> 0, name, COALESCE(barcode, ''), COALESCE(sku, '') "
-                                     "FROM main.products");
+    CachedStatement rows = db.cached(
+        "SELECT id, archived <> 0, name, COALESCE(barcode, ''), COALESCE(sku, '') "
+        "FROM main.products");
     std::int64_t digest = 0;
     while (rows->step()) {
-        digest = wrappingSum(digest, productHash(rows->column(0).integer(), rows->column(1).integer() != 0,
-                                                 rows->column(2).text(), rows->column(3).text(),
-                                                 rows->column(4).text()));
+        digest =
+            wrappingSum(digest, productHash(rows->column(0).integer(), rows->column(1).integer() != 0,
+                                            rows->column(2).text(), rows->column(3).text(), rows->column(4).text()));
     }
     return digest;
 }
@@ -231,14 +232,13 @@ void buildFile(SqliteConnection& source, const std::string& target, const std::s
         std::array<std::int64_t, 2> lastRank{baseOf(false), baseOf(true)};
         SqliteStatement entry = index.prepare("INSERT INTO main.entries (rank, pid, hash) VALUES (?, ?, ?)");
         SqliteStatement text = index.prepare("INSERT INTO main.grams (rowid, name, barcode, sku) VALUES (?, ?, ?, ?)");
-        SqliteStatement rows =
-            source.prepare(std::string(kProductRows) + " ORDER BY archived <> 0, ukey(name), id");
+        SqliteStatement rows = source.prepare(std::string(kProductRows) + " ORDER BY archived <> 0, ukey(name), id");
         std::array<std::string, 3> folded;
         while (rows.step()) {
             if ((done & 1023) == 0) {
                 if (cancel.load()) throw Cancelled{};
-                percent.store(static_cast<int>(std::min<std::int64_t>(99, done * 100 / std::max<std::int64_t>(
-                                                                                    products, 1))));
+                percent.store(
+                    static_cast<int>(std::min<std::int64_t>(99, done * 100 / std::max<std::int64_t>(products, 1))));
             }
             ++done;
             const std::int64_t id = rows.column(0).integer();
@@ -615,8 +615,8 @@ bool ProductSearchIndex::_catchUp(SqliteConnection& db) {
             entry.archived = rows->column(1).integer() != 0;
             entry.name = rows->column(2).text();
             for (std::size_t i = 0; i < 3; ++i) entry.folded[i] = rows->column(static_cast<int>(i) + 5).text();
-            entry.hash = productHash(productId, entry.archived, entry.name, rows->column(3).text(),
-                                     rows->column(4).text());
+            entry.hash =
+                productHash(productId, entry.archived, entry.name, rows->column(3).text(), rows->column(4).text());
             rows->reset();
             _place(db, entry);
         } else {
@@ -653,8 +653,8 @@ void ProductSearchIndex::_place(SqliteConnection& db, Entry& entry) {
     const std::int64_t base = baseOf(entry.archived);
     std::int64_t low = base;
     std::int64_t high = base + kStateSpan;
-    CachedStatement above = db.cached(
-        "SELECT rank, pid FROM product_search.entries WHERE rank >= ?1 AND rank < ?2 ORDER BY rank LIMIT 1");
+    CachedStatement above =
+        db.cached("SELECT rank, pid FROM product_search.entries WHERE rank >= ?1 AND rank < ?2 ORDER BY rank LIMIT 1");
     CachedStatement below = db.cached(
         "SELECT rank, pid FROM product_search.entries WHERE rank > ?1 AND rank < ?2 ORDER BY rank DESC LIMIT 1");
     CachedStatement before = db.cached(
@@ -709,9 +709,10 @@ void ProductSearchIndex::_relabel(SqliteConnection& db, Entry& entry, std::int64
     for (std::size_t size = 8;; size *= 2) {
         // One more on each side than the window holds: the ranks that bound it stay where they are.
         const auto count = static_cast<std::int64_t>(size) + 1;
-        before = ranks("SELECT rank FROM product_search.entries WHERE rank <= ?1 AND rank > ?2 "
-                       "ORDER BY rank DESC LIMIT ?4",
-                       lowRank, count);
+        before = ranks(
+            "SELECT rank FROM product_search.entries WHERE rank <= ?1 AND rank > ?2 "
+            "ORDER BY rank DESC LIMIT ?4",
+            lowRank, count);
         after = ranks("SELECT rank FROM product_search.entries WHERE rank >= ?1 AND rank < ?3 ORDER BY rank LIMIT ?4",
                       highRank, count);
         low = before.size() > size ? before[size] : base;

@@ -48,6 +48,8 @@ constexpr std::size_t kLongestCountedText = 255;
 constexpr std::size_t kMostChangesCaughtUp = 5000;
 // A file that fails this many builds in a row is given up until the database file changes.
 constexpr int kMostBuilds = 3;
+// A check of the products' hashes that keeps meeting changes is given up after this many tries.
+constexpr int kMostChecks = 5;
 
 std::int64_t baseOf(bool archived) { return archived ? kStateSpan : 0; }
 bool stateOf(std::int64_t rank) { return rank >= kStateSpan; }
@@ -131,13 +133,16 @@ const char* const kProductRows =
     "SELECT id, archived <> 0, name, COALESCE(barcode, ''), COALESCE(sku, ''), ufold(name), "
     "ufold(COALESCE(barcode, '')), ufold(COALESCE(sku, '')) FROM main.products";
 
+struct Cancelled {};
+
 // The sum of the products' hashes as the products table gives it.
-std::int64_t productsDigest(SqliteConnection& db) {
+std::int64_t productsDigest(SqliteConnection& db, const std::atomic<bool>& cancel) {
     CachedStatement rows = db.cached(
         "SELECT id, archived <> 0, name, COALESCE(barcode, ''), COALESCE(sku, '') "
         "FROM main.products");
     std::int64_t digest = 0;
-    while (rows->step()) {
+    for (std::int64_t row = 0; rows->step(); ++row) {
+        if ((row & 4095) == 0 && cancel.load()) throw Cancelled{};
         digest =
             wrappingSum(digest, productHash(rows->column(0).integer(), rows->column(1).integer() != 0,
                                             rows->column(2).text(), rows->column(3).text(), rows->column(4).text()));
@@ -194,8 +199,6 @@ const char* const kCountLongest =
     "INSERT INTO product_search.longest_counts (archived, longest, products) VALUES (?, ?, ?) "
     "ON CONFLICT (archived, longest) DO UPDATE SET products = products + excluded.products";
 const char* const kInsertText = "INSERT INTO product_search.grams (rowid, name, barcode, sku) VALUES (?, ?, ?, ?)";
-
-struct Cancelled {};
 
 // Writes a complete index of the products the source connection reads (in one read transaction)
 // into the file `target` through a connection of its own. Checks `cancel` as it goes.
@@ -298,6 +301,18 @@ struct ProductSearchIndex::Entry {
     std::int64_t hash = 0;
 };
 
+// A check of the products' hashes on a worker thread, shared with that thread.
+struct ProductSearchIndex::Check {
+    std::thread thread;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
+    bool failed = false;  // set before done
+    std::int64_t auditId = 0;
+    std::int64_t digest = 0;
+    // The products the index had caught up on when the check began.
+    std::int64_t syncedBefore = 0;
+};
+
 // A build on its worker thread, shared with that thread.
 struct ProductSearchIndex::Build {
     std::thread thread;
@@ -311,12 +326,14 @@ struct ProductSearchIndex::Build {
 ProductSearchIndex::ProductSearchIndex(DatabaseService& database) : database_(database) {
     // A restore replaces the file the build reads and empties the folder it writes.
     replacingListener_ = database_.onReplacingFile([this] {
+        _stopCheck();
         _stopBuild();
         builds_ = 0;
     });
 }
 
 ProductSearchIndex::~ProductSearchIndex() {
+    _stopCheck();
     _stopBuild();
     database_.removeReplacingListener(replacingListener_);
 }
@@ -385,7 +402,7 @@ bool ProductSearchIndex::ensureCurrent() {
                 drop();
                 return false;
             }
-            if (_catchUp(db)) return true;
+            if (_catchUp(db) && _checked(db)) return true;
             drop();
             return false;
         }
@@ -465,8 +482,58 @@ bool ProductSearchIndex::_matchesDatabase(SqliteConnection& db) {
         return false;
     }
     if (!_catchUp(db)) return false;
-    // Whatever changed without an audit row shows here.
-    return db.scalar("SELECT value FROM product_search.meta WHERE key = 'digest'").toInt() == productsDigest(db);
+    // Whatever changed without an audit row shows in the products' hashes, summed off this thread.
+    checks_ = 0;
+    _startCheck();
+    return true;
+}
+
+void ProductSearchIndex::_startCheck() {
+    _stopCheck();
+    if (checks_ >= kMostChecks) return;
+    ++checks_;
+    std::shared_ptr<Check> check = std::make_shared<Check>();
+    check->syncedBefore = synced_;
+    std::shared_ptr<DatabaseService> reader = database_.openReader();
+    check->thread = std::thread([check, reader] {
+        try {
+            SqliteConnection& db = reader->db();
+            db.exec("BEGIN");
+            check->auditId = db.scalar("SELECT COALESCE(MAX(id), 0) FROM main.audit_log").integer();
+            check->digest = productsDigest(db, check->cancel);
+            db.exec("COMMIT");
+        } catch (...) {
+            check->failed = true;
+        }
+        check->done = true;
+    });
+    check_ = std::move(check);
+}
+
+void ProductSearchIndex::_stopCheck() {
+    if (!check_) return;
+    check_->cancel = true;
+    if (check_->thread.joinable()) check_->thread.join();
+    check_.reset();
+}
+
+bool ProductSearchIndex::_checked(SqliteConnection& db) {
+    if (!check_ || !check_->done.load()) return true;
+    if (check_->thread.joinable()) check_->thread.join();
+    const std::shared_ptr<Check> check = std::move(check_);
+    if (check->failed) return true;
+    // Comparable only when the index has taken in nothing since the check began.
+    const std::int64_t seen =
+        db.scalar("SELECT value FROM product_search.meta WHERE key = 'audit_id'").toInt().value_or(0);
+    if (synced_ != check->syncedBefore || seen != check->auditId) {
+        _startCheck();
+        return true;
+    }
+    return db.scalar("SELECT value FROM product_search.meta WHERE key = 'digest'").toInt() == check->digest;
+}
+
+void ProductSearchIndex::waitForCheck() {
+    if (check_ && check_->thread.joinable()) check_->thread.join();
 }
 
 void ProductSearchIndex::_startBuild() {
@@ -525,6 +592,7 @@ std::optional<int> ProductSearchIndex::buildProgress() const {
 }
 
 void ProductSearchIndex::_detach(SqliteConnection& db) {
+    _stopCheck();
     if (_attached(db)) db.execute("DETACH DATABASE product_search");
     if (broken_ == db.handle()) broken_ = nullptr;
 }
@@ -603,6 +671,7 @@ bool ProductSearchIndex::_catchUp(SqliteConnection& db) {
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
     if (changed.size() > kMostChangesCaughtUp && db.autocommit()) return false;
 
+    synced_ += static_cast<std::int64_t>(changed.size());
     IndexSavepoint savepoint(db);
     // All out first, so that every entry a new place is looked for among is in order.
     for (const std::int64_t productId : changed) _remove(db, productId);

@@ -39,9 +39,9 @@ class SqliteConnection;
 // product change the program makes anywhere leaves an audit row, which the index replays from
 // the last one it has seen; products added by other means are found as the ids above its highest
 // one. When it is opened it must also have been built for this database file, layout, ICU
-// collation and schema version, and after catching up the sum of its products' hashes must be
-// the one the products table gives: changes that left no audit row (another program, an older
-// copy of the cache, a file from another shop) have it rebuilt.
+// collation and schema version, and, checked on a worker thread once it is open, the sum of its
+// products' hashes must be the one the products table gives: changes that left no audit row
+// (another program, an older copy of the cache, a file from another shop) have it rebuilt.
 class ProductSearchIndex {
 public:
     // A contains-search as the index takes it.
@@ -85,6 +85,9 @@ public:
     void rebuild();
     // Waits for a build under way to end (tests, benchmarks).
     void waitForBuild();
+    // Waits for the check of an opened file against the products to end; its outcome is taken
+    // at the next ensureCurrent (tests, benchmarks).
+    void waitForCheck();
     // How far a build under way has got, in percent; none when no build runs. Thread-safe.
     std::optional<int> buildProgress() const;
 
@@ -94,6 +97,7 @@ public:
 private:
     struct Entry;
     struct Build;
+    struct Check;
 
     SqliteConnection& _db();
     bool _attached(SqliteConnection& db) const;
@@ -101,6 +105,9 @@ private:
     void _watch(SqliteConnection& db);
     bool _matchesDatabase(SqliteConnection& db);
     bool _catchUp(SqliteConnection& db);
+    void _startCheck();
+    void _stopCheck();
+    bool _checked(SqliteConnection& db);
     void _startBuild();
     void _stopBuild();
     void _detach(SqliteConnection& db);
@@ -123,6 +130,10 @@ private:
     // Builds started since the file last changed hands; a file that keeps failing is given up.
     int builds_ = 0;
     int replacingListener_ = 0;
+    std::shared_ptr<Check> check_;
+    int checks_ = 0;
+    // Products caught up on since the index was made: a check that saw fewer is out of date.
+    std::int64_t synced_ = 0;
 };
 
 }  // namespace kavro

@@ -185,9 +185,14 @@ ProductPage ProductsRepository::_listing(bool archived, const std::string& searc
 std::optional<int> ProductsRepository::searchIndexProgress() const { return index_.buildProgress(); }
 
 void ProductsRepository::waitForSearchIndex() {
-    index_.waitForBuild();
-    // Opens the finished file, so the next listing uses it.
-    index_.ensureCurrent();
+    // A build, the opening of its file, the check of the file against the products, and when
+    // that fails, one more build.
+    for (int round = 0; round < 3; ++round) {
+        index_.waitForBuild();
+        index_.ensureCurrent();
+        index_.waitForCheck();
+        if (index_.ensureCurrent() && !index_.buildProgress()) return;
+    }
 }
 
 std::optional<Product> ProductsRepository::productByBarcode(const std::string& code) {

@@ -36,7 +36,8 @@ public:
     // after it failed to read), how far it has got in percent; none otherwise. Listings answer
     // from the table meanwhile. Thread-safe.
     std::optional<int> searchIndexProgress() const;
-    // Waits for a build of the search index under way and opens it (tests, benchmarks).
+    // Waits until the search index is built, opened and checked against the products (tests,
+    // benchmarks).
     void waitForSearchIndex();
     // The first active product with exactly this barcode (trimmed); none for a blank code.
     std::optional<Product> productByBarcode(const std::string& code);

@@ -536,7 +536,7 @@ TEST(ProductSearchIndexFile, ChangesThatLeftNoAuditRowHaveTheIndexBuiltAgain) {
         change.apply(shop);
         shop.open();
         const std::vector<std::string> texts = {"", "кеф", "простокваша", "сыр", "хлеб", "4607", "_"};
-        shop.expectListingsMatchTheTable(texts);
+        shop.products().listProductsPage(false, "", 0, 1);
         shop.products().waitForSearchIndex();
         EXPECT_TRUE(isIndexOpen(shop.db()));
         shop.expectListingsMatchTheTable(texts);

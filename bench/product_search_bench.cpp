@@ -130,6 +130,7 @@ SeededDatabase& shopWithIndex(int products) {
     SeededDatabase& shop = SeededDatabase::shared(shopOf(products));
     shop.open();
     shop.repository().products().listProductsPage(false, "", 0, 1);
+    shop.repository().products().waitForSearchIndex();
     return shop;
 }
 
@@ -160,12 +161,6 @@ void firstPageAfterStart(benchmark::State& state, int products, Typed typed) {
 
 // ---- a running program ----
 
-std::size_t characters(const std::string& utf8) {
-    std::size_t count = 0;
-    for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    return count;
-}
-
 // The statements a page of the search runs, prepared once and stepped without building records.
 class RawPage {
 public:
@@ -174,9 +169,8 @@ public:
         const std::int64_t low = typed.archived ? std::int64_t{1} << 61 : 0;
         const std::int64_t high = low + (std::int64_t{1} << 61);
         const std::string like = " AND (ulike_folded(?5, name) OR ulike_folded(?5, barcode) OR ulike_folded(?5, sku))";
-        std::string match;
-        for (const std::string& run : search.runs) match += (match.empty() ? "\"" : " AND \"") + run + "\"";
-        const bool exact = search.runs.size() == 1 && search.anyCharacters == 0;
+        const std::string match = ProductSearchIndex::matchOf(search);
+        const bool exact = ProductSearchIndex::proposesOnlyMatches(search);
         std::string ids;
         std::string count;
         if (search.runs.empty() && search.anyCharacters == 0) {
@@ -193,7 +187,7 @@ public:
                   " ORDER BY rowid LIMIT ?3 OFFSET ?4) ORDER BY e.rank";
             if (search.runs.empty()) {
                 count = "SELECT SUM(products) FROM product_search.longest_counts WHERE archived = ?7 AND longest >= ?9";
-            } else if (exact && characters(search.runs.front()) <= 3) {
+            } else if (exact) {
                 count = "SELECT products FROM product_search.gram_counts WHERE gram = ?8 AND archived = ?7";
             } else {
                 count = "SELECT count(*)" + where;

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <exception>
 #include <filesystem>
-#include <optional>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -27,42 +30,57 @@ namespace kavro {
 namespace {
 
 constexpr const char* kFileName = "product-search.db";
+// Where a build writes, so the file of that name is always a finished one.
+constexpr const char* kBuildingSuffix = ".building";
 // Raised whenever the file's tables or their meaning change, so an older file is rebuilt.
-constexpr const char* kFormat = "2";
+constexpr const char* kFormat = "3";
 // Ranks of one archive state lie strictly between its base and base + kStateSpan; a build leaves
-// kSpacing between neighbours, so many products fit between two before any relabelling.
+// kSpacing between neighbours, so several products fit between two before any relabelling. It is
+// small because the full-text postings store the gaps between ranks: up to 127 takes one byte.
 constexpr std::int64_t kStateSpan = std::int64_t{1} << 61;
-constexpr std::int64_t kSpacing = std::int64_t{1} << 24;
+constexpr std::int64_t kSpacing = std::int64_t{1} << 7;
 // A relabelled window is widened until each of its ranks gets at least this much room.
-constexpr std::int64_t kRelabelGap = std::int64_t{1} << 10;
+constexpr std::int64_t kRelabelGap = std::int64_t{1} << 5;
 constexpr std::size_t kLongestCountedGram = 3;
 // Longer texts are counted as this long: a search of more "_" than this reads every text.
 constexpr std::size_t kLongestCountedText = 255;
+// Catching up on more products than this is left to a build.
+constexpr std::size_t kMostChangesCaughtUp = 5000;
+// A file that fails this many builds in a row is given up until the database file changes.
+constexpr int kMostBuilds = 3;
+// A check of the products' hashes that keeps meeting changes is given up after this many tries.
+constexpr int kMostChecks = 5;
 
 std::int64_t baseOf(bool archived) { return archived ? kStateSpan : 0; }
+bool stateOf(std::int64_t rank) { return rank >= kStateSpan; }
 
 std::size_t codePoints(std::string_view text) {
     return static_cast<std::size_t>(
         std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-// The distinct substrings of one to three code points of the texts, and "" for the product.
-std::unordered_set<std::string_view> gramsOf(const std::array<std::string, 3>& texts) {
-    std::unordered_set<std::string_view> grams{std::string_view()};
+// The byte offsets at which the text's code points start, and its size.
+std::vector<std::size_t> codePointStarts(std::string_view text) {
     std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    }
+    starts.push_back(text.size());
+    return starts;
+}
+
+// The distinct substrings of one to three code points of the texts, and "" for the product.
+void gramsOf(const std::array<std::string, 3>& texts, std::unordered_set<std::string_view>& grams) {
+    grams.clear();
+    grams.insert(std::string_view());
     for (const std::string& text : texts) {
-        starts.clear();
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
-        }
-        starts.push_back(text.size());
+        const std::vector<std::size_t> starts = codePointStarts(text);
         for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
             for (std::size_t n = 1; n <= kLongestCountedGram && i + n < starts.size(); ++n) {
                 grams.insert(std::string_view(text).substr(starts[i], starts[i + n] - starts[i]));
             }
         }
     }
-    return grams;
 }
 
 // The length in code points of the longest of the texts, at most kLongestCountedText.
@@ -83,6 +101,53 @@ std::string collatorVersion() {
     std::string text;
     for (const std::uint8_t part : version) text += std::to_string(part) + ".";
     return text;
+}
+
+// What the listing shows of a product, hashed (FNV-1a): the products' sum of these tells an index
+// that missed a change from one that did not.
+std::int64_t productHash(std::int64_t id, bool archived, const std::string& name, const std::string& barcode,
+                         const std::string& sku) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    const auto add = [&](std::string_view bytes) {
+        for (const char c : bytes) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ULL;
+        }
+        hash ^= 0xFF;  // no byte of UTF-8 text: ends each part
+        hash *= 1099511628211ULL;
+    };
+    add(std::to_string(id));
+    add(archived ? "1" : "0");
+    add(name);
+    add(barcode);
+    add(sku);
+    return static_cast<std::int64_t>(hash);
+}
+
+std::int64_t wrappingSum(std::int64_t a, std::int64_t b) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+}
+
+// The products' columns the index reads, with what it derives from them.
+const char* const kProductRows =
+    "SELECT id, archived <> 0, name, COALESCE(barcode, ''), COALESCE(sku, ''), ufold(name), "
+    "ufold(COALESCE(barcode, '')), ufold(COALESCE(sku, '')) FROM main.products";
+
+struct Cancelled {};
+
+// The sum of the products' hashes as the products table gives it.
+std::int64_t productsDigest(SqliteConnection& db, const std::atomic<bool>& cancel) {
+    CachedStatement rows = db.cached(
+        "SELECT id, archived <> 0, name, COALESCE(barcode, ''), COALESCE(sku, '') "
+        "FROM main.products");
+    std::int64_t digest = 0;
+    for (std::int64_t row = 0; rows->step(); ++row) {
+        if ((row & 4095) == 0 && cancel.load()) throw Cancelled{};
+        digest =
+            wrappingSum(digest, productHash(rows->column(0).integer(), rows->column(1).integer() != 0,
+                                            rows->column(2).text(), rows->column(3).text(), rows->column(4).text()));
+    }
+    return digest;
 }
 
 // A savepoint of its own, so that the index's writes are one unit whether or not the caller has a
@@ -111,28 +176,21 @@ private:
     bool released_ = false;
 };
 
-// The ranks of up to count entries of a state just before and just after a place in the order
-// (a name and a product id), nearest first.
-struct Neighbours {
-    std::vector<std::int64_t> before;
-    std::vector<std::int64_t> after;
-};
+std::string phraseOf(std::string_view run) { return "\"" + replaceAll(std::string(run), "\"", "\"\"") + "\""; }
 
-Neighbours neighboursOf(SqliteConnection& db, bool archived, const std::string& name, std::int64_t productId,
-                        std::int64_t count) {
-    const std::vector<SqlValue> at{archived ? 1 : 0, name, productId, count};
-    const auto ranks = [&](const char* sql) {
-        std::vector<std::int64_t> found;
-        for (const SqlRow& row : db.query(sql, at)) found.push_back(row["rank"].integer());
-        return found;
-    };
-    return {ranks("SELECT rank FROM product_search.entries WHERE archived = ?1 AND (sort_key, pid) < (ukey(?2), ?3) "
-                  "ORDER BY sort_key DESC, pid DESC LIMIT ?4"),
-            ranks("SELECT rank FROM product_search.entries WHERE archived = ?1 AND (sort_key, pid) > (ukey(?2), ?3) "
-                  "ORDER BY sort_key, pid LIMIT ?4")};
-}
+const char* const kTables =
+    "CREATE TABLE %s.meta (key TEXT PRIMARY KEY, value) WITHOUT ROWID;"
+    "CREATE TABLE %s.entries (rank INTEGER PRIMARY KEY, pid INTEGER NOT NULL, hash INTEGER NOT NULL);"
+    "CREATE TABLE %s.gram_counts (gram TEXT NOT NULL, archived INTEGER NOT NULL, "
+    "products INTEGER NOT NULL, PRIMARY KEY (gram, archived)) WITHOUT ROWID;"
+    "CREATE TABLE %s.longest_counts (archived INTEGER NOT NULL, longest INTEGER NOT NULL, "
+    "products INTEGER NOT NULL, PRIMARY KEY (archived, longest)) WITHOUT ROWID;"
+    // Positions are not kept: a longer run is looked up as its three-character pieces and every
+    // candidate tested, and no column sizes either: nothing ranks.
+    "CREATE VIRTUAL TABLE %s.grams USING fts5(name, barcode, sku, tokenize = 'grams', detail = none, "
+    "columnsize = 0);";
 
-std::string phraseOf(const std::string& run) { return "\"" + replaceAll(run, "\"", "\"\"") + "\""; }
+std::string inSchema(const char* sql, const std::string& schema) { return replaceAll(sql, "%s", schema); }
 
 const char* const kCountGram =
     "INSERT INTO product_search.gram_counts (gram, archived, products) VALUES (?, ?, ?) "
@@ -142,23 +200,152 @@ const char* const kCountLongest =
     "ON CONFLICT (archived, longest) DO UPDATE SET products = products + excluded.products";
 const char* const kInsertText = "INSERT INTO product_search.grams (rowid, name, barcode, sku) VALUES (?, ?, ?, ?)";
 
+// Writes a complete index of the products the source connection reads (in one read transaction)
+// into the file `target` through a connection of its own. Checks `cancel` as it goes.
+void buildFile(SqliteConnection& source, const std::string& target, const std::string& databasePath,
+               const std::atomic<bool>& cancel, std::atomic<int>& percent) {
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(target + suffix, ignored);
+    {
+        // Created private before SQLite opens it: it holds the catalogue.
+        const int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) throw std::system_error(errno, std::generic_category(), "product search index");
+        ::close(fd);
+    }
+    SqliteConnection index(target);
+    // A half-built file is deleted, never used: nothing to journal.
+    index.exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;");
+    index.exec(inSchema(kTables, "main"));
+    // A larger in-memory part than the default 1 MB: a build writes far fewer segments to merge.
+    index.exec("INSERT INTO main.grams (grams, rank) VALUES ('hashsize', 67108864);");
+    index.exec("BEGIN");
+
+    const bool ownTransaction = source.autocommit();
+    if (ownTransaction) source.exec("BEGIN");
+    try {
+        const std::int64_t products = source.scalar("SELECT COUNT(*) FROM main.products").integer();
+        const SqlValue audit = source.scalar("SELECT MAX(id) FROM main.audit_log");
+        const std::string schema = source.scalar("PRAGMA main.user_version").text();
+
+        std::array<std::unordered_map<std::string, std::int64_t>, 2> counts;
+        std::array<std::unordered_map<std::int64_t, std::int64_t>, 2> longest;
+        std::unordered_set<std::string_view> grams;
+        std::int64_t digest = 0;
+        std::int64_t done = 0;
+        std::array<std::int64_t, 2> lastRank{baseOf(false), baseOf(true)};
+        SqliteStatement entry = index.prepare("INSERT INTO main.entries (rank, pid, hash) VALUES (?, ?, ?)");
+        SqliteStatement text = index.prepare("INSERT INTO main.grams (rowid, name, barcode, sku) VALUES (?, ?, ?, ?)");
+        SqliteStatement rows = source.prepare(std::string(kProductRows) + " ORDER BY archived <> 0, ukey(name), id");
+        std::array<std::string, 3> folded;
+        while (rows.step()) {
+            if ((done & 1023) == 0) {
+                if (cancel.load()) throw Cancelled{};
+                percent.store(
+                    static_cast<int>(std::min<std::int64_t>(99, done * 100 / std::max<std::int64_t>(products, 1))));
+            }
+            ++done;
+            const std::int64_t id = rows.column(0).integer();
+            const bool archived = rows.column(1).integer() != 0;
+            const std::size_t state = archived ? 1 : 0;
+            for (std::size_t i = 0; i < 3; ++i) folded[i] = rows.column(static_cast<int>(i) + 5).text();
+            const std::int64_t hash =
+                productHash(id, archived, rows.column(2).text(), rows.column(3).text(), rows.column(4).text());
+            digest = wrappingSum(digest, hash);
+            const std::int64_t rank = lastRank[state] += kSpacing;
+            entry.bindAll({rank, id, hash});
+            entry.step();
+            entry.reset();
+            text.bindAll({rank, folded[0], folded[1], folded[2]});
+            text.step();
+            text.reset();
+            gramsOf(folded, grams);
+            for (const std::string_view gram : grams) ++counts[state][std::string(gram)];
+            ++longest[state][longestOf(folded)];
+        }
+        if (ownTransaction) source.exec("COMMIT");
+
+        for (std::size_t state = 0; state < counts.size(); ++state) {
+            for (const auto& [gram, products] : counts[state]) {
+                index.execute("INSERT INTO main.gram_counts (gram, archived, products) VALUES (?, ?, ?)",
+                              {gram, static_cast<std::int64_t>(state), products});
+            }
+            for (const auto& [length, products] : longest[state]) {
+                index.execute("INSERT INTO main.longest_counts (archived, longest, products) VALUES (?, ?, ?)",
+                              {static_cast<std::int64_t>(state), length, products});
+            }
+        }
+        if (cancel.load()) throw Cancelled{};
+        index.exec("CREATE UNIQUE INDEX main.entries_product ON entries (pid);");
+        index.execute(
+            "INSERT INTO main.meta (key, value) VALUES ('format', ?), ('collator', ?), ('schema', ?), "
+            "('database', ?), ('audit_id', ?), ('digest', ?)",
+            {kFormat, collatorVersion(), schema, databasePath, audit.isNull() ? SqlValue(0) : audit, digest});
+        index.exec("COMMIT");
+        // One segment per gram: smaller, and each lookup reads one list.
+        index.exec("INSERT INTO main.grams (grams) VALUES ('optimize')");
+    } catch (...) {
+        if (ownTransaction && !source.autocommit()) source.exec("ROLLBACK");
+        throw;
+    }
+}
+
 }  // namespace
 
-// One product as the index holds it: its rank, state, name as stored and case-folded texts.
+// One product as the index holds it: its rank, state, name as stored, case-folded texts and hash.
 struct ProductSearchIndex::Entry {
     std::int64_t rank = 0;
     std::int64_t productId = 0;
     bool archived = false;
     std::string name;
     std::array<std::string, 3> folded;  // name, barcode, SKU
+    std::int64_t hash = 0;
 };
 
-ProductSearchIndex::ProductSearchIndex(DatabaseService& database) : database_(database) {}
+// A check of the products' hashes on a worker thread, shared with that thread.
+struct ProductSearchIndex::Check {
+    std::thread thread;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
+    bool failed = false;  // set before done
+    std::int64_t auditId = 0;
+    std::int64_t digest = 0;
+    // The products the index had caught up on when the check began.
+    std::int64_t syncedBefore = 0;
+};
+
+// A build on its worker thread, shared with that thread.
+struct ProductSearchIndex::Build {
+    std::thread thread;
+    std::atomic<bool> cancel{false};
+    std::atomic<int> percent{0};
+    std::atomic<bool> running{false};
+    std::mutex mutex;
+    bool failed = false;
+};
+
+ProductSearchIndex::ProductSearchIndex(DatabaseService& database) : database_(database) {
+    // A restore replaces the file the build reads and empties the folder it writes.
+    replacingListener_ = database_.onReplacingFile([this] {
+        _stopCheck();
+        _stopBuild();
+        builds_ = 0;
+    });
+}
+
+ProductSearchIndex::~ProductSearchIndex() {
+    _stopCheck();
+    _stopBuild();
+    database_.removeReplacingListener(replacingListener_);
+}
 
 SqliteConnection& ProductSearchIndex::_db() { return database_.db(); }
 
 std::string ProductSearchIndex::path() const {
     return (std::filesystem::path(database_.cacheDirectory()) / kFileName).string();
+}
+
+bool ProductSearchIndex::_attached(SqliteConnection& db) const {
+    return sqlite3_db_filename(db.handle(), "product_search") != nullptr;
 }
 
 ProductSearchIndex::Search ProductSearchIndex::searchFor(SqliteConnection& db, const std::string& text) {
@@ -179,56 +366,95 @@ ProductSearchIndex::Search ProductSearchIndex::searchFor(SqliteConnection& db, c
     return search;
 }
 
+std::string ProductSearchIndex::matchOf(const Search& search) {
+    std::vector<std::string> terms;
+    for (const std::string& run : search.runs) {
+        const std::vector<std::size_t> starts = codePointStarts(run);
+        if (starts.size() <= kLongestCountedGram + 1) {
+            terms.push_back(phraseOf(run));
+            continue;
+        }
+        for (std::size_t i = 0; i + kLongestCountedGram < starts.size(); ++i) {
+            terms.push_back(phraseOf(std::string_view(run).substr(starts[i], starts[i + 3] - starts[i])));
+        }
+    }
+    std::sort(terms.begin(), terms.end());
+    terms.erase(std::unique(terms.begin(), terms.end()), terms.end());
+    std::string match;
+    for (const std::string& term : terms) match += (match.empty() ? "" : " AND ") + term;
+    return match;
+}
+
+bool ProductSearchIndex::proposesOnlyMatches(const Search& search) {
+    return search.runs.size() == 1 && search.anyCharacters == 0 &&
+           codePoints(search.runs.front()) <= kLongestCountedGram;
+}
+
 bool ProductSearchIndex::ensureCurrent() {
     SqliteConnection& db = _db();
     if (db.handle() == unusable_) return false;
+    // A reader's connection writes nothing, not even the index's catching up.
+    if (sqlite3_db_readonly(db.handle(), "main") == 1) return false;
     try {
-        if (!_attach(db)) return false;
-        _catchUp(db);
-        return true;
+        if (_attached(db)) {
+            if (db.handle() == broken_) {
+                if (!db.autocommit()) return false;
+                drop();
+                return false;
+            }
+            if (_catchUp(db) && _checked(db)) return true;
+            drop();
+            return false;
+        }
+        return _open(db);
     } catch (const SqliteError& error) {
         switch (error.primaryCode()) {
             case SQLITE_BUSY:
             case SQLITE_LOCKED:
                 return false;  // another connection is writing it: this once, without it
-            case SQLITE_CORRUPT:
-            case SQLITE_NOTADB:
-            case SQLITE_ERROR:
-                // A broken file, or one whose tables are not what they should be: it is only a
-                // cache, so it is built afresh (outside a transaction; inside one, later).
-                if (!db.autocommit()) return false;
-                rebuild();
-                return sqlite3_db_filename(db.handle(), "product_search") != nullptr;
             default:
-                throw;
+                drop();
+                return false;
         }
+    } catch (const std::exception&) {  // the cache folder cannot be made or written
+        drop();
+        return false;
     }
 }
 
-void ProductSearchIndex::rebuild() {
-    SqliteConnection& db = _db();
-    if (!db.autocommit()) throw std::logic_error("ProductSearchIndex::rebuild inside a transaction");
-    if (sqlite3_db_filename(db.handle(), "product_search")) db.execute("DETACH DATABASE product_search");
-    const std::string file = path();
-    std::error_code ignored;
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix, ignored);
-    _attach(db);
-}
-
-bool ProductSearchIndex::_attach(SqliteConnection& db) {
-    if (sqlite3_db_filename(db.handle(), "product_search")) return true;
+bool ProductSearchIndex::_open(SqliteConnection& db) {
     // ATTACH is refused inside a transaction; the caller then searches without the index.
     if (!db.autocommit()) return false;
     if (!sqlite3_compileoption_used("ENABLE_FTS5")) {
         unusable_ = db.handle();
         return false;
     }
+    _watch(db);
+    if (build_) {
+        std::lock_guard<std::mutex> lock(build_->mutex);
+        if (build_->running.load()) return false;
+        if (build_->failed) return false;
+    }
+    _stopBuild();  // a finished one: joined
     const std::string file = path();
-    // Created private before SQLite opens it: it holds the catalogue.
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
+    if (!std::filesystem::exists(file)) {
+        _startBuild();
+        return false;
+    }
     db.execute("ATTACH DATABASE ? AS product_search", {file});
+    broken_ = nullptr;
     db.exec("PRAGMA product_search.journal_mode = WAL; PRAGMA product_search.synchronous = NORMAL;");
+    if (!_matchesDatabase(db)) {
+        _detach(db);
+        _removeFile();
+        _startBuild();
+        return false;
+    }
+    builds_ = 0;
+    return true;
+}
+
+void ProductSearchIndex::_watch(SqliteConnection& db) {
     db.exec(
         "CREATE TEMP TABLE IF NOT EXISTS product_search_pending (pid INTEGER PRIMARY KEY);"
         "CREATE TEMP TRIGGER IF NOT EXISTS product_search_insert AFTER INSERT ON main.products BEGIN "
@@ -238,8 +464,6 @@ bool ProductSearchIndex::_attach(SqliteConnection& db) {
         "INSERT OR IGNORE INTO product_search_pending (pid) VALUES (new.id); END;"
         "CREATE TEMP TRIGGER IF NOT EXISTS product_search_delete AFTER DELETE ON main.products BEGIN "
         "INSERT OR IGNORE INTO product_search_pending (pid) VALUES (old.id); END;");
-    if (!_matchesDatabase(db)) _build(db);
-    return true;
 }
 
 bool ProductSearchIndex::_matchesDatabase(SqliteConnection& db) {
@@ -250,87 +474,181 @@ bool ProductSearchIndex::_matchesDatabase(SqliteConnection& db) {
     }
     const auto text = [&](const char* key) { return meta.count(key) ? meta[key].text() : std::string(); };
     if (text("format") != kFormat || text("collator") != collatorVersion() ||
-        text("schema") != db.scalar("PRAGMA main.user_version").text()) {
+        text("schema") != db.scalar("PRAGMA main.user_version").text() || text("database") != database_.path()) {
         return false;
     }
-    // The audit row it saw last must still be there unchanged, or this is another database.
-    const std::int64_t seen = meta["audit_id"].toInt().value_or(0);
-    if (seen > 0 && db.scalar("SELECT at FROM main.audit_log WHERE id = ?", {seen}).text() != text("audit_at")) {
+    // An index newer than the database is another database's.
+    if (meta["audit_id"].toInt().value_or(0) > db.scalar("SELECT MAX(id) FROM main.audit_log").toInt().value_or(0)) {
         return false;
     }
-    _catchUp(db);
-    return db.scalar("SELECT MAX(id) FROM main.products").toInt() ==
-           db.scalar("SELECT MAX(pid) FROM product_search.entries").toInt();
+    if (!_catchUp(db)) return false;
+    // Whatever changed without an audit row shows in the products' hashes, summed off this thread.
+    checks_ = 0;
+    _startCheck();
+    return true;
 }
 
-void ProductSearchIndex::_build(SqliteConnection& db) {
-    IndexSavepoint savepoint(db);
-    db.exec(
-        "DROP TABLE IF EXISTS product_search.meta; DROP TABLE IF EXISTS product_search.grams;"
-        "DROP TABLE IF EXISTS product_search.entries; DROP TABLE IF EXISTS product_search.gram_counts;"
-        "DROP TABLE IF EXISTS product_search.longest_counts;"
-        "CREATE TABLE product_search.meta (key TEXT PRIMARY KEY, value) WITHOUT ROWID;"
-        "CREATE TABLE product_search.entries (rank INTEGER PRIMARY KEY, pid INTEGER NOT NULL UNIQUE, "
-        "archived INTEGER NOT NULL, sort_key BLOB NOT NULL);"
-        "CREATE TABLE product_search.gram_counts (gram TEXT NOT NULL, archived INTEGER NOT NULL, "
-        "products INTEGER NOT NULL, PRIMARY KEY (gram, archived)) WITHOUT ROWID;"
-        "CREATE TABLE product_search.longest_counts (archived INTEGER NOT NULL, longest INTEGER NOT NULL, "
-        "products INTEGER NOT NULL, PRIMARY KEY (archived, longest)) WITHOUT ROWID;"
-        "CREATE VIRTUAL TABLE product_search.grams USING fts5(name, barcode, sku, tokenize = 'grams');"
-        // A larger in-memory part than the default 1 MB: a build writes far fewer segments to merge.
-        "INSERT INTO product_search.grams (grams, rank) VALUES ('hashsize', 33554432);");
-    db.execute(
-        "INSERT INTO product_search.entries (rank, pid, archived, sort_key) "
-        "SELECT CASE WHEN state THEN ?1 ELSE 0 END + ?2 * row_number() OVER (PARTITION BY state ORDER BY k, id), "
-        "id, state, k FROM (SELECT id, archived <> 0 AS state, ukey(name) AS k FROM main.products)",
-        {kStateSpan, kSpacing});
+void ProductSearchIndex::_startCheck() {
+    _stopCheck();
+    if (checks_ >= kMostChecks) return;
+    ++checks_;
+    std::shared_ptr<Check> check = std::make_shared<Check>();
+    check->syncedBefore = synced_;
+    std::shared_ptr<DatabaseService> reader = database_.openReader();
+    check->thread = std::thread([check, reader] {
+        try {
+            SqliteConnection& db = reader->db();
+            db.exec("BEGIN");
+            check->auditId = db.scalar("SELECT COALESCE(MAX(id), 0) FROM main.audit_log").integer();
+            check->digest = productsDigest(db, check->cancel);
+            db.exec("COMMIT");
+        } catch (...) {
+            check->failed = true;
+        }
+        check->done = true;
+    });
+    check_ = std::move(check);
+}
 
-    // The texts go in in rank order, and their substrings are counted on the way.
-    std::array<std::unordered_map<std::string, std::int64_t>, 2> counts;
-    std::array<std::unordered_map<std::int64_t, std::int64_t>, 2> longest;
+void ProductSearchIndex::_stopCheck() {
+    if (!check_) return;
+    check_->cancel = true;
+    if (check_->thread.joinable()) check_->thread.join();
+    check_.reset();
+}
+
+bool ProductSearchIndex::_checked(SqliteConnection& db) {
+    if (!check_ || !check_->done.load()) return true;
+    if (check_->thread.joinable()) check_->thread.join();
+    const std::shared_ptr<Check> check = std::move(check_);
+    if (check->failed) return true;
+    // Comparable only when the index has taken in nothing since the check began.
+    const std::int64_t seen =
+        db.scalar("SELECT value FROM product_search.meta WHERE key = 'audit_id'").toInt().value_or(0);
+    if (synced_ != check->syncedBefore || seen != check->auditId) {
+        _startCheck();
+        return true;
+    }
+    return db.scalar("SELECT value FROM product_search.meta WHERE key = 'digest'").toInt() == check->digest;
+}
+
+void ProductSearchIndex::waitForCheck() {
+    if (check_ && check_->thread.joinable()) check_->thread.join();
+}
+
+void ProductSearchIndex::_startBuild() {
+    if (builds_ >= kMostBuilds) return;
+    ++builds_;
+    _stopBuild();
+    const std::string file = path();
+    std::shared_ptr<Build> build = std::make_shared<Build>();
+    std::shared_ptr<DatabaseService> reader = database_.openReader();
+    build->running = true;
+    build->thread = std::thread([build, reader, file, databasePath = database_.path()] {
+        const std::string building = file + kBuildingSuffix;
+        bool done = false;
+        try {
+            buildFile(reader->db(), building, databasePath, build->cancel, build->percent);
+            std::error_code ignored;
+            for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(file + suffix, ignored);
+            std::filesystem::rename(building, file);
+            done = true;
+        } catch (...) {  // cancelled, or the cache cannot be written: the listing reads the table
+        }
+        if (!done) {
+            std::error_code ignored;
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+                std::filesystem::remove(building + suffix, ignored);
+            }
+        }
+        std::lock_guard<std::mutex> lock(build->mutex);
+        build->failed = !done && !build->cancel.load();
+        build->running = false;
+    });
+    const std::lock_guard<std::mutex> lock(buildMutex_);
+    build_ = std::move(build);
+}
+
+void ProductSearchIndex::_stopBuild() {
+    if (!build_) return;
+    build_->cancel = true;
+    if (build_->thread.joinable()) build_->thread.join();
+    const std::lock_guard<std::mutex> lock(buildMutex_);
+    build_.reset();
+}
+
+void ProductSearchIndex::waitForBuild() {
+    if (build_ && build_->thread.joinable()) build_->thread.join();
+}
+
+std::optional<int> ProductSearchIndex::buildProgress() const {
+    std::shared_ptr<Build> build;
     {
-        SqliteStatement insert = db.prepare(kInsertText);
-        CachedStatement rows = db.cached(
-            "SELECT e.rank, e.archived, ufold(p.name), ufold(COALESCE(p.barcode, '')), ufold(COALESCE(p.sku, '')) "
-            "FROM product_search.entries e JOIN main.products p ON p.id = e.pid ORDER BY e.rank");
-        std::array<std::string, 3> texts;
-        while (rows->step()) {
-            for (int i = 0; i < 3; ++i) texts[static_cast<std::size_t>(i)] = rows->column(i + 2).text();
-            insert.bindAll({rows->column(0), texts[0], texts[1], texts[2]});
-            insert.step();
-            insert.reset();
-            const std::size_t state = rows->column(1).integer() != 0 ? 1 : 0;
-            for (const std::string_view gram : gramsOf(texts)) ++counts[state][std::string(gram)];
-            ++longest[state][longestOf(texts)];
-        }
+        const std::lock_guard<std::mutex> lock(buildMutex_);
+        build = build_;
     }
-    for (std::size_t state = 0; state < counts.size(); ++state) {
-        for (const auto& [gram, products] : counts[state]) {
-            db.execute(kCountGram, {gram, static_cast<std::int64_t>(state), products});
+    if (!build || !build->running.load()) return std::nullopt;
+    return build->percent.load();
+}
+
+void ProductSearchIndex::_detach(SqliteConnection& db) {
+    _stopCheck();
+    if (_attached(db)) db.execute("DETACH DATABASE product_search");
+    if (broken_ == db.handle()) broken_ = nullptr;
+}
+
+void ProductSearchIndex::_removeFile() {
+    const std::string file = path();
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix, ignored);
+}
+
+void ProductSearchIndex::drop() {
+    try {
+        SqliteConnection& db = _db();
+        if (_attached(db)) {
+            // DETACH is refused inside a transaction: the file is left alone until it ends.
+            if (!db.autocommit()) {
+                broken_ = db.handle();
+                return;
+            }
+            _detach(db);
         }
-        for (const auto& [length, products] : longest[state]) {
-            db.execute(kCountLongest, {static_cast<std::int64_t>(state), length, products});
-        }
+        _removeFile();
+        _startBuild();
+    } catch (const std::exception&) {  // the cache folder cannot be written: no index then
     }
-    db.exec("CREATE INDEX product_search.entries_order ON entries (archived, sort_key, pid);");
-    db.execute("INSERT INTO product_search.meta (key, value) VALUES ('format', ?), ('collator', ?), ('schema', ?)",
-               {kFormat, collatorVersion(), db.scalar("PRAGMA main.user_version").text()});
-    _markSeen(db);
-    db.exec("DELETE FROM temp.product_search_pending");
-    savepoint.release();
-    // The build went through the write-ahead log, which would otherwise keep its whole size.
-    if (db.autocommit()) db.exec("PRAGMA product_search.wal_checkpoint(TRUNCATE)");
+}
+
+void ProductSearchIndex::rebuild() {
+    SqliteConnection& db = _db();
+    if (!db.autocommit()) throw std::logic_error("ProductSearchIndex::rebuild inside a transaction");
+    _stopBuild();
+    _detach(db);
+    _removeFile();
+    const std::string file = path();
+    const std::atomic<bool> cancel{false};
+    std::atomic<int> percent{0};
+    buildFile(db, file + kBuildingSuffix, database_.path(), cancel, percent);
+    std::filesystem::rename(file + kBuildingSuffix, file);
+    builds_ = 0;
+    _open(db);
+}
+
+void ProductSearchIndex::_addToDigest(SqliteConnection& db, std::int64_t hash) {
+    // Wrapping in C++: SQLite would turn an overflowing sum into a real.
+    const std::int64_t digest =
+        db.scalar("SELECT value FROM product_search.meta WHERE key = 'digest'").toInt().value_or(0);
+    db.execute("UPDATE product_search.meta SET value = ? WHERE key = 'digest'", {wrappingSum(digest, hash)});
 }
 
 void ProductSearchIndex::_markSeen(SqliteConnection& db) {
-    const std::optional<SqlRow> last = db.queryOne("SELECT id, at FROM main.audit_log ORDER BY id DESC LIMIT 1");
     db.execute(
-        "INSERT INTO product_search.meta (key, value) VALUES ('audit_id', ?), ('audit_at', ?) "
-        "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
-        {last ? (*last)["id"] : SqlValue(0), last ? (*last)["at"] : SqlValue("")});
+        "UPDATE product_search.meta SET value = (SELECT COALESCE(MAX(id), 0) FROM main.audit_log) "
+        "WHERE key = 'audit_id'");
 }
 
-void ProductSearchIndex::_catchUp(SqliteConnection& db) {
+bool ProductSearchIndex::_catchUp(SqliteConnection& db) {
     const SqlValue seen = db.scalar("SELECT value FROM product_search.meta WHERE key = 'audit_id'");
     const SqlValue last = db.scalar("SELECT MAX(id) FROM main.audit_log");
     std::vector<std::int64_t> changed;
@@ -342,7 +660,7 @@ void ProductSearchIndex::_catchUp(SqliteConnection& db) {
              "SELECT id FROM main.products WHERE id > (SELECT COALESCE(MAX(pid), 0) FROM product_search.entries)")) {
         changed.push_back(row["id"].integer());
     }
-    if (changed.empty() && last.toInt().value_or(0) == seen.toInt().value_or(0)) return;
+    if (changed.empty() && last.toInt().value_or(0) == seen.toInt().value_or(0)) return true;
     for (const SqlRow& row :
          db.query("SELECT DISTINCT entity_id FROM main.audit_log WHERE id > ? AND entity = 'product' "
                   "AND entity_id IS NOT NULL",
@@ -351,101 +669,133 @@ void ProductSearchIndex::_catchUp(SqliteConnection& db) {
     }
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    if (changed.size() > kMostChangesCaughtUp && db.autocommit()) return false;
 
+    synced_ += static_cast<std::int64_t>(changed.size());
     IndexSavepoint savepoint(db);
-    for (const std::int64_t productId : changed) _sync(db, productId);
+    // All out first, so that every entry a new place is looked for among is in order.
+    for (const std::int64_t productId : changed) _remove(db, productId);
+    CachedStatement rows = db.cached(std::string(kProductRows) + " WHERE id = ?");
+    for (const std::int64_t productId : changed) {
+        rows->bindAll({productId});
+        if (rows->step()) {
+            Entry entry;
+            entry.productId = productId;
+            entry.archived = rows->column(1).integer() != 0;
+            entry.name = rows->column(2).text();
+            for (std::size_t i = 0; i < 3; ++i) entry.folded[i] = rows->column(static_cast<int>(i) + 5).text();
+            entry.hash =
+                productHash(productId, entry.archived, entry.name, rows->column(3).text(), rows->column(4).text());
+            rows->reset();
+            _place(db, entry);
+        } else {
+            rows->reset();
+        }
+    }
     db.exec("DELETE FROM temp.product_search_pending");
     _markSeen(db);
     savepoint.release();
+    return true;
 }
 
-void ProductSearchIndex::_sync(SqliteConnection& db, std::int64_t productId) {
-    const std::optional<SqlRow> product = db.queryOne(
-        "SELECT name, ufold(name) AS folded_name, ufold(COALESCE(barcode, '')) AS folded_barcode, "
-        "ufold(COALESCE(sku, '')) AS folded_sku, archived <> 0 AS state FROM main.products WHERE id = ?",
-        {productId});
+void ProductSearchIndex::_remove(SqliteConnection& db, std::int64_t productId) {
     const std::optional<SqlRow> held = db.queryOne(
-        "SELECT e.rank, e.archived, e.sort_key = ukey(?2) AS same_key, g.name, g.barcode, g.sku "
-        "FROM product_search.entries e JOIN product_search.grams g ON g.rowid = e.rank WHERE e.pid = ?1",
-        {productId, product ? (*product)["name"] : SqlValue()});
-
-    std::optional<Entry> old;
-    if (held) {
-        old = Entry{(*held)["rank"].integer(),
-                    productId,
-                    (*held)["archived"].integer() != 0,
-                    "",
-                    {(*held)["name"].text(), (*held)["barcode"].text(), (*held)["sku"].text()}};
-    }
-    if (!product) {
-        if (old) _remove(db, *old);
-        return;
-    }
-    Entry entry{
-        0,
-        productId,
-        (*product)["state"].integer() != 0,
-        (*product)["name"].text(),
-        {(*product)["folded_name"].text(), (*product)["folded_barcode"].text(), (*product)["folded_sku"].text()}};
-    if (old && old->archived == entry.archived && (*held)["same_key"].integer() == 1) {
-        if (old->folded == entry.folded) return;
-        // Same place in the order: only the texts change.
-        db.execute("DELETE FROM product_search.grams WHERE rowid = ?", {old->rank});
-        db.execute(kInsertText, {old->rank, entry.folded[0], entry.folded[1], entry.folded[2]});
-        _count(db, *old, -1);
-        _count(db, entry, 1);
-        return;
-    }
-    if (old) _remove(db, *old);
-    _place(db, entry);
-}
-
-void ProductSearchIndex::_remove(SqliteConnection& db, const Entry& entry) {
+        "SELECT e.rank, e.hash, g.name, g.barcode, g.sku FROM product_search.entries e "
+        "JOIN product_search.grams g ON g.rowid = e.rank WHERE e.pid = ?",
+        {productId});
+    if (!held) return;
+    Entry entry;
+    entry.rank = (*held)["rank"].integer();
+    entry.productId = productId;
+    entry.archived = stateOf(entry.rank);
+    entry.folded = {(*held)["name"].text(), (*held)["barcode"].text(), (*held)["sku"].text()};
+    entry.hash = (*held)["hash"].integer();
     db.execute("DELETE FROM product_search.grams WHERE rowid = ?", {entry.rank});
     db.execute("DELETE FROM product_search.entries WHERE rank = ?", {entry.rank});
+    _addToDigest(db, -entry.hash);
     _count(db, entry, -1);
 }
 
 void ProductSearchIndex::_place(SqliteConnection& db, Entry& entry) {
+    // The neighbours' ranks, found by halving the state's ranks: each entry met is compared with
+    // the product by the products' own names.
     const std::int64_t base = baseOf(entry.archived);
-    const Neighbours next = neighboursOf(db, entry.archived, entry.name, entry.productId, 1);
-    const std::int64_t low = next.before.empty() ? base : next.before.front();
-    const std::int64_t high = next.after.empty() ? base + kStateSpan : next.after.front();
-    if (next.after.empty() && high - low > kSpacing) {
+    std::int64_t low = base;
+    std::int64_t high = base + kStateSpan;
+    CachedStatement above =
+        db.cached("SELECT rank, pid FROM product_search.entries WHERE rank >= ?1 AND rank < ?2 ORDER BY rank LIMIT 1");
+    CachedStatement below = db.cached(
+        "SELECT rank, pid FROM product_search.entries WHERE rank > ?1 AND rank < ?2 ORDER BY rank DESC LIMIT 1");
+    CachedStatement before = db.cached(
+        "SELECT ?1 < name COLLATE RUNOCASE OR (?1 = name COLLATE RUNOCASE AND ?2 < id) FROM main.products "
+        "WHERE id = ?3");
+    while (high - low > 1) {
+        const std::int64_t middle = low + (high - low) / 2;
+        above->bindAll({middle, high});
+        std::optional<std::pair<std::int64_t, std::int64_t>> met;
+        if (above->step()) met.emplace(above->column(0).integer(), above->column(1).integer());
+        above->reset();
+        if (!met) {
+            below->bindAll({low, middle});
+            if (below->step()) met.emplace(below->column(0).integer(), below->column(1).integer());
+            below->reset();
+        }
+        if (!met) break;  // nothing between the two
+        before->bindAll({entry.name, entry.productId, met->second});
+        const bool sortsBefore = before->step() && before->column(0).integer() != 0;
+        before->reset();
+        (sortsBefore ? high : low) = met->first;
+    }
+    if (high == base + kStateSpan && high - low > kSpacing) {
         entry.rank = low + kSpacing;  // at the end: the usual spacing
     } else if (high - low >= 2) {
         entry.rank = low + (high - low) / 2;
     } else {
-        _relabel(db, entry);
+        _relabel(db, entry, low, high);
     }
-    db.execute("INSERT INTO product_search.entries (rank, pid, archived, sort_key) VALUES (?1, ?2, ?3, ukey(?4))",
-               {entry.rank, entry.productId, entry.archived ? 1 : 0, entry.name});
+    db.execute("INSERT INTO product_search.entries (rank, pid, hash) VALUES (?, ?, ?)",
+               {entry.rank, entry.productId, entry.hash});
     db.execute(kInsertText, {entry.rank, entry.folded[0], entry.folded[1], entry.folded[2]});
+    _addToDigest(db, entry.hash);
     _count(db, entry, 1);
 }
 
-void ProductSearchIndex::_relabel(SqliteConnection& db, Entry& entry) {
-    // No room left between the neighbours: the entries around the new one are spread evenly over
-    // a window wide enough to give each of them room again.
+void ProductSearchIndex::_relabel(SqliteConnection& db, Entry& entry, std::int64_t lowRank, std::int64_t highRank) {
+    // No room left between the neighbours (lowRank and highRank): the entries around the new one
+    // are spread evenly over a window wide enough to give each of them room again.
     const std::int64_t base = baseOf(entry.archived);
-    Neighbours window;
+    const auto ranks = [&](const char* sql, std::int64_t from, std::int64_t count) {
+        std::vector<std::int64_t> found;
+        for (const SqlRow& row : db.query(sql, {from, base, base + kStateSpan, count})) {
+            found.push_back(row["rank"].integer());
+        }
+        return found;
+    };
+    std::vector<std::int64_t> before;
+    std::vector<std::int64_t> after;
     std::int64_t low = base;
     std::int64_t high = base + kStateSpan;
     for (std::size_t size = 8;; size *= 2) {
         // One more on each side than the window holds: the ranks that bound it stay where they are.
-        window = neighboursOf(db, entry.archived, entry.name, entry.productId, static_cast<std::int64_t>(size) + 1);
-        low = window.before.size() > size ? window.before[size] : base;
-        high = window.after.size() > size ? window.after[size] : base + kStateSpan;
-        window.before.resize(std::min(window.before.size(), size));
-        window.after.resize(std::min(window.after.size(), size));
-        const auto slots = static_cast<std::int64_t>(window.before.size() + window.after.size() + 2);
+        const auto count = static_cast<std::int64_t>(size) + 1;
+        before = ranks(
+            "SELECT rank FROM product_search.entries WHERE rank <= ?1 AND rank > ?2 "
+            "ORDER BY rank DESC LIMIT ?4",
+            lowRank, count);
+        after = ranks("SELECT rank FROM product_search.entries WHERE rank >= ?1 AND rank < ?3 ORDER BY rank LIMIT ?4",
+                      highRank, count);
+        low = before.size() > size ? before[size] : base;
+        high = after.size() > size ? after[size] : base + kStateSpan;
+        before.resize(std::min(before.size(), size));
+        after.resize(std::min(after.size(), size));
+        const auto slots = static_cast<std::int64_t>(before.size() + after.size() + 2);
         const bool wholeState = low == base && high == base + kStateSpan;
         if ((high - low) / slots >= kRelabelGap || wholeState) break;
     }
-    std::vector<std::int64_t> order(window.before.rbegin(), window.before.rend());
+    std::vector<std::int64_t> order(before.rbegin(), before.rend());
     const std::size_t slot = order.size();
     order.push_back(0);  // the new entry's place
-    order.insert(order.end(), window.after.begin(), window.after.end());
+    order.insert(order.end(), after.begin(), after.end());
     const std::int64_t step = (high - low) / static_cast<std::int64_t>(order.size() + 1);
 
     // Moved out of the way first (to ranks below every real one), then to their new ranks, so
@@ -473,7 +823,9 @@ void ProductSearchIndex::_relabel(SqliteConnection& db, Entry& entry) {
 }
 
 void ProductSearchIndex::_count(SqliteConnection& db, const Entry& entry, std::int64_t delta) {
-    for (const std::string_view gram : gramsOf(entry.folded)) {
+    std::unordered_set<std::string_view> grams;
+    gramsOf(entry.folded, grams);
+    for (const std::string_view gram : grams) {
         db.execute(kCountGram, {std::string(gram), entry.archived ? 1 : 0, delta});
     }
     db.execute(kCountLongest, {entry.archived ? 1 : 0, longestOf(entry.folded), delta});
@@ -481,7 +833,7 @@ void ProductSearchIndex::_count(SqliteConnection& db, const Entry& entry, std::i
 
 void ProductSearchIndex::recheck(std::int64_t productId) {
     SqliteConnection& db = _db();
-    if (!sqlite3_db_filename(db.handle(), "product_search")) return;
+    if (!_attached(db)) return;
     db.execute("INSERT OR IGNORE INTO temp.product_search_pending (pid) VALUES (?)", {productId});
 }
 
@@ -503,8 +855,8 @@ ProductSearchIndex::Hits ProductSearchIndex::find(bool archived, const Search& s
             .toInt()
             .value_or(0);
     };
-    // Runs that do not settle a match alone (several, or with "_" between) are checked by LIKE
-    // on the folded texts the index holds.
+    // What the full-text lookup does not settle (several runs, "_" between them, runs longer than
+    // its pieces) is checked by LIKE on the folded texts the index holds.
     const std::string like = " AND (ulike_folded(?5, name) OR ulike_folded(?5, barcode) OR ulike_folded(?5, sku))";
 
     if (search.runs.empty() && search.anyCharacters == 0) {
@@ -534,16 +886,15 @@ ProductSearchIndex::Hits ProductSearchIndex::find(bool archived, const Search& s
         return hits;
     }
 
-    std::string match;
-    for (const std::string& run : search.runs) match += (match.empty() ? "" : " AND ") + phraseOf(run);
-    const bool exact = search.runs.size() == 1 && search.anyCharacters == 0;
+    const bool exact = proposesOnlyMatches(search);
     const std::string where =
         " FROM product_search.grams WHERE grams MATCH ?6 AND rowid > ?1 AND rowid < ?2" + (exact ? "" : like);
+    const std::string match = matchOf(search);
     collect("SELECT e.pid FROM product_search.entries e WHERE e.rank IN (SELECT rowid" + where +
                 " ORDER BY rowid LIMIT ?3 OFFSET ?4) ORDER BY e.rank",
             {low, high, limit, offset, search.pattern, match});
     if (withTotal) {
-        if (exact && codePoints(search.runs.front()) <= kLongestCountedGram) {
+        if (exact) {
             hits.total = countOf(search.runs.front());
         } else {
             hits.total = db.scalar("SELECT count(*)" + where, {low, high, {}, {}, search.pattern, match}).integer();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "core/errors/format_exception.h"
 #include "core/money/typed_amount.h"
 #include "core/text/trim.h"
@@ -13,6 +15,7 @@
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
+#include "data/db/sqlite_error.h"
 #include "data/repositories/shared/shared_steps.h"
 #include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
@@ -137,22 +140,32 @@ ProductPage ProductsRepository::_listing(bool archived, const std::string& searc
     ProductPage page;
 
     if (index_.ensureCurrent()) {
-        const ProductSearchIndex::Hits hits = index_.find(archived, wanted, offset, limit, withTotal);
-        page.total = hits.total;
-        page.products.reserve(hits.ids.size());
-        // Each candidate is checked against the product itself: the index only proposes.
-        CachedStatement row = db.cached(std::string("SELECT ") + kProductColumns +
-                                        " FROM products WHERE products.id = ?3 AND products.archived = ?1" + matches);
-        for (const std::int64_t id : hits.ids) {
-            row->bindAll({flag, wanted.pattern, id});
-            if (row->step()) {
-                page.products.push_back(Product::fromMap(row->row()));
-            } else {
-                index_.recheck(id);
-            }
-            row->reset();
+        std::optional<ProductSearchIndex::Hits> hits;
+        try {
+            hits = index_.find(archived, wanted, offset, limit, withTotal);
+        } catch (const SqliteError& error) {
+            // The index is only a cache: a file that fails to read is built again, and this
+            // listing comes from the table.
+            if (error.primaryCode() != SQLITE_BUSY && error.primaryCode() != SQLITE_LOCKED) index_.drop();
         }
-        return page;
+        if (hits) {
+            page.total = hits->total;
+            page.products.reserve(hits->ids.size());
+            // Each candidate is checked against the product itself: the index only proposes.
+            CachedStatement row =
+                db.cached(std::string("SELECT ") + kProductColumns +
+                          " FROM products WHERE products.id = ?3 AND products.archived = ?1" + matches);
+            for (const std::int64_t id : hits->ids) {
+                row->bindAll({flag, wanted.pattern, id});
+                if (row->step()) {
+                    page.products.push_back(Product::fromMap(row->row()));
+                } else {
+                    index_.recheck(id);
+                }
+                row->reset();
+            }
+            return page;
+        }
     }
 
     // Without the index: folding every name and sorting them all, far slower on a big catalogue.
@@ -161,8 +174,25 @@ ProductPage ProductsRepository::_listing(bool archived, const std::string& searc
                                std::string("SELECT ") + kProductColumns + from +
                                    " ORDER BY products.name COLLATE RUNOCASE, products.id LIMIT ?3 OFFSET ?4",
                                {flag, wanted.pattern, limit, offset});
-    if (withTotal) page.total = db.scalar("SELECT COUNT(*)" + from, {flag, wanted.pattern}).integer();
+    if (withTotal) {
+        page.total = db.scalar("SELECT COUNT(*)" + from,
+                               text.empty() ? std::vector<SqlValue>{flag} : std::vector<SqlValue>{flag, wanted.pattern})
+                         .integer();
+    }
     return page;
+}
+
+std::optional<int> ProductsRepository::searchIndexProgress() const { return index_.buildProgress(); }
+
+void ProductsRepository::waitForSearchIndex() {
+    // A build, the opening of its file, the check of the file against the products, and when
+    // that fails, one more build.
+    for (int round = 0; round < 3; ++round) {
+        index_.waitForBuild();
+        index_.ensureCurrent();
+        index_.waitForCheck();
+        if (index_.ensureCurrent() && !index_.buildProgress()) return;
+    }
 }
 
 std::optional<Product> ProductsRepository::productByBarcode(const std::string& code) {

@@ -32,6 +32,13 @@ public:
     // The same listing a page at a time: at most limit products from the offset-th on, and the
     // number of products the whole listing holds. Offset and limit must not be negative.
     ProductPage listProductsPage(bool archived, const std::string& search, std::int64_t offset, std::int64_t limit);
+    // While the search index is being built (its first use on a database file, after a restore or
+    // after it failed to read), how far it has got in percent; none otherwise. Listings answer
+    // from the table meanwhile. Thread-safe.
+    std::optional<int> searchIndexProgress() const;
+    // Waits until the search index is built, opened and checked against the products (tests,
+    // benchmarks).
+    void waitForSearchIndex();
     // The first active product with exactly this barcode (trimmed); none for a blank code.
     std::optional<Product> productByBarcode(const std::string& code);
     // Every product with exactly this barcode, active ones first, then by id; none for a blank code.

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -40,6 +42,10 @@ std::vector<std::string> listingOf(SqliteConnection& db, bool archived, const st
     return names;
 }
 
+bool isIndexOpen(SqliteConnection& db) {
+    return db.scalar("SELECT COUNT(*) FROM pragma_database_list WHERE name = 'product_search'").integer() == 1;
+}
+
 std::vector<std::string> namesOf(const std::vector<Product>& products) {
     std::vector<std::string> names;
     for (const Product& p : products) names.push_back(p.name());
@@ -76,6 +82,14 @@ protected:
         EXPECT_EQ(namesOf(products().listProducts(archived, text)), expected) << "«" << text << "»";
     }
 
+    // Has the index built and opened, so that what follows goes through it.
+    void openIndex() {
+        products().listProductsPage(false, "", 0, 1);
+        products().waitForSearchIndex();
+        ASSERT_TRUE(indexOpen());
+    }
+    bool indexOpen() { return isIndexOpen(db()); }
+
     fs::path cacheFolder() { return fs::path(databaseService().directory()) / "cache"; }
     fs::path indexFile() { return cacheFolder() / "product-search.db"; }
 };
@@ -89,12 +103,18 @@ TEST_F(ProductListingTest, PagesFollowTheListingOrderAndCountTheWholeListing) {
     add("Молоко архивное", "", "", 1);
     add("Штрихкод", "4601234567890", "MLK-77");
 
-    for (const char* text : {"", "мол", "МОЛОКО", "м", "%", "_", "__", "хлеб%г", "100_г", "ё", "Е", "milk", "MILK",
-                             "4567", "mlk", "«", "ъъ", "о%о", "_о_"}) {
-        expectPagesMatchTheTable(false, text);
+    // From the table while the index is built, then through it.
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "through the index" : "while it is built");
+        if (indexed) openIndex();
+        for (const char* text :
+             {"",     "мол",  "МОЛОКО", "м",   "%", "_",  "__",  "хлеб%г", "100_г", "ё",      "Е",
+              "milk", "MILK", "4567",   "mlk", "«", "ъъ", "о%о", "_о_",    "олок",  "локо 3", "ко%ко"}) {
+            expectPagesMatchTheTable(false, text);
+        }
+        expectPagesMatchTheTable(true, "");
+        expectPagesMatchTheTable(true, "МОЛ");
     }
-    expectPagesMatchTheTable(true, "");
-    expectPagesMatchTheTable(true, "МОЛ");
 
     // The cases the table stands for, spelled out.
     EXPECT_EQ(namesOf(products().listProductsPage(false, "МОЛОКО", 0, 10).products),
@@ -151,6 +171,7 @@ TEST_F(ProductListingTest, ARandomCatalogueListsAsTheTableDoesThroughEveryKindOf
     RandomCatalogue random(7);
     std::vector<std::int64_t> ids;
     for (int i = 0; i < 300; ++i) ids.push_back(add(random.name(), random.code(), random.code(), random.chance(0.1)));
+    openIndex();
     const auto check = [&](const char* after) {
         SCOPED_TRACE(after);
         for (int i = 0; i < 12; ++i) {
@@ -199,12 +220,13 @@ TEST_F(ProductListingTest, ARandomCatalogueListsAsTheTableDoesThroughEveryKindOf
                       {ids.front()});
     }
     check("changes audited by another connection");
+    EXPECT_TRUE(indexOpen());
 }
 
 TEST_F(ProductListingTest, ManyNamesBetweenTheSameNeighboursKeepTheirOrder) {
     add("А");
     add("Я");
-    EXPECT_EQ(products().listProductsPage(false, "", 0, 10).total, 2);  // builds the index
+    openIndex();
     // Each new name sorts just after "А" and before the one added before it, so every one halves
     // the same gap until the neighbours have to be spread out again, several times over.
     for (int i = 299; i >= 0; --i) {
@@ -222,6 +244,7 @@ TEST_F(ProductListingTest, ManyNamesBetweenTheSameNeighboursKeepTheirOrder) {
         EXPECT_EQ(products().listProductsPage(false, "аа", 0, 1).total, i + 1);
     }
     expectPagesMatchTheTable(false, "", 50);
+    EXPECT_TRUE(indexOpen());
 }
 
 TEST_F(ProductListingTest, TheIndexFollowsRenamesArchivingAndDeletionsOfTheRepository) {
@@ -229,6 +252,7 @@ TEST_F(ProductListingTest, TheIndexFollowsRenamesArchivingAndDeletionsOfTheRepos
     input.name = "Кефир 1%";
     input.barcode = "2900000000012";
     const Product kefir = products().saveProduct(input);
+    openIndex();
     input.id = kefir.id();
     for (const char* text : {"кефир", "000012", "1%"})
         EXPECT_EQ(products().listProductsPage(false, text, 0, 5).total, 1);
@@ -253,7 +277,7 @@ TEST_F(ProductListingTest, TheIndexFollowsRenamesArchivingAndDeletionsOfTheRepos
 TEST_F(ProductListingTest, ARestoreGivesTheRestoredFileAnIndexOfItsOwn) {
     add("Молоко");
     const std::int64_t cheese = add("Сыр");
-    EXPECT_EQ(products().listProductsPage(false, "", 0, 5).total, 2);
+    openIndex();
     const std::string backup = repo().backups().createBackup();
 
     db().execute("UPDATE products SET name = 'Брынза' WHERE id = ?", {cheese});
@@ -262,6 +286,8 @@ TEST_F(ProductListingTest, ARestoreGivesTheRestoredFileAnIndexOfItsOwn) {
 
     repo().backups().restoreBackup(backup);
     expectPagesMatchTheTable(false, "");
+    products().waitForSearchIndex();
+    ASSERT_TRUE(indexOpen());
     EXPECT_EQ(namesOf(products().listProducts()), (std::vector<std::string>{"Молоко", "Сыр"}));
     EXPECT_EQ(products().listProductsPage(false, "брын", 0, 5).total, 0);
     EXPECT_EQ(products().listProductsPage(false, "кеф", 0, 5).total, 0);
@@ -281,6 +307,7 @@ TEST_F(ProductListingTest, TheIndexIsAPrivateFileBesideTheDatabaseWhichKeepsItsS
     };
     const std::vector<std::string> before = schemaOf();
     add("Молоко");
+    openIndex();
     EXPECT_EQ(products().listProductsPage(false, "мол", 0, 5).total, 1);
     EXPECT_EQ(schemaOf(), before);
     EXPECT_EQ(fs::status(indexFile()).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
@@ -308,6 +335,8 @@ TEST(ProductSearchIndexFile, AnIndexThatMissedItsLastCommitsOrIsBrokenIsMendedWh
         input.name = "Молоко";
         milk = repository.products().saveProduct(input).id();
         EXPECT_EQ(listed(repository, "мол"), std::vector<std::string>{"Молоко"});
+        repository.products().waitForSearchIndex();
+        ASSERT_TRUE(isIndexOpen(repository.database().db()));
         // The index as it stood, for the crash below.
         repository.database().db().execute("VACUUM product_search INTO ?", {copy.string()});
         // Then a rename (audited) and a product added past the program (not audited).
@@ -325,6 +354,8 @@ TEST(ProductSearchIndexFile, AnIndexThatMissedItsLastCommitsOrIsBrokenIsMendedWh
         EXPECT_EQ(listed(repository, "кеф"), std::vector<std::string>{"Кефир"});
         EXPECT_EQ(listed(repository, ""), (std::vector<std::string>{"Кефир", "Молоко топлёное"}));
         EXPECT_EQ(repository.products().listProductsPage(false, "", 0, 10).total, 2);
+        // Caught up from the audit rows and the new ids, not built again.
+        EXPECT_TRUE(isIndexOpen(repository.database().db()));
     });
 
     // A file that is not a database at all.
@@ -333,6 +364,9 @@ TEST(ProductSearchIndexFile, AnIndexThatMissedItsLastCommitsOrIsBrokenIsMendedWh
     withRepository([&](KavroRepository& repository) {
         EXPECT_EQ(listed(repository, "КЕФ"), std::vector<std::string>{"Кефир"});
         EXPECT_EQ(listed(repository, ""), (std::vector<std::string>{"Кефир", "Молоко топлёное"}));
+        repository.products().waitForSearchIndex();
+        ASSERT_TRUE(isIndexOpen(repository.database().db()));
+        EXPECT_EQ(listed(repository, "КЕФ"), std::vector<std::string>{"Кефир"});
     });
 }
 
@@ -351,7 +385,224 @@ TEST(ProductSearchIndexFile, AListingInsideATransactionBeforeTheIndexIsOpenReads
     });
     EXPECT_FALSE(fs::exists(support.path() / "Kavro" / "cache" / "product-search.db"));
     EXPECT_EQ(repository.products().listProductsPage(false, "МОЛ", 0, 5).total, 2);
+    repository.products().waitForSearchIndex();
     EXPECT_TRUE(fs::exists(support.path() / "Kavro" / "cache" / "product-search.db"));
+}
+
+// A shop of its own in a temporary folder, opened and closed as the program starts and stops.
+class ShopFolder {
+public:
+    ShopFolder() : support_(std::make_unique<test::TempDir>()) {}
+
+    void open() {
+        database_ = DatabaseService::open(support_->path().string());
+        repository_ = std::make_unique<KavroRepository>(*database_);
+    }
+    void close() {
+        repository_.reset();
+        database_.reset();
+    }
+    KavroRepository& repository() { return *repository_; }
+    ProductsRepository& products() { return repository_->products(); }
+    SqliteConnection& db() { return database_->db(); }
+    fs::path dataFolder() const { return support_->path() / "Kavro"; }
+    fs::path cacheFolder() const { return dataFolder() / "cache"; }
+    fs::path indexFile() const { return cacheFolder() / "product-search.db"; }
+
+    void addProducts(const std::vector<std::string>& names) {
+        for (const std::string& name : names) db().execute("INSERT INTO products (name) VALUES (?)", {name});
+    }
+    void openIndex() {
+        products().listProductsPage(false, "", 0, 1);
+        products().waitForSearchIndex();
+        ASSERT_TRUE(isIndexOpen(db()));
+    }
+    // The first page of each text's listing and its total, as the table gives them.
+    void expectListingsMatchTheTable(const std::vector<std::string>& texts) {
+        for (const std::string& text : texts) {
+            for (const bool archived : {false, true}) {
+                std::vector<std::string> expected = listingOf(db(), archived, text);
+                const ProductPage page = products().listProductsPage(archived, text, 0, 100);
+                EXPECT_EQ(page.total, static_cast<std::int64_t>(expected.size())) << "«" << text << "»";
+                expected.resize(std::min<std::size_t>(expected.size(), 100));
+                EXPECT_EQ(namesOf(page.products), expected) << "«" << text << "» archived " << archived;
+            }
+        }
+    }
+
+private:
+    test::TempDir home_;
+    test::ScopedEnv homeEnv_{"HOME", home_.path().c_str()};
+    std::unique_ptr<test::TempDir> support_;
+    std::unique_ptr<DatabaseService> database_;
+    std::unique_ptr<KavroRepository> repository_;
+};
+
+const std::vector<std::string> kShopNames = {"Молоко 3,2%", "Молоко топлёное", "Кефир", "Сыр",     "Сырок",
+                                             "Хлеб",        "Хлебцы ржаные",   "Ёжик",  "Ежевика", "Milk"};
+const std::vector<std::string> kSearchedTexts = {"", "мол", "олок", "сыр", "_", "х%б", "ёж", "ржаные", "milk"};
+
+void overwritePage(const fs::path& file, unsigned seed) {
+    const auto pages = static_cast<std::streamoff>(fs::file_size(file) / 4096);
+    std::mt19937 random(seed);
+    std::string bytes(4096, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(random());
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(std::max<std::streamoff>(1, pages / 2) * 4096);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(ProductSearchIndexFile, AnIndexThatFailsToReadIsBuiltAgainWhileTheTableAnswers) {
+    struct Damage {
+        const char* label;
+        bool whileOpen;  // through another connection while the program runs, else between two runs
+        std::function<void(const fs::path&)> apply;
+    };
+    const auto throughAnotherConnection = [](const char* sql) {
+        return [sql](const fs::path& file) { SqliteConnection(file.string()).exec(sql); };
+    };
+    const std::vector<Damage> damages = {
+        {"postings overwritten", true,
+         throughAnotherConnection("UPDATE grams_data SET block = randomblob(length(block)) WHERE id > 1")},
+        {"postings table gone", true, throughAnotherConnection("DROP TABLE grams_data")},
+        {"counts table gone", true, throughAnotherConnection("DROP TABLE gram_counts")},
+        {"entries table gone", true, throughAnotherConnection("DROP TABLE entries")},
+        {"a page of random bytes", false, [](const fs::path& file) { overwritePage(file, 1); }},
+        {"another page of random bytes", false, [](const fs::path& file) { overwritePage(file, 2); }},
+        {"cut short", false, [](const fs::path& file) { fs::resize_file(file, 4096 * 2); }},
+        {"not a database", false,
+         [](const fs::path& file) {
+             std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(8192, 'x');
+         }},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.label);
+        ShopFolder shop;
+        shop.open();
+        shop.addProducts(kShopNames);
+        shop.openIndex();
+        if (damage.whileOpen) {
+            damage.apply(shop.indexFile());
+        } else {
+            shop.close();
+            damage.apply(shop.indexFile());
+            shop.open();
+        }
+        shop.expectListingsMatchTheTable(kSearchedTexts);
+        shop.products().waitForSearchIndex();
+        EXPECT_TRUE(isIndexOpen(shop.db()));
+        EXPECT_FALSE(shop.products().searchIndexProgress());
+        shop.expectListingsMatchTheTable(kSearchedTexts);
+    }
+}
+
+TEST(ProductSearchIndexFile, ChangesThatLeftNoAuditRowHaveTheIndexBuiltAgain) {
+    struct Change {
+        const char* label;
+        std::function<void(ShopFolder&)> apply;  // with the program closed
+    };
+    const auto pastTheProgram = [](const char* sql) {
+        return [sql](ShopFolder& shop) { SqliteConnection((shop.dataFolder() / "kavro.db").string()).exec(sql); };
+    };
+    const std::vector<Change> changes = {
+        {"renamed by another program", pastTheProgram("UPDATE products SET name = 'Простокваша' WHERE name = 'Кефир'")},
+        {"archived by another program", pastTheProgram("UPDATE products SET archived = 1 WHERE name = 'Сыр'")},
+        {"a barcode given by another program", pastTheProgram("UPDATE products SET barcode = '4607' WHERE id = 1")},
+        // The same count, highest id and last audit row.
+        {"a product replaced under its id", pastTheProgram("DELETE FROM products WHERE name = 'Хлеб'; "
+                                                           "INSERT INTO products (id, name) SELECT 6, 'Простокваша'")},
+        {"the index of another shop with as many products and audit rows",
+         [](ShopFolder& shop) {
+             const fs::path copy = shop.dataFolder().parent_path() / "index-of-another-shop.db";
+             fs::copy_file(shop.indexFile(), copy);
+             fs::remove_all(shop.dataFolder());
+             shop.open();
+             std::vector<std::string> others = kShopNames;
+             others[2] = "Простокваша";
+             shop.addProducts(others);
+             shop.close();
+             fs::remove_all(shop.cacheFolder());
+             fs::create_directories(shop.cacheFolder());
+             fs::copy_file(copy, shop.indexFile());
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.label);
+        ShopFolder shop;
+        shop.open();
+        shop.addProducts(kShopNames);
+        shop.openIndex();
+        shop.close();
+        change.apply(shop);
+        shop.open();
+        const std::vector<std::string> texts = {"", "кеф", "простокваша", "сыр", "хлеб", "4607", "_"};
+        shop.products().listProductsPage(false, "", 0, 1);
+        shop.products().waitForSearchIndex();
+        EXPECT_TRUE(isIndexOpen(shop.db()));
+        shop.expectListingsMatchTheTable(texts);
+    }
+}
+
+TEST(ProductSearchIndexFile, WithoutAWritableCacheTheProgramListsAndSellsFromTheTable) {
+    struct Blocked {
+        const char* label;
+        std::function<void(ShopFolder&)> apply;
+    };
+    const auto fileAt = [](const fs::path& path) { std::ofstream(path) << "x"; };
+    const std::vector<Blocked> cases = {
+        {"a file where the cache folder should be",
+         [&](ShopFolder& shop) {
+             fs::remove_all(shop.cacheFolder());
+             fileAt(shop.cacheFolder());
+         }},
+        {"a folder where the index should be",
+         [](ShopFolder& shop) { fs::create_directories(shop.indexFile() / "x"); }},
+        {"a folder where the index is built",
+         [](ShopFolder& shop) { fs::create_directories(shop.indexFile().string() + ".building/x"); }},
+    };
+    for (const Blocked& blocked : cases) {
+        SCOPED_TRACE(blocked.label);
+        ShopFolder shop;
+        shop.open();
+        shop.addProducts(kShopNames);
+        shop.close();
+        fs::create_directories(shop.cacheFolder());
+        blocked.apply(shop);
+        shop.open();
+        shop.expectListingsMatchTheTable(kSearchedTexts);
+        shop.products().waitForSearchIndex();
+        EXPECT_FALSE(isIndexOpen(shop.db()));
+        EXPECT_FALSE(shop.products().searchIndexProgress());
+        ProductInput input;
+        input.name = "Ряженка";
+        EXPECT_NO_THROW(shop.products().saveProduct(input));
+        shop.expectListingsMatchTheTable({"", "ряж"});
+    }
+}
+
+TEST(ProductSearchIndexFile, ARestoreDuringABuildStopsItAndTheRestoredFileGetsItsOwn) {
+    ShopFolder shop;
+    shop.open();
+    // Enough products for the build to be under way when the restore comes.
+    shop.db().exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+        "INSERT INTO products (name, barcode) SELECT 'Товар ' || i, '46' || i FROM n");
+    shop.addProducts({"Кефир"});
+    const std::string backup = shop.repository().backups().createBackup();
+    shop.db().exec("UPDATE products SET name = 'Ряженка' WHERE name = 'Кефир'");
+
+    shop.products().listProductsPage(false, "ряж", 0, 5);
+    if (const std::optional<int> progress = shop.products().searchIndexProgress()) {
+        EXPECT_GE(*progress, 0);
+        EXPECT_LT(*progress, 100);
+    }
+    shop.repository().backups().restoreBackup(backup);
+    shop.expectListingsMatchTheTable({"кеф", "ряж", "товар 1999"});
+    shop.products().waitForSearchIndex();
+    EXPECT_TRUE(isIndexOpen(shop.db()));
+    EXPECT_FALSE(shop.products().searchIndexProgress());
+    shop.expectListingsMatchTheTable({"кеф", "ряж", "товар 1999", "4619"});
+    EXPECT_EQ(shop.products().listProductsPage(false, "", 0, 1).total, 20001);
 }
 
 }  // namespace

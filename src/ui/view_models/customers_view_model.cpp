@@ -31,7 +31,8 @@ void CustomersViewModel::load() {
     reads_.run(
         this,
         [search](KavroRepository& repository) {
-            return CustomerList{repository.customers().listCustomers(search), repository.customers().customerDebtTotal()};
+            return CustomerList{repository.customers().listCustomers(search),
+                                repository.customers().customerDebtTotal()};
         },
         [this, number](CustomerList list) {
             // A keystroke that came later has its own load on the way.

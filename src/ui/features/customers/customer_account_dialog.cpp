@@ -49,9 +49,8 @@ CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, Sess
     receive->setProperty("filled", true);
     auto* close = new QPushButton(QStringLiteral("Закрыть"));
     close->setObjectName(QStringLiteral("customerAccountClose"));
-    connect(edit, &QPushButton::clicked, this, [this] {
-        guarded(this, [this] { openDialog(this, new CustomerDialog(customers_, customer_, this)); });
-    });
+    connect(edit, &QPushButton::clicked, this,
+            [this] { guarded(this, [this] { openDialog(this, new CustomerDialog(customers_, customer_, this)); }); });
     connect(receive, &QPushButton::clicked, this, [this] {
         guarded(this, [this] { openDialog(this, new CustomerPaymentDialog(customers_, session_, customer_, this)); });
     });
@@ -66,8 +65,9 @@ CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, Sess
     scroll->setWidget(scrolled);
     scroll->setMinimumHeight(380);
     scroll->setObjectName(QStringLiteral("accountScroll"));
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#accountScroll, QScrollArea#accountScroll > QWidget > QWidget "
-                                         "{ background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea#accountScroll, QScrollArea#accountScroll > QWidget > QWidget "
+                       "{ background: transparent; }"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);

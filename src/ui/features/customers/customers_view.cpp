@@ -45,10 +45,12 @@ CustomersView::CustomersView(ServiceRegistry& registry, QWidget* parent)
 
     search_->setObjectName(QStringLiteral("customerSearchField"));
     search_->setPlaceholderText(QStringLiteral("Поиск по имени или телефону"));
-    search_->addAction(AppIcons::icon(AppIcons::Kind::search, AppTheme::onSurfaceVariant()), QLineEdit::LeadingPosition);
+    search_->addAction(AppIcons::icon(AppIcons::Kind::search, AppTheme::onSurfaceVariant()),
+                       QLineEdit::LeadingPosition);
     search_->setText(QString::fromStdString(customers_.search()));
-    connect(search_, &QLineEdit::textChanged, this,
-            [this](const QString& text) { guarded(this, [this, &text] { customers_.setSearch(text.toStdString()); }); });
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        guarded(this, [this, &text] { customers_.setSearch(text.toStdString()); });
+    });
 
     list_->setObjectName(QStringLiteral("customersList"));
     list_->setModel(model_);
@@ -82,7 +84,7 @@ CustomersView::CustomersView(ServiceRegistry& registry, QWidget* parent)
 
 void CustomersView::refresh() {
     const Money debt = customers_.debtTotal();
-    header_->setSubtitle(customers_.loading() ? QStringLiteral("Загрузка…")
+    header_->setSubtitle(customers_.loading()  ? QStringLiteral("Загрузка…")
                          : debt != Money::zero ? QStringLiteral("Покупатели должны ") + moneyText(debt)
                                                : QStringLiteral("Долгов нет"));
     model_->setCustomers(customers_.customers());

@@ -17,6 +17,7 @@
 #include "ui/core/platform/url_opener.h"
 #include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/background_reads.h"
+#include "ui/view_models/finance_view_model.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/reports_view_model.h"
@@ -76,6 +77,10 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     objects->admin_ = std::make_unique<AdminViewModel>(*objects->repository_);
     objects->admin_->load();
 
+    step = "FinanceViewModel::load";
+    objects->finance_ = std::make_unique<FinanceViewModel>(*objects->repository_, *objects->reads_);
+    objects->finance_->load();
+
     step = "SessionViewModel";
     objects->session_ = std::make_unique<SessionViewModel>(*objects->repository_);
     step = "PosViewModel";
@@ -98,6 +103,7 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     registry.provide(*objects->pos_);
     registry.provide(*objects->reports_);
     registry.provide(*objects->admin_);
+    registry.provide(*objects->finance_);
     registry.provide(*platform.directories);
     registry.provide(*platform.printing);
     registry.provide(*platform.urls);

@@ -11,6 +11,7 @@ namespace kavro {
 class AdminViewModel;
 class BackgroundReads;
 class DatabaseService;
+class FinanceViewModel;
 class FormPrintService;
 class InventoryViewModel;
 class KavroRepository;
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<InventoryViewModel> inventory_;
     std::unique_ptr<ReportsViewModel> reports_;
     std::unique_ptr<AdminViewModel> admin_;
+    std::unique_ptr<FinanceViewModel> finance_;
     std::unique_ptr<SessionViewModel> session_;
     std::unique_ptr<PosViewModel> pos_;
     ServiceRegistry registry_;

@@ -6,6 +6,7 @@
 #include "ui/core/widgets/page_header.h"
 #include "ui/features/dashboard/dashboard_view.h"
 #include "ui/features/employees/employees_view.h"
+#include "ui/features/finance/finance_view.h"
 #include "ui/features/pos/pos_view.h"
 #include "ui/features/products/products_view.h"
 #include "ui/features/reports/reports_view.h"
@@ -45,10 +46,12 @@ QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegi
         case ShellDestination::Page::stock:
         case ShellDestination::Page::suppliers:
         case ShellDestination::Page::customers:
-        case ShellDestination::Page::finance:
         case ShellDestination::Page::taxes:
         case ShellDestination::Page::settings:
             page = titleOnlyPage(destination);
+            break;
+        case ShellDestination::Page::finance:
+            page = new FinanceView(registry);
             break;
         case ShellDestination::Page::employees:
             page = new EmployeesView(registry);

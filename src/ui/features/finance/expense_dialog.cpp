@@ -1,0 +1,159 @@
+#include "ui/features/finance/expense_dialog.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/errors/format_exception.h"
+#include "core/time/app_clock.h"
+#include "ui/core/formatters/formatters.h"
+#include "ui/core/widgets/column_scroll_area.h"
+#include "ui/core/widgets/date_picker_dialog.h"
+#include "ui/core/widgets/dialog_opener.h"
+#include "ui/core/widgets/dialog_rows.h"
+#include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/heading_label.h"
+#include "ui/core/widgets/segmented_selector.h"
+#include "ui/core/widgets/text_labels.h"
+#include "ui/view_models/finance_view_model.h"
+
+namespace kavro {
+
+namespace {
+
+QLineEdit* field(const char* name) {
+    auto* edit = new QLineEdit;
+    edit->setObjectName(QString::fromLatin1(name));
+    return edit;
+}
+
+// A field's own refusal, under it; hidden while there is none.
+QLabel* errorLine(const char* name) {
+    QLabel* label = errorHint(QString(), QString::fromLatin1(name));
+    label->hide();
+    return label;
+}
+
+}  // namespace
+
+ExpenseDialog::ExpenseDialog(FinanceViewModel& finance, std::int64_t employeeId, QWidget* parent)
+    : QDialog(parent),
+      finance_(finance),
+      employeeId_(employeeId),
+      spentAt_(AppClock().now()),
+      category_(new QComboBox),
+      amount_(field("expenseAmountField")),
+      amountError_(errorLine("expenseAmountError")),
+      method_(new SegmentedSelector),
+      counterparty_(field("expenseCounterpartyField")),
+      document_(field("expenseDocumentField")),
+      note_(field("expenseNoteField")),
+      date_(new QLabel) {
+    setObjectName(QStringLiteral("expenseDialog"));
+    const QString title = QStringLiteral("Расход магазина");
+    setWindowTitle(title);
+
+    category_->setObjectName(QStringLiteral("expenseCategoryField"));
+    category_->setPlaceholderText(QStringLiteral("Выберите статью"));
+    for (const ExpenseCategory& category : finance_.categories()) {
+        category_->addItem(QString::fromStdString(category.name()), QVariant::fromValue(category.id()));
+    }
+    category_->setCurrentIndex(-1);
+    amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    method_->setObjectName(QStringLiteral("expenseMethod"));
+    method_->addSegment(QStringLiteral("cash"), QStringLiteral("Наличные"), AppIcons::Kind::banknotes);
+    method_->addSegment(QStringLiteral("bank"), QStringLiteral("Со счёта"), AppIcons::Kind::wallet);
+    method_->addSegment(QStringLiteral("card"), QStringLiteral("Картой"), AppIcons::Kind::card);
+    date_->setObjectName(QStringLiteral("expenseDateLine"));
+    auto* change = new QPushButton(QStringLiteral("Изменить"));
+    change->setObjectName(QStringLiteral("expenseDateButton"));
+    change->setProperty("flat", true);
+    change->setAutoDefault(false);
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(date_);
+    dateRow->addWidget(change);
+    dateRow->addStretch(1);
+
+    auto* body = new QWidget;
+    auto* fields = new QVBoxLayout(body);
+    fields->setContentsMargins(0, 0, 8, 0);
+    fields->setSpacing(6);
+    fields->addWidget(textLabel(QStringLiteral("Статья расхода"), {}));
+    fields->addWidget(category_);
+    fields->addSpacing(4);
+    fields->addWidget(textLabel(QStringLiteral("Сумма"), {}));
+    fields->addWidget(amount_);
+    fields->addWidget(amountError_);
+    fields->addSpacing(4);
+    fields->addWidget(method_);
+    fields->addSpacing(4);
+    fields->addWidget(textLabel(QStringLiteral("Кому платим"), {}));
+    fields->addWidget(counterparty_);
+    fields->addSpacing(4);
+    fields->addWidget(textLabel(QStringLiteral("Документ"), {}));
+    fields->addWidget(document_);
+    fields->addWidget(hintLabel(QStringLiteral("Счёт, чек или акт — понадобится бухгалтеру")));
+    fields->addSpacing(4);
+    fields->addWidget(textLabel(QStringLiteral("Комментарий"), {}));
+    fields->addWidget(note_);
+    fields->addSpacing(4);
+    fields->addLayout(dateRow);
+    fields->addStretch(1);
+    auto* scroll = new ColumnScrollArea(body);
+
+    auto* cancel = new QPushButton(QStringLiteral("Отмена"));
+    cancel->setObjectName(QStringLiteral("expenseCancel"));
+    auto* save = new QPushButton(QStringLiteral("Записать"));
+    save->setObjectName(QStringLiteral("expenseRecordButton"));
+    save->setProperty("filled", true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(12);
+    layout->addWidget(new HeadingLabel(title, 1.3));
+    layout->addWidget(scroll, 1);
+    layout->addLayout(actionRow({cancel, save}));
+    resize(440, std::min(body->sizeHint().height() + 140, 640));
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, [this] { guarded(this, [this] { record(); }); });
+    connect(change, &QPushButton::clicked, this, [this] { guarded(this, [this] { pickDate(); }); });
+    showDate();
+}
+
+void ExpenseDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    amount_->setFocus();
+}
+
+void ExpenseDialog::showDate() { date_->setText(QStringLiteral("Дата: ") + dateText(spentAt_)); }
+
+void ExpenseDialog::pickDate() {
+    const QDate today = calendarDate(AppClock().now());
+    openDialog(this, new DatePickerDialog(calendarDate(spentAt_), QDate(2020, 1, 1), today, this),
+               [this](DatePickerDialog& picker) {
+                   spentAt_ = midnightOf(picker.date());
+                   showDate();
+               });
+}
+
+void ExpenseDialog::record() {
+    if (category_->currentIndex() < 0) throw FormatException("Выберите статью расхода");
+    // A slip in the amount is named under the field, never recorded as some other sum.
+    const std::optional<Money> amount = typedMoney(amount_->text());
+    amountError_->setText(amount ? QString() : QStringLiteral("Введите сумму числом"));
+    amountError_->setVisible(!amount);
+    if (!amount) return;
+    finance_.addExpense(*amount, category_->currentData().toLongLong(), counterparty_->text().toStdString(),
+                        document_->text().toStdString(), employeeId_, note_->text().toStdString(),
+                        method_->value().toStdString(), spentAt_);
+    // The message belongs to the page's window, which stays once this dialog is gone.
+    QWidget* page = parentWidget() != nullptr ? parentWidget() : this;
+    accept();
+    showSuccess(page, QStringLiteral("Расход записан"));
+}
+
+}  // namespace kavro

@@ -22,6 +22,7 @@
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/reports_view_model.h"
 #include "ui/view_models/session_view_model.h"
+#include "ui/view_models/taxes_view_model.h"
 
 namespace kavro {
 
@@ -81,6 +82,10 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     objects->finance_ = std::make_unique<FinanceViewModel>(*objects->repository_, *objects->reads_);
     objects->finance_->load();
 
+    step = "TaxesViewModel::load";
+    objects->taxes_ = std::make_unique<TaxesViewModel>(*objects->repository_, *objects->reads_);
+    objects->taxes_->load();
+
     step = "SessionViewModel";
     objects->session_ = std::make_unique<SessionViewModel>(*objects->repository_);
     step = "PosViewModel";
@@ -104,6 +109,7 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     registry.provide(*objects->reports_);
     registry.provide(*objects->admin_);
     registry.provide(*objects->finance_);
+    registry.provide(*objects->taxes_);
     registry.provide(*platform.directories);
     registry.provide(*platform.printing);
     registry.provide(*platform.urls);

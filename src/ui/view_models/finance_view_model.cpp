@@ -78,8 +78,7 @@ void FinanceViewModel::setPeriod(Instant start, Instant end) {
 
 std::int64_t FinanceViewModel::addExpense(Money amount, std::int64_t categoryId, const std::string& counterparty,
                                           const std::string& documentNumber, std::int64_t employeeId,
-                                          const std::string& note, const std::string& paymentMethod,
-                                          Instant spentAt) {
+                                          const std::string& note, const std::string& paymentMethod, Instant spentAt) {
     const std::int64_t id = repository_.expenses().addExpense(amount, categoryId, counterparty, documentNumber,
                                                               employeeId, note, paymentMethod, spentAt);
     load();

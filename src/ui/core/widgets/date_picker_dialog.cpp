@@ -23,8 +23,8 @@ DatePickerDialog::DatePickerDialog(QDate chosen, QDate earliest, QDate latest, Q
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(calendar_);
-    layout->addLayout(new DialogButtons(*this, QStringLiteral("Отмена"), "dateCancel", QStringLiteral("Выбрать"),
-                                        "dateApply"));
+    layout->addLayout(
+        new DialogButtons(*this, QStringLiteral("Отмена"), "dateCancel", QStringLiteral("Выбрать"), "dateApply"));
 }
 
 QDate DatePickerDialog::date() const { return calendar_->selectedDate(); }

@@ -1,7 +1,6 @@
 #include "ui/features/finance/expense_dialog.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,11 +10,11 @@
 #include "core/time/app_clock.h"
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/widgets/column_scroll_area.h"
-#include "ui/core/widgets/date_picker_dialog.h"
-#include "ui/core/widgets/dialog_opener.h"
+#include "ui/core/widgets/date_choice.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
+#include "ui/core/widgets/money_field.h"
 #include "ui/core/widgets/segmented_selector.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/view_models/finance_view_model.h"
@@ -30,28 +29,19 @@ QLineEdit* field(const char* name) {
     return edit;
 }
 
-// A field's own refusal, under it; hidden while there is none.
-QLabel* errorLine(const char* name) {
-    QLabel* label = errorHint(QString(), QString::fromLatin1(name));
-    label->hide();
-    return label;
-}
-
 }  // namespace
 
 ExpenseDialog::ExpenseDialog(FinanceViewModel& finance, std::int64_t employeeId, QWidget* parent)
     : QDialog(parent),
       finance_(finance),
       employeeId_(employeeId),
-      spentAt_(AppClock().now()),
       category_(new QComboBox),
-      amount_(field("expenseAmountField")),
-      amountError_(errorLine("expenseAmountError")),
+      amount_(new MoneyField(QStringLiteral("expenseAmountField"))),
       method_(new SegmentedSelector),
       counterparty_(field("expenseCounterpartyField")),
       document_(field("expenseDocumentField")),
       note_(field("expenseNoteField")),
-      date_(new QLabel) {
+      date_(new DateChoice(QStringLiteral("Дата: "), AppClock().now())) {
     setObjectName(QStringLiteral("expenseDialog"));
     const QString title = QStringLiteral("Расход магазина");
     setWindowTitle(title);
@@ -62,20 +52,10 @@ ExpenseDialog::ExpenseDialog(FinanceViewModel& finance, std::int64_t employeeId,
         category_->addItem(QString::fromStdString(category.name()), QVariant::fromValue(category.id()));
     }
     category_->setCurrentIndex(-1);
-    amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     method_->setObjectName(QStringLiteral("expenseMethod"));
     method_->addSegment(QStringLiteral("cash"), QStringLiteral("Наличные"), AppIcons::Kind::banknotes);
     method_->addSegment(QStringLiteral("bank"), QStringLiteral("Со счёта"), AppIcons::Kind::wallet);
     method_->addSegment(QStringLiteral("card"), QStringLiteral("Картой"), AppIcons::Kind::card);
-    date_->setObjectName(QStringLiteral("expenseDateLine"));
-    auto* change = new QPushButton(QStringLiteral("Изменить"));
-    change->setObjectName(QStringLiteral("expenseDateButton"));
-    change->setProperty("flat", true);
-    change->setAutoDefault(false);
-    auto* dateRow = new QHBoxLayout;
-    dateRow->addWidget(date_);
-    dateRow->addWidget(change);
-    dateRow->addStretch(1);
 
     auto* body = new QWidget;
     auto* fields = new QVBoxLayout(body);
@@ -86,7 +66,6 @@ ExpenseDialog::ExpenseDialog(FinanceViewModel& finance, std::int64_t employeeId,
     fields->addSpacing(4);
     fields->addWidget(textLabel(QStringLiteral("Сумма"), {}));
     fields->addWidget(amount_);
-    fields->addWidget(amountError_);
     fields->addSpacing(4);
     fields->addWidget(method_);
     fields->addSpacing(4);
@@ -100,7 +79,7 @@ ExpenseDialog::ExpenseDialog(FinanceViewModel& finance, std::int64_t employeeId,
     fields->addWidget(textLabel(QStringLiteral("Комментарий"), {}));
     fields->addWidget(note_);
     fields->addSpacing(4);
-    fields->addLayout(dateRow);
+    fields->addWidget(date_);
     fields->addStretch(1);
     auto* scroll = new ColumnScrollArea(body);
 
@@ -120,8 +99,6 @@ ExpenseDialog::ExpenseDialog(FinanceViewModel& finance, std::int64_t employeeId,
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, [this] { guarded(this, [this] { record(); }); });
-    connect(change, &QPushButton::clicked, this, [this] { guarded(this, [this] { pickDate(); }); });
-    showDate();
 }
 
 void ExpenseDialog::showEvent(QShowEvent* event) {
@@ -129,27 +106,13 @@ void ExpenseDialog::showEvent(QShowEvent* event) {
     amount_->setFocus();
 }
 
-void ExpenseDialog::showDate() { date_->setText(QStringLiteral("Дата: ") + dateText(spentAt_)); }
-
-void ExpenseDialog::pickDate() {
-    const QDate today = calendarDate(AppClock().now());
-    openDialog(this, new DatePickerDialog(calendarDate(spentAt_), QDate(2020, 1, 1), today, this),
-               [this](DatePickerDialog& picker) {
-                   spentAt_ = midnightOf(picker.date());
-                   showDate();
-               });
-}
-
 void ExpenseDialog::record() {
     if (category_->currentIndex() < 0) throw FormatException("Выберите статью расхода");
-    // A slip in the amount is named under the field, never recorded as some other sum.
-    const std::optional<Money> amount = typedMoney(amount_->text());
-    amountError_->setText(amount ? QString() : QStringLiteral("Введите сумму числом"));
-    amountError_->setVisible(!amount);
+    const std::optional<Money> amount = amount_->value();
     if (!amount) return;
     finance_.addExpense(*amount, category_->currentData().toLongLong(), counterparty_->text().toStdString(),
                         document_->text().toStdString(), employeeId_, note_->text().toStdString(),
-                        method_->value().toStdString(), spentAt_);
+                        method_->value().toStdString(), date_->chosen());
     // The message belongs to the page's window, which stays once this dialog is gone.
     QWidget* page = parentWidget() != nullptr ? parentWidget() : this;
     accept();

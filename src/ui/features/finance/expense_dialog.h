@@ -3,15 +3,14 @@
 #include <QDialog>
 #include <cstdint>
 
-#include "core/time/period.h"
-
 class QComboBox;
-class QLabel;
 class QLineEdit;
 
 namespace kavro {
 
+class DateChoice;
 class FinanceViewModel;
+class MoneyField;
 class SegmentedSelector;
 
 // "Расход магазина": records one expense of the employee against a category. It closes once the
@@ -21,27 +20,21 @@ class ExpenseDialog : public QDialog {
 public:
     ExpenseDialog(FinanceViewModel& finance, std::int64_t employeeId, QWidget* parent = nullptr);
 
-    Instant spentAt() const { return spentAt_; }
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void pickDate();
-    void showDate();
     void record();
 
     FinanceViewModel& finance_;
     std::int64_t employeeId_;
-    Instant spentAt_;
     QComboBox* category_;
-    QLineEdit* amount_;
-    QLabel* amountError_;
+    MoneyField* amount_;
     SegmentedSelector* method_;
     QLineEdit* counterparty_;
     QLineEdit* document_;
     QLineEdit* note_;
-    QLabel* date_;
+    DateChoice* date_;
 };
 
 }  // namespace kavro

@@ -42,9 +42,8 @@ FinanceView::FinanceView(ServiceRegistry& registry, QWidget* parent)
     add_->setProperty("filled", true);
     connect(period_, &QPushButton::clicked, this, [this] { guarded(this, [this] { pickPeriod(); }); });
     connect(add_, &QPushButton::clicked, this, [this] { guarded(this, [this] { addExpense(); }); });
-    auto* header =
-        new PageHeader(QStringLiteral("Деньги"), QStringLiteral("Расходы магазина и управленческая прибыль"),
-                       {period_, add_});
+    auto* header = new PageHeader(QStringLiteral("Деньги"), QStringLiteral("Расходы магазина и управленческая прибыль"),
+                                  {period_, add_});
 
     progress_->setObjectName(QStringLiteral("financeProgress"));
     progress_->setRange(0, 0);

@@ -10,6 +10,7 @@
 #include "ui/features/pos/pos_view.h"
 #include "ui/features/products/products_view.h"
 #include "ui/features/reports/reports_view.h"
+#include "ui/features/taxes/taxes_view.h"
 
 namespace kavro {
 
@@ -46,12 +47,14 @@ QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegi
         case ShellDestination::Page::stock:
         case ShellDestination::Page::suppliers:
         case ShellDestination::Page::customers:
-        case ShellDestination::Page::taxes:
         case ShellDestination::Page::settings:
             page = titleOnlyPage(destination);
             break;
         case ShellDestination::Page::finance:
             page = new FinanceView(registry);
+            break;
+        case ShellDestination::Page::taxes:
+            page = new TaxesView(registry);
             break;
         case ShellDestination::Page::employees:
             page = new EmployeesView(registry);

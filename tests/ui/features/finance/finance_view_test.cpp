@@ -13,8 +13,8 @@
 #include "data/repositories/expenses/expenses_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/shifts/shifts_repository.h"
-#include "data/services/database/database_service.h"
 #include "data/repositories/till_fixture.h"
+#include "data/services/database/database_service.h"
 #include "report_shop.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/widgets/snack_bar.h"
@@ -53,7 +53,11 @@ protected:
     FinanceView& page() { return *window_->findChild<FinanceView*>(); }
 
     std::int64_t categoryId(const std::string& code) {
-        return repository().database().db().scalar("SELECT id FROM expense_categories WHERE code = ?", {code}).integer();
+        return repository()
+            .database()
+            .db()
+            .scalar("SELECT id FROM expense_categories WHERE code = ?", {code})
+            .integer();
     }
 
     // The profit card's lines, "label = amount".
@@ -126,7 +130,7 @@ TEST_F(FinanceViewTest, TheExpenseDialogRefusesWhatItCannotRecordAndKeepsTheInpu
     choose(dialog, "Аренда");
     type(dialog, "expenseAmountField", "12,5О");
     click(dialog, "expenseRecordButton");
-    auto* amountError = dialog.findChild<QLabel*>("expenseAmountError");
+    auto* amountError = dialog.findChild<QLabel*>("expenseAmountFieldError");
     EXPECT_TRUE(amountError->isVisible());
     EXPECT_EQ(amountError->text(), "Введите сумму числом");
     EXPECT_EQ(expensesStored(), 0);
@@ -183,28 +187,29 @@ TEST_F(FinanceViewTest, ADeleteAsksItsReasonAndAnEmptyOneIsRefused) {
     click(*question, "deleteConfirm");
     EXPECT_EQ(rows().size(), 0);
     EXPECT_EQ(expensesStored(), 0);
-    EXPECT_EQ(repository()
-                  .database()
-                  .db()
-                  .scalar("SELECT reason FROM audit_log WHERE entity_id = ? AND new_value = 'удалён'",
-                          {std::to_string(id)})
-                  .text(),
-              "Записан дважды");
+    EXPECT_EQ(
+        repository()
+            .database()
+            .db()
+            .scalar("SELECT reason FROM audit_log WHERE entity_id = ? AND new_value = 'удалён'", {std::to_string(id)})
+            .text(),
+        "Записан дважды");
 }
 
 TEST_F(FinanceViewTest, TheProfitCardOfAHandBuiltDayAndWhoSeesWhat) {
     start();
     ReportShop shop(repository());
     // Revenue 750,00 and cost 390,00 net of the return; 600,00 came into the drawer and 200,00 left it.
-    repository().expenses().addExpense(rub(50), categoryId("rent"), "", "", shop.adminId, "", "bank",
-                                       AppClock().now());
+    repository().expenses().addExpense(rub(50), categoryId("rent"), "", "", shop.adminId, "", "bank", AppClock().now());
     repository().employees().saveEmployee(std::nullopt, "Вера", {"sell", "view_profit"}, "4821", "cashier");
     repository().employees().saveEmployee(std::nullopt, "Глеб", {"sell", "manage_expenses"}, "5932", "cashier");
     start();
     openFinance();
-    EXPECT_EQ(profitLines(), (QStringList{"Выручка = 750,00 ₽", "Себестоимость проданного = -390,00 ₽",
+    EXPECT_EQ(profitLines(), (QStringList{"Выручка = 750,00 ₽",
+                                          "Себестоимость проданного = -390,00 ₽",
                                           "Валовая прибыль = 360,00 ₽", "Списания = 0,00 ₽",
-                                          "Расходы магазина = -50,00 ₽", "Чистая управленческая прибыль = 310,00 ₽",
+                                          "Расходы магазина = -50,00 ₽",
+                                          "Чистая управленческая прибыль = 310,00 ₽",
                                           "Денежный поток = 400,00 ₽"}));
     EXPECT_TRUE(page().findChild<QPushButton*>("addExpenseButton")->isVisible());
     page().window()->resize(1280, 900);

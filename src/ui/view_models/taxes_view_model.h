@@ -70,8 +70,7 @@ public:
     // The writes: a refusal propagates before anything is reloaded.
     void saveProfile(BusinessForm form, bool hasEmployees, TaxRegime regime);
     void recordContribution(Money amount, const std::string& note, Instant paidAt);
-    void savePatent(Money cost, const std::string& name, const std::string& number, Instant validFrom,
-                    Instant validTo);
+    void savePatent(Money cost, const std::string& name, const std::string& number, Instant validFrom, Instant validTo);
 
     // The income-and-expense book of the period, written off the UI thread as exports/kudir-YYYY-MM.csv
     // (the year and month of the period's first day) beside the database, replacing a file of that

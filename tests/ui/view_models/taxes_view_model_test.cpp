@@ -71,7 +71,8 @@ TEST_F(TaxesViewModelTest, EachRegimeReadsItsOwnFiguresAndARefusedOneStandsInIts
     EXPECT_EQ(income.incomeRegister.size(), 1u);
 
     // A rate with no value in force for the period is refused in the estimate's place alone.
-    db().execute("UPDATE tax_configs SET valid_from = '2027-01-01' WHERE code IN ('usn_income_rate', 'psn_income_limit')");
+    db().execute(
+        "UPDATE tax_configs SET valid_from = '2027-01-01' WHERE code IN ('usn_income_rate', 'psn_income_limit')");
     const TaxFigures& refused = loaded();
     EXPECT_FALSE(refused.usnIncome.value.has_value());
     EXPECT_EQ(refused.usnIncome.refusal,
@@ -111,9 +112,9 @@ TEST_F(TaxesViewModelTest, TheBookIsNamedAfterThePeriodsFirstMonthAndReplacesIts
         Instant first;
         const char* name;
     };
-    for (const Case& c : {Case{localInstant(2026, 1, 1), "kudir-2026-01.csv"},
-                          Case{localInstant(2026, 5, 15), "kudir-2026-05.csv"},
-                          Case{localInstant(2025, 12, 31, 23, 59), "kudir-2025-12.csv"}}) {
+    for (const Case& c :
+         {Case{localInstant(2026, 1, 1), "kudir-2026-01.csv"}, Case{localInstant(2026, 5, 15), "kudir-2026-05.csv"},
+          Case{localInstant(2025, 12, 31, 23, 59), "kudir-2025-12.csv"}}) {
         EXPECT_EQ(TaxesViewModel::bookFileName(c.first), c.name);
     }
 

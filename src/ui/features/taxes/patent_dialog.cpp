@@ -94,9 +94,9 @@ void PatentDialog::setPeriod(Instant validFrom, Instant validTo) {
 }
 
 void PatentDialog::pickPeriod() {
-    openDialog(this,
-               new PeriodPickerDialog(calendarDate(validFrom_), calendarDate(validTo_), this, QDate(2030, 1, 1)),
-               [this](PeriodPickerDialog& picker) { setPeriod(midnightOf(picker.first()), midnightOf(picker.last())); });
+    openDialog(
+        this, new PeriodPickerDialog(calendarDate(validFrom_), calendarDate(validTo_), this, QDate(2030, 1, 1)),
+        [this](PeriodPickerDialog& picker) { setPeriod(midnightOf(picker.first()), midnightOf(picker.last())); });
 }
 
 void PatentDialog::save() {

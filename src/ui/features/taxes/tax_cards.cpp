@@ -164,9 +164,8 @@ QWidget* usnExpense(const Refusable<UsnExpenseEstimate>& estimate) {
                                  : QStringLiteral("К уплате (предварительно)"),
            e.taxMoney(), true);
     if (e.hasLoss()) {
-        made->body()->addWidget(
-            small(QStringLiteral("За период получен убыток. Минимальный налог платится независимо от него."),
-                  "lossNote"));
+        made->body()->addWidget(small(
+            QStringLiteral("За период получен убыток. Минимальный налог платится независимо от него."), "lossNote"));
     }
     if (e.undocumentedCount() > 0) {
         made->body()->addWidget(smallError(QStringLiteral("Расходов без подтверждающего документа: ") +
@@ -174,8 +173,9 @@ QWidget* usnExpense(const Refusable<UsnExpenseEstimate>& estimate) {
                                                QStringLiteral(". Такой расход налоговая может не принять."),
                                            "undocumentedNote"));
     }
-    made->body()->addWidget(small(QStringLiteral("Допустимость конкретного расхода определяет бухгалтер: программа "
-                                                 "видит только свои документы.")));
+    made->body()->addWidget(
+        small(QStringLiteral("Допустимость конкретного расхода определяет бухгалтер: программа "
+                             "видит только свои документы.")));
     return made;
 }
 
@@ -190,7 +190,7 @@ QWidget* calendar(const Refusable<std::vector<TaxDeadline>>& deadlines) {
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 4, 0, 4);
         layout->setSpacing(12);
-        QLabel* icon = left < 0    ? iconLabel(AppIcons::Kind::calendarOff, AppTheme::error())
+        QLabel* icon = left < 0     ? iconLabel(AppIcons::Kind::calendarOff, AppTheme::error())
                        : left <= 14 ? iconLabel(AppIcons::Kind::bell, kOrange)
                                     : iconLabel(AppIcons::Kind::calendar, AppTheme::onSurfaceVariant());
         icon->setObjectName(left < 0     ? QStringLiteral("deadlinePassed")
@@ -213,8 +213,9 @@ QWidget* calendar(const Refusable<std::vector<TaxDeadline>>& deadlines) {
         }
         made->body()->addWidget(row);
     }
-    made->body()->addWidget(small(QStringLiteral("Сроки приведены по общим правилам и без учёта праздничных дней и "
-                                                 "региональных особенностей — сверьтесь с бухгалтером.")));
+    made->body()->addWidget(
+        small(QStringLiteral("Сроки приведены по общим правилам и без учёта праздничных дней и "
+                             "региональных особенностей — сверьтесь с бухгалтером.")));
     return made;
 }
 
@@ -279,8 +280,8 @@ QWidget* patents(const Refusable<std::vector<PatentStatus>>& patents, std::funct
 QWidget* income(const std::vector<IncomeRegisterRow>& rows, std::function<void()> action) {
     TitledCard* made = card(QStringLiteral("Доходы по дням (кассовый метод)"), "incomeCard");
     cardButton(made, QStringLiteral("КУДиР в CSV"), "exportBookButton", AppIcons::Kind::download, std::move(action));
-    made->body()->addWidget(small(
-        QStringLiteral("Безналичные суммы указаны по дате продажи — сверьте с датой зачисления в банковской выписке.")));
+    made->body()->addWidget(small(QStringLiteral(
+        "Безналичные суммы указаны по дате продажи — сверьте с датой зачисления в банковской выписке.")));
     line(made);
     if (rows.empty()) {
         made->addEmptyText(QStringLiteral("За период доходов нет"));

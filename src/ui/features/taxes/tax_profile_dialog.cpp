@@ -48,7 +48,8 @@ TaxProfileDialog::TaxProfileDialog(TaxesViewModel& taxes, QWidget* parent)
     auto* group = new QButtonGroup(this);
     psn_ = regimeRow(layout, group, QStringLiteral("Патент (ПСН)"), "psnRegime");
     usnIncome_ = regimeRow(layout, group, QStringLiteral("УСН «Доходы»"), "usnIncomeRegime");
-    usnIncomeExpense_ = regimeRow(layout, group, QStringLiteral("УСН «Доходы минус расходы»"), "usnIncomeExpenseRegime");
+    usnIncomeExpense_ =
+        regimeRow(layout, group, QStringLiteral("УСН «Доходы минус расходы»"), "usnIncomeExpenseRegime");
     QLabel* subtitle = hintLabel(QStringLiteral("Регистр расходов — в следующей версии; доходная часть уже готовится"));
     subtitle->setContentsMargins(26, 0, 0, 0);
     layout->addWidget(subtitle);

@@ -116,8 +116,8 @@ void TaxesView::refresh() {
         } else {
             column->addWidget(TaxCards::disclaimer());
             if (regime == TaxRegime::usnIncome) {
-                column->addWidget(TaxCards::usnIncome(figures->usnIncome, profile.hasEmployees(),
-                                                      [this] { openContribution(); }));
+                column->addWidget(
+                    TaxCards::usnIncome(figures->usnIncome, profile.hasEmployees(), [this] { openContribution(); }));
             }
             if (regime == TaxRegime::usnIncomeExpense) column->addWidget(TaxCards::usnExpense(figures->usnExpense));
             if (QWidget* calendar = TaxCards::calendar(figures->calendar)) column->addWidget(calendar);

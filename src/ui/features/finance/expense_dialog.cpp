@@ -16,7 +16,6 @@
 #include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/money_field.h"
 #include "ui/core/widgets/segmented_selector.h"
-#include "ui/core/widgets/text_labels.h"
 #include "ui/view_models/finance_view_model.h"
 
 namespace kavro {
@@ -61,23 +60,14 @@ ExpenseDialog::ExpenseDialog(FinanceViewModel& finance, std::int64_t employeeId,
     auto* fields = new QVBoxLayout(body);
     fields->setContentsMargins(0, 0, 8, 0);
     fields->setSpacing(6);
-    fields->addWidget(textLabel(QStringLiteral("Статья расхода"), {}));
-    fields->addWidget(category_);
-    fields->addSpacing(4);
-    fields->addWidget(textLabel(QStringLiteral("Сумма"), {}));
-    fields->addWidget(amount_);
+    addLabelled(fields, QStringLiteral("Статья расхода"), category_);
+    addLabelled(fields, QStringLiteral("Сумма"), amount_);
     fields->addSpacing(4);
     fields->addWidget(method_);
-    fields->addSpacing(4);
-    fields->addWidget(textLabel(QStringLiteral("Кому платим"), {}));
-    fields->addWidget(counterparty_);
-    fields->addSpacing(4);
-    fields->addWidget(textLabel(QStringLiteral("Документ"), {}));
-    fields->addWidget(document_);
-    fields->addWidget(hintLabel(QStringLiteral("Счёт, чек или акт — понадобится бухгалтеру")));
-    fields->addSpacing(4);
-    fields->addWidget(textLabel(QStringLiteral("Комментарий"), {}));
-    fields->addWidget(note_);
+    addLabelled(fields, QStringLiteral("Кому платим"), counterparty_);
+    addLabelled(fields, QStringLiteral("Документ"), document_,
+                QStringLiteral("Счёт, чек или акт — понадобится бухгалтеру"));
+    addLabelled(fields, QStringLiteral("Комментарий"), note_);
     fields->addSpacing(4);
     fields->addWidget(date_);
     fields->addStretch(1);

@@ -10,7 +10,6 @@
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/money_field.h"
-#include "ui/core/widgets/text_labels.h"
 #include "ui/view_models/taxes_view_model.h"
 
 namespace kavro {
@@ -37,12 +36,12 @@ ContributionDialog::ContributionDialog(TaxesViewModel& taxes, QWidget* parent)
     layout->setSpacing(6);
     layout->addWidget(new HeadingLabel(title, 1.3));
     layout->addSpacing(6);
-    layout->addWidget(textLabel(QStringLiteral("Сумма"), {}));
-    layout->addWidget(amount_);
-    layout->addSpacing(4);
-    layout->addWidget(textLabel(QStringLiteral("Комментарий"), {}));
-    layout->addWidget(note_);
-    layout->addWidget(hintLabel(QStringLiteral("Например: фиксированный взнос за 3 квартал")));
+    auto* fields = new QVBoxLayout;
+    fields->setSpacing(6);
+    addLabelled(fields, QStringLiteral("Сумма"), amount_);
+    addLabelled(fields, QStringLiteral("Комментарий"), note_,
+                QStringLiteral("Например: фиксированный взнос за 3 квартал"));
+    layout->addLayout(fields);
     layout->addSpacing(4);
     layout->addWidget(paidAt_);
     layout->addSpacing(8);

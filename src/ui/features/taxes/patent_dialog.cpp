@@ -14,7 +14,6 @@
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/money_field.h"
-#include "ui/core/widgets/text_labels.h"
 #include "ui/features/reports/period_picker_dialog.h"
 #include "ui/view_models/taxes_view_model.h"
 
@@ -60,14 +59,12 @@ PatentDialog::PatentDialog(TaxesViewModel& taxes, QWidget* parent)
     layout->setSpacing(6);
     layout->addWidget(new HeadingLabel(title, 1.3));
     layout->addSpacing(6);
-    layout->addWidget(textLabel(QStringLiteral("Вид деятельности"), {}));
-    layout->addWidget(name_);
-    layout->addSpacing(4);
-    layout->addWidget(textLabel(QStringLiteral("Номер патента"), {}));
-    layout->addWidget(number_);
-    layout->addSpacing(4);
-    layout->addWidget(textLabel(QStringLiteral("Стоимость патента"), {}));
-    layout->addWidget(cost_);
+    auto* fields = new QVBoxLayout;
+    fields->setSpacing(6);
+    addLabelled(fields, QStringLiteral("Вид деятельности"), name_);
+    addLabelled(fields, QStringLiteral("Номер патента"), number_);
+    addLabelled(fields, QStringLiteral("Стоимость патента"), cost_);
+    layout->addLayout(fields);
     layout->addSpacing(4);
     layout->addLayout(periodRow);
     layout->addSpacing(8);

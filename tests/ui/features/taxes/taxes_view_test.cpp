@@ -165,8 +165,7 @@ TEST_F(TaxesViewTest, APatentOfOneDayOrWithAnUnreadableCostIsRefusedAndAGoodOneI
     start();
     tax().saveProfile(BusinessForm::ip, false, TaxRegime::psn);
     TaxesView& taxes = openTaxes();
-    EXPECT_EQ(labelText("patentsCard", "cardNote"),
-              "Добавьте патент, чтобы вести книгу доходов и следить за лимитом.");
+    EXPECT_EQ(labelText("patentsCard", "cardNote"), "Добавьте патент, чтобы вести книгу доходов и следить за лимитом.");
 
     auto& dialog = dialogAfter<PatentDialog>("addPatentButton");
     type(dialog, "patentNameField", "Розничная торговля");
@@ -199,7 +198,8 @@ TEST_F(TaxesViewTest, APatentOfOneDayOrWithAnUnreadableCostIsRefusedAndAGoodOneI
     EXPECT_EQ(page().findChild<PatentDialog*>(), nullptr);
     EXPECT_EQ(db().scalar("SELECT cost_minor FROM patents").integer(), 3600000);
     EXPECT_EQ(labelText("patentsCard", "patentName"), "Розничная торговля · 7701-24");
-    EXPECT_EQ(labelText("patentsCard", "patentLimitText"), "Использовано 0.0 % лимита 60 000 000,00 ₽");
+    EXPECT_EQ(labelText("patentsCard", "patentLimitText"),
+              "Использовано 0.0 % лимита 60 000 000,00 ₽");
     taxes.window()->resize(1280, 1000);
     settle();
     saveScreenshot(*taxes.window(), "taxes-psn-1280");

@@ -11,6 +11,7 @@
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/tax/tax_service.h"
 #include "data/services/database/database_service.h"
+#include "domain/tax/tax_calendar.h"
 #include "ui/view_models/background_reads.h"
 
 namespace kavro {
@@ -40,8 +41,17 @@ TaxFigures readFigures(TaxService& tax, Instant first, Instant last) {
     if (regime == TaxRegime::usnIncomeExpense) {
         figures.usnExpense = refusable([&] { return tax.usnExpenseEstimate(first, last); });
     }
-    figures.calendar = refusable([&] { return tax.calendar(); });
-    if (regime == TaxRegime::psn) figures.patents = refusable([&] { return tax.patentStatuses(); });
+    if (regime == TaxRegime::psn) {
+        // The calendar of patents is built from the patents read once here, not read again.
+        figures.patents = refusable([&] { return tax.patentStatuses(); });
+        figures.calendar.refusal = figures.patents.refusal;
+        if (figures.patents.value) {
+            const int year = localTime(AppClock().now()).tm_year + 1900;
+            figures.calendar.value = taxCalendar(year, figures.profile, *figures.patents.value);
+        }
+    } else {
+        figures.calendar = refusable([&] { return tax.calendar(); });
+    }
     figures.incomeRegister = tax.incomeRegister(first, last);
     return figures;
 }

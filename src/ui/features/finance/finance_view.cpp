@@ -73,6 +73,8 @@ void FinanceView::refresh() {
     const bool canManage = can(EmployeePermissions::manageExpenses);
     add_->setVisible(canManage);
     const std::optional<ProfitReport>& report = finance_.report();
+    // The dialog offers the categories of the first load.
+    add_->setEnabled(report.has_value());
     const bool failed = !finance_.loadError().empty();
     progress_->setVisible(!report && !failed);
     scroll_->setVisible(report.has_value() || failed);

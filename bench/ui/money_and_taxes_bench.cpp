@@ -3,6 +3,7 @@
 // against the tax service's and the expenses repository's own calls for the same figures.
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <cstdlib>
 
 #include <benchmark/benchmark.h>
@@ -27,6 +28,35 @@ QCoreApplication& application() {
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     return app;
+}
+
+// Blocks in an event loop until the reads are delivered; waitIdle polls the event queue instead,
+// which keeps this thread busy and takes processor time from the worker on a loaded machine.
+void untilIdle(BackgroundReads& reads) {
+    if (reads.pending() == 0) return;
+    QEventLoop loop;
+    QObject::connect(&reads, &BackgroundReads::idle, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Times the load and its bound turn by turn, each going first every other turn, so that neither
+// always finds the caches the other has just warmed.
+template <class Load, class Bound>
+void interleave(benchmark::State& state, Load load, Bound bound, double& loadMs, double& boundMs) {
+    bool loadFirst = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const Clock::time_point at = Clock::now();
+            if (loadFirst == (turn == 0)) {
+                load();
+                loadMs += millisecondsSince(at);
+            } else {
+                bound();
+                boundMs += millisecondsSince(at);
+            }
+        }
+        loadFirst = !loadFirst;
+    }
 }
 
 // The shop's regime for the time of a benchmark; the shop is kept between runs, so it is put back.
@@ -58,23 +88,22 @@ void taxesLoad(benchmark::State& state, TaxRegime regime, const char* name) {
     benchmark::DoNotOptimize(tax.incomeRegister(model.first(), model.last()));
     double modelMs = 0;
     double boundMs = 0;
-    for (auto _ : state) {
-        Clock::time_point at = Clock::now();
+    const Instant first = model.first();
+    const Instant last = model.last();
+    const auto viaModel = [&] {
         model.load();
-        reads.waitIdle();
-        modelMs += millisecondsSince(at);
+        untilIdle(reads);
         if (!model.figures()) state.SkipWithError(model.loadError().c_str());
-        const Instant first = model.first();
-        const Instant last = model.last();
-        at = Clock::now();
+    };
+    const auto direct = [&] {
         benchmark::DoNotOptimize(tax.profile());
         if (regime == TaxRegime::usnIncome) benchmark::DoNotOptimize(tax.usnIncomeEstimate(first, last));
         if (regime == TaxRegime::usnIncomeExpense) benchmark::DoNotOptimize(tax.usnExpenseEstimate(first, last));
         if (regime == TaxRegime::psn) benchmark::DoNotOptimize(tax.patentStatuses());
         benchmark::DoNotOptimize(tax.calendar());
         benchmark::DoNotOptimize(tax.incomeRegister(first, last));
-        boundMs += millisecondsSince(at);
-    }
+    };
+    interleave(state, viaModel, direct, modelMs, boundMs);
     const double n = static_cast<double>(state.iterations());
     state.SetLabel(againstBound(state, name, modelMs / n, "the tax service's calls", boundMs / n, 1.5) + "; " +
                    againstLimit(state, "load", modelMs / n, 1000, "ms"));
@@ -83,12 +112,12 @@ void taxesLoad(benchmark::State& state, TaxRegime regime, const char* name) {
 void BM_TaxesViewModelLoadForAYearOnIncomeMinusExpenses(benchmark::State& state) {
     taxesLoad(state, TaxRegime::usnIncomeExpense, "TaxesViewModel::load (income minus expenses)");
 }
-BENCHMARK(BM_TaxesViewModelLoadForAYearOnIncomeMinusExpenses)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TaxesViewModelLoadForAYearOnIncomeMinusExpenses)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 void BM_TaxesViewModelLoadForAYearOnIncome(benchmark::State& state) {
     taxesLoad(state, TaxRegime::usnIncome, "TaxesViewModel::load (income)");
 }
-BENCHMARK(BM_TaxesViewModelLoadForAYearOnIncome)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TaxesViewModelLoadForAYearOnIncome)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 void BM_FinanceViewModelLoadForAMonth(benchmark::State& state) {
     application();
@@ -103,24 +132,23 @@ void BM_FinanceViewModelLoadForAMonth(benchmark::State& state) {
     benchmark::DoNotOptimize(repository.expenses().profitReport(model.start(), model.end()));
     double modelMs = 0;
     double boundMs = 0;
-    for (auto _ : state) {
-        Clock::time_point at = Clock::now();
+    const auto viaModel = [&] {
         model.load();
-        reads.waitIdle();
-        modelMs += millisecondsSince(at);
+        untilIdle(reads);
         if (!model.report()) state.SkipWithError(model.loadError().c_str());
-        at = Clock::now();
+    };
+    const auto direct = [&] {
         benchmark::DoNotOptimize(repository.expenses().expenseCategories());
         benchmark::DoNotOptimize(repository.expenses().listExpenses(model.start(), model.end()));
         benchmark::DoNotOptimize(repository.expenses().profitReport(model.start(), model.end()));
-        boundMs += millisecondsSince(at);
-    }
+    };
+    interleave(state, viaModel, direct, modelMs, boundMs);
     const double n = static_cast<double>(state.iterations());
     state.SetLabel(againstBound(state, "FinanceViewModel::load", modelMs / n, "the expenses repository's calls",
                                 boundMs / n, 1.5) +
                    "; " + againstLimit(state, "load", modelMs / n, 200, "ms"));
 }
-BENCHMARK(BM_FinanceViewModelLoadForAMonth)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FinanceViewModelLoadForAMonth)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 }  // namespace kavro::bench

@@ -18,7 +18,9 @@
 #include "data/repositories/tax/tax_service.h"
 #include "data/services/database/database_service.h"
 #include "report_shop.h"
+#include "ui/core/formatters/formatters.h"
 #include "ui/core/registry/service_registry.h"
+#include "ui/core/widgets/date_picker_dialog.h"
 #include "ui/core/widgets/snack_bar.h"
 #include "ui/features/reports/period_picker_dialog.h"
 #include "ui/features/shell/desktop_shell.h"
@@ -225,12 +227,23 @@ TEST_F(TaxesViewTest, AContributionIsReadAsTypedAndAnUnreadableOrEmptyAmountIsRe
     }
     saveScreenshot(dialog, "contribution-dialog-refused");
 
+    // The payment day is picked up to today and no later.
+    QTest::mouseClick(dialog.findChild<QPushButton*>("dateChoiceButton"), Qt::LeftButton);
+    settle();
+    auto* picker = dialog.findChild<DatePickerDialog*>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->findChild<QCalendarWidget*>("dateCalendar")->maximumDate(), calendarDate(AppClock().now()));
+    const QDate firstOfMonth(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    picker->findChild<QCalendarWidget*>("dateCalendar")->setSelectedDate(firstOfMonth);
+    click(*picker, "dateApply");
+
     type(dialog, "contributionAmountField", "12 345,67");
     type(dialog, "contributionNoteField", "  фиксированный взнос за 1 квартал ");
     click(dialog, "contributionRecord");
     EXPECT_EQ(page().findChild<ContributionDialog*>(), nullptr);
     EXPECT_EQ(db().scalar("SELECT amount_minor FROM tax_payments").integer(), 1234567);
     EXPECT_EQ(db().scalar("SELECT note FROM tax_payments").text(), "фиксированный взнос за 1 квартал");
+    EXPECT_EQ(db().scalar("SELECT paid_at FROM tax_payments").text(), Period::formatForSql(midnightOf(firstOfMonth)));
 }
 
 TEST_F(TaxesViewTest, APeriodWithNoRateInForceShowsTheRefusalInTheCardsPlaceAndTheRestOfThePage) {

@@ -23,11 +23,13 @@
 #include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/background_reads.h"
 #include "ui/view_models/customers_view_model.h"
+#include "ui/view_models/finance_view_model.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/reports_view_model.h"
 #include "ui/view_models/session_view_model.h"
 #include "ui/view_models/suppliers_view_model.h"
+#include "ui/view_models/taxes_view_model.h"
 #include "ui/view_models/update_view_model.h"
 
 namespace kavro {
@@ -84,6 +86,14 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     objects->admin_ = std::make_unique<AdminViewModel>(*objects->repository_);
     objects->admin_->load();
 
+    step = "FinanceViewModel::load";
+    objects->finance_ = std::make_unique<FinanceViewModel>(*objects->repository_, *objects->reads_);
+    objects->finance_->load();
+
+    step = "TaxesViewModel::load";
+    objects->taxes_ = std::make_unique<TaxesViewModel>(*objects->repository_, *objects->reads_);
+    objects->taxes_->load();
+
     step = "SessionViewModel";
     objects->session_ = std::make_unique<SessionViewModel>(*objects->repository_);
     step = "PosViewModel";
@@ -137,6 +147,8 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     registry.provide(*objects->updates_);
     registry.provide(*objects->suppliers_);
     registry.provide(*objects->customers_);
+    registry.provide(*objects->finance_);
+    registry.provide(*objects->taxes_);
     registry.provide(*platform.directories);
     registry.provide(*platform.printing);
     registry.provide(*platform.urls);

@@ -12,6 +12,7 @@ class AdminViewModel;
 class BackgroundReads;
 class CustomersViewModel;
 class DatabaseService;
+class FinanceViewModel;
 class FormPrintService;
 class InventoryViewModel;
 class KavroRepository;
@@ -27,6 +28,7 @@ class SuppliersViewModel;
 class UpdateInstaller;
 class UpdateService;
 class UpdateViewModel;
+class TaxesViewModel;
 
 // Owns the long-lived objects that start-up makes, each exactly once, and provides them to the
 // screens by type. They are destroyed in the reverse order of making, so a start-up that fails
@@ -60,6 +62,8 @@ private:
     std::unique_ptr<InventoryViewModel> inventory_;
     std::unique_ptr<ReportsViewModel> reports_;
     std::unique_ptr<AdminViewModel> admin_;
+    std::unique_ptr<FinanceViewModel> finance_;
+    std::unique_ptr<TaxesViewModel> taxes_;
     std::unique_ptr<SessionViewModel> session_;
     std::unique_ptr<PosViewModel> pos_;
     std::unique_ptr<SuppliersViewModel> suppliers_;

@@ -1,21 +1,17 @@
 #include "data/repositories/export/sales_export_repository.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "core/money/money.h"
 #include "core/sql/sql_value.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_statement.h"
+#include "data/repositories/export/export_file.h"
 #include "data/services/database/database_service.h"
 
 namespace kavro {
@@ -36,53 +32,6 @@ std::string quoted(const std::string& text) {
     }
     out += '"';
     return out;
-}
-
-[[noreturn]] void failWith(const char* what, const fs::path& path) {
-    throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
-}
-
-// Writes the text to a temporary file beside the target, forces it to disk and renames it over the
-// target, so that a full disk or a crash never leaves a cut-off file under the target's name.
-void replaceFileWith(const fs::path& target, const std::string& text) {
-    fs::path temp = target;
-    temp += ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) failWith("cannot create the export file", temp);
-    const auto discard = [&](const char* what) {
-        const int saved = errno;
-        ::close(fd);
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        errno = saved;
-        failWith(what, temp);
-    };
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            discard("cannot write the export file");
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (::fsync(fd) != 0) discard("cannot write the export file to disk");
-    if (::close(fd) != 0) {
-        const int saved = errno;
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        errno = saved;
-        failWith("cannot write the export file", temp);
-    }
-    std::error_code renamed;
-    fs::rename(temp, target, renamed);
-    if (renamed) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        throw fs::filesystem_error("cannot put the export file in place", temp, target, renamed);
-    }
 }
 
 }  // namespace
@@ -131,9 +80,7 @@ std::string SalesExportRepository::_csvText(const Period& period, std::int64_t& 
 }
 
 std::string SalesExportRepository::exportSalesCsv(Instant from, Instant to) {
-    const fs::path folder = fs::path(database_.directory()) / "exports";
-    fs::create_directories(folder);
-    const fs::path file = folder / ("sales-" + _todayStamp() + ".csv");
+    const fs::path file = exportsFolder(database_.directory()) / ("sales-" + _todayStamp() + ".csv");
 
     std::int64_t sales = 0;
     const std::string text = _csvText(Period::days(from, to), sales);

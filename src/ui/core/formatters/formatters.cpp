@@ -11,6 +11,15 @@ namespace kavro {
 
 QString dateTimeText(Instant instant) { return QString::fromStdString(localDateTimeText(instant)); }
 
+QString dateText(Instant instant) { return dateTimeText(instant).section(QLatin1Char(' '), 0, 0); }
+
+QDate calendarDate(Instant instant) {
+    const std::tm local = localTime(instant);
+    return QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+Instant midnightOf(QDate date) { return localInstant(date.year(), date.month(), date.day()); }
+
 QString money(double rubles) { return moneyText(Money::fromRubles(rubles)); }
 
 QString moneyText(Money amount) { return QString::fromStdString(amount.format(true)); }

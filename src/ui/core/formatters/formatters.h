@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <optional>
 
@@ -12,6 +13,12 @@ namespace kavro {
 
 // "dd.MM.yyyy HH:mm" in local time.
 QString dateTimeText(Instant instant);
+// The date part of dateTimeText: "dd.MM.yyyy".
+QString dateText(Instant instant);
+// The local day of the instant, for the toolkit's calendars.
+QDate calendarDate(Instant instant);
+// Local midnight of a calendar's day.
+Instant midnightOf(QDate date);
 // Roubles held in a real number: "-1 234,50 ₽" with no-break spaces, as moneyText writes Money.
 QString money(double rubles);
 QString moneyText(Money amount);

@@ -16,6 +16,16 @@ struct Glyph {
     QPainterPath holes;
 };
 
+void drawCalendar(QPainterPath& body, QPainterPath& lines) {
+    body.addRoundedRect(3, 5, 18, 16, 2, 2);
+    lines.moveTo(3, 10);
+    lines.lineTo(21, 10);
+    lines.moveTo(8, 3);
+    lines.lineTo(8, 7);
+    lines.moveTo(16, 3);
+    lines.lineTo(16, 7);
+}
+
 Glyph glyph(AppIcons::Kind kind) {
     using Kind = AppIcons::Kind;
     Glyph g;
@@ -218,13 +228,7 @@ Glyph glyph(AppIcons::Kind kind) {
             l.lineTo(12, 17.5);
             break;
         case Kind::calendar:
-            p.addRoundedRect(3, 5, 18, 16, 2, 2);
-            l.moveTo(3, 10);
-            l.lineTo(21, 10);
-            l.moveTo(8, 3);
-            l.lineTo(8, 7);
-            l.moveTo(16, 3);
-            l.lineTo(16, 7);
+            drawCalendar(p, l);
             break;
         case Kind::send:
             p.moveTo(3, 4);
@@ -483,6 +487,42 @@ Glyph glyph(AppIcons::Kind kind) {
             l.moveTo(6, 14.5);
             l.lineTo(12, 8.5);
             l.lineTo(18, 14.5);
+            break;
+        case Kind::info:
+            p.addEllipse(QPointF(12, 12), 9.5, 9.5);
+            l.moveTo(12, 11);
+            l.lineTo(12, 17);
+            l.moveTo(12, 7.5);
+            l.lineTo(12, 8);
+            break;
+        case Kind::bell:
+            p.moveTo(12, 3.5);
+            p.cubicTo(8.5, 3.5, 6.5, 6, 6.5, 9.5);
+            p.lineTo(6.5, 14.5);
+            p.lineTo(4.5, 17.5);
+            p.lineTo(19.5, 17.5);
+            p.lineTo(17.5, 14.5);
+            p.lineTo(17.5, 9.5);
+            p.cubicTo(17.5, 6, 15.5, 3.5, 12, 3.5);
+            p.closeSubpath();
+            l.moveTo(10, 20.5);
+            l.lineTo(14, 20.5);
+            break;
+        case Kind::calendarOff:
+            drawCalendar(p, l);
+            l.moveTo(2.5, 2.5);
+            l.lineTo(21.5, 21.5);
+            break;
+        case Kind::tune:
+            l.moveTo(3, 6);
+            l.lineTo(21, 6);
+            l.moveTo(3, 12);
+            l.lineTo(21, 12);
+            l.moveTo(3, 18);
+            l.lineTo(21, 18);
+            p.addEllipse(QPointF(8, 6), 2.2, 2.2);
+            p.addEllipse(QPointF(16, 12), 2.2, 2.2);
+            p.addEllipse(QPointF(10, 18), 2.2, 2.2);
             break;
     }
     g.body.setFillRule(Qt::WindingFill);

@@ -63,6 +63,10 @@ public:
         unarchive,
         expandMore,
         expandLess,
+        info,
+        bell,
+        calendarOff,
+        tune,
     };
 
     static QIcon icon(Kind kind, const QColor& color, bool filled = false);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "ui/core/widgets/text_labels.h"
 
@@ -16,6 +17,13 @@ QHBoxLayout* actionRow(std::initializer_list<QPushButton*> buttons) {
         row->addWidget(button);
     }
     return row;
+}
+
+void addLabelled(QVBoxLayout* column, const QString& label, QWidget* field, const QString& hint) {
+    if (column->count() > 0) column->addSpacing(4);
+    column->addWidget(textLabel(label, {}));
+    column->addWidget(field);
+    if (!hint.isEmpty()) column->addWidget(hintLabel(hint));
 }
 
 QHBoxLayout* figureRow(const QString& label, QLabel* value, bool bold) {

@@ -24,6 +24,14 @@ QLabel* hintLabel(const QString& text, const QString& objectName) {
     return label;
 }
 
+QLabel* errorHint(const QString& text, const QString& objectName) {
+    QLabel* label = textLabel(text, objectName, 0.85);
+    label->setWordWrap(true);
+    // The sheet, not the palette: the application's style sheet would win over a palette.
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
+    return label;
+}
+
 QWidget* divider() {
     auto* line = new QFrame;
     line->setFixedHeight(1);

@@ -12,6 +12,8 @@ namespace kavro {
 QLabel* textLabel(const QString& text, const QString& objectName, double scale = 1.0, bool bold = false);
 // Small print in the muted colour: explanatory lines under fields and notes.
 QLabel* hintLabel(const QString& text, const QString& objectName = {});
+// Small print in the error colour: a field's refusal under it, a warning line of a card.
+QLabel* errorHint(const QString& text, const QString& objectName = {});
 // A thin horizontal divider.
 QWidget* divider();
 

@@ -11,25 +11,25 @@
 
 namespace kavro {
 
-PeriodPickerDialog::PeriodPickerDialog(QDate first, QDate last, QWidget* parent)
+PeriodPickerDialog::PeriodPickerDialog(QDate first, QDate last, QWidget* parent, QDate latest)
     : QDialog(parent), first_(new QCalendarWidget), last_(new QCalendarWidget) {
     setObjectName(QStringLiteral("periodPickerDialog"));
     setWindowTitle(QStringLiteral("Период"));
     // The one place where the toolkit's own texts (month and day names) are Russian.
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     setLocale(russian);
-    const QDate tomorrow = QDate::currentDate().addDays(1);
+    const QDate lastOffered = latest.isValid() ? latest : QDate::currentDate().addDays(1);
     first_->setObjectName(QStringLiteral("periodFirst"));
     last_->setObjectName(QStringLiteral("periodLast"));
     for (QCalendarWidget* calendar : {first_, last_}) {
         calendar->setLocale(russian);
         calendar->setFirstDayOfWeek(Qt::Monday);
         calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        calendar->setDateRange(earliest(), tomorrow);
+        calendar->setDateRange(earliest(), lastOffered);
     }
-    first_->setSelectedDate(std::clamp(first, earliest(), tomorrow));
+    first_->setSelectedDate(std::clamp(first, earliest(), lastOffered));
     last_->setMinimumDate(first_->selectedDate());
-    last_->setSelectedDate(std::clamp(last, first_->selectedDate(), tomorrow));
+    last_->setSelectedDate(std::clamp(last, first_->selectedDate(), lastOffered));
     // The last day never comes before the first.
     connect(first_, &QCalendarWidget::selectionChanged, this,
             [this] { last_->setMinimumDate(first_->selectedDate()); });

@@ -43,15 +43,6 @@ namespace {
 constexpr std::size_t listedAbcRows = 20;
 constexpr std::size_t listedSlowMovers = 15;
 
-QString dateText(Instant instant) { return dateTimeText(instant).section(QLatin1Char(' '), 0, 0); }
-
-QDate dateOf(Instant instant) {
-    const std::tm local = localTime(instant);
-    return QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-}
-
-Instant midnightOf(QDate date) { return localInstant(date.year(), date.month(), date.day()); }
-
 QPushButton* action(const QString& text, const char* name, AppIcons::Kind icon) {
     auto* button = new QPushButton(AppIcons::icon(icon, AppTheme::primary()), text);
     button->setObjectName(QString::fromLatin1(name));
@@ -253,7 +244,7 @@ QWidget* ReportsView::salesHistory(bool costs) {
 }
 
 void ReportsView::pickPeriod() {
-    openDialog(this, new PeriodPickerDialog(dateOf(reports_.start()), dateOf(reports_.end()), this),
+    openDialog(this, new PeriodPickerDialog(calendarDate(reports_.start()), calendarDate(reports_.end()), this),
                [this](PeriodPickerDialog& dialog) {
                    reports_.setRange(midnightOf(dialog.first()), midnightOf(dialog.last()));
                });

@@ -7,10 +7,12 @@
 #include "ui/features/customers/customers_view.h"
 #include "ui/features/dashboard/dashboard_view.h"
 #include "ui/features/employees/employees_view.h"
+#include "ui/features/finance/finance_view.h"
 #include "ui/features/pos/pos_view.h"
 #include "ui/features/products/products_view.h"
 #include "ui/features/reports/reports_view.h"
 #include "ui/features/suppliers/suppliers_view.h"
+#include "ui/features/taxes/taxes_view.h"
 
 namespace kavro {
 
@@ -51,10 +53,14 @@ QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegi
             break;
         case ShellDestination::Page::documents:
         case ShellDestination::Page::stock:
-        case ShellDestination::Page::finance:
-        case ShellDestination::Page::taxes:
         case ShellDestination::Page::settings:
             page = titleOnlyPage(destination);
+            break;
+        case ShellDestination::Page::finance:
+            page = new FinanceView(registry);
+            break;
+        case ShellDestination::Page::taxes:
+            page = new TaxesView(registry);
             break;
         case ShellDestination::Page::employees:
             page = new EmployeesView(registry);

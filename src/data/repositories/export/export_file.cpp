@@ -1,0 +1,68 @@
+#include "data/repositories/export/export_file.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kavro {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void failWith(const char* what, const fs::path& path) {
+    throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
+}
+
+}  // namespace
+
+fs::path exportsFolder(const std::string& databaseDirectory) {
+    const fs::path folder = fs::path(databaseDirectory) / "exports";
+    fs::create_directories(folder);
+    return folder;
+}
+
+void replaceFileWith(const fs::path& target, const std::string& text) {
+    fs::path temp = target;
+    temp += ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) failWith("cannot create the export file", temp);
+    const auto discard = [&](const char* what) {
+        const int saved = errno;
+        ::close(fd);
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        errno = saved;
+        failWith(what, temp);
+    };
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            discard("cannot write the export file");
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (::fsync(fd) != 0) discard("cannot write the export file to disk");
+    if (::close(fd) != 0) {
+        const int saved = errno;
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        errno = saved;
+        failWith("cannot write the export file", temp);
+    }
+    std::error_code renamed;
+    fs::rename(temp, target, renamed);
+    if (renamed) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        throw fs::filesystem_error("cannot put the export file in place", temp, target, renamed);
+    }
+}
+
+}  // namespace kavro

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace kavro {
+
+// The folder "exports" inside the folder of the database file, made with any missing parents.
+std::filesystem::path exportsFolder(const std::string& databaseDirectory);
+
+// Writes the text to a temporary file beside the target, forces it to disk and renames it over the
+// target, so that a full disk or a crash never leaves a cut-off file under the target's name; a
+// failure leaves any earlier file as it was and throws std::filesystem::filesystem_error.
+void replaceFileWith(const std::filesystem::path& target, const std::string& text);
+
+}  // namespace kavro

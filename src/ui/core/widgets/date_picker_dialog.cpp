@@ -1,0 +1,32 @@
+#include "ui/core/widgets/date_picker_dialog.h"
+
+#include <QCalendarWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/core/widgets/dialog_buttons.h"
+
+namespace kavro {
+
+DatePickerDialog::DatePickerDialog(QDate chosen, QDate earliest, QDate latest, QWidget* parent)
+    : QDialog(parent), calendar_(new QCalendarWidget) {
+    setObjectName(QStringLiteral("datePickerDialog"));
+    setWindowTitle(QStringLiteral("Дата"));
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    setLocale(russian);
+    calendar_->setObjectName(QStringLiteral("dateCalendar"));
+    calendar_->setLocale(russian);
+    calendar_->setFirstDayOfWeek(Qt::Monday);
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar_->setDateRange(earliest, latest);
+    calendar_->setSelectedDate(std::clamp(chosen, earliest, latest));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(calendar_);
+    layout->addLayout(
+        new DialogButtons(*this, QStringLiteral("Отмена"), "dateCancel", QStringLiteral("Выбрать"), "dateApply"));
+}
+
+QDate DatePickerDialog::date() const { return calendar_->selectedDate(); }
+
+}  // namespace kavro

@@ -1,0 +1,51 @@
+#include "ui/features/finance/delete_expense_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "domain/models/expense.h"
+#include "ui/core/formatters/formatters.h"
+#include "ui/core/widgets/dialog_buttons.h"
+#include "ui/core/widgets/heading_label.h"
+#include "ui/core/widgets/text_labels.h"
+
+namespace kavro {
+
+DeleteExpenseDialog::DeleteExpenseDialog(const Expense& expense, QWidget* parent)
+    : QDialog(parent), reason_(new QLineEdit) {
+    setObjectName(QStringLiteral("deleteExpenseDialog"));
+    const QString title = QStringLiteral("Удалить расход?");
+    setWindowTitle(title);
+    auto* heading = new HeadingLabel(title, 1.3);
+    auto* content = new QLabel;
+    content->setObjectName(QStringLiteral("deleteExpenseContent"));
+    // The category is ours, but stays plain text like everything read from the database.
+    content->setTextFormat(Qt::PlainText);
+    content->setText(QString::fromStdString(expense.categoryName()) + QStringLiteral(" · ") +
+                     moneyText(expense.amountMoney()));
+    reason_->setObjectName(QStringLiteral("deleteReasonField"));
+    reason_->setPlaceholderText(QStringLiteral("Причина удаления"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(10);
+    layout->addWidget(heading);
+    layout->addWidget(content);
+    layout->addWidget(textLabel(QStringLiteral("Причина удаления"), {}));
+    layout->addWidget(reason_);
+    layout->addWidget(hintLabel(QStringLiteral("Останется в журнале действий")));
+    layout->addSpacing(6);
+    layout->addLayout(
+        new DialogButtons(*this, QStringLiteral("Отмена"), "deleteCancel", QStringLiteral("Удалить"), "deleteConfirm"));
+    setMinimumWidth(380);
+}
+
+QString DeleteExpenseDialog::reason() const { return reason_->text(); }
+
+void DeleteExpenseDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    reason_->setFocus();
+}
+
+}  // namespace kavro

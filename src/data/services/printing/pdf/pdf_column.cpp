@@ -14,6 +14,8 @@ namespace {
 
 // Between the two texts of a row.
 constexpr double kRowGap = 4;
+// Modules of white on each side of a QR code, inside its square.
+constexpr int kQuietModules = 2;
 
 }  // namespace
 
@@ -174,8 +176,11 @@ double PdfColumn::walk(QPaintDevice& device, QPainter* painter, const PdfFonts& 
             case Kind::qr: {
                 const QrCode& code = *item.code;
                 const double side = item.size;
-                const double module = side / code.size();
-                const double x0 = left + (width - side) / 2;
+                // The square keeps a white border of kQuietModules around the modules: a scanner
+                // finds the code by it, and text or a frame close by must not touch the code.
+                const double module = side / (code.size() + 2 * kQuietModules);
+                const double x0 = left + (width - side) / 2 + kQuietModules * module;
+                const double y0 = y + kQuietModules * module;
                 // One bar per run of dark modules, so no hairlines show between neighbours.
                 for (int row = 0; row < code.size(); ++row) {
                     for (int col = 0; col < code.size();) {
@@ -185,7 +190,7 @@ double PdfColumn::walk(QPaintDevice& device, QPainter* painter, const PdfFonts& 
                         }
                         int end = col;
                         while (end < code.size() && code.dark(end, row)) ++end;
-                        bar(x0 + col * module, y + row * module, (end - col) * module, module);
+                        bar(x0 + col * module, y0 + row * module, (end - col) * module, module);
                         col = end;
                     }
                 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
 
@@ -27,7 +28,7 @@ SnackBar* SnackBar::existing(QWidget* context) {
     return context->window()->findChild<SnackBar*>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly);
 }
 
-SnackBar::SnackBar(QWidget* window) : QFrame(window), label_(new QLabel(this)), timer_(new QTimer(this)) {
+SnackBar::SnackBar(QWidget* window) : QFrame(window), label_(plainLabel({}, this)), timer_(new QTimer(this)) {
     setObjectName(QStringLiteral("snackBar"));
     label_->setObjectName(QStringLiteral("snackBarText"));
     label_->setWordWrap(true);

@@ -24,7 +24,7 @@ namespace {
 QWidget* emptyCart() {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("emptyCart"));
-    auto* icon = new QLabel;
+    auto* icon = plainLabel();
     icon->setPixmap(AppIcons::icon(AppIcons::Kind::cart, AppTheme::onSurfaceVariant()).pixmap(40, 40));
     auto* layout = new QVBoxLayout(box);
     layout->addStretch(1);

@@ -159,10 +159,10 @@ ProductDialog::Field& ProductDialog::addField(const QString& objectName, const Q
     field.edit = new QLineEdit(text, body_);
     field.edit->setObjectName(objectName);
     field.edit->setProperty("wide", wide);
-    field.label = new QLabel(label, body_);
+    field.label = plainLabel(label, body_);
     field.label->setBuddy(field.edit);
     field.label->setProperty("muted", true);
-    field.error = new QLabel(body_);
+    field.error = plainLabel({}, body_);
     field.error->setObjectName(objectName + QStringLiteral("Error"));
     field.error->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
     field.error->hide();

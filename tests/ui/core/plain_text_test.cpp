@@ -60,7 +60,10 @@ TEST(PlainTextTest, LabelsAndMessagesShowOutsideTextAsTyped) {
              card->addNote(kMarkup);
              return card;
          }},
-        {"question", [](QWidget& window) -> QWidget* { return new ConfirmDialog(kMarkup, kMarkup, QStringLiteral("Да"), &window); }},
+        {"question",
+         [](QWidget& window) -> QWidget* {
+             return new ConfirmDialog(kMarkup, kMarkup, QStringLiteral("Да"), &window);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.widget);

@@ -13,6 +13,7 @@
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/column_scroll_area.h"
 #include "ui/core/widgets/dialog_rows.h"
+#include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/text_labels.h"
@@ -151,6 +152,7 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductRights&
                        !p->manufacturer().empty() || !p->country().empty() || !p->storagePlace().empty());
     showMoreFields(more);
     resize(640, 620);
+    DialogTyping::install(*this, fields_[name].edit, saveButton);
 }
 
 ProductDialog::Field& ProductDialog::addField(const QString& objectName, const QString& label, const QString& text,

@@ -1,6 +1,5 @@
 #include "ui/features/reports/reports_view.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QListView>
 #include <QPointer>
@@ -217,7 +216,9 @@ void ReportsView::refresh() {
     // reader keeps the place and the focus they had (after a return, say): the new content is
     // scrolled back there once it has its height, and a focus inside the old content moves to
     // the page first, so that it does not wander out to the shell while the old one goes.
-    QWidget* focused = QApplication::focusWidget();
+    // The window's own focus child: while a dialog over the page is active the application's
+    // focus is in the dialog, and the page's place is what comes back when it closes.
+    QWidget* focused = window()->focusWidget();
     const bool focusInside = focused != nullptr && scroll_->isAncestorOf(focused);
     if (focusInside) setFocus();
     restoreScroll_ = scroll_->verticalScrollBar()->value();

@@ -62,7 +62,8 @@ TEST_F(TillKeyboardTest, AfterEveryTillActionTheNextScanAddsGoods) {
              typeInto(child<QLineEdit>(dialog, "cashAmountField"), QStringLiteral("100"));
              QTest::mouseClick(child<QPushButton>(dialog, "cashRecordButton"), Qt::LeftButton);
          }},
-        {"plus", [&] { QTest::mouseClick(till()->findChildren<QToolButton*>("cartLinePlus").first(), Qt::LeftButton); }},
+        {"plus",
+         [&] { QTest::mouseClick(till()->findChildren<QToolButton*>("cartLinePlus").first(), Qt::LeftButton); }},
         {"minus",
          [&] { QTest::mouseClick(till()->findChildren<QToolButton*>("cartLineMinus").first(), Qt::LeftButton); }},
         {"minus on the last line",
@@ -183,9 +184,9 @@ TEST_F(TillKeyboardTest, AtSevenHundredPixelsTheCartShowsThreeLines) {
 TEST_F(TillKeyboardTest, OneResizeTakesTheWindowFromWideToNarrowOnEveryPage) {
     openTill();
     submit(kMilk);
-    for (const char* page : {"nav_pos", "nav_dashboard", "nav_products", "nav_documents", "nav_stock", "nav_suppliers",
-                             "nav_customers", "nav_finance", "nav_reports", "nav_taxes", "nav_employees",
-                             "nav_settings"}) {
+    for (const char* page :
+         {"nav_pos", "nav_dashboard", "nav_products", "nav_documents", "nav_stock", "nav_suppliers", "nav_customers",
+          "nav_finance", "nav_reports", "nav_taxes", "nav_employees", "nav_settings"}) {
         SCOPED_TRACE(page);
         if (window_->findChild<QToolButton*>(QString::fromLatin1(page)) == nullptr) continue;
         window_->resize(1400, 800);

@@ -14,6 +14,7 @@
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/column_scroll_area.h"
+#include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/text_labels.h"
@@ -130,6 +131,8 @@ EmployeeDialog::EmployeeDialog(AdminViewModel& admin, const std::optional<Employ
     connect(role_, &QComboBox::currentIndexChanged, this, [this] { showRole(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, [this] { guarded(this, [this] { save(); }); });
+    // The name takes the focus as the dialog is shown.
+    DialogTyping::install(*this, nullptr, saveButton);
     showRole();
 }
 

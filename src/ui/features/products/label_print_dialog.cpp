@@ -16,6 +16,7 @@
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/dialog_rows.h"
+#include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/text_labels.h"
@@ -132,6 +133,7 @@ LabelPrintDialog::LabelPrintDialog(AdminViewModel& admin, LabelPrintService& lab
     layout->addLayout(actionRow({cancel, printButton}));
     resize(520, 560);
     showStartBound();
+    DialogTyping::install(*this, width_, printButton);
 }
 
 QLineEdit* LabelPrintDialog::addField(const QString& objectName, const QString& text) {

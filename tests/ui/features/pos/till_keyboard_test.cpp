@@ -162,6 +162,20 @@ TEST_F(TillKeyboardTest, DialogsOpenAtTheirFirstFieldAndEnterPressesTheirMainBut
     bool saved = false;
     for (const Product& p : repository().products().listProducts()) saved = saved || p.name() == "Кефир";
     EXPECT_TRUE(saved);
+
+    // A new employee: the name typed at once, Enter in the PIN field saves.
+    showPage("nav_employees");
+    QTest::mouseClick(child<QPushButton>(window_.get(), "addEmployeeButton"), Qt::LeftButton);
+    settle();
+    QWidget* employee = openDialogOf("employeeDialog");
+    ASSERT_NE(employee, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(employee, "employeeNameField"));
+    typeText(QApplication::focusWidget(), QStringLiteral("Ольга"));
+    child<QLineEdit>(employee, "employeePinField")->setFocus();
+    typeText(QApplication::focusWidget(), QStringLiteral("4821"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(openDialogOf("employeeDialog"), nullptr);
 }
 
 TEST_F(TillKeyboardTest, AtSevenHundredPixelsTheCartShowsThreeLines) {

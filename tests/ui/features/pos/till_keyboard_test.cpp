@@ -178,6 +178,23 @@ TEST_F(TillKeyboardTest, DialogsOpenAtTheirFirstFieldAndEnterPressesTheirMainBut
     EXPECT_EQ(openDialogOf("employeeDialog"), nullptr);
 }
 
+// A name typed with markup shows as typed wherever the till and its dialogs show it.
+TEST_F(TillKeyboardTest, ANameWithMarkupShowsAsTyped) {
+    openTill();
+    addProduct("<h1>Кефир</h1><a href=\"https://example.org\">акция</a>", 7990, 3, "4600000000042");
+    QTest::mouseClick(child<QPushButton>(till(), "shiftButton"), Qt::LeftButton);
+    submit(QStringLiteral("4600000000042"));
+    submit(QStringLiteral("4600000000042"));
+    ASSERT_EQ(cart().size(), 1u);
+    int shown = 0;
+    for (QLabel* label : window_->findChildren<QLabel*>()) {
+        if (!label->text().contains(QStringLiteral("<h1>"))) continue;
+        ++shown;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
+    EXPECT_GT(shown, 0);
+}
+
 TEST_F(TillKeyboardTest, AtSevenHundredPixelsTheCartShowsThreeLines) {
     openTill();
     submit(kMilk);

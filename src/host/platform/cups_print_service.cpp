@@ -53,6 +53,16 @@ void submitPdf(const std::string& queue, const std::string& jobName, const std::
         cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
         failToPrint(reason);
     }
+    // A stopped queue takes the job and holds it: nothing comes out until someone starts the
+    // queue again, so that is no success to report in silence.
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
+    if (dest == nullptr) return;
+    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const char* info = cupsGetOption("printer-info", dest->num_options, dest->options);
+    const std::string name = info != nullptr && *info != '\0' ? info : queue;
+    const bool stopped = state != nullptr && std::string(state) == std::to_string(IPP_PSTATE_STOPPED);
+    cupsFreeDests(1, dest);
+    if (stopped) throw FormatException("Принтер «" + name + "» остановлен: документ напечатается, когда его включат");
 }
 
 void writeFile(const std::string& path, const std::string& pdf) {
@@ -80,6 +90,11 @@ std::vector<PrinterRecord> CupsPrintService::printers() const {
 
 bool CupsPrintService::printWithDialog(const std::string& jobName, const PrintPageFormat& format,
                                        const LayoutFunction& layout, bool usePrinterSettings) {
+    // Without a single queue the dialog could only offer a file, and the document would not be
+    // printed: the cashier must hear that there is no printer.
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        throw FormatException("Принтер не найден: подключите принтер в настройках системы");
+    }
     const std::optional<PrintChoice> choice = dialog_.choose(jobName, format);
     if (!choice) return false;
     const std::string pdf = layout(choice->format);

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace kavro::test {
@@ -85,19 +87,44 @@ void LoopbackHttpServer::_accept() {
             const Answer answer = answer_;
             if (answer.stall) return;
             QPointer<QTcpSocket> alive(socket);
-            QTimer::singleShot(answer.delay, socket, [alive, answer] {
+            QTimer::singleShot(answer.delay, socket, [this, alive, answer] {
                 if (!alive) return;
                 QByteArray response =
                     "HTTP/1.1 " + QByteArray::number(answer.status) + " " + reasonPhrase(answer.status) + "\r\n";
                 if (!answer.contentType.isEmpty()) response += "Content-Type: " + answer.contentType + "\r\n";
                 for (const auto& [name, value] : answer.headers) response += name + ": " + value + "\r\n";
-                response += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+                const qint64 length = answer.body.size() + answer.chunks * answer.chunk.size();
+                if (answer.declareLength) response += "Content-Length: " + QByteArray::number(length) + "\r\n";
                 response += "Connection: close\r\n\r\n" + answer.body;
                 alive->write(response);
-                alive->disconnectFromHost();
+                if (answer.chunks > 0) {
+                    _stream(alive, answer);
+                } else {
+                    alive->disconnectFromHost();
+                }
             });
         });
     }
+}
+
+void LoopbackHttpServer::_stream(QTcpSocket* socket, const Answer& answer) {
+    auto left = std::make_shared<qint64>(answer.chunks);
+    QPointer<QTcpSocket> alive(socket);
+    auto sendNext = std::make_shared<std::function<void()>>();
+    *sendNext = [this, alive, answer, left] {
+        if (!alive || alive->state() != QAbstractSocket::ConnectedState) return;
+        if (*left == 0) {
+            alive->disconnectFromHost();
+            return;
+        }
+        --*left;
+        chunkBytesSent_ += alive->write(answer.chunk);
+    };
+    // The next chunk once the last one has left, so a client that stops reading stops the stream.
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [alive, answer, sendNext] {
+        if (!alive || alive->bytesToWrite() > 0) return;
+        QTimer::singleShot(answer.chunkInterval, alive, [sendNext] { (*sendNext)(); });
+    });
 }
 
 }  // namespace kavro::test

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -21,6 +22,13 @@ public:
         QList<std::pair<QByteArray, QByteArray>> headers{};
         std::chrono::milliseconds delay{0};
         bool stall = false;  // read the request, never answer
+        // After the body, this many copies of the chunk, each once the previous one has left and
+        // the interval has passed, as a large or slow answer arrives.
+        QByteArray chunk{};
+        qint64 chunks = 0;
+        std::chrono::milliseconds chunkInterval{0};
+        // Without it the answer has no Content-Length and ends when the server hangs up.
+        bool declareLength = true;
     };
 
     struct Request {
@@ -44,14 +52,18 @@ public:
     const std::vector<Request>& requests() const { return requests_; }
     // Connections accepted, whether or not a whole request arrived on them.
     int connections() const { return connections_; }
+    // The bytes of streamed chunks handed to the connections so far.
+    qint64 chunkBytesSent() const { return chunkBytesSent_; }
 
 private:
     void _accept();
+    void _stream(QTcpSocket* socket, const Answer& answer);
 
     QTcpServer server_;
     Answer answer_;
     std::vector<Request> requests_;
     int connections_ = 0;
+    qint64 chunkBytesSent_ = 0;
 };
 
 }  // namespace kavro::test

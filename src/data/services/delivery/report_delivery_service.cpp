@@ -43,6 +43,10 @@ void tell(const ReportDeliveryService::Done& done, const std::exception_ptr& err
 
 bool isTlsFailure(QNetworkReply::NetworkError error) { return error == QNetworkReply::SslHandshakeFailedError; }
 
+// The service answers with a line of JSON; anything longer is not its answer, and reading it
+// whole would hold the window and the memory for as long as the other side keeps sending.
+constexpr qint64 kMaxAnswerBytes = 64 * 1024;
+
 }  // namespace
 
 // The delivery under way. Destroying it clears the busy flag, whatever path ended it.
@@ -61,6 +65,9 @@ struct ReportDeliveryService::Flight {
     Done done;
     QPointer<QNetworkReply> reply;
     bool timedOut = false;
+    bool tooLong = false;
+    // Blanked out of every text the delivery keeps or shows: a server may echo it.
+    std::string token;
 };
 
 ReportDeliveryService::ReportDeliveryService(SettingsRepository& settings, ControlReportSource controlReport,
@@ -158,6 +165,7 @@ void ReportDeliveryService::_deliver(Instant first, Instant last, const std::str
         ReportServiceAccess::sendAddress(settings_.programSetting(std::string(ProgramSettings::reportServiceUrlKey)));
     const std::string token = settings_.programSetting(std::string(ProgramSettings::reportServiceTokenKey));
     ReportServiceAccess::checkToken(token);
+    flight_->token = token;
 
     const ControlReport report = controlReport_(first, last);
     const std::string pdf = buildReport_(report, sections, settings);
@@ -176,6 +184,19 @@ void ReportDeliveryService::_deliver(Instant first, Instant last, const std::str
     request.setRawHeader("Content-Type", "application/json");
     QNetworkReply* reply = client_.post(request, QByteArray::fromStdString(body));
     flight_->reply = reply;
+    // The network stops reading once this much waits unread, so a flood cannot fill the memory.
+    reply->setReadBufferSize(2 * kMaxAnswerBytes);
+    const auto refuseTooLong = [this] {
+        if (!flight_ || !flight_->reply || flight_->tooLong) return;
+        const QVariant declared = flight_->reply->header(QNetworkRequest::ContentLengthHeader);
+        if (flight_->reply->bytesAvailable() > kMaxAnswerBytes ||
+            (declared.isValid() && declared.toLongLong() > kMaxAnswerBytes)) {
+            flight_->tooLong = true;
+            flight_->reply->abort();  // finishes the reply, which ends the delivery
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, refuseTooLong);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, refuseTooLong);
     QObject::connect(reply, &QNetworkReply::finished, reply, [this] { _answered(); });
     deadline_.start(options_.answerDeadline);
 }
@@ -188,10 +209,14 @@ void ReportDeliveryService::_answered() {
         std::exception_ptr error;
         try {
             const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            if (status.isValid()) {
-                ReportServiceAnswer::check(status.toInt(), reply.rawHeader("Content-Type"), reply.readAll());
-            } else if (flight_->timedOut) {
+            // An answer cut off at the deadline or for its length is no answer to judge.
+            if (flight_->timedOut) {
                 throw FormatException("Сервер отчётов не ответил вовремя");
+            } else if (flight_->tooLong) {
+                throw FormatException("Сервер отчётов прислал слишком длинный ответ");
+            } else if (status.isValid()) {
+                ReportServiceAnswer::check(status.toInt(), reply.rawHeader("Content-Type"), reply.readAll(),
+                                           flight_->token);
             } else if (isTlsFailure(reply.error())) {
                 // The certificate is never waived: a server that cannot prove itself is not ours.
                 throw FormatException("Неверный адрес сервера отчётов");
@@ -215,11 +240,16 @@ void ReportDeliveryService::_end(std::exception_ptr error) {
         flight->reply->deleteLater();
     }
     std::exception_ptr outcome = error;
+    if (error) {
+        const std::string text = message(error);
+        const std::string blanked = ReportServiceAnswer::withoutSecret(text, flight->token);
+        if (blanked != text) outcome = std::make_exception_ptr(FormatException(blanked));
+    }
     try {
         const std::string now = localIsoText(AppClock().now());
         std::map<std::string, std::string> pairs;
         if (error) {
-            pairs = {{"report_email_last_error", message(error)}};
+            pairs = {{"report_email_last_error", message(outcome)}};
         } else {
             pairs = {{"report_email_last_sent_at", now}, {"report_email_last_error", ""}};
             if (flight->periodKey) pairs["report_email_last_period"] = *flight->periodKey;

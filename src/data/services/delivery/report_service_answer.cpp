@@ -52,7 +52,15 @@ std::string plainErrorText(const QString& raw) {
 
 }  // namespace
 
-void ReportServiceAnswer::check(int status, const QByteArray& contentType, const QByteArray& body) {
+std::string ReportServiceAnswer::withoutSecret(const std::string& text, const std::string& secret) {
+    if (secret.empty()) return text;
+    QString blanked = QString::fromStdString(text);
+    blanked.replace(QString::fromStdString(secret), QStringLiteral("***"), Qt::CaseInsensitive);
+    return blanked.toStdString();
+}
+
+void ReportServiceAnswer::check(int status, const QByteArray& contentType, const QByteArray& body,
+                                const std::string& secret) {
     nlohmann::json answer = nlohmann::json::object();
     if (const std::optional<QString> text = bodyText(contentType, body)) {
         nlohmann::json parsed = nlohmann::json::parse(text->toStdString(), nullptr, false);
@@ -64,7 +72,7 @@ void ReportServiceAnswer::check(int status, const QByteArray& contentType, const
     std::string error;
     if (const auto it = answer.find("error"); it != answer.end() && !it->is_null()) {
         const std::string raw = it->is_string() ? it->get<std::string>() : it->dump();
-        error = plainErrorText(QString::fromStdString(raw));
+        error = plainErrorText(QString::fromStdString(withoutSecret(raw, secret)));
     }
     if (error.empty()) error = "Сервер не отправил отчёт (" + std::to_string(status) + ")";
     throw FormatException(error);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/core/widgets/heading_label.h"
+#include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
 
@@ -18,7 +19,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& content, const
 
     auto* heading = new HeadingLabel(title, 1.3);
     heading->setObjectName(QStringLiteral("confirmTitle"));
-    auto* text = new QLabel(content);
+    auto* text = plainLabel(content);
     text->setObjectName(QStringLiteral("confirmContent"));
     text->setWordWrap(true);
 

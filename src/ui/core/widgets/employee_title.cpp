@@ -5,6 +5,7 @@
 
 #include "domain/models/employee.h"
 #include "ui/core/widgets/elided_label.h"
+#include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
 
@@ -14,7 +15,7 @@ EmployeeTitle::EmployeeTitle(const Employee& employee, QWidget* parent) : QWidge
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    auto* role = new QLabel(QString::fromStdString(employee.roleTitle()));
+    auto* role = plainLabel(QString::fromStdString(employee.roleTitle()));
     role->setObjectName(QStringLiteral("employeeRole"));
     role->setProperty("muted", true);
     auto* layout = new QVBoxLayout(this);

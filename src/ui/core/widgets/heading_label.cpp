@@ -3,6 +3,7 @@
 namespace kavro {
 
 HeadingLabel::HeadingLabel(const QString& text, double scale, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);
     QFont heading = font();
     heading.setPointSizeF(heading.pointSizeF() * scale);
     heading.setBold(true);

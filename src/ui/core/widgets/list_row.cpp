@@ -6,6 +6,7 @@
 
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/elided_label.h"
+#include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
 
@@ -14,7 +15,7 @@ ListRow::ListRow(QWidget* leading, const QString& title, const QString& subtitle
     : QWidget(parent),
       title_(new ElidedLabel(title, this)),
       subtitle_(new ElidedLabel(subtitle, this)),
-      value_(new QLabel(value, this)) {
+      value_(plainLabel(value, this)) {
     setObjectName(QStringLiteral("listRow"));
     title_->setObjectName(QStringLiteral("rowTitle"));
     subtitle_->setObjectName(QStringLiteral("rowSubtitle"));

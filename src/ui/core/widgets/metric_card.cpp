@@ -6,6 +6,7 @@
 
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/elided_label.h"
+#include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
 
@@ -26,7 +27,7 @@ MetricCard::MetricCard(const QString& label, const QString& value, AppIcons::Kin
 
     QColor tint = AppTheme::primary();
     tint.setAlphaF(0.12f);
-    auto* tile = new QLabel;
+    auto* tile = plainLabel();
     tile->setObjectName(QStringLiteral("metricIcon"));
     tile->setFixedSize(44, 44);
     tile->setAlignment(Qt::AlignCenter);

@@ -6,13 +6,14 @@
 
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/flow_layout.h"
+#include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
 
 PageHeader::PageHeader(const QString& title, const QString& subtitle, const QList<QWidget*>& actions, QWidget* parent)
     // Children from the start: showing a parentless label would open it as a window of its own
     // for a moment and take the activation from the main window.
-    : QWidget(parent), title_(new QLabel(title, this)), subtitle_(new QLabel(subtitle, this)) {
+    : QWidget(parent), title_(plainLabel(title, this)), subtitle_(plainLabel(subtitle, this)) {
     setObjectName(QStringLiteral("pageHeader"));
     title_->setObjectName(QStringLiteral("pageTitle"));
     subtitle_->setObjectName(QStringLiteral("pageSubtitle"));

@@ -17,6 +17,7 @@ QString rgba(const QColor& colour) {
 RoundBadge::RoundBadge(const QString& text, const QColor& foreground, const QColor& background, QWidget* parent)
     : QLabel(text, parent) {
     setObjectName(QStringLiteral("roundBadge"));
+    setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     setMinimumSize(28, 28);
     setMaximumHeight(28);

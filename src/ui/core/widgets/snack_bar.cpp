@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
 
@@ -29,7 +30,7 @@ SnackBar* SnackBar::existing(QWidget* context) {
 }
 
 SnackBar::SnackBar(QWidget* window)
-    : QFrame(window), label_(new QLabel(this)), action_(new QPushButton(this)), timer_(new QTimer(this)) {
+    : QFrame(window), label_(plainLabel({}, this)), action_(new QPushButton(this)), timer_(new QTimer(this)) {
     setObjectName(QStringLiteral("snackBar"));
     label_->setObjectName(QStringLiteral("snackBarText"));
     label_->setWordWrap(true);

@@ -7,8 +7,14 @@
 
 namespace kavro {
 
+QLabel* plainLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 QLabel* textLabel(const QString& text, const QString& objectName, double scale, bool bold) {
-    auto* label = new QLabel(text);
+    auto* label = plainLabel(text);
     if (!objectName.isEmpty()) label->setObjectName(objectName);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * scale);

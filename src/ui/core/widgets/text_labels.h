@@ -7,7 +7,11 @@ class QWidget;
 
 namespace kavro {
 
-// The few text shapes the screens use beside the theme's defaults.
+// The few text shapes the screens use beside the theme's defaults. Every label shows its text as
+// plain text: names and server messages are not markup, and "<h1>" or a link in them must show
+// as typed.
+// A label of plain text.
+QLabel* plainLabel(const QString& text = {}, QWidget* parent = nullptr);
 // A label with the object name; `scale` enlarges or shrinks the font, `bold` makes it bold.
 QLabel* textLabel(const QString& text, const QString& objectName, double scale = 1.0, bool bold = false);
 // Small print in the muted colour: explanatory lines under fields and notes.

@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/core/widgets/text_labels.h"
+
 namespace kavro {
 
 TitledCard::TitledCard(const QString& title, QWidget* parent)
-    : QFrame(parent), title_(new QLabel(title)), titleRow_(new QHBoxLayout), body_(new QVBoxLayout) {
+    : QFrame(parent), title_(plainLabel(title)), titleRow_(new QHBoxLayout), body_(new QVBoxLayout) {
     setProperty("card", true);
     title_->setObjectName(QStringLiteral("cardTitle"));
     QFont bold = title_->font();
@@ -28,7 +30,7 @@ TitledCard::TitledCard(const QString& title, QWidget* parent)
 QString TitledCard::title() const { return title_->text(); }
 
 QLabel* TitledCard::addNote(const QString& text) {
-    auto* note = new QLabel(text);
+    auto* note = plainLabel(text);
     note->setObjectName(QStringLiteral("cardNote"));
     note->setProperty("muted", true);
     note->setWordWrap(true);

@@ -14,8 +14,10 @@
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/column_scroll_area.h"
+#include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
+#include "ui/core/widgets/text_labels.h"
 #include "ui/features/auth/pin_validator.h"
 #include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/permission_titles.h"
@@ -27,7 +29,7 @@ namespace {
 constexpr int kTileColumns = 2;
 
 QLabel* fieldLabel(const QString& text, QWidget* buddy) {
-    auto* label = new QLabel(text);
+    auto* label = plainLabel(text);
     label->setBuddy(buddy);
     label->setProperty("muted", true);
     return label;
@@ -73,7 +75,7 @@ EmployeeDialog::EmployeeDialog(AdminViewModel& admin, const std::optional<Employ
     role_->addItem(QStringLiteral("Кассир"), qt(Employee::cashierRole));
     role_->addItem(QStringLiteral("Администратор"), qt(Employee::adminRole));
     role_->setCurrentIndex(employee && employee->isAdmin() ? 1 : 0);
-    auto* roleIcon = new QLabel;
+    auto* roleIcon = plainLabel();
     roleIcon->setPixmap(AppIcons::icon(AppIcons::Kind::shield, iconColour).pixmap(20, 20));
     auto* roleRow = new QHBoxLayout;
     roleRow->addWidget(roleIcon);
@@ -129,6 +131,8 @@ EmployeeDialog::EmployeeDialog(AdminViewModel& admin, const std::optional<Employ
     connect(role_, &QComboBox::currentIndexChanged, this, [this] { showRole(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, [this] { guarded(this, [this] { save(); }); });
+    // The name takes the focus as the dialog is shown.
+    DialogTyping::install(*this, nullptr, saveButton);
     showRole();
 }
 
@@ -139,7 +143,7 @@ QWidget* EmployeeDialog::makeFullAccess() {
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(new HeadingLabel(QStringLiteral("Полный доступ")));
-    auto* subtitle = new QLabel(QStringLiteral("Администратору доступны все разделы и действия."));
+    auto* subtitle = plainLabel(QStringLiteral("Администратору доступны все разделы и действия."));
     subtitle->setProperty("muted", true);
     subtitle->setWordWrap(true);
     layout->addWidget(subtitle);
@@ -177,7 +181,7 @@ QWidget* EmployeeDialog::makeTiles() {
         });
         tileLayout->addWidget(box);
         if (!entry.subtitle.empty()) {
-            auto* subtitle = new QLabel(qt(entry.subtitle));
+            auto* subtitle = plainLabel(qt(entry.subtitle));
             subtitle->setProperty("muted", true);
             subtitle->setWordWrap(true);
             tileLayout->addWidget(subtitle);

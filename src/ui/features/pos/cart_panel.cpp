@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
@@ -24,7 +25,7 @@ namespace {
 QWidget* emptyCart() {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("emptyCart"));
-    auto* icon = new QLabel;
+    auto* icon = plainLabel();
     icon->setPixmap(AppIcons::icon(AppIcons::Kind::cart, AppTheme::onSurfaceVariant()).pixmap(40, 40));
     auto* layout = new QVBoxLayout(box);
     layout->addStretch(1);
@@ -81,11 +82,26 @@ CartPanel::CartPanel(PosViewModel& pos, SessionViewModel& session, QWidget* pare
     layout->addLayout(figureRow(QStringLiteral("Итого"), total_));
     layout->addWidget(pay_);
 
-    connect(clear_, &QPushButton::clicked, this, [this] { guarded(this, [this] { pos_.clear(); }); });
+    connect(clear_, &QPushButton::clicked, this, [this] {
+        guarded(this, [this] { pos_.clear(); });
+        emit acted();
+    });
     connect(pay_, &QPushButton::clicked, this, &CartPanel::checkoutRequested);
     connect(&pos_, &PosViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
     connect(&session_, &SessionViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
     refresh();
+}
+
+void CartPanel::setPreferredWidth(int width) {
+    if (preferredWidth_ == width) return;
+    preferredWidth_ = width;
+    updateGeometry();
+}
+
+QSize CartPanel::sizeHint() const {
+    QSize hint = QFrame::sizeHint();
+    if (preferredWidth_ > 0) hint.setWidth(preferredWidth_);
+    return hint;
 }
 
 void CartPanel::refresh() {
@@ -100,8 +116,10 @@ void CartPanel::refresh() {
     }
     while (lineWidgets_.size() < cart.size()) {
         auto* line = new CartLineWidget;
-        connect(line, &CartLineWidget::quantityRequested, this,
-                [this](std::int64_t id, double quantity) { guarded(this, [&] { pos_.setQuantity(id, quantity); }); });
+        connect(line, &CartLineWidget::quantityRequested, this, [this](std::int64_t id, double quantity) {
+            guarded(this, [&] { pos_.setQuantity(id, quantity); });
+            emit acted();
+        });
         QWidget* rule = divider();
         const int at = lines_->count() - 1;  // before the stretch
         lines_->insertWidget(at, rule);
@@ -111,6 +129,15 @@ void CartPanel::refresh() {
         dividers_.push_back(rule);
     }
     for (std::size_t i = 0; i < cart.size(); ++i) lineWidgets_[i]->display(cart[i]);
+    // However short the window, three lines of the receipt stay in view (measured on the lines
+    // themselves, which carry the window's style); the empty cart keeps the same room, so the
+    // panels do not jump with the first line.
+    int lineHeight = 0;
+    for (const CartLineWidget* line : lineWidgets_) lineHeight = std::max(lineHeight, line->sizeHint().height() + 1);
+    if (lineHeight > 0) {
+        scroll_->setMinimumHeight(3 * lineHeight);
+        empty_->setMinimumHeight(3 * lineHeight);
+    }
 
     const bool hasLines = !cart.empty();
     clear_->setVisible(hasLines);

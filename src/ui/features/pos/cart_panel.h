@@ -24,9 +24,15 @@ public:
     CartPanel(PosViewModel& pos, SessionViewModel& session, QWidget* parent = nullptr);
 
     QPushButton& payButton() { return *pay_; }
+    // The width the panel asks for beside the goods (none: as its content needs). It is only a
+    // wish: a narrower window may squeeze it, so the panel never holds the window wide.
+    void setPreferredWidth(int width);
+    QSize sizeHint() const override;
 
 signals:
     void checkoutRequested();
+    // "Очистить", plus or minus was pressed, whatever came of it.
+    void acted();
 
 private:
     void refresh();
@@ -42,6 +48,7 @@ private:
     QWidget* empty_;
     QLabel* total_;
     QPushButton* pay_;
+    int preferredWidth_ = 0;
 };
 
 }  // namespace kavro

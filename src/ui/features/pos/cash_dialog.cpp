@@ -9,6 +9,7 @@
 #include "domain/models/movement_codes.h"
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/widgets/dialog_rows.h"
+#include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/metric_card.h"
 #include "ui/core/widgets/segmented_selector.h"
@@ -61,7 +62,7 @@ CashDialog::CashDialog(PosViewModel& pos, const Employee& employee, QWidget* par
     connect(record, &QPushButton::clicked, this, [this] { guarded(this, [this] { this->record(); }); });
     connect(&pos_, &PosViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
     refresh();
-    amount_->setFocus();
+    DialogTyping::install(*this, amount_, record);
 }
 
 void CashDialog::refresh() { onHand_->setValue(moneyText(pos_.cash().at("onHand"))); }

@@ -10,6 +10,7 @@
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/dialog_rows.h"
+#include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/segmented_selector.h"
 #include "ui/core/widgets/text_labels.h"
@@ -110,12 +111,13 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, const Employee& employee, QWid
             [this](const QString& mode) { guarded(this, [&] { chooseMode(mode); }); });
     connect(cash_, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { refresh(); }); });
     connect(cashless_, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { refresh(); }); });
-    connect(cash_, &QLineEdit::returnPressed, this, [this] { guarded(this, [this] { complete(); }); });
     connect(complete_, &QPushButton::clicked, this, [this] { guarded(this, [this] { complete(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     cash_->setText(plainAmount(pos_.totalMoney()));
     refresh();
+    // The cash field takes the focus as the dialog is shown, in cash mode.
+    DialogTyping::install(*this, nullptr, complete_);
 }
 
 void CheckoutDialog::showEvent(QShowEvent* event) {

@@ -13,6 +13,7 @@
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/dialog_rows.h"
+#include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/view_models/session_view_model.h"
@@ -102,7 +103,7 @@ CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, QWidget* parent) :
     connect(close_, &QPushButton::clicked, this, [this] { guarded(this, [this] { closeShift(); }); });
     connect(counted_, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { refresh(); }); });
     refresh();
-    counted_->setFocus();
+    DialogTyping::install(*this, counted_, close_);
 }
 
 void CloseShiftDialog::refresh() {

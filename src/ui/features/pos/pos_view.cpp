@@ -57,7 +57,12 @@ PosView::PosView(ServiceRegistry& registry, QWidget* parent)
     connect(picker_, &ProductPicker::submitted, this,
             [this](const QString& text) { guarded(this, [&] { submitSearch(text); }); });
     connect(cart_, &CartPanel::checkoutRequested, this, [this] { guarded(this, [this] { checkout(); }); });
-    connect(shift_, &QPushButton::clicked, this, [this] { guarded(this, [this] { toggleShift(); }); });
+    // The scanner types wherever the focus is: after every till action it is back in the field.
+    connect(cart_, &CartPanel::acted, this, [this] { picker_->focusSearch(); });
+    connect(shift_, &QPushButton::clicked, this, [this] {
+        guarded(this, [this] { toggleShift(); });
+        picker_->focusSearch();
+    });
     connect(cash_, &QPushButton::clicked, this, [this] { guarded(this, [this] { openCashDialog(); }); });
 
     refreshHeader();
@@ -81,12 +86,16 @@ void PosView::layOut() {
         body_->setDirection(QBoxLayout::LeftToRight);
         body_->setStretchFactor(picker_, 1);
         body_->setStretchFactor(cart_, 0);
-        cart_->setFixedWidth(width >= wideWidth ? 410 : 350);
+        // A wish, not a fixed width: a window made narrower in one step must not be held at the
+        // side-by-side width before the panels can go one above the other.
+        const int cartWidth = width >= wideWidth ? 410 : 350;
+        cart_->setPreferredWidth(cartWidth);
+        cart_->setMaximumWidth(cartWidth);
     } else {
         body_->setDirection(QBoxLayout::TopToBottom);
         body_->setStretchFactor(picker_, 3);
         body_->setStretchFactor(cart_, 2);
-        cart_->setMinimumWidth(0);
+        cart_->setPreferredWidth(0);
         cart_->setMaximumWidth(QWIDGETSIZE_MAX);
     }
 }
@@ -132,6 +141,8 @@ void PosView::submitSearch(const QString& text) {
     if (goods.total() == 1) {
         addProduct(goods.productAt(0));
     } else if (goods.total() == 0) {
+        // The next scan replaces the unknown code instead of being appended to it.
+        picker_->searchField().selectAll();
         throw FormatException("Товар не найден");
     }
 }
@@ -141,13 +152,15 @@ void PosView::toggleShift() {
         session_.openShift();
         return;
     }
-    openDialog(this, new CloseShiftDialog(session_, this));
+    const auto backToSearch = [this](CloseShiftDialog&) { picker_->focusSearch(); };
+    openDialog(this, new CloseShiftDialog(session_, this), backToSearch, backToSearch);
 }
 
 void PosView::openCashDialog() {
     const std::optional<Employee>& employee = session_.employee();
     if (!employee) return;
-    openDialog(this, new CashDialog(pos_, *employee, this));
+    const auto backToSearch = [this](CashDialog&) { picker_->focusSearch(); };
+    openDialog(this, new CashDialog(pos_, *employee, this), backToSearch, backToSearch);
 }
 
 void PosView::checkout() {

@@ -8,6 +8,7 @@
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/text_labels.h"
 #include "ui/features/pos/product_grid_view.h"
 
 namespace kavro {
@@ -19,7 +20,7 @@ ProductPicker::ProductPicker(ProductGridModel::PageSource source, QWidget* paren
       // Children from the start: the stack shows its first widget as it is added, and a widget
       // without a parent would open as a window of its own.
       grid_(new ProductGridView(model_, this)),
-      nothing_(new QLabel(QStringLiteral("Ничего не найдено"), this)),
+      nothing_(plainLabel(QStringLiteral("Ничего не найдено"), this)),
       stack_(new QStackedLayout) {
     setObjectName(QStringLiteral("productPicker"));
     setProperty("card", true);

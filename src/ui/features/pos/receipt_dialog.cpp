@@ -49,7 +49,7 @@ ReceiptDialog::ReceiptDialog(const Sale& sale, SaleDetails details, ReceiptServi
     setModal(true);
     setMinimumWidth(420);
 
-    auto* check = new QLabel;
+    auto* check = plainLabel();
     check->setPixmap(AppIcons::icon(AppIcons::Kind::check, QColor(0x2E, 0x7D, 0x32)).pixmap(28, 28));
     auto* head = new QHBoxLayout;
     head->addWidget(check);

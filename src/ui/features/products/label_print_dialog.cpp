@@ -16,6 +16,7 @@
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/dialog_rows.h"
+#include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/text_labels.h"
@@ -73,7 +74,7 @@ LabelPrintDialog::LabelPrintDialog(AdminViewModel& admin, LabelPrintService& lab
     margin_ = addField(QStringLiteral("labelMarginField"), setting(settings, "label_margin_mm", "2"));
     start_ = addField(QStringLiteral("labelStartField"), QStringLiteral("1"));
     copies_ = addField(QStringLiteral("labelCopiesField"), QStringLiteral("1"));
-    startLabel_ = new QLabel;
+    startLabel_ = plainLabel();
     startLabel_->setObjectName(QStringLiteral("labelStartLabel"));
 
     auto* grid = new QGridLayout;
@@ -88,7 +89,7 @@ LabelPrintDialog::LabelPrintDialog(AdminViewModel& admin, LabelPrintService& lab
     };
     int index = 0;
     for (const auto& [text, field] : fields) {
-        QLabel* label = field == start_ ? startLabel_ : new QLabel(text);
+        QLabel* label = field == start_ ? startLabel_ : plainLabel(text);
         label->setProperty("muted", true);
         label->setBuddy(field);
         grid->addWidget(label, (index / 2) * 2, index % 2);
@@ -119,7 +120,7 @@ LabelPrintDialog::LabelPrintDialog(AdminViewModel& admin, LabelPrintService& lab
     layout->setSpacing(12);
     layout->addWidget(heading);
     auto* hint =
-        new QLabel(QStringLiteral("Шаблон можно подогнать под рулон или частично использованный лист. Для "
+        plainLabel(QStringLiteral("Шаблон можно подогнать под рулон или частично использованный лист. Для "
                                   "стикера 45×60 оставьте значения 45 и 60."));
     hint->setWordWrap(true);
     layout->addWidget(hint);
@@ -132,6 +133,7 @@ LabelPrintDialog::LabelPrintDialog(AdminViewModel& admin, LabelPrintService& lab
     layout->addLayout(actionRow({cancel, printButton}));
     resize(520, 560);
     showStartBound();
+    DialogTyping::install(*this, width_, printButton);
 }
 
 QLineEdit* LabelPrintDialog::addField(const QString& objectName, const QString& text) {

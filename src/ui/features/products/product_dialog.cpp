@@ -13,6 +13,7 @@
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/column_scroll_area.h"
 #include "ui/core/widgets/dialog_rows.h"
+#include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/text_labels.h"
@@ -151,6 +152,7 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductRights&
                        !p->manufacturer().empty() || !p->country().empty() || !p->storagePlace().empty());
     showMoreFields(more);
     resize(640, 620);
+    DialogTyping::install(*this, fields_[name].edit, saveButton);
 }
 
 ProductDialog::Field& ProductDialog::addField(const QString& objectName, const QString& label, const QString& text,
@@ -159,10 +161,10 @@ ProductDialog::Field& ProductDialog::addField(const QString& objectName, const Q
     field.edit = new QLineEdit(text, body_);
     field.edit->setObjectName(objectName);
     field.edit->setProperty("wide", wide);
-    field.label = new QLabel(label, body_);
+    field.label = plainLabel(label, body_);
     field.label->setBuddy(field.edit);
     field.label->setProperty("muted", true);
-    field.error = new QLabel(body_);
+    field.error = plainLabel({}, body_);
     field.error->setObjectName(objectName + QStringLiteral("Error"));
     field.error->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
     field.error->hide();

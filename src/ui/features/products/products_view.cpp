@@ -21,6 +21,7 @@
 #include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/page_header.h"
 #include "ui/core/widgets/segmented_selector.h"
+#include "ui/core/widgets/text_labels.h"
 #include "ui/features/products/deletion_question.h"
 #include "ui/features/products/label_print_dialog.h"
 #include "ui/features/products/product_card_view.h"
@@ -66,7 +67,7 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
       stack_(new QStackedWidget),
       table_(new QTableView),
       cards_(new ProductCardView(*model_)),
-      empty_(new QLabel),
+      empty_(plainLabel()),
       menuDelegate_(new ProductMenuDelegate(table_)) {
     deleteButton_->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border: 1px solid %1; }").arg(ConfirmDialog::warningColour().name()));

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/core/widgets/dialog_buttons.h"
+#include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
 
@@ -35,8 +36,8 @@ PeriodPickerDialog::PeriodPickerDialog(QDate first, QDate last, QWidget* parent,
             [this] { last_->setMinimumDate(first_->selectedDate()); });
 
     auto* calendars = new QGridLayout;
-    calendars->addWidget(new QLabel(QStringLiteral("С")), 0, 0);
-    calendars->addWidget(new QLabel(QStringLiteral("По")), 0, 1);
+    calendars->addWidget(plainLabel(QStringLiteral("С")), 0, 0);
+    calendars->addWidget(plainLabel(QStringLiteral("По")), 0, 1);
     calendars->addWidget(first_, 1, 0);
     calendars->addWidget(last_, 1, 1);
 

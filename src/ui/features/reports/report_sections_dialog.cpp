@@ -12,6 +12,7 @@
 
 #include "domain/models/report_section_value.h"
 #include "ui/core/widgets/dialog_buttons.h"
+#include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
 
@@ -24,7 +25,7 @@ ReportSectionsDialog::ReportSectionsDialog(const QString& title, QWidget* parent
     auto* content = new QWidget;
     content->setFixedWidth(520);
     auto* column = new QVBoxLayout(content);
-    auto* heading = new QLabel(title);
+    auto* heading = plainLabel(title);
     QFont bold = heading->font();
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     bold.setBold(true);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -149,6 +150,14 @@ ReportsView::ReportsView(ServiceRegistry& registry, QWidget* parent)
     progress_->setMaximumWidth(240);
     scroll_->setObjectName(QStringLiteral("reportsScroll"));
     scroll_->setFocusPolicy(Qt::NoFocus);
+    // The page holds the focus while its content is rebuilt.
+    setFocusPolicy(Qt::ClickFocus);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if (restoreScroll_ > 0 && maximum >= restoreScroll_) {
+            scroll_->verticalScrollBar()->setValue(restoreScroll_);
+            restoreScroll_ = 0;
+        }
+    });
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(24, 24, 24, 0);
@@ -194,8 +203,20 @@ void ReportsView::refresh() {
     column->addWidget(salesHistory(costs));
     column->addStretch(1);
 
-    // The old content goes with its rows; the model of the sales list stays with the page.
+    // The old content goes with its rows; the model of the sales list stays with the page. The
+    // reader keeps the place and the focus they had (after a return, say): the new content is
+    // scrolled back there once it has its height, and a focus inside the old content moves to
+    // the page first, so that it does not wander out to the shell while the old one goes.
+    // The window's own focus child: while a dialog over the page is active the application's
+    // focus is in the dialog, and the page's place is what comes back when it closes.
+    QWidget* focused = window()->focusWidget();
+    const bool focusInside = focused != nullptr && scroll_->isAncestorOf(focused);
+    if (focusInside) setFocus();
+    restoreScroll_ = scroll_->verticalScrollBar()->value();
     scroll_->replaceContent(content);
+    if (focusInside) {
+        if (auto* list = content->findChild<QListView*>(QStringLiteral("salesList"))) list->setFocus();
+    }
 }
 
 QWidget* ReportsView::salesHistory(bool costs) {

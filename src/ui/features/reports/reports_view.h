@@ -57,6 +57,8 @@ private:
     QProgressBar* progress_;
     ColumnScrollArea* scroll_;
     MetricGrid* cards_ = nullptr;
+    // Where the content was scrolled before it was rebuilt; 0 once restored.
+    int restoreScroll_ = 0;
     SalesHistoryModel* sales_;
 };
 

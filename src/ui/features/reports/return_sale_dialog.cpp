@@ -8,6 +8,7 @@
 #include "domain/models/sale.h"
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/widgets/dialog_buttons.h"
+#include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
 
@@ -18,13 +19,13 @@ ReturnSaleDialog::ReturnSaleDialog(const Sale& sale, QWidget* parent) : QDialog(
     text_ = QStringLiteral("Все товары из чека вернутся на склад. ");
     if (sale.paymentMethod() == "cash") text_ += QStringLiteral("Из кассы будет выдано ") + money(sale.total()) + '.';
 
-    auto* heading = new QLabel(title);
+    auto* heading = plainLabel(title);
     heading->setObjectName(QStringLiteral("dialogTitle"));
     QFont bold = heading->font();
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     bold.setBold(true);
     heading->setFont(bold);
-    auto* body = new QLabel(text_);
+    auto* body = plainLabel(text_);
     body->setObjectName(QStringLiteral("dialogText"));
     body->setWordWrap(true);
 

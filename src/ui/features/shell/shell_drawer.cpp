@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/text_labels.h"
 #include "ui/features/shell/shell_nav_button.h"
 
 namespace kavro {
@@ -25,7 +26,7 @@ ShellDrawer::ShellDrawer(const std::vector<ShellDestination>& pages, ShellDestin
     auto* layout = new QVBoxLayout(panel_);
     layout->setContentsMargins(12, 24, 12, 24);
     layout->setSpacing(4);
-    auto* heading = new QLabel(employeeName);
+    auto* heading = plainLabel(employeeName);
     heading->setObjectName(QStringLiteral("drawerHeading"));
     QFont bold = heading->font();
     bold.setBold(true);

@@ -27,10 +27,6 @@ namespace kavro {
 
 namespace {
 
-QString dateText(Instant instant) {
-    return QDateTime::fromSecsSinceEpoch(instant).toString(QStringLiteral("dd.MM.yyyy"));
-}
-
 QLabel* plain(const QString& text, const char* name = nullptr) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);

@@ -7,6 +7,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -275,6 +276,66 @@ TEST_F(ReportDeliveryServiceTest, AStalledAnswerEndsAtTheDeadline) {
     // The service is free again at once.
     server_.setAnswer(okAnswer());
     EXPECT_EQ(sendNow(), nullptr);
+}
+
+TEST_F(ReportDeliveryServiceTest, AnAnswerStillArrivingAtTheDeadlineIsATimeOut) {
+    makeService({.answerDeadline = 300ms});
+    // The status line and a piece of the body at once, then a byte every 100 ms for ten seconds.
+    server_.setAnswer({.body = R"({"ok":)", .chunk = " ", .chunks = 100, .chunkInterval = 100ms});
+    EXPECT_EQ(text(sendNow()), "Сервер отчётов не ответил вовремя");
+    EXPECT_EQ(stored("report_email_last_error"), "Сервер отчётов не ответил вовремя");
+}
+
+TEST_F(ReportDeliveryServiceTest, AnAnswerLongerThanAnyRealOneIsCutOffAndRefused) {
+    struct Case {
+        const char* scenario;
+        bool declareLength;
+    };
+    const QByteArray chunk(64 * 1024, ' ');
+    for (const Case c : {Case{"with its length declared", true}, Case{"ended by hanging up", false}}) {
+        SCOPED_TRACE(c.scenario);
+        test::LoopbackHttpServer flood;
+        store("report_service_url", flood.baseUrl().toStdString());
+        // 256 MB of blanks after the opening brace.
+        flood.setAnswer({.body = "{", .chunk = chunk, .chunks = 4096, .declareLength = c.declareLength});
+        EXPECT_EQ(text(sendNow()), "Сервер отчётов прислал слишком длинный ответ");
+        EXPECT_LT(flood.chunkBytesSent(), 64 * 1024 * 1024);
+        EXPECT_FALSE(service_->busy());
+    }
+    // An answer padded up to the limit is still read.
+    test::LoopbackHttpServer padded;
+    store("report_service_url", padded.baseUrl().toStdString());
+    padded.setAnswer({.body = R"({"ok":true})" + QByteArray(64 * 1024 - 11, ' ')});
+    EXPECT_EQ(sendNow(), nullptr);
+}
+
+TEST_F(ReportDeliveryServiceTest, AnEchoedTokenIsBlankedOutOfWhatIsKeptAndShown) {
+    struct Case {
+        const char* scenario;
+        Answer answer;
+        std::string outcome;
+    };
+    std::string upper = kToken;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::vector<Case> cases{
+        {"in the error text",
+         {.status = 401,
+          .body = QByteArray::fromStdString(R"({"ok":false,"error":"Bearer )" + kToken + R"( unknown"})")},
+         "Bearer *** unknown"},
+        {"in capitals",
+         {.body = QByteArray::fromStdString(R"({"ok":false,"error":"token=)" + upper + R"("})")},
+         "token=***"},
+        {"where the long text is cut",
+         {.body = QByteArray::fromStdString(R"({"ok":false,"error":")" + std::string(280, 'x') + kToken + R"("})")},
+         std::string(280, 'x') + "***"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        server_.setAnswer(c.answer);
+        const std::exception_ptr outcome = sendNow();
+        EXPECT_EQ(text(outcome), c.outcome);
+        EXPECT_EQ(stored("report_email_last_error"), c.outcome);
+    }
 }
 
 TEST_F(ReportDeliveryServiceTest, TransportErrorsPassUnchangedAndTlsFailuresMeanABadAddress) {

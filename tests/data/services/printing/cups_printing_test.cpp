@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors/format_exception.h"
+#include "core/time/period.h"
 #include "cups_printing_fixture.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/sales/sales_repository.h"
@@ -18,6 +19,8 @@
 #include "data/services/printing/label_print_service.h"
 #include "data/services/printing/printing_service.h"
 #include "data/services/printing/receipt_service.h"
+#include "domain/documents/form_builder.h"
+#include "domain/reports/control_report.h"
 #include "domain/stock/product_input.h"
 #include "host/platform/cups_print_service.h"
 #include "host/platform/qt_print_dialog.h"
@@ -25,6 +28,7 @@
 #include "pdf_probe.h"
 #include "receipt_map.h"
 #include "recording_print_service.h"
+#include "support/document_lines.h"
 #include "support/qt/qt_application.h"
 
 namespace kavro::test {
@@ -130,7 +134,60 @@ TEST_F(CupsPrintingTest, ACancelledDialogPrintsNothingAndIsNoError) {
     EXPECT_EQ(cups->jobCount(office), 0u);
 }
 
+// A stopped queue takes the job and holds it, whichever document it is: the owner hears that the
+// document waits, instead of a silent success.
+TEST_F(CupsPrintingTest, AJobHeldByAStoppedQueueIsReportedAsWaitingForThatPrinter) {
+    ControlReport::Fields figures;
+    figures.from = localInstant(2024, 3, 1);
+    figures.to = localInstant(2024, 3, 31);
+    const ControlReport report(figures);
+    const PrintableForm note =
+        FormBuilder::deliveryNote(std::nullopt, stockDocument(17, "receipt", "", localInstant(2024, 3, 5)),
+                                  {documentLine("Чай", 2, 15000)}, FormParty({"Лавка", "", "", "", "", "", ""}), "");
+    struct Case {
+        const char* document;
+        std::function<void()> print;
+    };
+    const std::vector<Case> cases = {
+        {"receipt", [&] { receipts.printReceipt(ReceiptMap().details()); }},
+        {"labels",
+         [&] {
+             labels.printLabels({labelProduct("Чай", "4600000000011")}, {}, LabelTemplate(LabelTemplate::Fields{}));
+         }},
+        {"form", [&] { forms.printForm(note, {}); }},
+        {"report", [&] { reports.printReport(report, {ReportSection::summary}, {}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        const std::string queue = cups->addQueue("Склад");
+        cups->stopQueue(queue);
+        dialog.answer = PrintChoice{queue, "", PrintPageFormat::a4()};
+        try {
+            c.print();
+            ADD_FAILURE() << "reported as printed";
+        } catch (const FormatException& e) {
+            EXPECT_STREQ(e.what(), "Принтер «Склад» остановлен: документ напечатается, когда его включат");
+        }
+        EXPECT_EQ(cups->jobCount(queue), 0u);
+    }
+}
+
+TEST_F(CupsPrintingTest, WithNoPrinterAtAllPrintingSaysSoInsteadOfWritingAFile) {
+    cups->removeQueues();
+    TempDir dir;
+    // What the dialog would settle on with nothing to print to: a file named after the folder.
+    dialog.answer = PrintChoice{"", dir.path().string() + "/", PrintPageFormat::a4()};
+    try {
+        receipts.printReceipt(ReceiptMap().details());
+        ADD_FAILURE() << "reported as printed";
+    } catch (const FormatException& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Принтер не найден", 0), 0u) << e.what();
+    }
+    EXPECT_TRUE(dialog.offered.empty());
+}
+
 TEST_F(CupsPrintingTest, ChoosingAFileInTheDialogWritesTheDocumentThere) {
+    cups->addQueue("Офис");
     TempDir dir;
     dialog.answer = PrintChoice{"", dir.file("чек.pdf"), PrintPageFormat::millimetres(80, 220)};
     receipts.printReceipt(ReceiptMap().details());

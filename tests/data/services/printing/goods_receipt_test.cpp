@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,44 @@ TEST_F(GoodsReceiptTest, LongNamesLengthenTheRollSoNothingIsCutOff) {
     const PdfProbe probe(pdf);
     EXPECT_GT(probe.pageSizes().at(0).height, mm(130) + 10);
     EXPECT_NE(probe.text().find("Спасибо за покупку!"), std::string::npos);
+}
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> all;
+    std::istringstream in(flat(text));
+    for (std::string word; in >> word;) all.push_back(word);
+    return all;
+}
+
+// pdftotext gives a piece of a word broken across lines as a word of its own.
+TEST_F(GoodsReceiptTest, OnEveryRollWidthTextBreaksOnlyBetweenWords) {
+    struct Case {
+        double widthMm;
+        std::int64_t totalMinor;
+    };
+    for (const Case c : {Case{40, 68990}, Case{40, 12345678}, Case{58, 68990}, Case{58, 12345678}, Case{80, 68990}}) {
+        SCOPED_TRACE(testing::Message() << c.widthMm << " mm, total " << c.totalMinor);
+        ReceiptMap receipt;
+        receipt.sale.set("total_minor", c.totalMinor);
+        receipt.sale.set("payment_method", "cash");
+        receipt.sale.set("change_due_minor", 1010);
+        receipt.items[1].set("price_minor", c.totalMinor);
+        const std::string text =
+            PdfProbe(receipts.buildReceipt(receipt.details(), PrintPageFormat::millimetres(c.widthMm, 220))).text();
+        const std::vector<std::string> printed = words(text);
+        for (const std::string& part : texts(receipt)) {
+            for (const std::string& word : words(part)) {
+                EXPECT_TRUE(std::find(printed.begin(), printed.end(), word) != printed.end()) << word << "\n" << text;
+            }
+        }
+    }
+}
+
+TEST_F(GoodsReceiptTest, OnTheNarrowestRollTheTotalStandsUnderItsCaption) {
+    map.sale.set("total_minor", 68990);
+    const std::string text =
+        PdfProbe(receipts.buildReceipt(map.details(), PrintPageFormat::millimetres(40, 220))).text();
+    EXPECT_TRUE(contains(text, "ИТОГО\n689,90 руб.\n")) << text;
 }
 
 TEST_F(GoodsReceiptTest, ThePdfCarriesTheRussianTextInItsFonts) {

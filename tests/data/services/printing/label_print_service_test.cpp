@@ -1,5 +1,6 @@
 #include "data/services/printing/label_print_service.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors/format_exception.h"
+#include "data/services/printing/pdf/qr_code.h"
 #include "data/services/printing/printing_service.h"
 #include "label_products.h"
 #include "pdf_probe.h"
@@ -246,9 +248,50 @@ TEST_F(LabelPrintServiceTest, AloneOnItsLabelTheCodeIsCentredAtFiftyFivePercentO
     const std::vector<PdfProbe::Code> codes = probe.codesIn(1, 0, 0, mm(40), mm(25));
     ASSERT_EQ(codes.size(), 1u);
     EXPECT_EQ(codes[0].text, "4600000000011");
-    EXPECT_NEAR(codes[0].side, mm(0.55 * 25), mm(0.5));
+    // The square is 55 % of the shorter side; its modules leave two of white on every side.
+    const int modules = QrCode::encode("4600000000011")->size();
+    EXPECT_NEAR(codes[0].side, mm(0.55 * 25) * modules / (modules + 4), mm(0.5));
     EXPECT_NEAR(codes[0].centerX, mm(20), mm(0.5));
     EXPECT_NEAR(codes[0].centerY, mm(12.5), mm(0.5));
+}
+
+TEST_F(LabelPrintServiceTest, TheCodesSquareKeepsAQuietZoneOfTwoModulesWithOrWithoutTextsAroundIt) {
+    struct Case {
+        const char* scenario;
+        bool texts;
+        double widthMm;
+        double heightMm;
+    };
+    for (const Case c : {Case{"code alone", false, 40, 25}, Case{"name and price around it", true, 30, 30}}) {
+        SCOPED_TRACE(c.scenario);
+        const LabelTemplate sheet = layout([&](auto& f) {
+            f.widthMm = c.widthMm;
+            f.heightMm = c.heightMm;
+            f.marginMm = 0;
+            f.showName = c.texts;
+            f.showPrice = c.texts;
+            f.showSku = false;
+            f.showCode = false;
+        });
+        const std::string code = "4600000000011";
+        const PdfProbe probe(labels.buildLabels({labelProduct("Чай чёрный байховый", code, 99900)}, sheet));
+        const std::vector<PdfProbe::Code> found = probe.codesIn(1, 0, 0, mm(c.widthMm), mm(c.heightMm));
+        ASSERT_EQ(found.size(), 1u);
+        const double side = mm(0.55 * std::min(c.widthMm, c.heightMm));
+        const double module = side / (QrCode::encode(code)->size() + 4);
+        const double left = found[0].centerX - side / 2;
+        const double top = found[0].centerY - side / 2;
+        // A band of one and a half modules along each edge, inside the square.
+        const double band = 1.5 * module;
+        EXPECT_EQ(probe.darkPixels(1, left, top, side, band), 0);
+        EXPECT_EQ(probe.darkPixels(1, left, top + side - band, side, band), 0);
+        EXPECT_EQ(probe.darkPixels(1, left, top, band, side), 0);
+        EXPECT_EQ(probe.darkPixels(1, left + side - band, top, band, side), 0);
+        // Cut out at its square alone, the code still reads.
+        const std::vector<PdfProbe::Code> alone = probe.codesIn(1, left, top, side, side, true);
+        ASSERT_EQ(alone.size(), 1u);
+        EXPECT_EQ(alone[0].text, code);
+    }
 }
 
 TEST_F(LabelPrintServiceTest, ALongNameTakesAtMostTwoLines) {

@@ -94,15 +94,39 @@ const PdfProbe::Gray& PdfProbe::rendered(int page) const {
     return pages_.emplace(page, std::move(gray)).first->second;
 }
 
-std::vector<PdfProbe::Code> PdfProbe::codesIn(int page, double left, double top, double width, double height) const {
+PdfProbe::PixelBox PdfProbe::box(const Gray& gray, double left, double top, double width, double height) {
+    const double scale = kDpi / 72.0;
+    PixelBox b;
+    b.x = std::clamp(static_cast<int>(left * scale), 0, gray.width);
+    b.y = std::clamp(static_cast<int>(top * scale), 0, gray.height);
+    b.width = std::clamp(static_cast<int>(width * scale), 0, gray.width - b.x);
+    b.height = std::clamp(static_cast<int>(height * scale), 0, gray.height - b.y);
+    return b;
+}
+
+int PdfProbe::darkPixels(int page, double left, double top, double width, double height) const {
+    const Gray& gray = rendered(page);
+    const PixelBox b = box(gray, left, top, width, height);
+    int dark = 0;
+    for (int y = b.y; y < b.y + b.height; ++y) {
+        for (int x = b.x; x < b.x + b.width; ++x) {
+            if (static_cast<unsigned char>(gray.pixels[static_cast<std::size_t>(y * gray.width + x)]) < 128) ++dark;
+        }
+    }
+    return dark;
+}
+
+std::vector<PdfProbe::Code> PdfProbe::codesIn(int page, double left, double top, double width, double height,
+                                              bool asPrinted) const {
     const Gray& gray = rendered(page);
     const double scale = kDpi / 72.0;
-    const int x0 = std::clamp(static_cast<int>(left * scale), 0, gray.width);
-    const int y0 = std::clamp(static_cast<int>(top * scale), 0, gray.height);
-    const int w = std::clamp(static_cast<int>(width * scale), 0, gray.width - x0);
-    const int h = std::clamp(static_cast<int>(height * scale), 0, gray.height - y0);
+    const PixelBox b = box(gray, left, top, width, height);
+    const int x0 = b.x;
+    const int y0 = b.y;
+    const int w = b.width;
+    const int h = b.height;
     // The part alone, with a white border: zbar wants a quiet zone around a code.
-    const int border = 20;
+    const int border = asPrinted ? 0 : 20;
     const int cw = w + 2 * border;
     const int ch = h + 2 * border;
     std::string part(static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch), '\xff');

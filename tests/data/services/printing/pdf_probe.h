@@ -31,8 +31,13 @@ public:
     std::string text() const;
     // The text of each page, in page order.
     std::vector<std::string> pageTexts() const;
-    // The QR codes inside the rectangle (points from the top left corner) of a page (from 1).
-    std::vector<Code> codesIn(int page, double left, double top, double width, double height) const;
+    // The QR codes inside the rectangle (points from the top left corner) of a page (from 1). The
+    // part is handed to the reader with a white border of its own unless `asPrinted`: then a code
+    // is read only when the page gives it its quiet zone.
+    std::vector<Code> codesIn(int page, double left, double top, double width, double height,
+                              bool asPrinted = false) const;
+    // How many rendered pixels of the rectangle are darker than mid-grey.
+    int darkPixels(int page, double left, double top, double width, double height) const;
 
 private:
     struct Gray {
@@ -40,7 +45,15 @@ private:
         int height = 0;
         std::string pixels;
     };
+    // A rectangle in points as whole pixels of the rendering, kept within the page.
+    struct PixelBox {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
     const Gray& rendered(int page) const;
+    static PixelBox box(const Gray& gray, double left, double top, double width, double height);
 
     TempDir dir_;
     std::string file_;

@@ -175,6 +175,12 @@ void PrivateCups::stopQueue(const std::string& queue) { runOrThrow({tool("cupsdi
 
 void PrivateCups::refuseJobs(const std::string& queue) { runOrThrow({tool("cupsreject"), queue}); }
 
+void PrivateCups::removeQueues() {
+    for (; removed_ < queues_; ++removed_) {
+        runOrThrow({tool("lpadmin"), "-x", "test_queue_" + std::to_string(removed_ + 1)});
+    }
+}
+
 std::size_t PrivateCups::jobCount(const std::string& queue) const {
     std::size_t count = 0;
     for (const auto& entry : fs::directory_iterator(dir_.path() / "jobs" / queue)) {

@@ -33,6 +33,8 @@ public:
     void stopQueue(const std::string& queue);
     // The queue refuses new jobs but still reports itself idle.
     void refuseJobs(const std::string& queue);
+    // Deletes every queue made so far: the print system has no printer at all.
+    void removeQueues();
     // How many jobs reached the queue's device so far.
     std::size_t jobCount(const std::string& queue) const;
     // The bytes of the queue's job number `index` (from 0), waiting a few seconds for it.
@@ -49,6 +51,8 @@ private:
     std::string socket_;
     pid_t pid_ = -1;
     int queues_ = 0;
+    // Queues 1 to removed_ are deleted.
+    int removed_ = 0;
 };
 
 }  // namespace kavro::test

@@ -510,5 +510,18 @@ TEST_F(LabelDialogTest, CopiesAreClampedAndTheSheetGoesToThePrintService) {
     EXPECT_TRUE(shown.isNull()) << "closed after printing";
 }
 
+TEST_F(LabelDialogTest, TheDialogOpensAtItsFirstFieldAndEnterPrints) {
+    const Product tea = addProduct("Чай", 15000, 5, "4600001");
+    const QPointer<LabelPrintDialog> shown = &open({tea});
+    // The field the dialog gives the focus to whenever it is the active window.
+    EXPECT_EQ(shown->focusWidget(), field(*shown, "labelWidthField"));
+    printing_.jobs.clear();
+    field(*shown, "labelCopiesField")->setFocus();
+    QTest::keyClick(field(*shown, "labelCopiesField"), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(printing_.jobs.size(), 1u);
+    EXPECT_TRUE(shown.isNull()) << "closed after printing";
+}
+
 }  // namespace
 }  // namespace kavro::test

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +11,8 @@
 #include <QListView>
 #include <QNetworkProxy>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -190,6 +193,35 @@ TEST_F(ReportsViewTest, AReturnFromTheSalesListAsksFirstThenRestoresStockAndFigu
     QTest::mouseClick(card->findChild<QPushButton*>("returnCancel"), Qt::LeftButton);
     settle();
     EXPECT_EQ(cardsOf(after).first(), "Выручка = 350,00 ₽");
+}
+
+TEST_F(ReportsViewTest, AfterAReturnThePageKeepsItsPlaceAndTheFocus) {
+    start();
+    ReportShop shop(repository());
+    start();
+    window_->resize(1000, 560);
+    QWidget& page = openReports(defaultPin);
+    auto* scroll = page.findChild<QScrollArea*>("reportsScroll");
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the page must scroll at this height";
+    // Down to the sales list, as a reader gets there.
+    bar->setValue(bar->maximum());
+    settle();
+    const int place = bar->value();
+    clickReturn(page, 2);
+    auto* dialog = page.findChild<ReturnSaleDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("returnConfirm"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(snackBarText(), "Возврат оформлен, остатки восстановлены");
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    settle();
+
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), place);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(focused == &page || page.isAncestorOf(focused)) << focused->objectName().toStdString();
 }
 
 TEST_F(ReportsViewTest, SectionsDialogWithEverySectionUntickedCannotGoOn) {

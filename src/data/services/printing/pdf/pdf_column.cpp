@@ -10,6 +10,15 @@
 
 namespace kavro {
 
+namespace {
+
+// Between the two texts of a row.
+constexpr double kRowGap = 4;
+// Modules of white on each side of a QR code, inside its square.
+constexpr int kQuietModules = 2;
+
+}  // namespace
+
 PdfColumn& PdfColumn::text(std::string text, double size, bool bold, Align align, int maxLines) {
     items_.push_back({Kind::text, {std::move(text)}, size, bold, false, align, maxLines});
     return *this;
@@ -92,34 +101,57 @@ double PdfColumn::walk(QPaintDevice& device, QPainter* painter, const PdfFonts& 
                 y += 5 + 0.6 + 5;
                 break;
             case Kind::row: {
-                const QFont rightFont = fontOf(item.size, item.secondBold);
+                const QFont leftFont = fontOf(item.size, item.bold);
+                QFont rightFont = fontOf(item.size, item.secondBold);
                 const double rightWidth = widthOf(rightFont, item.texts[1]);
-                const double leftWidth = std::max(0.0, width - rightWidth - 4);
-                const double leftHeight =
-                    textAt(fontOf(item.size, item.bold), item.texts[0], left, y, leftWidth, Qt::AlignLeft);
-                const double rightHeight =
-                    textAt(rightFont, item.texts[1], left + width - rightWidth, y, rightWidth, Qt::AlignRight);
-                y += std::max(leftHeight, rightHeight);
+                if (widthOf(leftFont, item.texts[0]) + kRowGap + rightWidth <= width) {
+                    const double leftWidth = width - rightWidth - kRowGap;
+                    const double leftHeight = textAt(leftFont, item.texts[0], left, y, leftWidth, Qt::AlignLeft);
+                    const double rightHeight =
+                        textAt(rightFont, item.texts[1], left + width - rightWidth, y, rightWidth, Qt::AlignRight);
+                    y += std::max(leftHeight, rightHeight);
+                    break;
+                }
+                // On a narrow roll the two halves would break mid-word: the figure goes under its
+                // caption, and a figure wider than the roll is set smaller rather than split.
+                y += textAt(leftFont, item.texts[0], left, y, width, Qt::AlignLeft);
+                if (rightWidth > width && rightWidth > 0)
+                    rightFont.setPointSizeF(rightFont.pointSizeF() * width / rightWidth);
+                y += textAt(rightFont, item.texts[1], left, y, width, Qt::AlignRight);
                 break;
             }
             case Kind::signatures: {
                 const QFont labelFont = fontOf(item.size, false);
                 const QFont captionFont = fontOf(6, false);
                 const double labelWidth = widthOf(labelFont, item.texts[0]);
-                const double fieldWidth = std::max(0.0, (width - labelWidth - 4 - 6) / 2);
-                const double captionHeight = textHeight(captionFont, item.texts[1], fieldWidth, Qt::AlignHCenter);
+                const double captionWidth =
+                    std::max(widthOf(captionFont, item.texts[1]), widthOf(captionFont, item.texts[2]));
                 const double labelHeight = textHeight(labelFont, item.texts[0], labelWidth + 1, Qt::AlignLeft);
+                // Label and fields on one line while the captions fit whole; otherwise the label
+                // stands above the fields, and at the narrowest the fields stand one above the other.
+                const bool labelBeside = labelWidth + 4 + 2 * captionWidth + 6 <= width;
+                const double fieldsLeft = labelBeside ? left + labelWidth + 4 : left;
+                const double fieldsRoom = labelBeside ? width - labelWidth - 4 : width;
+                const bool fieldsBeside = 2 * captionWidth + 6 <= fieldsRoom;
+                const double fieldWidth = std::max(0.0, fieldsBeside ? (fieldsRoom - 6) / 2 : fieldsRoom);
+                const double captionHeight = textHeight(captionFont, item.texts[1], fieldWidth, Qt::AlignHCenter);
                 const double fieldHeight = 11 + 1 + captionHeight;
-                const double rowHeight = std::max(labelHeight, fieldHeight);
+                const double fieldsHeight = fieldsBeside ? fieldHeight : 2 * fieldHeight;
+                const double rowHeight = labelBeside ? std::max(labelHeight, fieldsHeight) : labelHeight + fieldsHeight;
                 // The row sits on its bottom edge: the label lines up with the captions.
                 if (painter != nullptr) {
-                    textAt(labelFont, item.texts[0], left, y + rowHeight - labelHeight, labelWidth + 1, Qt::AlignLeft);
-                    double x = left + labelWidth + 4;
+                    textAt(labelFont, item.texts[0], left, labelBeside ? y + rowHeight - labelHeight : y,
+                           labelWidth + 1, Qt::AlignLeft);
+                    double x = fieldsLeft;
+                    double fieldTop = y + rowHeight - fieldsHeight;
                     for (std::size_t field = 1; field <= 2; ++field) {
-                        const double fieldTop = y + rowHeight - fieldHeight;
                         bar(x, fieldTop + 11 - 0.5, fieldWidth, 0.5);
                         textAt(captionFont, item.texts[field], x, fieldTop + 12, fieldWidth, Qt::AlignHCenter);
-                        x += fieldWidth + 6;
+                        if (fieldsBeside) {
+                            x += fieldWidth + 6;
+                        } else {
+                            fieldTop += fieldHeight;
+                        }
                     }
                 }
                 y += rowHeight;
@@ -144,8 +176,11 @@ double PdfColumn::walk(QPaintDevice& device, QPainter* painter, const PdfFonts& 
             case Kind::qr: {
                 const QrCode& code = *item.code;
                 const double side = item.size;
-                const double module = side / code.size();
-                const double x0 = left + (width - side) / 2;
+                // The square keeps a white border of kQuietModules around the modules: a scanner
+                // finds the code by it, and text or a frame close by must not touch the code.
+                const double module = side / (code.size() + 2 * kQuietModules);
+                const double x0 = left + (width - side) / 2 + kQuietModules * module;
+                const double y0 = y + kQuietModules * module;
                 // One bar per run of dark modules, so no hairlines show between neighbours.
                 for (int row = 0; row < code.size(); ++row) {
                     for (int col = 0; col < code.size();) {
@@ -155,7 +190,7 @@ double PdfColumn::walk(QPaintDevice& device, QPainter* painter, const PdfFonts& 
                         }
                         int end = col;
                         while (end < code.size() && code.dark(end, row)) ++end;
-                        bar(x0 + col * module, y + row * module, (end - col) * module, module);
+                        bar(x0 + col * module, y0 + row * module, (end - col) * module, module);
                         col = end;
                     }
                 }

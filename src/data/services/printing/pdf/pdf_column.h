@@ -30,7 +30,7 @@ public:
     PdfColumn& signatures(std::string label, std::string firstCaption, std::string secondCaption);
     // Centred bold 9 pt text in a 1 pt frame with 4 pt inside it.
     PdfColumn& notice(std::string text);
-    // A black QR code, a square of the side, centred across.
+    // A black QR code with a white border of two modules, a square of the side, centred across.
     PdfColumn& qr(QrCode code, double side);
 
     // Every text of the column in drawing order, as it is handed to the layout.

@@ -7,7 +7,7 @@
 
 namespace kavro {
 
-// The modules of a QR code at error-correction level L, without a quiet zone.
+// The modules of a QR code at error-correction level L, without a quiet zone (its drawing adds one).
 class QrCode {
 public:
     // Nothing when the text is empty or too long for the largest QR code.

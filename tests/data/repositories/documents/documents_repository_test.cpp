@@ -1,6 +1,7 @@
 #include "data/repositories/documents/documents_repository.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "core/time/period.h"
 #include "data/repositories/products/products_repository.h"
+#include "data/repositories/returns/returns_repository.h"
 #include "data/repositories/settings/settings_repository.h"
 #include "data/repositories/stores/stores_repository.h"
 #include "data/repositories/till_fixture.h"
@@ -289,6 +291,48 @@ TEST_F(DocumentsTest, CancelledWriteOffGivesItsQuantitiesBackToTheirBatches) {
     EXPECT_EQ(count("SELECT avg_cost_minor FROM products WHERE id = ?", {coffeeId}), 11800);
     EXPECT_EQ(repo().costing().stockValue(), rub(590 + 900));
     EXPECT_EQ(documents().documentById(id)->status(), DocumentStatus::cancelled);
+}
+
+TEST_F(DocumentsTest, GoodsComingBackAfterTheirReceiptWasCancelledAddNoPhantomStock) {
+    // Receipt of 10 at 60,00; 4 leave (written off, or sold); the receipt is cancelled; the 4 come
+    // back (the write-off cancelled, or the sale returned). The shelf is then empty.
+    const std::function<void(std::int64_t, std::int64_t)> leaveAndComeBack[] = {
+        [&](std::int64_t productId, std::int64_t receipt) {
+            const std::int64_t writeoff = create("writeoff", {line(productId, 4)});
+            documents().cancelDocument(receipt, "не тот товар");
+            documents().cancelDocument(writeoff, "нашлось");
+        },
+        [&](std::int64_t productId, std::int64_t receipt) {
+            const Sale sale = sellForCash({{productId, 4}});
+            documents().cancelDocument(receipt, "не тот товар");
+            repo().returns().returnSale(sale.id(), cashierId);
+        },
+    };
+    for (const auto& scenario : leaveAndComeBack) {
+        db().execute("INSERT INTO products (name, price_minor) VALUES ('Сахар', 9000)");
+        const std::int64_t sugar = db().lastInsertRowid();
+        const Money valueBefore = repo().costing().stockValue();
+        scenario(sugar, create("receipt", {line(sugar, 10, rub(60))}, supplierId));
+
+        EXPECT_DOUBLE_EQ(stockOf(sugar), 0);
+        EXPECT_EQ(db().scalar("SELECT TOTAL(qty_left) FROM stock_batches WHERE product_id = ?", {sugar}).real(), 0.0);
+        EXPECT_EQ(repo().costing().stockValue(), valueBefore);
+    }
+}
+
+TEST_F(DocumentsTest, GoodsComingBackWhereTheShelfHasRoomGetABatchAtTheirCost) {
+    // The card holds more than the open batches (a count raised it without a batch): the goods
+    // given back go to a batch of their own, at the cost they left with, up to that room.
+    db().execute("INSERT INTO products (name, price_minor) VALUES ('Сахар', 9000)");
+    const std::int64_t sugar = db().lastInsertRowid();
+    const std::int64_t receipt = create("receipt", {line(sugar, 10, rub(60))}, supplierId);
+    const std::int64_t writeoff = create("writeoff", {line(sugar, 4)});
+    documents().cancelDocument(receipt, "не тот товар");
+    db().execute("UPDATE products SET stock = 3 WHERE id = ?", {sugar});
+    documents().cancelDocument(writeoff, "нашлось");
+
+    EXPECT_DOUBLE_EQ(stockOf(sugar), 7);
+    EXPECT_EQ(batches(sugar), (std::vector<std::string>{"0.0@6000", "4.0@6000"}));
 }
 
 TEST_F(DocumentsTest, PostingChecksTheStoredDraft) {

@@ -1,5 +1,6 @@
 #include "data/repositories/documents/documents_repository.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/money/typed_amount.h"
 #include "core/time/period.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/returns/returns_repository.h"
@@ -19,6 +21,13 @@
 
 namespace kavro {
 namespace {
+
+// n Cyrillic letters: twice as many bytes, so a bound in characters is told from one in bytes.
+std::string letters(std::size_t n) {
+    std::string text;
+    while (n-- > 0) text += "я";
+    return text;
+}
 
 using test::kop;
 using test::rub;
@@ -157,6 +166,47 @@ TEST_F(DocumentsTest, RefusalsComeInTheirOrderAndLeaveNoTrace) {
     EXPECT_EQ(footprint(), before);
     // The refused documents consumed no number.
     EXPECT_EQ(documents().documentById(create("writeoff", {line(coffeeId, 1)}))->number(), "СП-2026-000001");
+}
+
+TEST_F(DocumentsTest, TypedFiguresTextsAndIdsAreBoundedBeforeAnythingIsWritten) {
+    const std::int64_t archived = repo().stores().saveWarehouse("Старый склад", 1).id();
+    db().execute("UPDATE warehouses SET archived = 1 WHERE id = ?", {archived});
+    const std::string longText = letters(1001);
+    const std::string tooMuch = "Количество не может быть больше 1 000 000 000";
+    const std::string tooDear =
+        "Сумма не может быть больше 1" + kNbsp + "000" + kNbsp + "000" + kNbsp + "000,00" + kNbsp + "₽";
+    const std::vector<std::int64_t> before = footprint();
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        std::string message;
+    } cases[] = {
+        {"10^12 received", [&] { create("receipt", {line(teaId, 1e12, rub(1))}); }, tooMuch},
+        {"10^300 at cost 0", [&] { create("surplus", {line(teaId, 1e300)}); }, tooMuch},
+        {"infinity", [&] { create("receipt", {line(teaId, HUGE_VAL, rub(1))}); }, tooMuch},
+        {"counted infinity", [&] { create("inventory", {line(teaId, HUGE_VAL)}); }, tooMuch},
+        {"not a number", [&] { create("receipt", {line(teaId, std::nan(""), rub(1))}); },
+         "Укажите корректное количество"},
+        {"cost", [&] { create("receipt", {line(teaId, 1, kMaxTypedAmount + kop(1))}); }, tooDear},
+        {"note", [&] { create("writeoff", {line(teaId, 1)}, std::nullopt, std::nullopt, longText); },
+         "Поле «Комментарий» длиннее 1000 символов"},
+        {"supplier", [&] { create("receipt", {line(teaId, 1, rub(1))}, 9999); }, "Поставщик не найден"},
+        {"target warehouse", [&] { create("transfer", {line(teaId, 1)}, std::nullopt, 9999); }, "Склад не найден"},
+        {"archived target", [&] { create("transfer", {line(teaId, 1)}, std::nullopt, archived); },
+         "Склад, на который перемещается товар, в архиве"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(refusal(c.call), c.message) << c.what;
+    }
+    EXPECT_EQ(footprint(), before);
+
+    const std::int64_t writeoff = create("writeoff", {line(teaId, 1)}, std::nullopt, std::nullopt, letters(1000));
+    EXPECT_EQ(refusal([&] { documents().cancelDocument(writeoff, longText); }),
+              "Поле «Причина отмены» длиннее 1000 символов");
+    EXPECT_EQ(documents().documentById(writeoff)->status(), DocumentStatus::posted);
+    // The bounds themselves pass.
+    EXPECT_NO_THROW(create("receipt", {line(teaId, 1e9, rub(1))}));
+    EXPECT_NO_THROW(create("receipt", {line(teaId, 1, kMaxTypedAmount)}));
 }
 
 TEST_F(DocumentsTest, InventoryCountSetsStockAndAdjustsOnlyWhatDiffers) {

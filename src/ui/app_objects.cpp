@@ -84,6 +84,16 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     step = "SessionViewModel::initialize";
     objects->session_->initialize();
 
+    // A file too large to check before its first write is checked now, off the UI thread (after
+    // the loads queued above); damage stops every later write with the sentence saying what to do.
+    if (!objects->database_->checkedAtOpen()) {
+        DatabaseService& database = *objects->database_;
+        const int file = database.replacedFile();
+        objects->reads_->run(
+            objects->reads_.get(), [&database](KavroRepository&) { return database.checkIntegrity(); },
+            [&database, file](const std::string& sentence) { database.refuseWrites(sentence, file); });
+    }
+
     ServiceRegistry& registry = objects->registry_;
     registry.provide(*objects->repository_);
     registry.provide(*objects->reads_);

@@ -379,6 +379,11 @@ TEST_F(SuppliersTest, TypedFiguresAndIdsAreBoundedBeforeAnythingIsWritten) {
     const std::int64_t receipt = document("receipt", 1, rub(1), supplierId);
     EXPECT_EQ(db().scalar("SELECT due_date FROM documents WHERE id = ?", {receipt}).text(),
               Period::formatForSql(kNow + 3650 * 24 * kHour));
+    // A term an earlier release stored beyond the bound gives the same date, not an overflow.
+    db().execute("UPDATE suppliers SET payment_days = 1000000000000000 WHERE id = ?", {supplierId});
+    const std::int64_t later = document("receipt", 1, rub(1), supplierId);
+    EXPECT_EQ(db().scalar("SELECT due_date FROM documents WHERE id = ?", {later}).text(),
+              Period::formatForSql(kNow + 3650 * 24 * kHour));
 }
 
 TEST_F(SuppliersTest, SumsBeyondWhatMoneyHoldsAreRefusedNotWrapped) {

@@ -472,6 +472,27 @@ TEST_F(DatabaseServiceDamageTest, ASmallDamagedFileIsOpenedForReadingOnly) {
     }
 }
 
+TEST_F(DatabaseServiceDamageTest, RestoringABackupIsTheWayOut) {
+    writeShop();
+    std::string backup;
+    {
+        auto sound = DatabaseService::open(support.path().string());
+        backup = sound->backupSync();
+    }
+    scribbleRootPage(databaseFile, "notes");
+    auto service = DatabaseService::open(support.path().string());
+    ASSERT_FALSE(service->writeRefusal().empty());
+
+    const RestoreReport report = service->restore(backup);
+    EXPECT_EQ(service->writeRefusal(), "");
+    // The damaged file is kept as it was, for whatever it still holds.
+    EXPECT_FALSE(
+        SqliteConnection(report.safetyCopy(), SqliteConnection::Mode::readOnly).scalar("PRAGMA quick_check").text() ==
+        "ok");
+    service->transaction([&] { service->db().execute("INSERT INTO notes (text) VALUES ('снова')"); });
+    EXPECT_EQ(notes(*service).back(), "снова");
+}
+
 TEST_F(DatabaseServiceDamageTest, TheLateCheckFindsDamageAndStopsWrites) {
     writeShop();
     auto service = DatabaseService::open(support.path().string());

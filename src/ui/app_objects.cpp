@@ -129,6 +129,15 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     // The first check goes on while the window is shown; its failure only sets the status.
     objects->updates_->check();
     objects->updates_->startPeriodicCheck();
+    // A file too large to check before its first write is checked now, off the UI thread (after
+    // the loads queued above); damage stops every later write with the sentence saying what to do.
+    if (!objects->database_->checkedAtOpen()) {
+        DatabaseService& database = *objects->database_;
+        const int file = database.replacedFile();
+        objects->reads_->run(
+            objects->reads_.get(), [&database](KavroRepository&) { return database.checkIntegrity(); },
+            [&database, file](const std::string& sentence) { database.refuseWrites(sentence, file); });
+    }
 
     ServiceRegistry& registry = objects->registry_;
     registry.provide(*objects->repository_);

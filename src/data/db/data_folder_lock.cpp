@@ -11,28 +11,43 @@
 
 namespace kavro {
 
-DataFolderLock::DataFolderLock(const std::string& lockFile) {
-    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-        throw std::filesystem::filesystem_error("cannot open the lock file", lockFile,
-                                                std::error_code(errno, std::generic_category()));
+namespace {
+
+// Opens the path and locks it without waiting; returns the descriptor.
+int openLocked(const std::string& path, int flags, const char* what) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        throw std::filesystem::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
     }
     int rc = 0;
     do {
-        rc = ::flock(fd_, LOCK_EX | LOCK_NB);
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         const int error = errno;
-        ::close(fd_);
-        fd_ = -1;
+        ::close(fd);
         if (error == EWOULDBLOCK) throw std::runtime_error("Программа уже запущена на этом компьютере");
-        throw std::filesystem::filesystem_error("cannot lock the data folder", lockFile,
+        throw std::filesystem::filesystem_error("cannot lock the data folder", path,
                                                 std::error_code(error, std::generic_category()));
+    }
+    return fd;
+}
+
+}  // namespace
+
+DataFolderLock::DataFolderLock(const std::string& folder, const std::string& lockFile) {
+    folderFd_ = openLocked(folder, O_RDONLY | O_DIRECTORY, "cannot open the data folder");
+    try {
+        fileFd_ = openLocked(lockFile, O_RDWR | O_CREAT, "cannot open the lock file");
+    } catch (...) {
+        ::close(folderFd_);
+        throw;
     }
 }
 
 DataFolderLock::~DataFolderLock() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fileFd_ >= 0) ::close(fileFd_);
+    if (folderFd_ >= 0) ::close(folderFd_);
 }
 
 }  // namespace kavro

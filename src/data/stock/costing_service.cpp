@@ -57,6 +57,16 @@ std::int64_t CostingService::receive(Money unitCost, std::int64_t productId, dou
     return batchId;
 }
 
+std::optional<std::int64_t> CostingService::receiveBack(Money unitCost, std::int64_t productId, double quantity,
+                                                        const std::string& batchNumber) {
+    const double stock = _db().scalar("SELECT stock FROM products WHERE id = ?", {productId}).toDouble().value_or(0.0);
+    double held = 0;
+    for (const OpenBatch& batch : _openBatches(productId)) held += batch.left;
+    const double uncovered = std::min(quantity, stock - held);
+    if (!(uncovered > quantityTolerance)) return std::nullopt;
+    return receive(unitCost, productId, uncovered, batchNumber);
+}
+
 CostOfGoods CostingService::issue(std::int64_t productId, std::int64_t refId, const std::string& refType,
                                   double quantity) {
     return issue(productId, refId, refType, quantity, method());
@@ -118,17 +128,33 @@ void CostingService::revertDocument(std::int64_t documentId) {
             {batch["id"], batch["product_id"], documentId, batch["qty_left"], batch["cost_minor"]});
         touched.insert(batch["product_id"].integer());
     }
+    // A batch whose own document is cancelled was closed by that cancellation: its goods are off the
+    // shelf, and reopening it would put back stock the card no longer has.
     const std::vector<SqlRow> issued = db.query(
-        "SELECT c.batch_id, c.product_id, c.qty, c.cost_minor FROM stock_batch_consumption c "
+        "SELECT c.batch_id, c.product_id, c.qty, c.cost_minor, "
+        "EXISTS (SELECT 1 FROM documents d WHERE d.id = b.document_id AND d.status = 'cancelled') AS closed "
+        "FROM stock_batch_consumption c "
         "JOIN stock_batches b ON b.id = c.batch_id WHERE c.ref_type = 'document' AND c.ref_id = ? ORDER BY c.id",
         {documentId});
+    std::vector<const SqlRow*> homeless;
     for (const SqlRow& taken : issued) {
+        if (taken["closed"].integer() != 0) {
+            homeless.push_back(&taken);
+            continue;
+        }
         db.execute("UPDATE stock_batches SET qty_left = qty_left + ? WHERE id = ?", {taken["qty"], taken["batch_id"]});
         db.execute(
             "INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, cost_minor) "
             "VALUES (?, ?, 'document_cancel', ?, ?, ?)",
             {taken["batch_id"], taken["product_id"], documentId, -numberOf(taken["qty"]), taken["cost_minor"]});
         if (taken["product_id"].isInteger()) touched.insert(taken["product_id"].integer());
+    }
+    // After the batches reopened above, so that only what the card holds beyond them is received.
+    for (const SqlRow* taken : homeless) {
+        if (!(*taken)["product_id"].isInteger()) continue;
+        const std::int64_t productId = (*taken)["product_id"].integer();
+        receiveBack(Money::fromSql((*taken)["cost_minor"]), productId, numberOf((*taken)["qty"]));
+        touched.insert(productId);
     }
     for (const std::int64_t productId : touched) _refreshAverage(productId);
 }

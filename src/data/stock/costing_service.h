@@ -29,13 +29,20 @@ public:
     std::int64_t receive(Money unitCost, std::int64_t productId, double quantity, const std::string& batchNumber = {},
                          std::optional<std::int64_t> documentId = std::nullopt,
                          std::optional<std::int64_t> supplierId = std::nullopt);
+    // Goods coming back to stock (a sale return): a batch of the quantity at the unit cost, but of no
+    // more than the card's stock, already raised by it, holds beyond the open batches. Goods whose
+    // batches a cancellation closed come back to a stock a cancelled receipt took below zero, so
+    // the batches never hold more than the shelf. Returns the batch's id, none when nothing is open.
+    std::optional<std::int64_t> receiveBack(Money unitCost, std::int64_t productId, double quantity,
+                                            const std::string& batchNumber = {});
     // Takes the quantity from the open batches, oldest first, recording what came from where.
     CostOfGoods issue(std::int64_t productId, std::int64_t refId, const std::string& refType, double quantity);
     // The same with the costing method read once by the caller, for an operation of many lines.
     CostOfGoods issue(std::int64_t productId, std::int64_t refId, const std::string& refType, double quantity,
                       CostingMethod method);
     // Takes a cancelled warehouse document out of the batches: what is still open of the batches it
-    // received is closed, and what it issued (as "document") goes back to the batches it came from.
+    // received is closed, and what it issued (as "document") goes back to the batches it came from;
+    // what came from a batch of a cancelled document goes back as receiveBack, at the cost it left with.
     // Each change leaves a consumption row of type "document_cancel" (negative when given back), so
     // a batch's rest still follows from its rows; then the touched products' averages are refreshed.
     void revertDocument(std::int64_t documentId);

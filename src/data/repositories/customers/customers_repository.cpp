@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/errors/format_exception.h"
+#include "core/money/typed_amount.h"
 #include "core/text/trim.h"
+#include "core/text/typed_text.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
@@ -70,6 +72,11 @@ Customer CustomersRepository::saveCustomer(std::optional<std::int64_t> id, const
     if (trimmedName.empty()) throw FormatException("Введите имя");
     if (!(discountPercent >= 0 && discountPercent <= 100)) throw FormatException("Скидка должна быть от 0 до 100 %");
     if (creditLimit < Money::zero) throw FormatException("Лимит долга не может быть отрицательным");
+    requireTypedAmount(creditLimit);
+    for (const auto& [text, field] : {std::pair{&trimmedName, "Имя"}, std::pair{&phone, "Телефон"},
+                                      std::pair{&address, "Адрес"}, std::pair{&note, "Комментарий"}}) {
+        requireTypedText(trim(*text), field);
+    }
     const std::string trimmedInn = trim(inn);
     if (!trimmedInn.empty() && !isInnFormat(trimmedInn)) {
         throw FormatException("ИНН содержит 10 или 12 цифр");
@@ -102,14 +109,15 @@ std::unordered_map<std::int64_t, CustomersRepository::Sums> CustomersRepository:
     const std::string which = customerId ? "customer_id = ?1" : "customer_id IS NOT NULL";
     std::unordered_map<std::int64_t, Sums> sums;
     for (const SqlRow& row : _db().query(
-             "SELECT customer_id, SUM(credit_minor) AS credit FROM sales WHERE " + which + " GROUP BY customer_id",
+             "SELECT customer_id, TOTAL(credit_minor) AS credit FROM sales WHERE " + which + " GROUP BY customer_id",
              onlyOne(customerId))) {
         sums[row["customer_id"].integer()].creditSales = summedKopecks(row["credit"]);
     }
-    for (const SqlRow& row : _db().query("SELECT customer_id, kind, SUM(amount_minor) AS amount FROM customer_payments "
-                                         "WHERE " +
-                                             which + " GROUP BY customer_id, kind",
-                                         onlyOne(customerId))) {
+    for (const SqlRow& row :
+         _db().query("SELECT customer_id, kind, TOTAL(amount_minor) AS amount FROM customer_payments "
+                     "WHERE " +
+                         which + " GROUP BY customer_id, kind",
+                     onlyOne(customerId))) {
         Sums& s = sums[row["customer_id"].integer()];
         const Money amount = summedKopecks(row["amount"]);
         switch (CustomerPaymentKind::parse(row["kind"].text())) {
@@ -195,11 +203,15 @@ std::int64_t CustomersRepository::payFromCustomer(Money amount, std::int64_t cus
                                                   CustomerPaymentKind kind, const std::string& method,
                                                   const std::string& note) {
     if (amount < Money::fromMinor(1)) throw FormatException("Введите сумму");
+    requireTypedAmount(amount);
     const std::string trimmedNote = trim(note);
+    requireTypedText(trimmedNote, "Комментарий");
+    SharedSteps::requirePaymentMethod(method);
 
     return database_.transaction([&]() -> std::int64_t {
         const std::optional<Customer> customer = customerById(customerId);
         if (!customer) throw FormatException("Покупатель не найден");
+        steps_.requireEmployee(employeeId);
         const std::optional<std::int64_t> shiftId = shifts_.openShiftIdFor(employeeId);
         _db().execute(
             "INSERT INTO customer_payments (customer_id, kind, amount_minor, method, note, employee_id, shift_id, "

@@ -9,15 +9,19 @@
 #include <vector>
 
 #include "core/errors/format_exception.h"
+#include "core/money/typed_amount.h"
 #include "core/text/number_text.h"
 #include "core/text/trim.h"
+#include "core/text/typed_text.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/shared/shared_steps.h"
+#include "data/repositories/suppliers/suppliers_repository.h"
 #include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
 #include "domain/models/row_fields.h"
+#include "domain/stock/typed_quantity.h"
 
 namespace kavro {
 
@@ -57,8 +61,10 @@ DocumentsRepository::DocumentsRepository(DatabaseService& database, SharedSteps&
 SqliteConnection& DocumentsRepository::_db() { return database_.db(); }
 
 Instant DocumentsRepository::_paymentDueDate(std::int64_t supplierId, Instant date) {
-    const std::int64_t days =
-        _db().scalar("SELECT payment_days FROM suppliers WHERE id = ?", {supplierId}).toInt().value_or(0);
+    // Within the bound a supplier is saved with, so the date stays a date whatever the file holds.
+    const std::int64_t days = std::clamp<std::int64_t>(
+        _db().scalar("SELECT payment_days FROM suppliers WHERE id = ?", {supplierId}).toInt().value_or(0), 0,
+        kMaxPaymentDays);
     return date + days * kSecondsPerDay;
 }
 
@@ -74,8 +80,11 @@ std::int64_t DocumentsRepository::createDocument(const std::vector<DocumentLineI
     if (!isKnownType(type)) throw FormatException("Неверный тип документа");
     if (lines.empty()) throw FormatException("Добавьте хотя бы один товар");
     const std::string trimmedNote = trim(note);
+    requireTypedText(trimmedNote, "Комментарий");
 
     return database_.transaction([&]() -> std::int64_t {
+        if (supplierId) steps_.requireSupplier(*supplierId);
+        if (targetWarehouseId) steps_.requireWarehouse(*targetWarehouseId);
         std::vector<Product> products;
         products.reserve(lines.size());
         Money total;
@@ -87,7 +96,9 @@ std::int64_t DocumentsRepository::createDocument(const std::vector<DocumentLineI
             if (!(quantity >= 0) || (quantity == 0 && type != "inventory")) {
                 throw FormatException("Укажите корректное количество");
             }
+            requireTypedQuantity(quantity);
             if (line.cost < Money::zero) throw FormatException("Закупка не может быть отрицательной");
+            requireTypedAmount(line.cost);
             products.push_back(Product::fromMap(*row));
             total += lineValue(type, line, products.back()).multiply(std::abs(quantity));
         }
@@ -213,6 +224,10 @@ void DocumentsRepository::_postTransferLine(std::int64_t documentId, const SqlRo
     const std::int64_t source = _documentWarehouseId(documentId);
     const std::optional<std::int64_t> target = _documentTargetWarehouseId(documentId);
     if (!target || *target == source) throw FormatException("Выберите склад, на который перемещается товар");
+    // Goods on an archived warehouse would drop out of every per-warehouse view.
+    if (_db().scalar("SELECT archived FROM warehouses WHERE id = ?", {*target}).toInt().value_or(1) != 0) {
+        throw FormatException("Склад, на который перемещается товар, в архиве");
+    }
 
     double holding = 0;
     for (const WarehouseStock& held : stockByWarehouse(productId)) {
@@ -232,6 +247,7 @@ void DocumentsRepository::_postTransferLine(std::int64_t documentId, const SqlRo
 void DocumentsRepository::cancelDocument(std::int64_t documentId, const std::string& reason) {
     const std::string trimmedReason = trim(reason);
     if (trimmedReason.empty()) throw FormatException("Укажите причину отмены");
+    requireTypedText(trimmedReason, "Причина отмены");
 
     database_.transaction([&] {
         const std::optional<StockDocument> document = documentById(documentId);

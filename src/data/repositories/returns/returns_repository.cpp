@@ -161,7 +161,7 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
             if (!line.productId()) continue;
             const std::int64_t productId = *line.productId();
             _db().execute("UPDATE products SET stock = stock + ? WHERE id = ?", {part.quantity, productId});
-            costing_.receive(line.costMoney(), productId, part.quantity, "Возврат покупателя");
+            costing_.receiveBack(line.costMoney(), productId, part.quantity, "Возврат покупателя");
             steps_.recordMovement(productId, StockMovementType::in, note, MovementRef::saleReturn, returnId,
                                   part.quantity, warehouseId);
         }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/errors/format_exception.h"
 #include "core/text/number_text.h"
 #include "data/db/sqlite_connection.h"
 #include "data/services/database/database_service.h"
@@ -98,6 +99,28 @@ std::optional<Product> SharedSteps::productOrNull(std::int64_t productId) {
         return Product::fromMap(*row);
     }
     return std::nullopt;
+}
+
+void SharedSteps::requireEmployee(std::int64_t employeeId) {
+    if (database_.db().scalar("SELECT 1 FROM employees WHERE id = ?", {employeeId}).isNull()) {
+        throw FormatException("Сотрудник не найден");
+    }
+}
+
+void SharedSteps::requireSupplier(std::int64_t supplierId) {
+    if (database_.db().scalar("SELECT 1 FROM suppliers WHERE id = ?", {supplierId}).isNull()) {
+        throw FormatException("Поставщик не найден");
+    }
+}
+
+void SharedSteps::requireWarehouse(std::int64_t warehouseId) {
+    if (database_.db().scalar("SELECT 1 FROM warehouses WHERE id = ?", {warehouseId}).isNull()) {
+        throw FormatException("Склад не найден");
+    }
+}
+
+void SharedSteps::requirePaymentMethod(std::string_view method) {
+    if (method != "cash" && method != "card" && method != "bank") throw FormatException("Неизвестный способ оплаты");
 }
 
 }  // namespace kavro

@@ -45,6 +45,14 @@ public:
     // Archived or not.
     std::optional<Product> productOrNull(std::int64_t productId);
 
+    // Refusals of ids and codes that came from a caller, before anything is written, so the owner
+    // reads what is wrong instead of the engine's foreign-key failure.
+    void requireEmployee(std::int64_t employeeId);    // "Сотрудник не найден"
+    void requireSupplier(std::int64_t supplierId);    // "Поставщик не найден"; archived ones pass
+    void requireWarehouse(std::int64_t warehouseId);  // "Склад не найден"; archived ones pass
+    // "cash", "card" or "bank", else "Неизвестный способ оплаты".
+    static void requirePaymentMethod(std::string_view method);
+
 private:
     DatabaseService& database_;
     AppClock clock_;

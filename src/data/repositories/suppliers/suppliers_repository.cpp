@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "core/errors/format_exception.h"
+#include "core/money/typed_amount.h"
 #include "core/text/trim.h"
+#include "core/text/typed_text.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/shared/open_balances.h"
@@ -71,7 +73,21 @@ Supplier SuppliersRepository::saveSupplier(std::optional<std::int64_t> id, const
     if (requisites.creditLimitMoney() < Money::zero) {
         throw FormatException("Лимит задолженности не может быть отрицательным");
     }
+    requireTypedAmount(requisites.creditLimitMoney());
     if (requisites.paymentDays() < 0) throw FormatException("Срок оплаты не может быть отрицательным");
+    if (requisites.paymentDays() > kMaxPaymentDays) {
+        throw FormatException("Срок оплаты не может быть больше " + std::to_string(kMaxPaymentDays) + " дней");
+    }
+    requireTypedText(trimmedName, "Поставщик");
+    requireTypedText(trim(phone), "Телефон");
+    requireTypedText(trim(note), "Комментарий");
+    for (const std::string* text :
+         {&requisites.fullName(), &requisites.kpp(), &requisites.ogrn(), &requisites.legalAddress(),
+          &requisites.actualAddress(), &requisites.bankName(), &requisites.bankBik(), &requisites.bankAccount(),
+          &requisites.correspondentAccount(), &requisites.contactPerson(), &requisites.email(),
+          &requisites.contractNumber()}) {
+        requireTypedText(trim(*text), "Реквизиты");
+    }
 
     std::vector<SqlValue> values;
     values.reserve(20);
@@ -122,9 +138,9 @@ std::unordered_map<std::int64_t, SuppliersRepository::Sums> SuppliersRepository:
 
     std::unordered_map<std::int64_t, Sums> sums;
     for (const SqlRow& row : _db().query(
-             "SELECT supplier_id, SUM(CASE WHEN type = 'receipt' THEN total_minor END) AS receipts, "
-             "SUM(CASE WHEN type = 'supplier_return' THEN total_minor END) AS returns, "
-             "SUM(CASE WHEN type = 'receipt' AND due_date < ?1 THEN total_minor END) AS past_due, "
+             "SELECT supplier_id, TOTAL(CASE WHEN type = 'receipt' THEN total_minor END) AS receipts, "
+             "TOTAL(CASE WHEN type = 'supplier_return' THEN total_minor END) AS returns, "
+             "TOTAL(CASE WHEN type = 'receipt' AND due_date < ?1 THEN total_minor END) AS past_due, "
              "MIN(CASE WHEN type = 'receipt' AND due_date < ?1 THEN due_date END) AS oldest_due "
              "FROM documents WHERE " +
                  which + " AND status = 'posted' AND type IN ('receipt', 'supplier_return') GROUP BY supplier_id",
@@ -137,10 +153,11 @@ std::unordered_map<std::int64_t, SuppliersRepository::Sums> SuppliersRepository:
     }
 
     const std::string byPayer = supplierId ? "supplier_id = ?1" : "1";
-    for (const SqlRow& row : _db().query("SELECT supplier_id, kind, SUM(amount_minor) AS amount FROM supplier_payments "
-                                         "WHERE " +
-                                             byPayer + " GROUP BY supplier_id, kind",
-                                         supplierId ? std::vector<SqlValue>{*supplierId} : std::vector<SqlValue>{})) {
+    for (const SqlRow& row :
+         _db().query("SELECT supplier_id, kind, TOTAL(amount_minor) AS amount FROM supplier_payments "
+                     "WHERE " +
+                         byPayer + " GROUP BY supplier_id, kind",
+                     supplierId ? std::vector<SqlValue>{*supplierId} : std::vector<SqlValue>{})) {
         Sums& s = sums[row["supplier_id"].integer()];
         const Money amount = summedKopecks(row["amount"]);
         switch (SupplierPaymentKind::parse(row["kind"].text())) {
@@ -243,11 +260,15 @@ std::int64_t SuppliersRepository::paySupplier(Money amount, std::int64_t employe
     const bool adjustment = kind == SupplierPaymentKind::adjustment;
     if (amount <= Money::zero && !adjustment) throw FormatException("Введите сумму больше нуля");
     if (amount == Money::zero) throw FormatException("Введите сумму");
+    requireTypedAmount(amount);
     const std::string trimmedNote = trim(note);
     if (adjustment && trimmedNote.empty()) throw FormatException("Корректировка требует обоснования");
+    requireTypedText(trimmedNote, "Комментарий");
+    SharedSteps::requirePaymentMethod(method);
 
     return database_.transaction([&]() -> std::int64_t {
         const Supplier supplier = _requireSupplier(supplierId);
+        steps_.requireEmployee(employeeId);
         _db().execute(
             "INSERT INTO supplier_payments (supplier_id, document_id, kind, amount_minor, method, note, employee_id, "
             "paid_at) VALUES (?, NULL, ?, ?, ?, ?, ?, ?)",

@@ -17,6 +17,9 @@
 
 namespace kavro {
 
+// The longest payment term a supplier may be given: ten years.
+inline constexpr std::int64_t kMaxPaymentDays = 3650;
+
 class AuditService;
 class DatabaseService;
 class SharedSteps;

@@ -52,6 +52,12 @@ void makePrivateIfPresent(const fs::path& file) {
     }
 }
 
+std::string damageSentence(const std::string& problem) {
+    return "Файл базы данных повреждён: " + problem +
+           ". Чтобы не испортить данные сильнее, программа больше ничего в него не записывает: "
+           "восстановите резервную копию.";
+}
+
 }  // namespace
 
 DatabaseService::DatabaseService(std::string directory, std::string path)
@@ -69,7 +75,7 @@ std::unique_ptr<DatabaseService> DatabaseService::open(const std::string& applic
     const fs::path directory = file.parent_path();
     makePrivateFolder(directory);
     // The takeover, the clean-up and every later restore run under the lock.
-    auto lock = std::make_unique<DataFolderLock>((directory / "kavro.lock").string());
+    auto lock = std::make_unique<DataFolderLock>(directory.string(), (directory / "kavro.lock").string());
     removeRestoreLeftovers(file);
     importLegacyDatabaseIfNeeded(file, homeDir);
 
@@ -133,10 +139,26 @@ void DatabaseService::initialize() {
     if (found > runner.supportedVersion()) throw SchemaTooNewException(found, runner.supportedVersion());
     // A file that claims a version holds that version's tables; version 0 is a new file or one of
     // a release before versioning, which the migrations complete.
+    checkedAtOpen_ = true;
     if (found != 0) {
         if (const std::string problem = SchemaCheck::problem(connection, found); !problem.empty()) {
             throw FormatException("Файл базы данных повреждён или создан другой программой: " + problem +
                                   ". Файл оставлен без изменений.");
+        }
+        std::error_code unknown;
+        const std::uintmax_t size = fs::file_size(path_, unknown);
+        checkedAtOpen_ = !unknown && size <= kCheckAtOpenLimit;
+        if (checkedAtOpen_) {
+            if (const std::string problem = quickCheckProblem(connection); !problem.empty()) {
+                // Migrating would write into the damage; a file already current is opened for
+                // reading, so the owner can still look and restore a backup.
+                if (found != runner.supportedVersion()) {
+                    throw FormatException("Файл базы данных повреждён: " + problem +
+                                          ". Файл оставлен без изменений: восстановите резервную копию.");
+                }
+                refuseWrites(damageSentence(problem), replaced_.load());
+                return;
+            }
         }
     }
     connection.exec("PRAGMA journal_mode = WAL");
@@ -152,6 +174,32 @@ std::unique_ptr<DatabaseService> DatabaseService::openReader() const {
     reader->db_->exec("PRAGMA cache_size = -65536");
     reader->db_->exec("PRAGMA query_only = ON");
     return reader;
+}
+
+std::string DatabaseService::quickCheckProblem(SqliteConnection& connection) {
+    try {
+        const std::string check = connection.scalar("PRAGMA quick_check").text();
+        return check == "ok" ? std::string() : check;
+    } catch (const SqliteError& error) {
+        // A page so damaged that the check itself cannot read it.
+        return error.what();
+    }
+}
+
+std::string DatabaseService::checkIntegrity() const {
+    const std::unique_ptr<DatabaseService> reader = openReader();
+    const std::string problem = quickCheckProblem(reader->db());
+    return problem.empty() ? problem : damageSentence(problem);
+}
+
+void DatabaseService::refuseWrites(const std::string& sentence, int checkedFile) {
+    if (checkedFile != replaced_.load() || sentence.empty()) return;
+    writeRefusal_ = sentence;
+    db().exec("PRAGMA query_only = ON");
+}
+
+void DatabaseService::requireWritable() const {
+    if (!writeRefusal_.empty()) throw FormatException(writeRefusal_);
 }
 
 int DatabaseService::onReplacingFile(std::function<void()> closeOtherConnections) {
@@ -205,12 +253,18 @@ std::string DatabaseService::backupSync(const std::string& prefix) {
     // VACUUM INTO accepts an existing file only when it is empty: it writes into a fresh private
     // (0600) temporary file, which is then linked to its name. Unlike a rename, the link never
     // replaces a backup that appeared under that name in the meantime.
-    std::string temporary = target.string() + ".XXXXXX";
+    std::string temporary = (folder / (kUnfinishedBackupPrefix + target.filename().string() + ".XXXXXX")).string();
     const int fd = mkstemp(temporary.data());
     if (fd < 0) throwErrno("cannot create a backup file", temporary);
     ::close(fd);
     try {
-        db().execute("VACUUM INTO ?", {temporary});
+        // A damaged file is copied as it is: VACUUM would stop at the damage, and the copy is the
+        // owner's only record of what it still holds.
+        if (writeRefusal_.empty()) {
+            db().execute("VACUUM INTO ?", {temporary});
+        } else {
+            copyPages(path_, temporary);
+        }
         if (::link(temporary.c_str(), target.c_str()) != 0) {
             if (errno == EEXIST) throw nameTaken();
             throwErrno("cannot name the backup file", target);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,7 +31,7 @@ namespace kavro {
 class DatabaseService {
 public:
     // The data folder is "Kavro" inside the application-support directory; the file is kavro.db in it.
-    // The service holds the folder's lock (kavro.lock) for its life: while another program holds
+    // The service holds the folder's lock for its life: while another program holds
     // it, opening refuses with "Программа уже запущена на этом компьютере" and touches nothing.
     // Without a kavro.db there, the file of an older installation (kavro-data/kavro.db in the
     // user's home folder) is taken over; an empty home folder looks for none.
@@ -62,7 +63,8 @@ public:
     void removeReplacingListener(int listener);
 
     // Runs the action in a transaction (or a savepoint when one is open) and returns its result;
-    // any error rolls that level back and passes on unchanged.
+    // any error rolls that level back and passes on unchanged. Once writes are refused (below),
+    // refuses with that sentence before anything runs.
     template <typename F>
     auto transaction(F&& action) -> decltype(action());
 
@@ -70,6 +72,23 @@ public:
     // database whenever they are missing, such as the product search index. Emptied whenever the
     // database file is replaced, so nothing in it describes another file.
     std::string cacheDirectory() const;
+
+    // ---- damaged files ----
+
+    // Opening checks an existing file up to this size with "PRAGMA quick_check" before its first
+    // write; a larger one takes seconds to check, so start-up checks it later with checkIntegrity.
+    static constexpr std::uintmax_t kCheckAtOpenLimit = 64 * 1024 * 1024;
+    // Whether opening (or the last restore) has already checked the file.
+    bool checkedAtOpen() const { return checkedAtOpen_; }
+    // Runs "PRAGMA quick_check" on a read-only connection of its own: empty when the file is sound,
+    // else the sentence for the owner (what is damaged and the way out). For a background thread.
+    std::string checkIntegrity() const;
+    // From now on the connection writes nothing and every transaction is refused with the
+    // sentence, until a restore replaces the file. checkedFile is replacedFile() when the check
+    // began: the verdict on a file a restore has replaced since is dropped.
+    void refuseWrites(const std::string& sentence, int checkedFile);
+    // The sentence writes are refused with; empty while the file takes writes.
+    const std::string& writeRefusal() const { return writeRefusal_; }
 
     // "PRAGMA user_version", 0 when it yields nothing.
     int schemaVersion();
@@ -82,6 +101,10 @@ public:
     std::string backupSync(const std::string& prefix = "kavro");
 
     // ---- backups and restore (database_service_backups.cpp) ----
+
+    // The names of backups being written start with it; at start those left by a stopped program
+    // are removed, and only those.
+    static const char* const kUnfinishedBackupPrefix;
 
     // The "backups" folder of the data folder, created when missing.
     std::string backupDirectory() const;
@@ -109,6 +132,14 @@ private:
     // Where cacheDirectory is, without creating it.
     std::filesystem::path cacheFolder() const;
 
+    // Refuses when writes are refused.
+    void requireWritable() const;
+    // The quick check's first line when the file is damaged, empty when it is sound.
+    static std::string quickCheckProblem(SqliteConnection& connection);
+    // Copies the database as SQLite reads it, with whatever its -wal holds, page by page into a new
+    // file (0600); damage is copied as it is. The source is opened read-only and left unchanged.
+    static void copyPages(const std::string& source, const std::filesystem::path& target);
+
     void beginLevel(int depth);
     void commitLevel(int depth);
     void rollbackLevel(int depth);
@@ -127,6 +158,8 @@ private:
     std::string path_;
     std::unique_ptr<SqliteConnection> db_;
     int depth_ = 0;
+    bool checkedAtOpen_ = false;
+    std::string writeRefusal_;
     std::atomic<int> replaced_{0};
     std::vector<std::pair<int, std::function<void()>>> replacingListeners_;
     int nextReplacingListener_ = 1;
@@ -134,6 +167,7 @@ private:
 
 template <typename F>
 auto DatabaseService::transaction(F&& action) -> decltype(action()) {
+    requireWritable();
     const int depth = depth_;
     beginLevel(depth);
     depth_ = depth + 1;

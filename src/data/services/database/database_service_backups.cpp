@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,19 +56,16 @@ const timespec& modificationTime(const struct stat& info) {
 #endif
 }
 
-// backupSync writes into "<name>.db.XXXXXX" (mkstemp) and links it to its name when done; SQLite
-// may leave that file's rollback journal beside it. Such names are never backups.
-bool isUnfinishedBackup(const std::string& name) {
-    std::string_view rest(name);
-    if (rest.ends_with("-journal")) rest.remove_suffix(std::string_view("-journal").size());
-    constexpr std::size_t kRandom = 6;
-    if (rest.size() < kRandom + 4) return false;
-    const std::string_view random = rest.substr(rest.size() - kRandom);
-    rest.remove_suffix(kRandom);
-    return rest.ends_with(".db.") && std::all_of(random.begin(), random.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-           });
-}
+}  // namespace
+
+// backupSync writes into a file of this prefix (and SQLite may leave that file's rollback journal
+// beside it); nothing else in the folder is named so, so the user's own files there are never taken
+// for leftovers.
+const char* const DatabaseService::kUnfinishedBackupPrefix = ".unfinished-";
+
+namespace {
+
+bool isUnfinishedBackup(const std::string& name) { return name.starts_with(DatabaseService::kUnfinishedBackupPrefix); }
 
 const char* const kCreateRestoreLog =
     "CREATE TABLE IF NOT EXISTS restore_log ("
@@ -79,10 +77,27 @@ const char* const kCreateRestoreLog =
 
 }  // namespace
 
+void DatabaseService::copyPages(const std::string& source, const fs::path& target) {
+    fs::remove(target);
+    SqliteConnection from(source, SqliteConnection::Mode::readOnly);
+    SqliteConnection to(target.string());
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+    if (!backup) throw SqliteError(sqlite3_errmsg(to.handle()), sqlite3_extended_errcode(to.handle()));
+    int rc = SQLITE_OK;
+    do {
+        rc = sqlite3_backup_step(backup, -1);
+    } while (rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) throw SqliteError(sqlite3_errmsg(to.handle()), sqlite3_extended_errcode(to.handle()));
+}
+
 void DatabaseService::removeRestoreLeftovers(const fs::path& databasePath) {
     // Only a running program writes these, and the caller holds the folder's lock: whatever is
     // there now was left by one that was stopped half-way.
-    fs::remove(withSuffix(databasePath, ".restore"));
+    for (const char* suffix : {".restore", ".restore-source", ".restore-source-journal"}) {
+        fs::remove(withSuffix(databasePath, suffix));
+    }
     const fs::path backups = databasePath.parent_path() / "backups";
     std::error_code missing;
     for (const auto& entry : fs::directory_iterator(backups, missing)) {
@@ -166,29 +181,50 @@ void DatabaseService::recoverAfterFailedRestore(const std::string& safetyCopy, b
     db_.reset();
     if (databaseReplaced) replaceDatabaseFile(safetyCopy);
     db_ = std::make_unique<SqliteConnection>(path_);
+    writeRefusal_.clear();
     initialize();
 }
 
 RestoreReport DatabaseService::restore(const std::string& backupPath) {
     std::error_code ignored;
     if (!fs::exists(backupPath, ignored)) throw FormatException("Файл резервной копии не найден");
-    const int found = inspectBackup(backupPath);
+    // The chosen file may have its -wal beside it: what is checked and installed is a copy that
+    // holds the log's pages too, never the bare main file.
+    const fs::path source = withSuffix(path_, ".restore-source");
+    struct RemoveSource {
+        const fs::path& path;
+        ~RemoveSource() {
+            std::error_code ignored;
+            for (const char* suffix : {"", "-journal"}) fs::remove(withSuffix(path, suffix), ignored);
+        }
+    } removeSource{source};
+    try {
+        copyPages(backupPath, source);
+    } catch (const SqliteError& error) {
+        throw FormatException("Это не файл резервной копии: " + std::string(error.what()));
+    }
+    const int found = inspectBackup(source.string());
     const std::string safety = backupSync("before-restore");
 
     for (const auto& [number, closeOtherConnections] : replacingListeners_) closeOtherConnections();
     ++replaced_;
     db_.reset();
     try {
-        replaceDatabaseFile(backupPath);
+        replaceDatabaseFile(source);
     } catch (const std::exception& error) {
         recoverAfterFailedRestore(safety, false);
         throw FormatException("Не удалось восстановить копию: " + std::string(error.what()));
     }
     try {
         db_ = std::make_unique<SqliteConnection>(path_);
+        writeRefusal_.clear();
         initialize();
-    } catch (...) {
+    } catch (const SqliteError& error) {
         // The backup file itself is untouched, so giving up on it loses nothing.
+        recoverAfterFailedRestore(safety, true);
+        throw FormatException("Резервную копию не удалось открыть: " + std::string(error.what()) +
+                              ". Текущая база оставлена без изменений.");
+    } catch (...) {
         recoverAfterFailedRestore(safety, true);
         throw;
     }

@@ -1,18 +1,27 @@
 #include "data/repositories/customers/customers_repository.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/money/typed_amount.h"
 #include "core/time/period.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/repositories/till_fixture.h"
 
 namespace kavro {
 namespace {
+
+// n Cyrillic letters: twice as many bytes, so a bound in characters is told from one in bytes.
+std::string letters(std::size_t n) {
+    std::string text;
+    while (n-- > 0) text += "я";
+    return text;
+}
 
 using test::kop;
 using test::rub;
@@ -214,6 +223,54 @@ TEST_F(CustomersTest, ModuleSwitchIsTheStoredFlag) {
     EXPECT_EQ(db().scalar("SELECT value FROM settings WHERE key = 'customers_enabled'").text(), "1");
     customers().setCustomersEnabled(false);
     EXPECT_FALSE(customers().customersEnabled());
+}
+
+}  // namespace
+}  // namespace kavro
+
+namespace kavro {
+namespace {
+
+TEST_F(CustomersTest, TypedFiguresTextsAndIdsAreBoundedBeforeAnythingIsWritten) {
+    const std::int64_t ivan = addCustomer("Иван");
+    const std::string longText = letters(1001);
+    const std::string tooDear =
+        "Сумма не может быть больше 1" + kNbsp + "000" + kNbsp + "000" + kNbsp + "000,00" + kNbsp + "₽";
+    const auto save = [&](const std::string& name, Money limit, const std::string& note = "",
+                          const std::string& address = "") {
+        customers().saveCustomer(ivan, name, "", "", address, 0, limit, note);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        std::string message;
+    } cases[] = {
+        {"credit limit", [&] { save("Иван", kMaxTypedAmount + kop(1)); }, tooDear},
+        {"name", [&] { save(longText, Money::zero); }, "Поле «Имя» длиннее 1000 символов"},
+        {"note", [&] { save("Иван", Money::zero, longText); }, "Поле «Комментарий» длиннее 1000 символов"},
+        {"address", [&] { save("Иван", Money::zero, "", longText); }, "Поле «Адрес» длиннее 1000 символов"},
+        {"payment", [&] { pay(ivan, kMaxTypedAmount + kop(1), Kind::advance); }, tooDear},
+        {"payment note", [&] { pay(ivan, rub(1), Kind::advance, "card", longText); },
+         "Поле «Комментарий» длиннее 1000 символов"},
+        {"method", [&] { pay(ivan, rub(1), Kind::advance, "barter"); }, "Неизвестный способ оплаты"},
+        {"employee", [&] { customers().payFromCustomer(rub(1), ivan, 9999, Kind::advance, "card", ""); },
+         "Сотрудник не найден"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(refusal(c.call), c.message) << c.what;
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM customer_payments"), 0);
+    EXPECT_EQ(customers().customerById(ivan)->name(), "Иван");
+
+    // An earlier release took any amount: sums past what Money holds are refused, not wrapped.
+    for (int i = 0; i < 2; ++i) {
+        db().execute(
+            "INSERT INTO customer_payments (customer_id, kind, amount_minor, method, note, employee_id, paid_at) "
+            "VALUES (?, 'advance', 9223372036854775807, 'bank', '', ?, ?)",
+            {ivan, cashierId, Period::formatForSql(kNow)});
+    }
+    EXPECT_EQ(refusal([&] { customers().customerAccount(ivan); }), "Сумма слишком велика");
+    EXPECT_EQ(refusal([&] { customers().customerDebts(); }), "Сумма слишком велика");
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 #include "data/repositories/documents/documents_repository.h"
 
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/money/typed_amount.h"
 #include "core/time/period.h"
 #include "data/repositories/products/products_repository.h"
+#include "data/repositories/returns/returns_repository.h"
 #include "data/repositories/settings/settings_repository.h"
 #include "data/repositories/stores/stores_repository.h"
 #include "data/repositories/till_fixture.h"
@@ -17,6 +21,13 @@
 
 namespace kavro {
 namespace {
+
+// n Cyrillic letters: twice as many bytes, so a bound in characters is told from one in bytes.
+std::string letters(std::size_t n) {
+    std::string text;
+    while (n-- > 0) text += "я";
+    return text;
+}
 
 using test::kop;
 using test::rub;
@@ -157,6 +168,47 @@ TEST_F(DocumentsTest, RefusalsComeInTheirOrderAndLeaveNoTrace) {
     EXPECT_EQ(documents().documentById(create("writeoff", {line(coffeeId, 1)}))->number(), "СП-2026-000001");
 }
 
+TEST_F(DocumentsTest, TypedFiguresTextsAndIdsAreBoundedBeforeAnythingIsWritten) {
+    const std::int64_t archived = repo().stores().saveWarehouse("Старый склад", 1).id();
+    db().execute("UPDATE warehouses SET archived = 1 WHERE id = ?", {archived});
+    const std::string longText = letters(1001);
+    const std::string tooMuch = "Количество не может быть больше 1 000 000 000";
+    const std::string tooDear =
+        "Сумма не может быть больше 1" + kNbsp + "000" + kNbsp + "000" + kNbsp + "000,00" + kNbsp + "₽";
+    const std::vector<std::int64_t> before = footprint();
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        std::string message;
+    } cases[] = {
+        {"10^12 received", [&] { create("receipt", {line(teaId, 1e12, rub(1))}); }, tooMuch},
+        {"10^300 at cost 0", [&] { create("surplus", {line(teaId, 1e300)}); }, tooMuch},
+        {"infinity", [&] { create("receipt", {line(teaId, HUGE_VAL, rub(1))}); }, tooMuch},
+        {"counted infinity", [&] { create("inventory", {line(teaId, HUGE_VAL)}); }, tooMuch},
+        {"not a number", [&] { create("receipt", {line(teaId, std::nan(""), rub(1))}); },
+         "Укажите корректное количество"},
+        {"cost", [&] { create("receipt", {line(teaId, 1, kMaxTypedAmount + kop(1))}); }, tooDear},
+        {"note", [&] { create("writeoff", {line(teaId, 1)}, std::nullopt, std::nullopt, longText); },
+         "Поле «Комментарий» длиннее 1000 символов"},
+        {"supplier", [&] { create("receipt", {line(teaId, 1, rub(1))}, 9999); }, "Поставщик не найден"},
+        {"target warehouse", [&] { create("transfer", {line(teaId, 1)}, std::nullopt, 9999); }, "Склад не найден"},
+        {"archived target", [&] { create("transfer", {line(teaId, 1)}, std::nullopt, archived); },
+         "Склад, на который перемещается товар, в архиве"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(refusal(c.call), c.message) << c.what;
+    }
+    EXPECT_EQ(footprint(), before);
+
+    const std::int64_t writeoff = create("writeoff", {line(teaId, 1)}, std::nullopt, std::nullopt, letters(1000));
+    EXPECT_EQ(refusal([&] { documents().cancelDocument(writeoff, longText); }),
+              "Поле «Причина отмены» длиннее 1000 символов");
+    EXPECT_EQ(documents().documentById(writeoff)->status(), DocumentStatus::posted);
+    // The bounds themselves pass.
+    EXPECT_NO_THROW(create("receipt", {line(teaId, 1e9, rub(1))}));
+    EXPECT_NO_THROW(create("receipt", {line(teaId, 1, kMaxTypedAmount)}));
+}
+
 TEST_F(DocumentsTest, InventoryCountSetsStockAndAdjustsOnlyWhatDiffers) {
     // Coffee counted 0 of 5, tea counted exactly its 10.
     const std::int64_t id = create("inventory", {line(coffeeId, 0), line(teaId, 10)});
@@ -289,6 +341,48 @@ TEST_F(DocumentsTest, CancelledWriteOffGivesItsQuantitiesBackToTheirBatches) {
     EXPECT_EQ(count("SELECT avg_cost_minor FROM products WHERE id = ?", {coffeeId}), 11800);
     EXPECT_EQ(repo().costing().stockValue(), rub(590 + 900));
     EXPECT_EQ(documents().documentById(id)->status(), DocumentStatus::cancelled);
+}
+
+TEST_F(DocumentsTest, GoodsComingBackAfterTheirReceiptWasCancelledAddNoPhantomStock) {
+    // Receipt of 10 at 60,00; 4 leave (written off, or sold); the receipt is cancelled; the 4 come
+    // back (the write-off cancelled, or the sale returned). The shelf is then empty.
+    const std::function<void(std::int64_t, std::int64_t)> leaveAndComeBack[] = {
+        [&](std::int64_t productId, std::int64_t receipt) {
+            const std::int64_t writeoff = create("writeoff", {line(productId, 4)});
+            documents().cancelDocument(receipt, "не тот товар");
+            documents().cancelDocument(writeoff, "нашлось");
+        },
+        [&](std::int64_t productId, std::int64_t receipt) {
+            const Sale sale = sellForCash({{productId, 4}});
+            documents().cancelDocument(receipt, "не тот товар");
+            repo().returns().returnSale(sale.id(), cashierId);
+        },
+    };
+    for (const auto& scenario : leaveAndComeBack) {
+        db().execute("INSERT INTO products (name, price_minor) VALUES ('Сахар', 9000)");
+        const std::int64_t sugar = db().lastInsertRowid();
+        const Money valueBefore = repo().costing().stockValue();
+        scenario(sugar, create("receipt", {line(sugar, 10, rub(60))}, supplierId));
+
+        EXPECT_DOUBLE_EQ(stockOf(sugar), 0);
+        EXPECT_EQ(db().scalar("SELECT TOTAL(qty_left) FROM stock_batches WHERE product_id = ?", {sugar}).real(), 0.0);
+        EXPECT_EQ(repo().costing().stockValue(), valueBefore);
+    }
+}
+
+TEST_F(DocumentsTest, GoodsComingBackWhereTheShelfHasRoomGetABatchAtTheirCost) {
+    // The card holds more than the open batches (a count raised it without a batch): the goods
+    // given back go to a batch of their own, at the cost they left with, up to that room.
+    db().execute("INSERT INTO products (name, price_minor) VALUES ('Сахар', 9000)");
+    const std::int64_t sugar = db().lastInsertRowid();
+    const std::int64_t receipt = create("receipt", {line(sugar, 10, rub(60))}, supplierId);
+    const std::int64_t writeoff = create("writeoff", {line(sugar, 4)});
+    documents().cancelDocument(receipt, "не тот товар");
+    db().execute("UPDATE products SET stock = 3 WHERE id = ?", {sugar});
+    documents().cancelDocument(writeoff, "нашлось");
+
+    EXPECT_DOUBLE_EQ(stockOf(sugar), 7);
+    EXPECT_EQ(batches(sugar), (std::vector<std::string>{"0.0@6000", "4.0@6000"}));
 }
 
 TEST_F(DocumentsTest, PostingChecksTheStoredDraft) {

@@ -1,5 +1,6 @@
 #include "data/repositories/export/sales_export_repository.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,18 @@ TEST_F(SalesExportTest, SameDayExportReplacesTheFileAndAnEmptyPeriodIsTheHeader)
     EXPECT_EQ(filesInExports().size(), 1u);
     ASSERT_EQ(exported().size(), 2u);
     EXPECT_EQ(exported()[1]["reason"].text(), "0 чеков");
+}
+
+TEST_F(SalesExportTest, WhatAStoppedExportLeftIsRemovedByTheNextOne) {
+    fs::create_directories(exports);
+    for (const char* name :
+         {"sales-2026-03-09.csv.tmp", "sales-2026-03-10.csv.tmp", "notes.tmp", "sales-old.csv.tmp"}) {
+        std::ofstream(exports / name) << "обрывок";
+    }
+    exportMarch();
+    std::vector<std::string> names = filesInExports();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"notes.tmp", "sales-2026-03-10.csv", "sales-old.csv.tmp"}));
 }
 
 TEST_F(SalesExportTest, FailedWriteKeepsTheEarlierFileAndRecordsNothing) {

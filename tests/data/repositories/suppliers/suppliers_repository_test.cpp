@@ -1,6 +1,7 @@
 #include "data/repositories/suppliers/suppliers_repository.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/money/typed_amount.h"
 #include "core/time/period.h"
 #include "data/repositories/documents/documents_repository.h"
 #include "data/repositories/shifts/shifts_repository.h"
@@ -16,6 +18,13 @@
 
 namespace kavro {
 namespace {
+
+// n Cyrillic letters: twice as many bytes, so a bound in characters is told from one in bytes.
+std::string letters(std::size_t n) {
+    std::string text;
+    while (n-- > 0) text += "я";
+    return text;
+}
 
 using test::kop;
 using test::rub;
@@ -320,6 +329,73 @@ TEST_F(SuppliersTest, StatementClosesOnTheAccountBalanceWithReturnsAndAdjustment
     }
     EXPECT_EQ(statement.debtTotalMoney() - statement.paidTotalMoney(), account.balanceMoney());
     EXPECT_EQ(statement.lines()[2].date(), t);
+}
+
+}  // namespace
+}  // namespace kavro
+
+namespace kavro {
+namespace {
+
+TEST_F(SuppliersTest, TypedFiguresAndIdsAreBoundedBeforeAnythingIsWritten) {
+    const std::string longText = letters(1001);
+    const Money overLimit = kMaxTypedAmount + kop(1);
+    const auto save = [&](const SupplierRequisites& requisites, const std::string& name = "ООО «Зерно»",
+                          const std::string& note = "") {
+        suppliers().saveSupplier(supplierId, name, note, "", requisites);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        std::string message;
+    } cases[] = {
+        {"credit limit", [&] { save(SupplierRequisites({.creditLimitMoney = overLimit})); },
+         "Сумма не может быть больше 1" + kNbsp + "000" + kNbsp + "000" + kNbsp + "000,00" + kNbsp + "₽"},
+        {"payment days", [&] { save(SupplierRequisites({.paymentDays = 1'000'000'000'000'000})); },
+         "Срок оплаты не может быть больше 3650 дней"},
+        {"name", [&] { save({}, longText); }, "Поле «Поставщик» длиннее 1000 символов"},
+        {"note", [&] { save({}, "ООО «Зерно»", longText); }, "Поле «Комментарий» длиннее 1000 символов"},
+        {"payment", [&] { pay(overLimit, Kind::advance); },
+         "Сумма не может быть больше 1" + kNbsp + "000" + kNbsp + "000" + kNbsp + "000,00" + kNbsp + "₽"},
+        {"payment note", [&] { pay(rub(1), Kind::payment, "bank", longText); },
+         "Поле «Комментарий» длиннее 1000 символов"},
+        {"method", [&] { pay(rub(1), Kind::payment, "barter"); }, "Неизвестный способ оплаты"},
+        {"employee", [&] { suppliers().paySupplier(rub(1), 9999, Kind::payment, "bank", "", kNow, supplierId); },
+         "Сотрудник не найден"},
+        {"supplier of a receipt", [&] { document("receipt", 1, rub(1), 9999); }, "Поставщик не найден"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(refusal(c.call), c.message) << c.what;
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM supplier_payments"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM documents"), 0);
+    const Supplier kept = *suppliers().supplierById(supplierId);
+    EXPECT_EQ(kept.requisites().paymentDays(), 0);
+    EXPECT_EQ(kept.requisites().creditLimitMoney(), Money::zero);
+
+    // The bounds themselves pass; the longest term still gives a due date ten years on.
+    save(SupplierRequisites({.paymentDays = 3650, .creditLimitMoney = kMaxTypedAmount}), letters(1000));
+    pay(kMaxTypedAmount, Kind::advance);
+    const std::int64_t receipt = document("receipt", 1, rub(1), supplierId);
+    EXPECT_EQ(db().scalar("SELECT due_date FROM documents WHERE id = ?", {receipt}).text(),
+              Period::formatForSql(kNow + 3650 * 24 * kHour));
+    // A term an earlier release stored beyond the bound gives the same date, not an overflow.
+    db().execute("UPDATE suppliers SET payment_days = 1000000000000000 WHERE id = ?", {supplierId});
+    const std::int64_t later = document("receipt", 1, rub(1), supplierId);
+    EXPECT_EQ(db().scalar("SELECT due_date FROM documents WHERE id = ?", {later}).text(),
+              Period::formatForSql(kNow + 3650 * 24 * kHour));
+}
+
+TEST_F(SuppliersTest, SumsBeyondWhatMoneyHoldsAreRefusedNotWrapped) {
+    // Two advances of the largest kopeck figure, as an earlier release accepted them.
+    for (int i = 0; i < 2; ++i) {
+        db().execute(
+            "INSERT INTO supplier_payments (supplier_id, kind, amount_minor, method, note, employee_id, paid_at) "
+            "VALUES (?, 'advance', 9223372036854775807, 'bank', '', ?, ?)",
+            {supplierId, cashierId, Period::formatForSql(kNow)});
+    }
+    EXPECT_EQ(refusal([&] { suppliers().supplierAccount(supplierId); }), "Сумма слишком велика");
+    EXPECT_EQ(refusal([&] { suppliers().supplierDebts(); }), "Сумма слишком велика");
 }
 
 }  // namespace

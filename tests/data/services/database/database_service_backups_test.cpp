@@ -276,6 +276,53 @@ TEST_F(DatabaseServiceBackupsTest, EveryRefusalLeavesTheDatabaseAsItWas) {
     }
 }
 
+TEST_F(DatabaseServiceBackupsTest, ABackupWithItsLogBesideItIsRestoredWithWhatTheLogHolds) {
+    const std::string backup = backupOfCurrent("with-log.db", "Из файла");
+    const std::string copied = outside("copied.db");
+    {
+        // What a copy of a running shop looks like: the last changes are still in its -wal.
+        SqliteConnection db(backup);
+        db.exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
+        db.execute("UPDATE settings SET value = ? WHERE key = 'shop_name'", {std::string("Из журнала")});
+        fs::copy_file(backup, copied);
+        fs::copy_file(backup + "-wal", copied + "-wal");
+    }
+    ASSERT_GT(fs::file_size(copied + "-wal"), 0u);
+    const std::string logBytes = fileBytes(copied + "-wal");
+    setShopName("Текущая база");
+
+    service().restore(copied);
+
+    EXPECT_EQ(shopName(), "Из журнала");
+    EXPECT_EQ(fileBytes(copied + "-wal"), logBytes) << "the chosen file's log is left as it was";
+    EXPECT_FALSE(fs::exists(databaseFile().string() + ".restore-source"));
+    expectUsable("Из журнала");
+}
+
+TEST_F(DatabaseServiceBackupsTest, ACopyTheMigrationsCannotReadIsRefusedInRussianFirst) {
+    Instant now = localInstant(2026, 3, 7, 9, 5, 3);
+    AppClock::FixedNow clock([&] { return now; });
+    // Files of a release before versioning whose tables lack what the migrations read.
+    const struct {
+        const char* name;
+        const char* spoil;
+    } cases[] = {
+        {"no-version.db", "DROP TABLE schema_migrations; CREATE TABLE schema_migrations (name TEXT);"},
+        {"no-barcode.db", "DROP INDEX IF EXISTS idx_products_barcode; ALTER TABLE products DROP COLUMN barcode"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        now += 10;  // a safety copy of its own
+        const std::string path = outside(c.name);
+        test::makeDatabaseAtVersion(path, 0);
+        SqliteConnection(path).exec(c.spoil);
+        const Failure failure = failureOf([&] { service().restore(path); });
+        EXPECT_EQ(failure.kind, "format");
+        EXPECT_TRUE(failure.message.starts_with("Резервную копию не удалось открыть: ")) << failure.message;
+        expectUsable("Текущая база");
+    }
+}
+
 TEST_F(DatabaseServiceBackupsTest, ACopyThatCannotBeWrittenLeavesThePreviousDatabaseOpen) {
     Instant now = localInstant(2026, 3, 7, 9, 5, 3);
     AppClock::FixedNow clock([&] { return now; });
@@ -311,8 +358,9 @@ TEST_F(DatabaseServiceBackupsTest, ARestoredFileThatFailsToStartIsReplacedByTheS
     setShopName("Текущая база");
 
     const Failure failure = failureOf([&] { service().restore(backup); });
-    EXPECT_EQ(failure.kind, "sqlite");
-    EXPECT_EQ(failure.message, "настройки заперты");
+    EXPECT_EQ(failure.kind, "format");
+    EXPECT_EQ(failure.message,
+              "Резервную копию не удалось открыть: настройки заперты. Текущая база оставлена без изменений.");
     expectUsable("Текущая база");
     EXPECT_TRUE(service().db().scalar("SELECT name FROM sqlite_master WHERE name = 'settings_locked'").isNull());
     EXPECT_TRUE(service().db().scalar("SELECT name FROM sqlite_master WHERE name = 'restore_log'").isNull());

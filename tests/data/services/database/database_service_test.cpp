@@ -403,15 +403,124 @@ TEST_F(DatabaseServiceTest, ASecondProgramOnTheSameDataFolderIsRefusedAndTouches
     EXPECT_EQ(next->db().scalar("SELECT value FROM settings WHERE key = 'probe'").text(), "первая");
 }
 
+TEST_F(DatabaseServiceTest, DeletingTheLockFileLetsNoSecondProgramIn) {
+    auto first = DatabaseService::open(support.path().string());
+    fs::remove(dataFolder / "kavro.lock");
+    try {
+        DatabaseService::open(support.path().string());
+        FAIL() << "a second program must be refused";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Программа уже запущена на этом компьютере");
+    }
+    first.reset();
+    EXPECT_NO_THROW(DatabaseService::open(support.path().string()));
+}
+
+// Overwrites the first bytes of the page that roots the named table or index, as a failing disk
+// or a stray write would.
+void scribbleRootPage(const fs::path& file, const std::string& name) {
+    std::int64_t root = 0;
+    std::int64_t pageSize = 0;
+    {
+        SqliteConnection db(file.string(), SqliteConnection::Mode::readOnly);
+        root = db.scalar("SELECT rootpage FROM sqlite_master WHERE name = ?", {name}).integer();
+        pageSize = db.scalar("PRAGMA page_size").integer();
+    }
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp((root - 1) * pageSize);
+    const std::string garbage(64, '\x5a');
+    out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+}
+
+class DatabaseServiceDamageTest : public DatabaseServiceTest {
+protected:
+    // A current file whose notes fill several pages, with an index on them.
+    void writeShop() {
+        writeCurrentDatabase(databaseFile, "первая");
+        SqliteConnection db(databaseFile.string());
+        db.exec("CREATE INDEX notes_text ON notes(text)");
+        for (int i = 0; i < 200; ++i)
+            db.execute("INSERT INTO notes (text) VALUES (?)", {std::string(100, 'a') + std::to_string(i)});
+    }
+    // Every write is refused with the sentence and leaves the file as it was.
+    void expectNoWrites(DatabaseService& service) {
+        const std::string sentence = service.writeRefusal();
+        EXPECT_TRUE(sentence.starts_with("Файл базы данных повреждён: ")) << sentence;
+        EXPECT_NE(sentence.find("восстановите резервную копию"), std::string::npos) << sentence;
+        const std::string before = fileBytes(databaseFile);
+        try {
+            service.transaction([&] { service.db().execute("INSERT INTO settings (key, value) VALUES ('x', 'y')"); });
+            ADD_FAILURE() << "a write must be refused";
+        } catch (const FormatException& e) {
+            EXPECT_EQ(e.what(), sentence);
+        }
+        EXPECT_THROW(service.db().execute("INSERT INTO settings (key, value) VALUES ('x', 'y')"), SqliteError);
+        service.db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        EXPECT_TRUE(fileBytes(databaseFile) == before) << "the damaged file was written to";
+    }
+};
+
+TEST_F(DatabaseServiceDamageTest, ASmallDamagedFileIsOpenedForReadingOnly) {
+    for (const char* damaged : {"notes", "notes_text"}) {
+        SCOPED_TRACE(damaged);
+        fs::remove_all(dataFolder);
+        writeShop();
+        scribbleRootPage(databaseFile, damaged);
+        auto service = DatabaseService::open(support.path().string());
+        EXPECT_TRUE(service->checkedAtOpen());
+        expectNoWrites(*service);
+    }
+}
+
+TEST_F(DatabaseServiceDamageTest, RestoringABackupIsTheWayOut) {
+    writeShop();
+    std::string backup;
+    {
+        auto sound = DatabaseService::open(support.path().string());
+        backup = sound->backupSync();
+    }
+    scribbleRootPage(databaseFile, "notes");
+    auto service = DatabaseService::open(support.path().string());
+    ASSERT_FALSE(service->writeRefusal().empty());
+
+    const RestoreReport report = service->restore(backup);
+    EXPECT_EQ(service->writeRefusal(), "");
+    // The damaged file is kept as it was, for whatever it still holds.
+    EXPECT_FALSE(
+        SqliteConnection(report.safetyCopy(), SqliteConnection::Mode::readOnly).scalar("PRAGMA quick_check").text() ==
+        "ok");
+    service->transaction([&] { service->db().execute("INSERT INTO notes (text) VALUES ('снова')"); });
+    EXPECT_EQ(notes(*service).back(), "снова");
+}
+
+TEST_F(DatabaseServiceDamageTest, TheLateCheckFindsDamageAndStopsWrites) {
+    writeShop();
+    auto service = DatabaseService::open(support.path().string());
+    EXPECT_EQ(service->checkIntegrity(), "");
+    EXPECT_EQ(service->writeRefusal(), "");
+
+    service->db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    scribbleRootPage(databaseFile, "notes");
+    const int checked = service->replacedFile();
+    const std::string sentence = service->checkIntegrity();
+    ASSERT_FALSE(sentence.empty());
+    // A verdict on a file replaced since the check began is dropped.
+    service->refuseWrites(sentence, checked + 1);
+    EXPECT_EQ(service->writeRefusal(), "");
+    service->refuseWrites(sentence, checked);
+    EXPECT_EQ(service->writeRefusal(), sentence);
+    expectNoWrites(*service);
+}
+
 TEST_F(DatabaseServiceTest, LeftoversOfAnInterruptedRestoreAreRemovedAtTheNextStart) {
     writeCurrentDatabase(databaseFile, "n");
     const fs::path backups = dataFolder / "backups";
     fs::create_directories(backups);
     const auto write = [](const fs::path& path) { std::ofstream(path, std::ios::binary) << "x"; };
     const std::vector<std::string> leftovers = {
-        "before-restore-2026-03-07-09-05-03.db.a1B2c3",
-        "before-restore-2026-03-07-09-05-03.db.a1B2c3-journal",
-        "before-v9-2026-03-07-09-05-04.db.Zz9yX8",
+        ".unfinished-before-restore-2026-03-07-09-05-03.db.a1B2c3",
+        ".unfinished-before-restore-2026-03-07-09-05-03.db.a1B2c3-journal",
+        ".unfinished-before-v9-2026-03-07-09-05-04.db.Zz9yX8",
     };
     const std::vector<std::string> kept = {
         "before-restore-2026-03-07-09-05-03.db",
@@ -419,6 +528,10 @@ TEST_F(DatabaseServiceTest, LeftoversOfAnInterruptedRestoreAreRemovedAtTheNextSt
         "notes.txt",
         "kavro.db.tmp",
         "shop.db.copy-1",
+        // The user's own copies, whatever they look like.
+        "kavro.db.backup",
+        "shop.db.copy01",
+        "before-v9-2026-03-07-09-05-04.db.Zz9yX8",
     };
     for (const auto& name : leftovers) write(backups / name);
     for (const auto& name : kept) write(backups / name);

@@ -5,6 +5,7 @@
 
 #include "ui/core/widgets/page_header.h"
 #include "ui/features/dashboard/dashboard_view.h"
+#include "ui/features/documents/documents_view.h"
 #include "ui/features/employees/employees_view.h"
 #include "ui/features/pos/pos_view.h"
 #include "ui/features/products/products_view.h"
@@ -42,6 +43,8 @@ QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegi
             page = new ProductsView(registry);
             break;
         case ShellDestination::Page::documents:
+            page = new DocumentsView(registry);
+            break;
         case ShellDestination::Page::stock:
         case ShellDestination::Page::suppliers:
         case ShellDestination::Page::customers:

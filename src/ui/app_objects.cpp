@@ -21,6 +21,7 @@
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/reports_view_model.h"
 #include "ui/view_models/session_view_model.h"
+#include "ui/view_models/stock_view_model.h"
 
 namespace kavro {
 
@@ -76,6 +77,10 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     objects->admin_ = std::make_unique<AdminViewModel>(*objects->repository_);
     objects->admin_->load();
 
+    step = "StockViewModel::load";
+    objects->stock_ = std::make_unique<StockViewModel>(*objects->repository_, *objects->reads_);
+    objects->stock_->load();
+
     step = "SessionViewModel";
     objects->session_ = std::make_unique<SessionViewModel>(*objects->repository_);
     step = "PosViewModel";
@@ -98,6 +103,7 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     registry.provide(*objects->pos_);
     registry.provide(*objects->reports_);
     registry.provide(*objects->admin_);
+    registry.provide(*objects->stock_);
     registry.provide(*platform.directories);
     registry.provide(*platform.printing);
     registry.provide(*platform.urls);

@@ -22,6 +22,7 @@ class ReportDocumentService;
 class ReportDeliveryService;
 class ReportsViewModel;
 class SessionViewModel;
+class StockViewModel;
 
 // Owns the long-lived objects that start-up makes, each exactly once, and provides them to the
 // screens by type. They are destroyed in the reverse order of making, so a start-up that fails
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<AdminViewModel> admin_;
     std::unique_ptr<SessionViewModel> session_;
     std::unique_ptr<PosViewModel> pos_;
+    std::unique_ptr<StockViewModel> stock_;
     ServiceRegistry registry_;
 };
 

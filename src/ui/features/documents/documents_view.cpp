@@ -74,8 +74,8 @@ DocumentsView::DocumentsView(ServiceRegistry& registry, QWidget* parent)
       inventory_(registry.get<InventoryViewModel>()),
       session_(registry.get<SessionViewModel>()),
       forms_(registry.get<FormPrintService>()),
-      suppliers_(new QPushButton(AppIcons::icon(AppIcons::Kind::lorry, AppTheme::primary()),
-                                 QStringLiteral("Поставщики"))),
+      suppliers_(
+          new QPushButton(AppIcons::icon(AppIcons::Kind::lorry, AppTheme::primary()), QStringLiteral("Поставщики"))),
       newDocument_(new QPushButton(AppIcons::icon(AppIcons::Kind::document, AppTheme::onPrimary()),
                                    QStringLiteral("Новый документ"))),
       empty_(new QLabel(QStringLiteral("Документов пока нет"))),
@@ -138,8 +138,7 @@ QWidget* DocumentsView::card(const StockDocument& document) {
     auto* menu = new IconButton(QStringLiteral("documentMenuButton"), AppIcons::Kind::moreVert,
                                 AppTheme::onSurfaceVariant(), QStringLiteral("Действия"), 20);
     const StockDocument copy = document;
-    connect(menu, &QToolButton::clicked, this,
-            [this, menu, copy] { guarded(this, [&] { openMenu(menu, copy); }); });
+    connect(menu, &QToolButton::clicked, this, [this, menu, copy] { guarded(this, [&] { openMenu(menu, copy); }); });
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(16, 6, 8, 6);
     layout->addWidget(row, 1);
@@ -200,8 +199,6 @@ void DocumentsView::openSuppliers() {
     openDialog(this, new SuppliersDialog(inventory_, mayArchive, this));
 }
 
-void DocumentsView::openNewDocument() {
-    openDialog(this, new DocumentDialog(inventory_, repository_, this));
-}
+void DocumentsView::openNewDocument() { openDialog(this, new DocumentDialog(inventory_, repository_, this)); }
 
 }  // namespace kavro

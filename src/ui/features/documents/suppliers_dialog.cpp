@@ -114,7 +114,8 @@ QWidget* SuppliersDialog::line(const Supplier& supplier) {
                                        AppTheme::onSurfaceVariant(), QStringLiteral("В архив"), 20, row);
         row->layout()->addWidget(archive);
         const std::int64_t id = supplier.id();
-        connect(archive, &QToolButton::clicked, this, [this, id, name] { guarded(this, [&] { askArchive(id, name); }); });
+        connect(archive, &QToolButton::clicked, this,
+                [this, id, name] { guarded(this, [&] { askArchive(id, name); }); });
     }
     return row;
 }

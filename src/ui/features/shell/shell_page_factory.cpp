@@ -10,6 +10,7 @@
 #include "ui/features/pos/pos_view.h"
 #include "ui/features/products/products_view.h"
 #include "ui/features/reports/reports_view.h"
+#include "ui/features/stock/stock_report_view.h"
 
 namespace kavro {
 
@@ -46,6 +47,8 @@ QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegi
             page = new DocumentsView(registry);
             break;
         case ShellDestination::Page::stock:
+            page = new StockReportView(registry);
+            break;
         case ShellDestination::Page::suppliers:
         case ShellDestination::Page::customers:
         case ShellDestination::Page::finance:

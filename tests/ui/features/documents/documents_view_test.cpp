@@ -2,6 +2,8 @@
 // posted, their forms printed into the recording print system, cancelled with a reason, and the
 // quick suppliers dialog.
 
+#include "ui/features/documents/documents_view.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -22,8 +24,8 @@
 #include "data/repositories/settings/settings_repository.h"
 #include "data/repositories/stores/stores_repository.h"
 #include "data/repositories/suppliers/suppliers_repository.h"
-#include "domain/stock/product_input.h"
 #include "data/services/printing/pdf_probe.h"
+#include "domain/stock/product_input.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/widgets/confirm_dialog.h"
 #include "ui/core/widgets/list_row.h"
@@ -32,7 +34,6 @@
 #include "ui/features/documents/document_dialog.h"
 #include "ui/features/documents/document_menu.h"
 #include "ui/features/documents/document_products_model.h"
-#include "ui/features/documents/documents_view.h"
 #include "ui/features/documents/suppliers_dialog.h"
 #include "ui/features/pos/product_grid_model.h"
 #include "ui/kavro_app.h"
@@ -130,7 +131,8 @@ protected:
     }
     static QStringList lineSubtitles(DocumentDialog* dialog) {
         QStringList subtitles;
-        for (auto* row : child<QWidget>(dialog, "documentLines")->findChildren<ListRow*>()) subtitles << row->subtitle();
+        for (auto* row : child<QWidget>(dialog, "documentLines")->findChildren<ListRow*>())
+            subtitles << row->subtitle();
         return subtitles;
     }
     static QString fieldError(QWidget* dialog, const char* name) {

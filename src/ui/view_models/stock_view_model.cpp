@@ -101,7 +101,9 @@ void StockViewModel::resolveIssue(std::int64_t issueId) {
     load();
 }
 
-std::vector<Batch> StockViewModel::batchesOf(std::int64_t productId) { return repository_.costing().batchesOf(productId); }
+std::vector<Batch> StockViewModel::batchesOf(std::int64_t productId) {
+    return repository_.costing().batchesOf(productId);
+}
 
 std::vector<Product> StockViewModel::productsWithBarcode(const std::string& barcode) {
     return repository_.products().productsByBarcode(barcode);

@@ -83,9 +83,9 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
                       Qt::AlignRight | (note.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom), value);
     painter->setFont(option.font);
     painter->setPen(AppTheme::onSurfaceVariant());
-    painter->drawText(QRect(texts.left(), texts.top() + half + 2, texts.width(), half), Qt::AlignLeft | Qt::AlignTop,
-                      plainMetrics.elidedText(index.data(CardListModel::subtitleRole).toString(), Qt::ElideRight,
-                                              texts.width()));
+    painter->drawText(
+        QRect(texts.left(), texts.top() + half + 2, texts.width(), half), Qt::AlignLeft | Qt::AlignTop,
+        plainMetrics.elidedText(index.data(CardListModel::subtitleRole).toString(), Qt::ElideRight, texts.width()));
     if (!note.isEmpty()) {
         painter->setFont(small);
         painter->drawText(QRect(values.left(), values.top() + half + 2, values.width(), half),

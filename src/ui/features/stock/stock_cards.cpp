@@ -60,8 +60,8 @@ CardLook batchCard(const Batch& batch) {
     const bool open = batch.quantityLeft() > 1e-9;
     look.icon = open ? AppIcons::Kind::box : AppIcons::Kind::check;
     look.iconColour = open ? AppTheme::primary() : QColor(0x99, 0x99, 0x99);
-    look.title = dateText(batch.receivedAt()) + QStringLiteral(" · по ") +
-                 QString::fromStdString(batch.cost().format(false));
+    look.title =
+        dateText(batch.receivedAt()) + QStringLiteral(" · по ") + QString::fromStdString(batch.cost().format(false));
     QStringList parts{QStringLiteral("поступило ") + quantity(batch.quantity()),
                       QStringLiteral("осталось ") + quantity(batch.quantityLeft())};
     if (!batch.supplierName().empty()) parts << QString::fromStdString(batch.supplierName());

@@ -59,7 +59,7 @@ BatchesDialog::BatchesDialog(StockViewModel& stock, std::int64_t productId, cons
         list->setObjectName(QStringLiteral("batchesList"));
         list->setFrameShape(QFrame::NoFrame);
         list->setUniformItemSizes(true);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setItemDelegate(new CardDelegate(list));
         list->setModel(model);
         list->setMinimumHeight(CardDelegate::rowHeight * 4);
@@ -84,8 +84,9 @@ DuplicateBarcodeDialog::DuplicateBarcodeDialog(StockViewModel& stock, const QStr
     setModal(true);
     auto* heading = new HeadingLabel(title, 1.3);
     heading->setTextFormat(Qt::PlainText);
-    auto* text = new QLabel(QStringLiteral("Один код у нескольких товаров. Оставьте один, остальным задайте свои коды "
-                                           "или отправьте их в архив в разделе «Товары»."));
+    auto* text =
+        new QLabel(QStringLiteral("Один код у нескольких товаров. Оставьте один, остальным задайте свои коды "
+                                  "или отправьте их в архив в разделе «Товары»."));
     text->setWordWrap(true);
 
     auto* column = new QWidget;

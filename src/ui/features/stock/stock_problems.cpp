@@ -56,7 +56,8 @@ void StockProblems::rebuild() {
         delete item;
     }
     if (!stock_.hasProblems()) {
-        auto* none = new QLabel(QStringLiteral("Расхождений нет: остаток каждого товара\nсовпадает с журналом движений."));
+        auto* none =
+            new QLabel(QStringLiteral("Расхождений нет: остаток каждого товара\nсовпадает с журналом движений."));
         none->setObjectName(QStringLiteral("problemsEmpty"));
         none->setAlignment(Qt::AlignCenter);
         none->setProperty("muted", true);
@@ -70,8 +71,9 @@ void StockProblems::rebuild() {
 
 void StockProblems::addDiscrepancies() {
     column_->addWidget(new HeadingLabel(QStringLiteral("Остаток не сходится с движениями"), 1.1));
-    column_->addWidget(hintLabel(QStringLiteral("Кто-то изменил остаток мимо документов. Программа не исправляет это "
-                                                "сама — нужно решение администратора.")));
+    column_->addWidget(
+        hintLabel(QStringLiteral("Кто-то изменил остаток мимо документов. Программа не исправляет это "
+                                 "сама — нужно решение администратора.")));
     for (const StockDiscrepancy& d : *stock_.discrepancies()) {
         const QString unit = QString::fromStdString(d.unit());
         auto* row = new ListRow(nullptr, QString::fromStdString(d.name()),
@@ -111,8 +113,8 @@ void StockProblems::addIssues() {
                 guarded(this, [&] { openDialog(this, new DuplicateBarcodeDialog(stock_, details, this)); });
             });
         }
-        auto* resolve = new IconButton(QStringLiteral("resolveIssueButton"), AppIcons::Kind::check,
-                                       AppTheme::primary(), QStringLiteral("Отметить разобранным"), 20);
+        auto* resolve = new IconButton(QStringLiteral("resolveIssueButton"), AppIcons::Kind::check, AppTheme::primary(),
+                                       QStringLiteral("Отметить разобранным"), 20);
         row->layout()->addWidget(resolve);
         connect(resolve, &QToolButton::clicked, this, [this, id] { guarded(this, [&] { stock_.resolveIssue(id); }); });
         column_->addWidget(cardOf(row, QStringLiteral("issue_") + QString::number(id)));

@@ -81,14 +81,17 @@ StockReportView::StockReportView(ServiceRegistry& registry, QWidget* parent)
     setObjectName(QStringLiteral("stockReportView"));
     period_->setObjectName(QStringLiteral("stockPeriodButton"));
     period_->setAutoDefault(false);
-    header_ = new PageHeader(QStringLiteral("Остатки и движение"), {}, {period_});
+    header_ = new PageHeader(QStringLiteral("Остатки и движение"), {});
     loading_->setObjectName(QStringLiteral("stockLoading"));
     loading_->setProperty("muted", true);
     tabs_->setObjectName(QStringLiteral("stockTabs"));
+    // The three labels are long: in a narrow window they are cut rather than widen the window.
+    tabs_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     tabs_->addSegment(turnoverTab, QStringLiteral("Оборотная ведомость"), AppIcons::Kind::barChart);
     tabs_->addSegment(expiringTab, {}, AppIcons::Kind::calendar);
     tabs_->addSegment(problemsTab, {}, AppIcons::Kind::warning);
     values_->setObjectName(QStringLiteral("stockValues"));
+    values_->setWordWrap(true);
     onlyMoving_->setObjectName(QStringLiteral("onlyWithMovementSwitch"));
     onlyMoving_->setLayoutDirection(Qt::RightToLeft);
     turnoverList_ = cardList(QStringLiteral("turnoverList"), turnover_);
@@ -117,6 +120,9 @@ StockReportView::StockReportView(ServiceRegistry& registry, QWidget* parent)
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(12);
     layout->addWidget(header_);
+    // Under the title rather than beside it: the two dates beside a long title would set the
+    // narrowest width the window can take.
+    layout->addWidget(period_, 0, Qt::AlignLeft);
     layout->addWidget(tabs_);
     layout->addWidget(loading_);
     layout->addWidget(pages_, 1);

@@ -2,6 +2,8 @@
 // batches of a product, the batches about to expire, and the problems tab reconciling a card
 // stock edited behind the journal.
 
+#include "ui/features/stock/stock_report_view.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +30,6 @@
 #include "ui/features/stock/card_list_model.h"
 #include "ui/features/stock/stock_cards.h"
 #include "ui/features/stock/stock_dialogs.h"
-#include "ui/features/stock/stock_report_view.h"
 #include "ui/kavro_app.h"
 #include "ui/view_models/background_reads.h"
 #include "ui/view_models/inventory_view_model.h"
@@ -67,8 +68,8 @@ TEST(StockCardsTest, ExpiryReadsAsDaysLeftOrExpired) {
     EXPECT_EQ(expiringCard(numbered, now).title, "Л-15");
     const CardLook used = batchCard(numbered);
     EXPECT_EQ(used.icon, AppIcons::Kind::check) << "a used-up batch";
-    EXPECT_EQ(used.subtitle, "поступило 3 · осталось 0 · Ферма · годен до " +
-                                 QString::fromStdString(localDateText(now + kDay)));
+    EXPECT_EQ(used.subtitle,
+              "поступило 3 · осталось 0 · Ферма · годен до " + QString::fromStdString(localDateText(now + kDay)));
     EXPECT_EQ(used.title, QString::fromStdString(localDateText(now)) + " · по 33,33");
     EXPECT_EQ(DuplicateBarcodeDialog::barcodeIn("Штрихкод 460123 у товаров: Чай, Кофе"), "460123");
     EXPECT_EQ(DuplicateBarcodeDialog::barcodeIn("ПИН-код 1234 повторяется"), "");
@@ -158,8 +159,9 @@ TEST_F(StockReportViewTest, ProblemsTabReconcilesACardEditedBehindTheJournal) {
     // Without a reason the repository refuses, and the discrepancy stays.
     click(card, "reconcileButton");
     auto* question = child<ReasonDialog>(view, "reasonDialog");
-    EXPECT_EQ(child<QLabel>(question, "confirmContent")->text(),
-              "Соль: остаток 8, по движениям 5.\nВ журнал добавится корректирующее движение — история останется полной.");
+    EXPECT_EQ(
+        child<QLabel>(question, "confirmContent")->text(),
+        "Соль: остаток 8, по движениям 5.\nВ журнал добавится корректирующее движение — история останется полной.");
     click(question, "confirmAccept");
     waitForReads();
     EXPECT_EQ(messageIn(view), "Укажите причину исправления");
@@ -212,8 +214,8 @@ TEST_F(StockReportViewTest, TurnoverFilterAndBatches) {
     CardListModel& model = view->turnoverModel();
     ASSERT_EQ(model.rowCount(), 2) << "the empty product is hidden";
     EXPECT_EQ(model.index(0, 0).data().toString(), "Молоко");
-    EXPECT_EQ(subtitles(model),
-              (QStringList{"начало 0 · приход 2 · расход 0 · конец 2 шт", "начало 0 · приход 4 · расход 0 · конец 4 шт"}));
+    EXPECT_EQ(subtitles(model), (QStringList{"начало 0 · приход 2 · расход 0 · конец 2 шт",
+                                             "начало 0 · приход 4 · расход 0 · конец 4 шт"}));
     EXPECT_EQ(child<QLabel>(view, "stockValues")->text(),
               "Стоимость склада: было 0,00" + kNbsp + "₽, стало 600,00" + kNbsp + "₽");
     view->resize(900, 640);
@@ -254,8 +256,8 @@ TEST_F(StockReportViewTest, TurnoverFilterAndBatches) {
     const Instant tomorrow = localStartOfDay(AppClock().now()) + kDay;
     stock().setPeriod(tomorrow, tomorrow);
     waitForReads();
-    EXPECT_EQ(subtitles(model),
-              (QStringList{"начало 2 · приход 0 · расход 0 · конец 2 шт", "начало 4 · приход 0 · расход 0 · конец 4 шт"}));
+    EXPECT_EQ(subtitles(model), (QStringList{"начало 2 · приход 0 · расход 0 · конец 2 шт",
+                                             "начало 4 · приход 0 · расход 0 · конец 4 шт"}));
     EXPECT_EQ(child<QLabel>(view, "stockValues")->text(),
               "Стоимость склада: было 600,00" + kNbsp + "₽, стало 600,00" + kNbsp + "₽");
 }

@@ -15,12 +15,18 @@
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/reports/reports_repository.h"
 #include "data/services/database/database_service.h"
+#include "data/services/printing/form_print_service.h"
+#include "data/services/printing/print_service.h"
+#include "data/services/printing/printing_service.h"
 #include "seeded_database.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/features/documents/document_products_model.h"
+#include "ui/features/documents/documents_view.h"
 #include "ui/features/stock/card_list_model.h"
 #include "ui/features/stock/stock_report_view.h"
 #include "ui/view_models/background_reads.h"
+#include "ui/view_models/inventory_view_model.h"
+#include "ui/view_models/session_view_model.h"
 #include "ui/view_models/stock_view_model.h"
 
 namespace kavro::bench {
@@ -171,6 +177,50 @@ void BM_DocumentSearchKeystroke(benchmark::State& state) {
     state.counters["within_16ms"] = worst < 16 ? 1 : 0;
 }
 BENCHMARK(BM_DocumentSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Nothing is printed here; the page only needs the service to exist.
+class NoPrinting : public PrintService {
+public:
+    bool canListPrinters() const override { return false; }
+    std::vector<PrinterRecord> printers() const override { return {}; }
+    bool printWithDialog(const std::string&, const PrintPageFormat&, const LayoutFunction&, bool) override {
+        return false;
+    }
+    bool printDirect(const PrinterRecord&, const std::string&, const PrintPageFormat&, const LayoutFunction&,
+                     bool) override {
+        return false;
+    }
+};
+
+// The warehouse page with the 500 newest documents the inventory holds, built and drawn once.
+void BM_DocumentsPageOnScreen(benchmark::State& state) {
+    application();
+    KavroRepository& repository = shop().repository();
+    NoPrinting printer;
+    PrintingService printing(printer);
+    FormPrintService forms(printing);
+    InventoryViewModel inventory(repository);
+    inventory.load();
+    SessionViewModel session(repository);
+    ServiceRegistry registry;
+    registry.provide(repository);
+    registry.provide(inventory);
+    registry.provide(session);
+    registry.provide(forms);
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        DocumentsView view(registry);
+        view.resize(1100, 760);
+        benchmark::DoNotOptimize(view.grab().width());
+        total += msSince(start);
+    }
+    const double ms = total / static_cast<double>(state.iterations());
+    state.counters["documents"] = static_cast<double>(inventory.documents()->size());
+    state.counters["page_ms"] = ms;
+    state.counters["within_100ms"] = ms < 100 ? 1 : 0;
+}
+BENCHMARK(BM_DocumentsPageOnScreen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace kavro::bench

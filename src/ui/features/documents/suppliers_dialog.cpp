@@ -49,7 +49,9 @@ SuppliersDialog::SuppliersDialog(InventoryViewModel& inventory, bool mayArchive,
     fields->addWidget(phone_, 2);
     fields->addWidget(addButton);
     auto* column = new QWidget;
-    list_->setParent(nullptr);
+    column->setObjectName(QStringLiteral("suppliersList"));
+    // On the dialog's own background, not the window's grey.
+    column->setStyleSheet(QStringLiteral("#suppliersList { background: transparent; }"));
     column->setLayout(list_);
     list_->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;

@@ -1,11 +1,10 @@
 #include "ui/features/documents/documents_view.h"
 
-#include <QHBoxLayout>
+#include <QCursor>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "data/repositories/documents/documents_repository.h"
@@ -17,10 +16,9 @@
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/card_list_model.h"
 #include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/guarded.h"
-#include "ui/core/widgets/icon_button.h"
-#include "ui/core/widgets/list_row.h"
 #include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/page_header.h"
 #include "ui/core/widgets/reason_dialog.h"
@@ -35,28 +33,6 @@
 namespace kavro {
 
 namespace {
-
-// The type's icon in its colour on a circle of the same colour, faint.
-QLabel* typeMark(const DocumentTypeLook& look) {
-    constexpr int side = 40;
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor faint = look.colour;
-        faint.setAlphaF(0.13F);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(faint);
-        painter.drawEllipse(0, 0, side, side);
-        painter.drawPixmap(8, 8, AppIcons::icon(look.icon, look.colour).pixmap(24, 24));
-    }
-    auto* mark = new QLabel;
-    mark->setObjectName(QStringLiteral("documentTypeMark"));
-    mark->setFixedSize(side, side);
-    mark->setPixmap(pixmap);
-    return mark;
-}
 
 std::optional<PrintableFormKind> formKindNamed(const QString& name) {
     for (int k = 0; k <= static_cast<int>(PrintableFormKind::invoice); ++k) {
@@ -79,8 +55,8 @@ DocumentsView::DocumentsView(ServiceRegistry& registry, QWidget* parent)
       newDocument_(new QPushButton(AppIcons::icon(AppIcons::Kind::document, AppTheme::onPrimary()),
                                    QStringLiteral("Новый документ"))),
       empty_(new QLabel(QStringLiteral("Документов пока нет"))),
-      list_(new QWidget),
-      cards_(new QVBoxLayout(list_)) {
+      model_(new CardListModel(this)),
+      list_(new QListView) {
     setObjectName(QStringLiteral("documentsView"));
     suppliers_->setObjectName(QStringLiteral("suppliersButton"));
     suppliers_->setAutoDefault(false);
@@ -91,13 +67,13 @@ DocumentsView::DocumentsView(ServiceRegistry& registry, QWidget* parent)
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setProperty("muted", true);
     list_->setObjectName(QStringLiteral("documentsList"));
-    cards_->setContentsMargins(0, 0, 0, 0);
-    cards_->setSpacing(8);
-
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(list_);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setUniformItemSizes(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setMouseTracking(true);
+    list_->setItemDelegate(new CardDelegate(list_));
+    list_->setModel(model_);
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -105,48 +81,39 @@ DocumentsView::DocumentsView(ServiceRegistry& registry, QWidget* parent)
     layout->addWidget(new PageHeader(QStringLiteral("Склад"), QStringLiteral("Поступления, списания и инвентаризации"),
                                      {suppliers_, newDocument_}));
     layout->addWidget(empty_, 1);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(list_, 1);
 
     connect(&inventory_, &InventoryViewModel::changed, this, [this] { guarded(this, [this] { rebuild(); }); });
     connect(suppliers_, &QPushButton::clicked, this, [this] { guarded(this, [this] { openSuppliers(); }); });
     connect(newDocument_, &QPushButton::clicked, this, [this] { guarded(this, [this] { openNewDocument(); }); });
+    connect(list_, &QListView::clicked, this,
+            [this](const QModelIndex& index) { guarded(this, [&] { openMenu(index.row(), QCursor::pos()); }); });
     rebuild();
 }
 
 void DocumentsView::rebuild() {
-    while (QLayoutItem* item = cards_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const auto documents = inventory_.documents();
     empty_->setVisible(documents->empty());
-    list_->parentWidget()->parentWidget()->setVisible(!documents->empty());
-    for (const StockDocument& document : *documents) cards_->addWidget(card(document));
-    cards_->addStretch(1);
+    list_->setVisible(!documents->empty());
+    model_->reset(static_cast<int>(documents->size()), [documents](int row) {
+        const StockDocument& document = documents->at(static_cast<std::size_t>(row));
+        const DocumentTypeLook look = documentTypeLook(document.type());
+        CardLook card;
+        card.title = documentTitle(document);
+        card.subtitle = documentSubtitle(document);
+        card.value = moneyText(document.totalMoney());
+        card.icon = look.icon;
+        card.iconColour = look.colour;
+        card.circled = true;
+        card.menu = true;
+        return card;
+    });
 }
 
-QWidget* DocumentsView::card(const StockDocument& document) {
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("documentCard_") + QString::number(document.id()));
-    card->setProperty("card", true);
-    auto* row = new ListRow(typeMark(documentTypeLook(document.type())), documentTitle(document),
-                            documentSubtitle(document), moneyText(document.totalMoney()));
-    QFont bold = row->font();
-    bold.setBold(true);
-    row->findChild<QWidget*>(QStringLiteral("rowTitle"))->setFont(bold);
-    row->emphasiseValue();
-    auto* menu = new IconButton(QStringLiteral("documentMenuButton"), AppIcons::Kind::moreVert,
-                                AppTheme::onSurfaceVariant(), QStringLiteral("Действия"), 20);
-    const StockDocument copy = document;
-    connect(menu, &QToolButton::clicked, this, [this, menu, copy] { guarded(this, [&] { openMenu(menu, copy); }); });
-    auto* layout = new QHBoxLayout(card);
-    layout->setContentsMargins(16, 6, 8, 6);
-    layout->addWidget(row, 1);
-    layout->addWidget(menu);
-    return card;
-}
-
-void DocumentsView::openMenu(QWidget* anchor, const StockDocument& document) {
+void DocumentsView::openMenu(int row, QPoint at) {
+    const auto documents = inventory_.documents();
+    if (row < 0 || static_cast<std::size_t>(row) >= documents->size()) return;
+    const StockDocument document = documents->at(static_cast<std::size_t>(row));
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("documentMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -162,7 +129,7 @@ void DocumentsView::openMenu(QWidget* anchor, const StockDocument& document) {
         connect(action, &QAction::triggered, this,
                 [this, value, document] { guarded(this, [&] { act(document, value); }); });
     }
-    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    menu->popup(at);
 }
 
 void DocumentsView::act(const StockDocument& document, const QString& value) {

@@ -5,11 +5,12 @@
 #include "domain/documents/printable_form_kind.h"
 
 class QLabel;
+class QListView;
 class QPushButton;
-class QVBoxLayout;
 
 namespace kavro {
 
+class CardListModel;
 class FormPrintService;
 class InventoryViewModel;
 class KavroRepository;
@@ -17,9 +18,9 @@ class ServiceRegistry;
 class SessionViewModel;
 class StockDocument;
 
-// The page "Склад": the newest warehouse documents as cards, each with a menu that prints the
-// forms of its type and cancels it while posted; the suppliers dialog and the new-document
-// dialog. It keeps no state of its own and rebuilds whenever the inventory notifies.
+// The page "Склад": the newest warehouse documents as cards of an item view, each with a menu
+// that prints the forms of its type and cancels it while posted; the suppliers dialog and the
+// new-document dialog. It keeps no state of its own and rebuilds whenever the inventory notifies.
 class DocumentsView : public QWidget {
     Q_OBJECT
 public:
@@ -27,11 +28,11 @@ public:
 
     // What the document menu's entry with the value does: "print:<form kind>" or "cancel".
     void act(const StockDocument& document, const QString& value);
+    CardListModel& model() const { return *model_; }
 
 private:
     void rebuild();
-    QWidget* card(const StockDocument& document);
-    void openMenu(QWidget* anchor, const StockDocument& document);
+    void openMenu(int row, QPoint at);
     void print(const StockDocument& document, PrintableFormKind kind);
     void askCancel(const StockDocument& document);
     void openSuppliers();
@@ -44,8 +45,8 @@ private:
     QPushButton* suppliers_;
     QPushButton* newDocument_;
     QLabel* empty_;
-    QWidget* list_;
-    QVBoxLayout* cards_;
+    CardListModel* model_;
+    QListView* list_;
 };
 
 }  // namespace kavro

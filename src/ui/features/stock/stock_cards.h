@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "core/time/period.h"
-#include "ui/features/stock/card_list_model.h"
+#include "ui/core/widgets/card_list_model.h"
 
 namespace kavro {
 

@@ -10,11 +10,11 @@
 
 #include "domain/stock/batch.h"
 #include "ui/core/formatters/formatters.h"
+#include "ui/core/widgets/card_list_model.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/list_row.h"
 #include "ui/core/widgets/text_labels.h"
-#include "ui/features/stock/card_list_model.h"
 #include "ui/features/stock/stock_cards.h"
 #include "ui/view_models/stock_view_model.h"
 

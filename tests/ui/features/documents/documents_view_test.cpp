@@ -27,6 +27,7 @@
 #include "data/services/printing/pdf_probe.h"
 #include "domain/stock/product_input.h"
 #include "ui/core/registry/service_registry.h"
+#include "ui/core/widgets/card_list_model.h"
 #include "ui/core/widgets/confirm_dialog.h"
 #include "ui/core/widgets/list_row.h"
 #include "ui/core/widgets/reason_dialog.h"
@@ -139,12 +140,20 @@ protected:
         auto* label = child<QLabel>(dialog, QString::fromLatin1(name) + "Error");
         return label->isHidden() ? QString() : label->text();
     }
-    static ListRow* cardRow(DocumentsView* view, std::int64_t id) {
-        return child<ListRow>(child<QWidget>(view, "documentCard_" + QString::number(id)), "listRow");
+    int rowOf(std::int64_t id) {
+        const auto documents = inventory().documents();
+        for (std::size_t row = 0; row < documents->size(); ++row) {
+            if (documents->at(row).id() == id) return static_cast<int>(row);
+        }
+        throw std::logic_error("no document " + std::to_string(id));
     }
-    // Opens the document's menu and picks the entry with the value.
-    static void pickMenu(DocumentsView* view, std::int64_t id, const QString& value) {
-        click(child<QWidget>(view, "documentCard_" + QString::number(id)), "documentMenuButton");
+    CardLook card(DocumentsView* view, std::int64_t id) { return view->model().lookAt(rowOf(id)); }
+    // Taps the document's card and picks the entry with the value from its menu.
+    void pickMenu(DocumentsView* view, std::int64_t id, const QString& value) {
+        auto* list = child<QListView>(view, "documentsList");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(view->model().index(rowOf(id), 0)).center());
+        settle();
         auto* menu = child<QMenu>(view, "documentMenu");
         QAction* action = menu->findChild<QAction*>("menu_" + value);
         if (action == nullptr) throw std::logic_error("no menu entry " + value.toStdString());
@@ -190,9 +199,12 @@ TEST_F(DocumentsViewTest, AReceiptPostedInTheDialogRestocksTheTill) {
     EXPECT_EQ(messageIn(view), "Документ проведён, остатки обновлены");
     const auto documents = repository().documents().listDocuments();
     ASSERT_EQ(documents.size(), 1u);
-    ListRow* row = cardRow(view, documents[0].id());
-    EXPECT_EQ(row->title(), "Поступление ПН-" + year() + "-000001");
-    EXPECT_EQ(row->value(), "200,00" + kNbsp + "₽");
+    const CardLook row = card(view, documents[0].id());
+    EXPECT_EQ(row.title, "Поступление ПН-" + year() + "-000001");
+    EXPECT_EQ(row.value, "200,00" + kNbsp + "₽");
+    EXPECT_TRUE(row.menu);
+    EXPECT_EQ(row.icon, AppIcons::Kind::arrowDown);
+    EXPECT_EQ(row.iconColour, QColor(0x16, 0x80, 0x3C));
     EXPECT_FALSE(child<QLabel>(view, "documentsEmpty")->isVisible());
     EXPECT_DOUBLE_EQ(stockOf(tea.id()), 5);
     view->resize(900, 600);
@@ -346,7 +358,7 @@ TEST_F(DocumentsViewTest, CancelAsksForAReason) {
     EXPECT_EQ(messageIn(view), "Документ отменён");
     EXPECT_EQ(repository().documents().documentById(id)->status(), DocumentStatus::cancelled);
     EXPECT_DOUBLE_EQ(stockOf(rice.id()), 1);
-    EXPECT_TRUE(cardRow(view, id)->subtitle().contains(" · Отменён"));
+    EXPECT_TRUE(card(view, id).subtitle.contains(" · Отменён"));
     // Still printable, no longer cancellable.
     EXPECT_EQ(documentMenu(*repository().documents().documentById(id)),
               (std::vector<DocumentMenuEntry>{{"print:deliveryNote", "Товарная накладная"}}));
@@ -382,7 +394,7 @@ TEST_F(DocumentsViewTest, DeliveryNotePrintsWithBothParties) {
     enterLine(dialog, "Гречка", "3", "70");
     click(dialog, "postDocumentButton");
     const StockDocument document = repository().documents().listDocuments().front();
-    EXPECT_TRUE(cardRow(view, document.id())->subtitle().endsWith(" · ООО Зерно"));
+    EXPECT_TRUE(card(view, document.id()).subtitle.endsWith(" · ООО Зерно"));
 
     pickMenu(view, document.id(), "print:deliveryNote");
     ASSERT_EQ(printing_.jobs.size(), 1u);

@@ -10,7 +10,7 @@
 
 namespace kavro {
 
-// What one card of the stock page's long lists shows.
+// What one card of a long list shows.
 struct CardLook {
     QString title;
     QString subtitle;
@@ -19,6 +19,10 @@ struct CardLook {
     QString note;
     std::optional<AppIcons::Kind> icon;
     QColor iconColour;
+    // The icon on a faint circle of its colour.
+    bool circled = false;
+    // A menu mark at the end: tapping the card opens its menu.
+    bool menu = false;
 };
 
 // A list of cards made on demand from rows the page already holds, announced to the view a page
@@ -26,7 +30,7 @@ struct CardLook {
 class CardListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { subtitleRole = Qt::UserRole + 1, valueRole, noteRole };
+    enum Role { subtitleRole = Qt::UserRole + 1, valueRole, noteRole, circledRole, menuRole, iconColourRole };
     using LookAt = std::function<CardLook(int row)>;
 
     static constexpr int pageSize = 100;
@@ -50,7 +54,7 @@ private:
 };
 
 // Paints a CardListModel row as a flat white card: the icon, the title over the muted subtitle,
-// the value at the right with its small note below.
+// the value at the right with its small note below, and the menu mark.
 class CardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

@@ -1,4 +1,4 @@
-#include "ui/features/stock/card_list_model.h"
+#include "ui/core/widgets/card_list_model.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -36,6 +36,14 @@ QVariant CardListModel::data(const QModelIndex& index, int role) const {
             return look.value;
         case noteRole:
             return look.note;
+        case circledRole:
+            return look.circled;
+        case menuRole:
+            return look.menu;
+        case iconColourRole:
+            return look.iconColour;
+        case Qt::ToolTipRole:
+            return look.menu ? QStringLiteral("Действия") : QVariant();
         case Qt::DecorationRole:
             if (look.icon) return AppIcons::icon(*look.icon, look.iconColour);
             return {};
@@ -57,8 +65,24 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     QRect inner = card.adjusted(16, 8, -16, -8);
     const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
     if (!icon.isNull()) {
-        icon.paint(painter, QRect(inner.left(), inner.center().y() - 12, 24, 24));
-        inner.setLeft(inner.left() + 36);
+        if (index.data(CardListModel::circledRole).toBool()) {
+            const QRect circle(inner.left(), inner.center().y() - 20, 40, 40);
+            QColor faint = index.data(CardListModel::iconColourRole).value<QColor>();
+            faint.setAlphaF(0.13F);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(faint);
+            painter->drawEllipse(circle);
+            icon.paint(painter, circle.adjusted(8, 8, -8, -8));
+            inner.setLeft(inner.left() + 52);
+        } else {
+            icon.paint(painter, QRect(inner.left(), inner.center().y() - 12, 24, 24));
+            inner.setLeft(inner.left() + 36);
+        }
+    }
+    if (index.data(CardListModel::menuRole).toBool()) {
+        AppIcons::icon(AppIcons::Kind::moreVert, AppTheme::onSurfaceVariant())
+            .paint(painter, QRect(inner.right() - 20, inner.center().y() - 10, 20, 20));
+        inner.setRight(inner.right() - 32);
     }
     QFont bold = option.font;
     bold.setBold(true);

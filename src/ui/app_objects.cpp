@@ -28,6 +28,7 @@
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/reports_view_model.h"
 #include "ui/view_models/session_view_model.h"
+#include "ui/view_models/stock_view_model.h"
 #include "ui/view_models/suppliers_view_model.h"
 #include "ui/view_models/taxes_view_model.h"
 #include "ui/view_models/update_view_model.h"
@@ -93,6 +94,9 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     step = "TaxesViewModel::load";
     objects->taxes_ = std::make_unique<TaxesViewModel>(*objects->repository_, *objects->reads_);
     objects->taxes_->load();
+    step = "StockViewModel::load";
+    objects->stock_ = std::make_unique<StockViewModel>(*objects->repository_, *objects->reads_);
+    objects->stock_->load();
 
     step = "SessionViewModel";
     objects->session_ = std::make_unique<SessionViewModel>(*objects->repository_);
@@ -158,6 +162,7 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     registry.provide(*objects->customers_);
     registry.provide(*objects->finance_);
     registry.provide(*objects->taxes_);
+    registry.provide(*objects->stock_);
     registry.provide(*platform.directories);
     registry.provide(*platform.printing);
     registry.provide(*platform.urls);

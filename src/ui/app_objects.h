@@ -29,6 +29,7 @@ class UpdateInstaller;
 class UpdateService;
 class UpdateViewModel;
 class TaxesViewModel;
+class StockViewModel;
 
 // Owns the long-lived objects that start-up makes, each exactly once, and provides them to the
 // screens by type. They are destroyed in the reverse order of making, so a start-up that fails
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<UpdateInstaller> updateInstaller_;
     std::unique_ptr<UpdateService> update_;
     std::unique_ptr<UpdateViewModel> updates_;
+    std::unique_ptr<StockViewModel> stock_;
     ServiceRegistry registry_;
 };
 

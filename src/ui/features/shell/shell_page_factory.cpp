@@ -6,11 +6,13 @@
 #include "ui/core/widgets/page_header.h"
 #include "ui/features/customers/customers_view.h"
 #include "ui/features/dashboard/dashboard_view.h"
+#include "ui/features/documents/documents_view.h"
 #include "ui/features/employees/employees_view.h"
 #include "ui/features/finance/finance_view.h"
 #include "ui/features/pos/pos_view.h"
 #include "ui/features/products/products_view.h"
 #include "ui/features/reports/reports_view.h"
+#include "ui/features/stock/stock_report_view.h"
 #include "ui/features/suppliers/suppliers_view.h"
 #include "ui/features/taxes/taxes_view.h"
 
@@ -52,7 +54,11 @@ QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegi
             page = new CustomersView(registry);
             break;
         case ShellDestination::Page::documents:
+            page = new DocumentsView(registry);
+            break;
         case ShellDestination::Page::stock:
+            page = new StockReportView(registry);
+            break;
         case ShellDestination::Page::settings:
             page = titleOnlyPage(destination);
             break;

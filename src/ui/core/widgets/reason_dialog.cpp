@@ -1,0 +1,26 @@
+#include "ui/core/widgets/reason_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace kavro {
+
+ReasonDialog::ReasonDialog(const QString& title, const QString& content, const QString& fieldLabel,
+                           const QString& confirmText, QWidget* parent)
+    : ConfirmDialog(title, content, confirmText, parent), field_(new QLineEdit(this)) {
+    setObjectName(QStringLiteral("reasonDialog"));
+    field_->setObjectName(QStringLiteral("reasonField"));
+    auto* label = new QLabel(fieldLabel, this);
+    label->setProperty("muted", true);
+    label->setBuddy(field_);
+    // Under the content, above the buttons.
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertWidget(2, label);
+    column->insertWidget(3, field_);
+    field_->setFocus();
+}
+
+QString ReasonDialog::reason() const { return field_->text(); }
+
+}  // namespace kavro

@@ -1,0 +1,74 @@
+#include "ui/features/stock/stock_cards.h"
+
+#include <QStringList>
+
+#include "domain/reports/turnover_row.h"
+#include "domain/stock/batch.h"
+#include "ui/core/formatters/formatters.h"
+#include "ui/core/theme/app_theme.h"
+
+namespace kavro {
+
+namespace {
+
+constexpr Instant secondsPerDay = 24 * 60 * 60;
+
+QString dateText(Instant instant) { return QString::fromStdString(localDateText(instant)); }
+
+QString batchTitle(const Batch& batch) {
+    return batch.batchNumber().empty() ? QStringLiteral("Партия №") + QString::number(batch.id())
+                                       : QString::fromStdString(batch.batchNumber());
+}
+
+}  // namespace
+
+CardLook turnoverCard(const TurnoverRow& row) {
+    CardLook look;
+    look.title = QString::fromStdString(row.name());
+    look.subtitle = QStringLiteral("начало ") + quantity(row.opening()) + QStringLiteral(" · приход ") +
+                    quantity(row.incoming()) + QStringLiteral(" · расход ") + quantity(row.outgoing()) +
+                    QStringLiteral(" · конец ") + quantity(row.closing()) + QLatin1Char(' ') +
+                    QString::fromStdString(row.unit());
+    look.value = moneyText(row.closingValueMoney());
+    look.note = QStringLiteral("по ") + QString::fromStdString(row.avgCostMoney().format(false));
+    return look;
+}
+
+CardLook expiringCard(const Batch& batch, Instant now) {
+    CardLook look;
+    look.title = batchTitle(batch);
+    look.value = moneyText(batch.valueMoney());
+    const QString left = QStringLiteral(" · остаток ") + quantity(batch.quantityLeft());
+    const Instant expires = batch.expiresAt().value_or(now);
+    if (expires < now) {
+        const Instant daysAgo = (now - expires) / secondsPerDay;
+        look.icon = AppIcons::Kind::warning;
+        look.iconColour = AppTheme::error();
+        look.subtitle = (daysAgo == 0 ? QStringLiteral("Срок истёк сегодня")
+                                      : QStringLiteral("Срок истёк %1 дн. назад").arg(daysAgo)) +
+                        left;
+    } else {
+        look.icon = AppIcons::Kind::calendar;
+        look.iconColour = QColor(0xE6, 0x7E, 0x00);
+        look.subtitle = QStringLiteral("Осталось %1 дн.").arg((expires - now) / secondsPerDay) + left;
+    }
+    return look;
+}
+
+CardLook batchCard(const Batch& batch) {
+    CardLook look;
+    const bool open = batch.quantityLeft() > 1e-9;
+    look.icon = open ? AppIcons::Kind::box : AppIcons::Kind::check;
+    look.iconColour = open ? AppTheme::primary() : QColor(0x99, 0x99, 0x99);
+    look.title =
+        dateText(batch.receivedAt()) + QStringLiteral(" · по ") + QString::fromStdString(batch.cost().format(false));
+    QStringList parts{QStringLiteral("поступило ") + quantity(batch.quantity()),
+                      QStringLiteral("осталось ") + quantity(batch.quantityLeft())};
+    if (!batch.supplierName().empty()) parts << QString::fromStdString(batch.supplierName());
+    if (batch.expiresAt()) parts << QStringLiteral("годен до ") + dateText(*batch.expiresAt());
+    look.subtitle = parts.join(QStringLiteral(" · "));
+    look.value = QString::fromStdString(batch.cost().multiply(batch.quantityLeft()).format(true));
+    return look;
+}
+
+}  // namespace kavro

@@ -1,0 +1,138 @@
+#include "ui/features/stock/stock_problems.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ui/core/formatters/formatters.h"
+#include "ui/core/theme/app_icons.h"
+#include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_opener.h"
+#include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/heading_label.h"
+#include "ui/core/widgets/icon_button.h"
+#include "ui/core/widgets/list_row.h"
+#include "ui/core/widgets/reason_dialog.h"
+#include "ui/core/widgets/text_labels.h"
+#include "ui/features/stock/stock_dialogs.h"
+#include "ui/view_models/stock_view_model.h"
+
+namespace kavro {
+
+namespace {
+
+QFrame* cardOf(QWidget* row, const QString& name) {
+    auto* card = new QFrame;
+    card->setObjectName(name);
+    card->setProperty("card", true);
+    auto* layout = new QHBoxLayout(card);
+    layout->setContentsMargins(16, 6, 12, 6);
+    layout->addWidget(row, 1);
+    return card;
+}
+
+}  // namespace
+
+StockProblems::StockProblems(StockViewModel& stock, QWidget* parent)
+    : QWidget(parent), stock_(stock), column_(new QVBoxLayout) {
+    auto* content = new QWidget;
+    content->setLayout(column_);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(8);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+}
+
+void StockProblems::rebuild() {
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (!stock_.hasProblems()) {
+        auto* none =
+            new QLabel(QStringLiteral("Расхождений нет: остаток каждого товара\nсовпадает с журналом движений."));
+        none->setObjectName(QStringLiteral("problemsEmpty"));
+        none->setAlignment(Qt::AlignCenter);
+        none->setProperty("muted", true);
+        column_->addWidget(none, 1);
+        return;
+    }
+    if (!stock_.discrepancies()->empty()) addDiscrepancies();
+    if (!stock_.issues()->empty()) addIssues();
+    column_->addStretch(1);
+}
+
+void StockProblems::addDiscrepancies() {
+    column_->addWidget(new HeadingLabel(QStringLiteral("Остаток не сходится с движениями"), 1.1));
+    column_->addWidget(
+        hintLabel(QStringLiteral("Кто-то изменил остаток мимо документов. Программа не исправляет это "
+                                 "сама — нужно решение администратора.")));
+    for (const StockDiscrepancy& d : *stock_.discrepancies()) {
+        const QString unit = QString::fromStdString(d.unit());
+        auto* row = new ListRow(nullptr, QString::fromStdString(d.name()),
+                                QStringLiteral("остаток ") + quantity(d.stock()) + QLatin1Char(' ') + unit +
+                                    QStringLiteral(", по движениям ") + quantity(d.journal()) +
+                                    QStringLiteral(" — разница ") + quantity(d.stock() - d.journal()),
+                                {});
+        auto* fix = new QPushButton(QStringLiteral("Исправить"));
+        fix->setObjectName(QStringLiteral("reconcileButton"));
+        fix->setAutoDefault(false);
+        row->layout()->addWidget(fix);
+        connect(fix, &QPushButton::clicked, this, [this, d] { guarded(this, [&] { askReconcile(d); }); });
+        column_->addWidget(cardOf(row, QStringLiteral("discrepancy_") + QString::number(d.id())));
+    }
+}
+
+void StockProblems::addIssues() {
+    column_->addSpacing(8);
+    column_->addWidget(new HeadingLabel(QStringLiteral("Найдено при обновлении базы"), 1.1));
+    for (const SqlRow& issue : *stock_.issues()) {
+        const std::int64_t id = issue["id"].toInt().value_or(0);
+        const QString details = QString::fromStdString(issue["details"].text());
+        const bool duplicate = issue["kind"].text() == "duplicate_barcode";
+        auto* icon = new QLabel;
+        icon->setPixmap(AppIcons::icon(AppIcons::Kind::qr, AppTheme::onSurfaceVariant()).pixmap(24, 24));
+        auto* row = new ListRow(
+            icon, details,
+            duplicate ? QStringLiteral("При сканировании касса возьмёт первый попавшийся из этих товаров") : QString(),
+            {});
+        if (duplicate) {
+            auto* show = new QPushButton(QStringLiteral("Показать"));
+            show->setObjectName(QStringLiteral("showDuplicatesButton"));
+            show->setAutoDefault(false);
+            show->setFlat(true);
+            row->layout()->addWidget(show);
+            connect(show, &QPushButton::clicked, this, [this, details] {
+                guarded(this, [&] { openDialog(this, new DuplicateBarcodeDialog(stock_, details, this)); });
+            });
+        }
+        auto* resolve = new IconButton(QStringLiteral("resolveIssueButton"), AppIcons::Kind::check, AppTheme::primary(),
+                                       QStringLiteral("Отметить разобранным"), 20);
+        row->layout()->addWidget(resolve);
+        connect(resolve, &QToolButton::clicked, this, [this, id] { guarded(this, [&] { stock_.resolveIssue(id); }); });
+        column_->addWidget(cardOf(row, QStringLiteral("issue_") + QString::number(id)));
+    }
+}
+
+void StockProblems::askReconcile(const StockDiscrepancy& d) {
+    auto* question = new ReasonDialog(
+        QStringLiteral("Выровнять остаток по движениям?"),
+        QString::fromStdString(d.name()) + QStringLiteral(": остаток ") + quantity(d.stock()) +
+            QStringLiteral(", по движениям ") + quantity(d.journal()) +
+            QStringLiteral(".\nВ журнал добавится корректирующее движение — история останется полной."),
+        QStringLiteral("Причина"), QStringLiteral("Исправить"), this);
+    // The product's name was typed by someone: never read as markup.
+    question->findChild<QLabel*>(QStringLiteral("confirmContent"))->setTextFormat(Qt::PlainText);
+    const std::int64_t id = d.id();
+    openDialog(this, question,
+               [this, id](ReasonDialog& dialog) { stock_.reconcile(id, dialog.reason().toStdString()); });
+}
+
+}  // namespace kavro

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace kavro {
+
+class StockDiscrepancy;
+class StockViewModel;
+
+// The problems tab of the stock page: the products whose card stock differs from their journal,
+// each with the reconciliation question, and the integrity issues found by the upgrade, each
+// resolvable, duplicate barcodes with the list of the products sharing them.
+class StockProblems : public QWidget {
+    Q_OBJECT
+public:
+    explicit StockProblems(StockViewModel& stock, QWidget* parent = nullptr);
+
+    void rebuild();
+
+private:
+    void addDiscrepancies();
+    void addIssues();
+    void askReconcile(const StockDiscrepancy& discrepancy);
+
+    StockViewModel& stock_;
+    QVBoxLayout* column_;
+};
+
+}  // namespace kavro

@@ -1,0 +1,214 @@
+#include "ui/features/stock/stock_report_view.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/time/app_clock.h"
+#include "ui/core/formatters/formatters.h"
+#include "ui/core/registry/service_registry.h"
+#include "ui/core/theme/app_icons.h"
+#include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/card_list_model.h"
+#include "ui/core/widgets/dialog_opener.h"
+#include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/page_header.h"
+#include "ui/core/widgets/segmented_selector.h"
+#include "ui/features/reports/period_picker_dialog.h"
+#include "ui/features/stock/stock_cards.h"
+#include "ui/features/stock/stock_dialogs.h"
+#include "ui/features/stock/stock_problems.h"
+#include "ui/view_models/stock_view_model.h"
+
+namespace kavro {
+
+namespace {
+
+const QString turnoverTab = QStringLiteral("turnover");
+const QString expiringTab = QStringLiteral("expiring");
+const QString problemsTab = QStringLiteral("problems");
+
+QDate localDate(Instant instant) {
+    const std::tm local = localTime(instant);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+QListView* cardList(const QString& name, CardListModel* model) {
+    auto* list = new QListView;
+    list->setObjectName(name);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setUniformItemSizes(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setMouseTracking(true);
+    list->setItemDelegate(new CardDelegate(list));
+    list->setModel(model);
+    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    return list;
+}
+
+QLabel* centred(const QString& text, const QString& name) {
+    auto* label = new QLabel(text);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setProperty("muted", true);
+    return label;
+}
+
+}  // namespace
+
+StockReportView::StockReportView(ServiceRegistry& registry, QWidget* parent)
+    : QWidget(parent),
+      stock_(registry.get<StockViewModel>()),
+      period_(new QPushButton(AppIcons::icon(AppIcons::Kind::calendar, AppTheme::primary()), {})),
+      loading_(new QLabel(QStringLiteral("Загрузка…"))),
+      tabs_(new SegmentedSelector),
+      pages_(new QStackedWidget),
+      values_(new QLabel),
+      onlyMoving_(new QCheckBox(QStringLiteral("Только с движением"))),
+      turnoverEmpty_(centred(QStringLiteral("За период движения не было"), QStringLiteral("turnoverEmpty"))),
+      turnover_(new CardListModel(this)),
+      expiringEmpty_(centred(QStringLiteral("Партий с близким сроком годности нет.\nСрок указывается при "
+                                            "поступлении товара."),
+                             QStringLiteral("expiringEmpty"))),
+      expiring_(new CardListModel(this)),
+      problems_(new StockProblems(stock_)) {
+    setObjectName(QStringLiteral("stockReportView"));
+    period_->setObjectName(QStringLiteral("stockPeriodButton"));
+    period_->setAutoDefault(false);
+    header_ = new PageHeader(QStringLiteral("Остатки и движение"), {});
+    loading_->setObjectName(QStringLiteral("stockLoading"));
+    loading_->setProperty("muted", true);
+    tabs_->setObjectName(QStringLiteral("stockTabs"));
+    // The three labels are long: in a narrow window they are cut rather than widen the window.
+    tabs_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    tabs_->addSegment(turnoverTab, QStringLiteral("Оборотная ведомость"), AppIcons::Kind::barChart);
+    tabs_->addSegment(expiringTab, {}, AppIcons::Kind::calendar);
+    tabs_->addSegment(problemsTab, {}, AppIcons::Kind::warning);
+    values_->setObjectName(QStringLiteral("stockValues"));
+    values_->setWordWrap(true);
+    onlyMoving_->setObjectName(QStringLiteral("onlyWithMovementSwitch"));
+    onlyMoving_->setLayoutDirection(Qt::RightToLeft);
+    turnoverList_ = cardList(QStringLiteral("turnoverList"), turnover_);
+    expiringList_ = cardList(QStringLiteral("expiringList"), expiring_);
+    problems_->setObjectName(QStringLiteral("stockProblems"));
+
+    auto* turnoverPage = new QWidget;
+    auto* top = new QHBoxLayout;
+    top->addWidget(values_, 1);
+    top->addWidget(onlyMoving_);
+    auto* turnoverColumn = new QVBoxLayout(turnoverPage);
+    turnoverColumn->setContentsMargins(0, 0, 0, 0);
+    turnoverColumn->addLayout(top);
+    turnoverColumn->addWidget(turnoverEmpty_, 1);
+    turnoverColumn->addWidget(turnoverList_, 1);
+    auto* expiringPage = new QWidget;
+    auto* expiringColumn = new QVBoxLayout(expiringPage);
+    expiringColumn->setContentsMargins(0, 0, 0, 0);
+    expiringColumn->addWidget(expiringEmpty_, 1);
+    expiringColumn->addWidget(expiringList_, 1);
+    pages_->addWidget(turnoverPage);
+    pages_->addWidget(expiringPage);
+    pages_->addWidget(problems_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(12);
+    layout->addWidget(header_);
+    // Under the title rather than beside it: the two dates beside a long title would set the
+    // narrowest width the window can take.
+    layout->addWidget(period_, 0, Qt::AlignLeft);
+    layout->addWidget(tabs_);
+    layout->addWidget(loading_);
+    layout->addWidget(pages_, 1);
+
+    connect(&stock_, &StockViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
+    connect(tabs_, &SegmentedSelector::valueChosen, this, [this] { pages_->setCurrentIndex(tab()); });
+    connect(onlyMoving_, &QCheckBox::toggled, this,
+            [this](bool on) { guarded(this, [&] { stock_.toggleOnlyWithMovement(on); }); });
+    connect(period_, &QPushButton::clicked, this, [this] { guarded(this, [this] { choosePeriod(); }); });
+    connect(turnoverList_, &QListView::clicked, this,
+            [this](const QModelIndex& index) { guarded(this, [&] { openBatches(index.row()); }); });
+    refresh();
+}
+
+int StockReportView::tab() const {
+    const QString value = tabs_->value();
+    return value == expiringTab ? 1 : value == problemsTab ? 2 : 0;
+}
+
+void StockReportView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // After the first frame, so the page is on screen before the figures are asked for.
+    QTimer::singleShot(0, this, [this] { guarded(this, [this] { stock_.load(); }); });
+}
+
+void StockReportView::refresh() {
+    header_->setSubtitle(QStringLiteral("Себестоимость: ") + (stock_.costingMethod() == CostingMethod::fifo
+                                                                  ? QStringLiteral("ФИФО (первым пришёл — первым ушёл)")
+                                                                  : QStringLiteral("Средневзвешенная")));
+    period_->setText(QString::fromStdString(localDateText(stock_.start())) + QStringLiteral(" — ") +
+                     QString::fromStdString(localDateText(stock_.end())));
+    loading_->setVisible(stock_.loading());
+    {
+        const QSignalBlocker quiet(onlyMoving_);
+        onlyMoving_->setChecked(stock_.onlyWithMovement());
+    }
+
+    const auto rows = stock_.turnover();
+    Money opening = Money::zero;
+    Money closing = Money::zero;
+    for (const TurnoverRow& row : *rows) {
+        opening = opening + row.openingValueMoney();
+        closing = closing + row.closingValueMoney();
+    }
+    values_->setText(QStringLiteral("Стоимость склада: было ") + moneyText(opening) + QStringLiteral(", стало ") +
+                     moneyText(closing));
+    turnover_->reset(static_cast<int>(rows->size()),
+                     [rows](int row) { return turnoverCard(rows->at(static_cast<std::size_t>(row))); });
+    turnoverEmpty_->setVisible(rows->empty());
+    turnoverList_->setVisible(!rows->empty());
+
+    const auto batches = stock_.expiring();
+    const Instant now = AppClock().now();
+    expiring_->reset(static_cast<int>(batches->size()),
+                     [batches, now](int row) { return expiringCard(batches->at(static_cast<std::size_t>(row)), now); });
+    expiringEmpty_->setVisible(batches->empty());
+    expiringList_->setVisible(!batches->empty());
+
+    problems_->rebuild();
+    refreshTabs();
+}
+
+void StockReportView::refreshTabs() {
+    auto* expiring = tabs_->findChild<QPushButton*>(expiringTab + QStringLiteral("Segment"));
+    expiring->setText(QStringLiteral("Сроки годности (%1)").arg(stock_.expiring()->size()));
+    auto* problems = tabs_->findChild<QPushButton*>(problemsTab + QStringLiteral("Segment"));
+    const std::size_t count = stock_.discrepancies()->size() + stock_.issues()->size();
+    problems->setText(stock_.hasProblems() ? QStringLiteral("Проблемы (%1)").arg(count) : QStringLiteral("Проблемы"));
+    problems->setIcon(stock_.hasProblems() ? AppIcons::icon(AppIcons::Kind::warning, AppTheme::error()) : QIcon());
+}
+
+void StockReportView::choosePeriod() {
+    openDialog(this, new PeriodPickerDialog(localDate(stock_.start()), localDate(stock_.end()), this),
+               [this](PeriodPickerDialog& dialog) {
+                   const QDate first = dialog.first();
+                   const QDate last = dialog.last();
+                   stock_.setPeriod(localInstant(first.year(), first.month(), first.day()),
+                                    localInstant(last.year(), last.month(), last.day()));
+               });
+}
+
+void StockReportView::openBatches(int row) {
+    const auto rows = stock_.turnover();
+    if (row < 0 || static_cast<std::size_t>(row) >= rows->size()) return;
+    const TurnoverRow& product = rows->at(static_cast<std::size_t>(row));
+    openDialog(this, new BatchesDialog(stock_, product.id(), QString::fromStdString(product.name()), this));
+}
+
+}  // namespace kavro

@@ -81,6 +81,16 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     step = "PosViewModel";
     objects->pos_ = std::make_unique<PosViewModel>(*objects->repository_, *objects->inventory_);
 
+    // A restore leaves every view model holding the previous file's data; the sale being rung up
+    // names goods and stock of that file.
+    QObject::connect(objects->admin_.get(), &AdminViewModel::databaseReplaced, objects->admin_.get(),
+                     [&objects = *objects] {
+                         objects.pos_->clear();
+                         objects.session_->recheckEmployee();
+                         objects.inventory_->load();
+                         objects.reports_->load();
+                     });
+
     step = "SessionViewModel::initialize";
     objects->session_->initialize();
 

@@ -9,6 +9,7 @@
 #include "ui/features/pos/pos_view.h"
 #include "ui/features/products/products_view.h"
 #include "ui/features/reports/reports_view.h"
+#include "ui/features/settings/settings_view.h"
 
 namespace kavro {
 
@@ -47,8 +48,10 @@ QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegi
         case ShellDestination::Page::customers:
         case ShellDestination::Page::finance:
         case ShellDestination::Page::taxes:
-        case ShellDestination::Page::settings:
             page = titleOnlyPage(destination);
+            break;
+        case ShellDestination::Page::settings:
+            page = new SettingsView(registry);
             break;
         case ShellDestination::Page::employees:
             page = new EmployeesView(registry);

@@ -52,8 +52,8 @@ CostingMethodDialog::CostingMethodDialog(AdminViewModel& admin, QWidget* parent)
         QStringLiteral("costingNote"));
     note->setWordWrap(true);
 
-    auto* buttons = new DialogButtons(*this, QStringLiteral("Отмена"), "costingCancel", QStringLiteral("Сохранить"),
-                                      "costingSave");
+    auto* buttons =
+        new DialogButtons(*this, QStringLiteral("Отмена"), "costingCancel", QStringLiteral("Сохранить"), "costingSave");
     disconnect(buttons->yes(), nullptr, this, nullptr);
     connect(buttons->yes(), &QPushButton::clicked, this, [this] { guarded(this, [this] { save(); }); });
 
@@ -61,8 +61,8 @@ CostingMethodDialog::CostingMethodDialog(AdminViewModel& admin, QWidget* parent)
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(10);
     layout->addWidget(new HeadingLabel(windowTitle(), 1.3));
-    layout->addWidget(methodRow(
-        average_, QStringLiteral("Все партии усредняются — проще и устойчивее к скачкам закупочных цен")));
+    layout->addWidget(
+        methodRow(average_, QStringLiteral("Все партии усредняются — проще и устойчивее к скачкам закупочных цен")));
     layout->addWidget(
         methodRow(fifo_, QStringLiteral("Списывается то, что пришло раньше — точнее отражает движение товара")));
     layout->addWidget(note);

@@ -76,12 +76,13 @@ ReportEmailCard::ReportEmailCard(ServiceRegistry& registry, QWidget* parent)
     recipients_->setObjectName(QStringLiteral("recipientsField"));
     recipients_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     recipients_->setPlaceholderText(QStringLiteral("owner@shop.ru, buh@shop.ru"));
-    body()->addWidget(
-        labelledField(QStringLiteral("Получатели"), recipients_, QStringLiteral("До 5 адресов через запятую или пробел")));
+    body()->addWidget(labelledField(QStringLiteral("Получатели"), recipients_,
+                                    QStringLiteral("До 5 адресов через запятую или пробел")));
     body()->addSpacing(8);
 
     frequency_->setObjectName(QStringLiteral("frequencyField"));
-    for (const auto& [value, title] : frequencies) frequency_->addItem(QString::fromUtf8(title), QString::fromUtf8(value));
+    for (const auto& [value, title] : frequencies)
+        frequency_->addItem(QString::fromUtf8(title), QString::fromUtf8(value));
     auto* frequencyLabel = new QLabel(QStringLiteral("Периодичность"));
     frequencyLabel->setProperty("muted", true);
     body()->addWidget(frequencyLabel);
@@ -129,10 +130,10 @@ ReportEmailCard::ReportEmailCard(ServiceRegistry& registry, QWidget* parent)
     lastError_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
     body()->addWidget(lastError_);
 
-    QPushButton* save = settingsButton(QStringLiteral("Сохранить расписание"), "saveScheduleButton",
-                                       AppIcons::Kind::save, true);
-    QPushButton* send = settingsButton(QStringLiteral("Отправить отчёт за вчера"), "sendTestReportButton",
-                                       AppIcons::Kind::send);
+    QPushButton* save =
+        settingsButton(QStringLiteral("Сохранить расписание"), "saveScheduleButton", AppIcons::Kind::save, true);
+    QPushButton* send =
+        settingsButton(QStringLiteral("Отправить отчёт за вчера"), "sendTestReportButton", AppIcons::Kind::send);
     connect(save, &QPushButton::clicked, this, [this] { guarded(this, [this] { saveSchedule(); }); });
     connect(send, &QPushButton::clicked, this, [this] { guarded(this, [this] { sendTestReport(); }); });
     auto* buttons = new QWidget;
@@ -191,8 +192,9 @@ void ReportEmailCard::addTime(SendTime time) {
 
 void ReportEmailCard::pickTime() {
     const SendTime start = times_.empty() ? SendTime{9, 0} : times_.back();
-    openDialog(this, new TimePickerDialog(start.hour, start.minute, this),
-               [this](TimePickerDialog& dialog) { addTime({dialog.hour(), dialog.minute()}); });
+    openDialog(this, new TimePickerDialog(start.hour, start.minute, this), [this](TimePickerDialog& dialog) {
+        addTime({dialog.hour(), dialog.minute()});
+    });
 }
 
 void ReportEmailCard::showTimes() {

@@ -6,11 +6,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/column_scroll_area.h"
 #include "ui/core/widgets/dialog_buttons.h"
 #include "ui/core/widgets/discard_later.h"
 #include "ui/core/widgets/guarded.h"
@@ -33,7 +33,8 @@ RestoreBackupDialog::RestoreBackupDialog(AdminViewModel& admin, QWidget* parent)
       list_(new QVBoxLayout),
       group_(new QButtonGroup(this)),
       listBox_(nullptr),
-      empty_(hintLabel(QStringLiteral("Копий пока нет. Создайте копию в настройках."), QStringLiteral("noBackupsText"))),
+      empty_(
+          hintLabel(QStringLiteral("Копий пока нет. Создайте копию в настройках."), QStringLiteral("noBackupsText"))),
       confirmation_(new QLineEdit),
       confirmationBox_(nullptr),
       restoreButton_(nullptr) {
@@ -61,12 +62,8 @@ RestoreBackupDialog::RestoreBackupDialog(AdminViewModel& admin, QWidget* parent)
     rowsLayout->setContentsMargins(0, 0, 0, 0);
     rowsLayout->addLayout(list_);
     rowsLayout->addStretch(1);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new ColumnScrollArea(rows);
     scroll->setObjectName(QStringLiteral("backupList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(rows);
     scroll->setFixedHeight(240);
     listBox_ = scroll;
 
@@ -106,9 +103,9 @@ void RestoreBackupDialog::showBackups() {
     bool stillListed = false;
     for (const BackupFile& backup : backups) {
         const QString size = QString::number(static_cast<double>(backup.size()) / kMebibyte, 'f', 1);
-        auto* row = new QRadioButton(QString::fromStdString(backup.name()) + QLatin1Char('\n') +
-                                     dateTimeText(backup.modified()) + QStringLiteral(" · ") + size +
-                                     QStringLiteral(" МБ"));
+        auto* row =
+            new QRadioButton(QString::fromStdString(backup.name()) + QLatin1Char('\n') +
+                             dateTimeText(backup.modified()) + QStringLiteral(" · ") + size + QStringLiteral(" МБ"));
         row->setObjectName(QStringLiteral("backupRow"));
         row->setProperty("path", QString::fromStdString(backup.path()));
         group_->addButton(row);

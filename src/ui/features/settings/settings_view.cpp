@@ -13,10 +13,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/errors/format_exception.h"
 #include "data/repositories/customers/customers_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/stores/stores_repository.h"
-#include "core/errors/format_exception.h"
 #include "data/services/printing/printing_service.h"
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/registry/service_registry.h"
@@ -160,9 +160,8 @@ QWidget* SettingsView::printerCard() {
     connect(reloadPrinters_, &QToolButton::clicked, this, [this] { guarded(this, [this] { loadPrinters(); }); });
 
     printer_->setObjectName(QStringLiteral("printerField"));
-    connect(printer_, &QComboBox::activated, this, [this](int index) {
-        printerUrl_ = printer_->itemData(index).toString().toStdString();
-    });
+    connect(printer_, &QComboBox::activated, this,
+            [this](int index) { printerUrl_ = printer_->itemData(index).toString().toStdString(); });
     auto* printerLabel = new QLabel(QStringLiteral("Подключённый принтер"));
     printerLabel->setProperty("muted", true);
     card->body()->addWidget(printerLabel);
@@ -204,8 +203,8 @@ QWidget* SettingsView::dataCard() {
     customers_->setObjectName(QStringLiteral("customersSwitch"));
     connect(customers_, &QCheckBox::toggled, this,
             [this](bool on) { guarded(this, [this, on] { setCustomersEnabled(on); }); });
-    card->body()->addWidget(switchRow(
-        customers_, QStringLiteral("Продажа в долг, постоянные скидки, учёт дебиторской задолженности")));
+    card->body()->addWidget(
+        switchRow(customers_, QStringLiteral("Продажа в долг, постоянные скидки, учёт дебиторской задолженности")));
     card->body()->addSpacing(6);
     card->body()->addWidget(divider());
     card->body()->addSpacing(6);
@@ -250,9 +249,9 @@ void SettingsView::refresh() {
     lastBackup_->setText(last ? QStringLiteral("Последняя копия: ") + dateTimeText(*last)
                               : QStringLiteral("Резервных копий ещё нет"));
     store_->setText(QStringLiteral("Точка: ") + qt(repository_.stores().currentStore().name()));
-    costing_->setText(QStringLiteral("Себестоимость: ") +
-                      (admin_.costingMethod() == CostingMethod::fifo ? QStringLiteral("ФИФО")
-                                                                     : QStringLiteral("средняя")));
+    costing_->setText(QStringLiteral("Себестоимость: ") + (admin_.costingMethod() == CostingMethod::fifo
+                                                               ? QStringLiteral("ФИФО")
+                                                               : QStringLiteral("средняя")));
     email_->refresh();
 }
 

@@ -89,7 +89,8 @@ void StoresDialog::showStores() {
             auto* choose = new QPushButton(QStringLiteral("Сделать текущей"));
             choose->setObjectName(QStringLiteral("makeCurrent_") + QString::number(id));
             choose->setAutoDefault(false);
-            connect(choose, &QPushButton::clicked, this, [this, id] { guarded(this, [this, id] { makeCurrent(id); }); });
+            connect(choose, &QPushButton::clicked, this,
+                    [this, id] { guarded(this, [this, id] { makeCurrent(id); }); });
             row->addWidget(choose);
         }
         auto* warehouses = new IconButton(QStringLiteral("warehouses_") + QString::number(id), AppIcons::Kind::shelf,

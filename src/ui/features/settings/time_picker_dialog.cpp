@@ -19,8 +19,8 @@ TimePickerDialog::TimePickerDialog(int hour, int minute, QWidget* parent) : QDia
     layout->setSpacing(14);
     layout->addWidget(new HeadingLabel(QStringLiteral("Время отправки"), 1.2));
     layout->addWidget(time_);
-    layout->addLayout(new DialogButtons(*this, QStringLiteral("Отмена"), "timeCancel", QStringLiteral("Выбрать"),
-                                        "timeAccept"));
+    layout->addLayout(
+        new DialogButtons(*this, QStringLiteral("Отмена"), "timeCancel", QStringLiteral("Выбрать"), "timeAccept"));
     resize(300, sizeHint().height());
 }
 

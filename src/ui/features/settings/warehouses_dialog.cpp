@@ -34,8 +34,8 @@ WarehousesDialog::WarehousesDialog(KavroRepository& repository, std::int64_t sto
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(4);
     auto* addRow = new QHBoxLayout;
-    addRow->addWidget(labelledField(QStringLiteral("Новый склад"), name_, QStringLiteral("Например: подсобка, витрина")),
-                      1);
+    addRow->addWidget(
+        labelledField(QStringLiteral("Новый склад"), name_, QStringLiteral("Например: подсобка, витрина")), 1);
     addRow->addWidget(add, 0, Qt::AlignVCenter);
 
     auto* layout = new QVBoxLayout(this);
@@ -62,10 +62,9 @@ void WarehousesDialog::showWarehouses() {
     for (const Warehouse& warehouse : repository_.stores().listWarehouses(storeId_)) {
         auto* mark = new QLabel;
         mark->setPixmap(AppIcons::icon(AppIcons::Kind::shelf, AppTheme::onSurfaceVariant()).pixmap(22, 22));
-        auto* row = new ListRow(mark, QString::fromStdString(warehouse.name()),
-                                warehouse.isDefault() ? QStringLiteral("основной — сюда попадают поступления")
-                                                      : QString(),
-                                QString());
+        auto* row = new ListRow(
+            mark, QString::fromStdString(warehouse.name()),
+            warehouse.isDefault() ? QStringLiteral("основной — сюда попадают поступления") : QString(), QString());
         row->setObjectName(QStringLiteral("warehouseRow"));
         rows_->addWidget(row);
     }

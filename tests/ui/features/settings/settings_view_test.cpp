@@ -12,8 +12,8 @@
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/services/database/database_service.h"
-#include "data/services/printing/receipt_service.h"
 #include "data/services/printing/pdf_probe.h"
+#include "data/services/printing/receipt_service.h"
 #include "domain/stock/product_input.h"
 #include "settings_test_base.h"
 #include "ui/features/settings/report_email_card.h"
@@ -73,7 +73,8 @@ TEST_F(SettingsViewTest, RequisitesAreSavedTrimmedAndTheNextReceiptShowsThem) {
 
     ASSERT_EQ(printing_.jobs.size(), 1u);
     const std::string text = PdfProbe(printing_.jobs[0].pdf).text();
-    for (const char* shown : {"Лавка у дома", "ИП Соколова Анна Петровна", "500100732259", "г. Тверь, ул. Садовая, 4"}) {
+    for (const char* shown :
+         {"Лавка у дома", "ИП Соколова Анна Петровна", "500100732259", "г. Тверь, ул. Садовая, 4"}) {
         EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
     }
 }
@@ -85,7 +86,7 @@ TEST_F(SettingsViewTest, ReceiptWidthIsStoredWithAPointOrRefusedOutsideFortyToOn
         const char* typed;
         const char* stored;  // nullptr: refused, nothing saved
     } cases[] = {
-        {"57,5", "57.5"}, {"40", "40.0"}, {"120", "120.0"}, {" 58 ", "58.0"},
+        {"57,5", "57.5"}, {"40", "40.0"},    {"120", "120.0"},    {" 58 ", "58.0"},
         {"121", nullptr}, {"39.9", nullptr}, {"ширина", nullptr}, {"", nullptr},
     };
     for (const auto& c : cases) {
@@ -231,8 +232,8 @@ TEST_F(SettingsViewTest, NoFieldAndNoSettingOfThePageHoldsTheProgramsSecretsOrAd
     writeProgramSetting("default_admin_pin", "4821");
     start();
     loginWithPin(defaultPin);
-    for (const char* key : {"report_service_url", "report_service_token", "default_admin_pin", "update_manifest_url",
-                            "website_url"}) {
+    for (const char* key :
+         {"report_service_url", "report_service_token", "default_admin_pin", "update_manifest_url", "website_url"}) {
         EXPECT_EQ(admin().settings().count(key), 0u) << key;
     }
     for (QLineEdit* edit : page().findChildren<QLineEdit*>()) {

@@ -75,8 +75,8 @@ TEST_F(RestoreBackupDialogTest, OnlyTheWordTypedInAnyCaseWithBlanksAroundEnables
         const char* typed;
         bool enables;
     } cases[] = {
-        {"ВОССТАНОВИТЬ", true},  {" восстановить ", true}, {"Восстановить", true}, {"", false},
-        {"ВОССТАН ОВИТЬ", false}, {"ВОССТАНОВИТ", false},  {"ВОССТАНОВИТЬ!", false},
+        {"ВОССТАНОВИТЬ", true},   {" восстановить ", true}, {"Восстановить", true},   {"", false},
+        {"ВОССТАН ОВИТЬ", false}, {"ВОССТАНОВИТ", false},   {"ВОССТАНОВИТЬ!", false},
     };
     for (const auto& c : cases) {
         confirm(dialog, QString::fromUtf8(c.typed));

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QTest>
+#include <QToolButton>
 #include <map>
 #include <stdexcept>
 #include <string>

@@ -88,8 +88,7 @@ TEST_F(StoresDialogTest, AWarehouseAddedRaisesTheStoresCount) {
     settle();
     WarehousesDialog& warehouses = opened<WarehousesDialog>(dialog);
     EXPECT_EQ(warehouses.findChildren<ListRow*>("warehouseRow").size(), 1);
-    EXPECT_EQ(warehouses.findChildren<ListRow*>("warehouseRow")[0]->subtitle(),
-              "основной — сюда попадают поступления");
+    EXPECT_EQ(warehouses.findChildren<ListRow*>("warehouseRow")[0]->subtitle(), "основной — сюда попадают поступления");
 
     child<QLineEdit>(warehouses, "warehouseNameField").setText("  ");
     click(warehouses, "addWarehouseButton");

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,22 +103,23 @@ ReportEmailCard::ReportEmailCard(ServiceRegistry& registry, QWidget* parent)
 
     body()->addWidget(new QLabel(QStringLiteral("Что включать в автоматический отчёт")));
     auto* sectionBox = new QWidget;
-    auto* sectionFlow = new FlowLayout(sectionBox);
+    // Three across, so that the nine chips keep their places at any width of the column.
+    auto* sectionGrid = new QGridLayout(sectionBox);
+    sectionGrid->setContentsMargins(0, 4, 0, 0);
+    sectionGrid->setSpacing(8);
     for (ReportSection section : ReportSectionValue::all()) {
-        auto* button = new QPushButton(qt(ReportSectionValue::title(section)));
+        auto* button = new QCheckBox(qt(ReportSectionValue::title(section)));
         button->setObjectName(QStringLiteral("sectionChip_") + qt(ReportSectionValue::name(section)));
-        button->setCheckable(true);
-        button->setProperty("segment", true);
-        button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, section](bool on) {
+        connect(button, &QCheckBox::clicked, this, [this, section](bool on) {
             const auto at = std::find(sections_.begin(), sections_.end(), section);
             if (on && at == sections_.end()) sections_.push_back(section);
             // The last chosen section stays: a report of nothing is no report.
             if (!on && at != sections_.end() && sections_.size() > 1) sections_.erase(at);
             showSections();
         });
+        const int index = static_cast<int>(sectionChips_.size());
         sectionChips_.append(button);
-        sectionFlow->addWidget(button);
+        sectionGrid->addWidget(button, index / 3, index % 3);
     }
     body()->addWidget(sectionBox);
     body()->addSpacing(8);

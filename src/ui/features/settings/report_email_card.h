@@ -56,7 +56,7 @@ private:
     QPushButton* addTime_;
     QWidget* timeChips_;
     FlowLayout* timeFlow_;
-    QList<QPushButton*> sectionChips_;
+    QList<QCheckBox*> sectionChips_;
     QLabel* lastSent_;
     QLabel* lastError_;
     std::vector<SendTime> times_{{9, 0}};

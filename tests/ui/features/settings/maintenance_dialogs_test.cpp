@@ -37,9 +37,9 @@ protected:
     }
     void recordDiscounts(int count) {
         for (int i = 0; i < count; ++i) {
-            repository().audit().record("sale.discount", "sale",
-                                        {.oldValue = "100,00 ₽", .newValue = "90,00 ₽", .reason = "Скидка " +
-                                                                                               std::to_string(i)});
+            repository().audit().record(
+                "sale.discount", "sale",
+                {.oldValue = "100,00 ₽", .newValue = "90,00 ₽", .reason = "Скидка " + std::to_string(i)});
         }
     }
 };

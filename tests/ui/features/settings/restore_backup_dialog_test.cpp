@@ -10,6 +10,8 @@
 #include "data/repositories/products/products_repository.h"
 #include "domain/stock/product_input.h"
 #include "settings_test_base.h"
+#include "ui/view_models/audit_log_model.h"
+#include "ui/view_models/background_reads.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/session_view_model.h"
@@ -113,6 +115,11 @@ TEST_F(RestoreBackupDialogTest, AfterARestoreAProductAddedLaterIsGoneEverywhereA
     // The administrator is in the restored file too and stays logged in, with the restore in the log.
     ASSERT_TRUE(session().employee().has_value());
     EXPECT_EQ(admin().auditLog("backup.restored").size(), 1u);
+    // The reads off the UI thread are on the restored file too.
+    AuditLogModel model(app().registry().get<BackgroundReads>());
+    model.setFilter(std::string("backup.restored"));
+    app().registry().get<BackgroundReads>().waitIdle();
+    EXPECT_EQ(model.rowCount(), 1);
 }
 
 TEST_F(RestoreBackupDialogTest, AnEmployeeMissingFromTheRestoredFileIsLoggedOut) {

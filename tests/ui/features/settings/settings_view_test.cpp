@@ -4,9 +4,14 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkProxy>
+#include <QScrollArea>
+#include <QTimeEdit>
 #include <QToolButton>
+#include <functional>
 
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/employees/employees_repository.h"
@@ -16,12 +21,22 @@
 #include "data/services/printing/receipt_service.h"
 #include "domain/stock/product_input.h"
 #include "settings_test_base.h"
+#include "support/qt/qt_loopback_http_server.h"
 #include "ui/features/settings/report_email_card.h"
+#include "ui/features/settings/time_picker_dialog.h"
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/session_view_model.h"
 
 namespace kavro::test {
 namespace {
+
+// Runs the event loop until the condition holds or five seconds have passed.
+bool spinUntil(const std::function<bool()>& condition) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
 
 class SettingsViewTest : public SettingsTest {
 protected:
@@ -194,11 +209,53 @@ TEST_F(SettingsViewTest, ScheduleRefusalsSaveNothing) {
     for (const char* name : {"sectionChip_products", "sectionChip_inventory", "sectionChip_receipts",
                              "sectionChip_employees", "sectionChip_cash", "sectionChip_stockMovements",
                              "sectionChip_topProducts", "sectionChip_lowStock", "sectionChip_summary"}) {
-        click(page(), name);
+        QTest::mouseClick(&child<QCheckBox>(page(), name), Qt::LeftButton, {}, QPoint(6, 6));
+        settle();
     }
-    EXPECT_TRUE(child<QPushButton>(page(), "sectionChip_summary").isChecked());
+    EXPECT_TRUE(child<QCheckBox>(page(), "sectionChip_summary").isChecked());
     click(page(), "saveScheduleButton");
     EXPECT_EQ(stored("report_email_sections"), "summary");
+}
+
+TEST_F(SettingsViewTest, TheSampleReportSavesTheScheduleFirstAndTellsTheOutcome) {
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    LoopbackHttpServer server;
+    start();
+    writeProgramSetting("report_service_url", server.baseUrl().toStdString());
+    writeProgramSetting("report_service_token", std::string(64, 'a'));
+    start();
+    loginWithPin(defaultPin);
+
+    // Sending off and nobody to send to saves, then the delivery refuses.
+    click(page(), "sendTestReportButton");
+    EXPECT_TRUE(spinUntil([&] { return !snackBarText().isEmpty(); }));
+    EXPECT_EQ(snackBarText(), "Укажите электронную почту получателя");
+    EXPECT_TRUE(server.requests().empty());
+
+    server.setAnswer({.body = R"({"ok":true})"});
+    type("recipientsField", "Owner@Shop.ru");
+    click(page(), "sendTestReportButton");
+    EXPECT_TRUE(spinUntil([&] { return snackBarText() == "Пробный отчёт отправлен"; })) << snackBarText().toStdString();
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(stored("report_email_recipients"), "Owner@Shop.ru");
+    auto& sent = child<QLabel>(page(), "lastSentText");
+    EXPECT_TRUE(sent.isVisible());
+    EXPECT_EQ(sent.text().toStdString(), "Последняя отправка: " + stored("report_email_last_sent_at"));
+    EXPECT_TRUE(child(page(), "serverChip").isVisible());
+    window_.reset();
+    settle();
+}
+
+TEST_F(SettingsViewTest, ATimePickedIsAddedInOrderAndATimeAlreadyThereIsNot) {
+    startAndLogin();
+    for (const QTime picked : {QTime(7, 30), QTime(9, 0)}) {
+        click(page(), "addReportTimeButton");
+        auto* picker = page().findChild<TimePickerDialog*>();
+        ASSERT_NE(picker, nullptr);
+        child<QTimeEdit>(*picker, "timeField").setTime(picked);
+        click(*picker, "timeAccept");
+    }
+    EXPECT_EQ(timeChips(), (QStringList{"07:30", "09:00"}));
 }
 
 TEST_F(SettingsViewTest, ServerChipOnlyWithAddressTokenAndNoFailureAndTheErrorIsPlainText) {
@@ -301,6 +358,9 @@ TEST_F(SettingsViewTest, DataCardCopiesThePathAndSwitchesCustomersAtOnce) {
         settle();
         saveScreenshot(*window_, QStringLiteral("settings_page_%1").arg(width));
     }
+    // The whole column, the cards below the fold included.
+    auto& scroll = child<QScrollArea>(page(), "settingsScroll");
+    saveScreenshot(*scroll.widget(), "settings_column_720");
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ void AuditLogModel::setFilter(const std::optional<std::string>& action) {
     filter_ = action;
     rows_.clear();
     complete_ = false;
-    loading_ = false;
+    // Already loading when the reset is announced: a view asking for more then must not start a
+    // second read of the same first page.
+    loading_ = true;
     ++generation_;
     endResetModel();
     readPage();

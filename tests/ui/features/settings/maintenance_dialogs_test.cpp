@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QLabel>
 #include <QListView>
@@ -88,11 +89,14 @@ TEST_F(MaintenanceDialogsTest, AuditLogIsReadAPageAtATimeAndAnOlderFiltersPageIs
     EXPECT_EQ(model.entry(0).reason(), "Скидка 249");
     EXPECT_EQ(model.entry(model.rowCount() - 1).reason(), "Скидка 0");
 
-    // A filter chosen while the previous one's page is still being read wins.
+    // A filter chosen while the previous one's page is still being read wins, and a view asking
+    // for more at each reset (as the tester does) reads no page twice.
+    const QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.setFilter(std::string("sale.discount"));
     model.setFilter(std::string("login"));
     reads().waitIdle();
     EXPECT_EQ(actions(model), QStringList{"login"});
+    EXPECT_EQ(model.rowCount(), 1);
 }
 
 TEST_F(MaintenanceDialogsTest, CostingMethodIsSavedOnlyBySaveAndNamedOnThePagesButton) {

@@ -2,7 +2,9 @@
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "core/errors/format_exception.h"
 #include "data/repositories/backups/backups_repository.h"
@@ -10,6 +12,7 @@
 #include "data/repositories/products/products_repository.h"
 #include "domain/stock/product_input.h"
 #include "settings_test_base.h"
+#include "ui/core/widgets/snack_bar.h"
 #include "ui/view_models/audit_log_model.h"
 #include "ui/view_models/background_reads.h"
 #include "ui/view_models/inventory_view_model.h"
@@ -120,6 +123,29 @@ TEST_F(RestoreBackupDialogTest, AfterARestoreAProductAddedLaterIsGoneEverywhereA
     model.setFilter(std::string("backup.restored"));
     app().registry().get<BackgroundReads>().waitIdle();
     EXPECT_EQ(model.rowCount(), 1);
+}
+
+TEST_F(RestoreBackupDialogTest, ARefusedBackupIsShownInTheDialogWhichKeepsItsChoice) {
+    startAndLogin();
+    const std::filesystem::path folder = std::filesystem::path(admin().createBackup()).parent_path();
+    {
+        std::ofstream text(folder / "zz-notes.db");
+        text << "not a database";
+    }
+    std::filesystem::last_write_time(folder / "zz-notes.db",
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+    RestoreBackupDialog& dialog = open();
+    ASSERT_EQ(dialog.findChildren<QRadioButton*>("backupRow").size(), 2);
+    choose(dialog, 0);
+    confirm(dialog, "ВОССТАНОВИТЬ");
+    click(dialog, "restoreAccept");
+
+    ASSERT_EQ(page().findChild<RestoreBackupDialog*>(), &dialog);
+    auto* bar = dialog.findChild<SnackBar*>("snackBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->text().startsWith("Это не файл резервной копии: ")) << bar->text().toStdString();
+    EXPECT_TRUE(restoreEnabled(dialog));
+    EXPECT_TRUE(admin().auditLog("backup.restored").empty());
 }
 
 TEST_F(RestoreBackupDialogTest, AnEmployeeMissingFromTheRestoredFileIsLoggedOut) {

@@ -24,27 +24,15 @@ CenteredScrollArea::CenteredScrollArea(QWidget* column, int maxWidth, QWidget* p
     // The page's own background shows through.
     content->setAutoFillBackground(false);
     column_->setFixedWidth(maxWidth_);
-    column_->installEventFilter(this);
-}
-
-bool CenteredScrollArea::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == column_ && event->type() == QEvent::LayoutRequest) fitColumnHeight();
-    return QScrollArea::eventFilter(watched, event);
-}
-
-void CenteredScrollArea::fitColumnHeight() {
-    // The area would give the column no more than its minimum height, squeezing its fields and
-    // wrapped rows; it is as tall as its content needs at its width.
-    const int width = column_->width();
-    column_->setMinimumHeight(column_->hasHeightForWidth() ? column_->heightForWidth(width)
-                                                           : column_->sizeHint().height());
+    // Never below its preferred height: the area gives the column its minimum height otherwise,
+    // squeezing its fields and wrapped rows.
+    column_->setSizePolicy(column_->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
 }
 
 bool CenteredScrollArea::viewportEvent(QEvent* event) {
     // The viewport, not the area: a vertical scroll bar coming or going changes its width.
     if (event->type() == QEvent::Resize) {
         column_->setFixedWidth(std::clamp(viewport()->width() - 2 * sideMargin, 0, maxWidth_));
-        fitColumnHeight();
     }
     return QScrollArea::viewportEvent(event);
 }

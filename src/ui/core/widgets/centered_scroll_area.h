@@ -16,11 +16,8 @@ public:
 
 protected:
     bool viewportEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void fitColumnHeight();
-
     QWidget* column_;
     int maxWidth_;
 };

@@ -143,6 +143,21 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
             [&database, file](const std::string& sentence) { database.refuseWrites(sentence, file); });
     }
 
+    // A restore leaves every view model holding the previous file's data; the sale being rung up
+    // names goods and stock of that file.
+    QObject::connect(objects->admin_.get(), &AdminViewModel::databaseReplaced, objects->admin_.get(),
+                     [&objects = *objects] {
+                         objects.pos_->clear();
+                         objects.session_->recheckEmployee();
+                         objects.inventory_->load();
+                         objects.reports_->load();
+                         objects.stock_->load();
+                         objects.suppliers_->load();
+                         objects.customers_->load();
+                         objects.finance_->load();
+                         objects.taxes_->load();
+                     });
+
     ServiceRegistry& registry = objects->registry_;
     registry.provide(*objects->repository_);
     registry.provide(*objects->reads_);

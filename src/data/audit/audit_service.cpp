@@ -61,4 +61,21 @@ std::vector<AuditEntry> AuditService::list(const std::optional<std::string>& act
     return entries;
 }
 
+std::vector<AuditEntry> AuditService::page(const std::optional<std::string>& action, std::int64_t offset, int limit) {
+    // No time condition: an index on the time would then be chosen over the id order.
+    std::string sql = "SELECT * FROM audit_log";
+    std::vector<SqlValue> params;
+    if (action && !action->empty()) {
+        sql += " WHERE action = ?";
+        params.emplace_back(*action);
+    }
+    sql += " ORDER BY id DESC LIMIT ? OFFSET ?";
+    params.emplace_back(limit);
+    params.emplace_back(offset);
+
+    std::vector<AuditEntry> entries;
+    for (const SqlRow& row : _database().query(sql, params)) entries.push_back(AuditEntry::fromMap(row));
+    return entries;
+}
+
 }  // namespace kavro

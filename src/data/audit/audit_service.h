@@ -39,6 +39,9 @@ public:
     void setActor(std::optional<std::int64_t> id = std::nullopt, std::string name = {});
     // The newest entries, newest first; only those of the action when it is given and not empty.
     std::vector<AuditEntry> list(const std::optional<std::string>& action = std::nullopt);
+    // Entries newest first from the offset, at most the limit, of the action when one is given: a
+    // log of any length is read a page at a time.
+    std::vector<AuditEntry> page(const std::optional<std::string>& action, std::int64_t offset, int limit);
 
     const std::string& device() const { return device_; }
     std::optional<std::int64_t> actorId() const { return actorId_; }

@@ -1,10 +1,13 @@
 #include "ui/view_models/admin_view_model.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <stdexcept>
 #include <string_view>
 
 #include "core/errors/format_exception.h"
 #include "data/audit/audit_service.h"
+#include "data/db/program_settings.h"
 #include "data/repositories/backups/backups_repository.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
@@ -22,6 +25,8 @@ AdminViewModel::AdminViewModel(KavroRepository& repository, QObject* parent)
 void AdminViewModel::load() {
     std::vector<Employee> employees = repository_.employees().listEmployees();
     std::map<std::string, std::string> settings = repository_.settings().getSettings();
+    // The service addresses are the program's, not the shop's: no screen shows or edits them.
+    std::erase_if(settings, [](const auto& pair) { return ProgramSettings::isProgramSetting(pair.first); });
     employees_ = std::move(employees);
     settings_ = std::move(settings);
     emit changed();
@@ -45,13 +50,38 @@ void AdminViewModel::archiveEmployee(std::int64_t id) {
 }
 
 void AdminViewModel::saveSettings(const std::map<std::string, std::string>& pairs) {
+    _actorWith(EmployeePermissions::manageSettings, "Нет права на изменение настроек");
+    for (const auto& pair : pairs) {
+        // The program's own settings are written by nothing a screen offers.
+        if (ProgramSettings::isProgramSetting(pair.first)) {
+            throw std::invalid_argument("not a shop setting: " + pair.first);
+        }
+    }
+    repository_.settings().saveSettings(pairs);
+    load();
+}
+
+void AdminViewModel::saveLabelSettings(const std::map<std::string, std::string>& pairs) {
+    _actorWith(EmployeePermissions::printLabels, "Нет права на печать этикеток");
+    for (const auto& pair : pairs) {
+        if (!pair.first.starts_with("label_")) throw std::invalid_argument("not a label setting: " + pair.first);
+    }
     repository_.settings().saveSettings(pairs);
     load();
 }
 
 void AdminViewModel::setCostingMethod(CostingMethod method) {
+    _actorWith(EmployeePermissions::manageSettings, "Нет права на изменение настроек");
     repository_.settings().saveSettings({{"costing_method", costingMethodCode(method)}});
     load();
+}
+
+bool AdminViewModel::reportServiceReady() {
+    SettingsRepository& settings = repository_.settings();
+    if (settings.programSetting(std::string(ProgramSettings::reportServiceUrlKey)).empty()) return false;
+    if (settings.programSetting(std::string(ProgramSettings::reportServiceTokenKey)).empty()) return false;
+    const auto error = settings_.find("report_email_last_error");
+    return error == settings_.end() || error->second.empty();
 }
 
 CostingMethod AdminViewModel::costingMethod() { return repository_.costing().method(); }
@@ -65,8 +95,18 @@ std::string AdminViewModel::createBackup() {
 }
 
 RestoreReport AdminViewModel::restoreBackup(const std::string& path) {
+    // Compared by real path, so neither "..", a link nor another spelling smuggles a file in.
+    std::error_code failed;
+    const std::filesystem::path wanted = std::filesystem::canonical(path, failed);
+    const std::vector<BackupFile> listed = repository_.backups().listBackups();
+    const bool known = !failed && std::any_of(listed.begin(), listed.end(), [&](const BackupFile& backup) {
+        std::error_code ignored;
+        return std::filesystem::canonical(backup.path(), ignored) == wanted;
+    });
+    if (!known) throw FormatException("Восстановить можно только копию из папки резервных копий");
     RestoreReport report = repository_.backups().restoreBackup(path);
     load();
+    emit databaseReplaced();
     return report;
 }
 
@@ -79,13 +119,17 @@ std::vector<AuditEntry> AdminViewModel::auditLog(const std::optional<std::string
 std::string AdminViewModel::databasePath() { return repository_.database().path(); }
 
 Employee AdminViewModel::_manager() {
+    return _actorWith(EmployeePermissions::manageEmployees, "Нет права на управление сотрудниками");
+}
+
+Employee AdminViewModel::_actorWith(std::string_view right, const char* refusal) {
     // The audit actor is whoever logged in last; read afresh, so rights taken away count at once.
     const std::optional<std::int64_t> actorId = repository_.audit().actorId();
     if (!actorId) throw FormatException("Нет текущего сотрудника");
     const std::vector<Employee> active = repository_.employees().listEmployees();
     const auto it = std::find_if(active.begin(), active.end(), [&](const Employee& e) { return e.id() == *actorId; });
     if (it == active.end()) throw FormatException("Нет текущего сотрудника");
-    if (!it->can(EmployeePermissions::manageEmployees)) throw FormatException("Нет права на управление сотрудниками");
+    if (!it->can(right)) throw FormatException(refusal);
     return *it;
 }
 

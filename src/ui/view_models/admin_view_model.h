@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/time/period.h"
@@ -40,13 +41,20 @@ public:
                       const std::optional<std::string>& pin, const std::string& role);
     void archiveEmployee(std::int64_t id);
 
+    // Only a logged-in employee who may manage the settings changes them (or the costing method).
     void saveSettings(const std::map<std::string, std::string>& pairs);
+    // The label layout the label dialog remembers: only "label_" keys, for whoever may print labels.
+    void saveLabelSettings(const std::map<std::string, std::string>& pairs);
     void setCostingMethod(CostingMethod method);
     CostingMethod costingMethod();
+    // The report service's address and token are both set and the last delivery did not fail.
+    bool reportServiceReady();
 
     std::vector<BackupFile> backups();
     // Returns the new backup's path.
     std::string createBackup();
+    // Only a file listed in the backups folder is taken. After the replacement this view model
+    // reloads and databaseReplaced tells the others, which still hold the previous file's data.
     RestoreReport restoreBackup(const std::string& path);
     std::optional<Instant> lastBackupAt();
     // The newest entries, only those of the action when one is given.
@@ -55,10 +63,14 @@ public:
 
 signals:
     void changed();
+    // A restore put another database file in place.
+    void databaseReplaced();
 
 private:
     // The logged-in employee as stored now, refused unless it may manage employees.
     Employee _manager();
+    // The logged-in employee as stored now, refused unless it holds the right.
+    Employee _actorWith(std::string_view right, const char* refusal);
     void _ensureMaySave(std::optional<std::int64_t> id, const std::set<std::string>& permissions,
                         const std::string& role);
 

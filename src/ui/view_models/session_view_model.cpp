@@ -1,5 +1,8 @@
 #include "ui/view_models/session_view_model.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/errors/format_exception.h"
 #include "data/repositories/customers/customers_repository.h"
 #include "data/repositories/employees/employees_repository.h"
@@ -29,6 +32,20 @@ void SessionViewModel::logout() {
     repository_.employees().clearActor();
     employee_.reset();
     shiftOpen_ = false;
+    emit changed();
+}
+
+void SessionViewModel::recheckEmployee() {
+    if (!employee_) return;
+    const std::vector<Employee> active = repository_.employees().listEmployees();
+    const auto stored =
+        std::find_if(active.begin(), active.end(), [this](const Employee& e) { return e.id() == employee_->id(); });
+    if (stored == active.end()) {
+        logout();
+        return;
+    }
+    employee_ = *stored;
+    shiftOpen_ = repository_.shifts().openShiftIdFor(stored->id()).has_value();
     emit changed();
 }
 

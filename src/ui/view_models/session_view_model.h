@@ -29,6 +29,9 @@ public:
     // failures make it wait ("Подождите N с"), and then changes nothing.
     void login(const std::string& pin);
     void logout();
+    // After the database file was replaced: logs out an employee who is not active in the new one,
+    // else takes the employee's card and shift as the new file has them.
+    void recheckEmployee();
     // Returns the employee's open shift or opens one; does nothing while nobody is logged in.
     void openShift();
     // The figures of the open shift so far, read afresh on every call; none while no shift is open.

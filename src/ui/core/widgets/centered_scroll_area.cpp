@@ -24,6 +24,9 @@ CenteredScrollArea::CenteredScrollArea(QWidget* column, int maxWidth, QWidget* p
     // The page's own background shows through.
     content->setAutoFillBackground(false);
     column_->setFixedWidth(maxWidth_);
+    // Never below its preferred height: the area gives the column its minimum height otherwise,
+    // squeezing its fields and wrapped rows.
+    column_->setSizePolicy(column_->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
 }
 
 bool CenteredScrollArea::viewportEvent(QEvent* event) {

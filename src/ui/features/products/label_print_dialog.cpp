@@ -174,7 +174,7 @@ void LabelPrintDialog::print() {
     }
     if (layout.columns() < 1 || layout.rows() < 1) throw FormatException("Укажите количество строк и столбцов");
     const auto pairs = layout.toSettings();
-    admin_.saveSettings(Settings(pairs.begin(), pairs.end()));
+    admin_.saveLabelSettings(Settings(pairs.begin(), pairs.end()));
     labels_.printLabels(products_, admin_.settings(), layout);
     accept();
 }

@@ -1,9 +1,7 @@
 #include "ui/features/shell/shell_page_factory.h"
 
-#include <QVBoxLayout>
 #include <QWidget>
 
-#include "ui/core/widgets/page_header.h"
 #include "ui/features/customers/customers_view.h"
 #include "ui/features/dashboard/dashboard_view.h"
 #include "ui/features/documents/documents_view.h"
@@ -12,25 +10,12 @@
 #include "ui/features/pos/pos_view.h"
 #include "ui/features/products/products_view.h"
 #include "ui/features/reports/reports_view.h"
+#include "ui/features/settings/settings_view.h"
 #include "ui/features/stock/stock_report_view.h"
 #include "ui/features/suppliers/suppliers_view.h"
 #include "ui/features/taxes/taxes_view.h"
 
 namespace kavro {
-
-namespace {
-
-// A page whose screen is not there yet shows its header alone.
-QWidget* titleOnlyPage(const ShellDestination& destination) {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->addWidget(new PageHeader(destination.title, QString()));
-    layout->addStretch(1);
-    return page;
-}
-
-}  // namespace
 
 QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegistry& registry) {
     QWidget* page = nullptr;
@@ -38,20 +23,11 @@ QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegi
         case ShellDestination::Page::dashboard:
             page = new DashboardView(registry);
             break;
-        case ShellDestination::Page::reports:
-            page = new ReportsView(registry);
-            break;
         case ShellDestination::Page::pos:
             page = new PosView(registry);
             break;
         case ShellDestination::Page::products:
             page = new ProductsView(registry);
-            break;
-        case ShellDestination::Page::suppliers:
-            page = new SuppliersView(registry);
-            break;
-        case ShellDestination::Page::customers:
-            page = new CustomersView(registry);
             break;
         case ShellDestination::Page::documents:
             page = new DocumentsView(registry);
@@ -59,17 +35,26 @@ QWidget* ShellPageFactory::make(const ShellDestination& destination, ServiceRegi
         case ShellDestination::Page::stock:
             page = new StockReportView(registry);
             break;
-        case ShellDestination::Page::settings:
-            page = titleOnlyPage(destination);
+        case ShellDestination::Page::suppliers:
+            page = new SuppliersView(registry);
+            break;
+        case ShellDestination::Page::customers:
+            page = new CustomersView(registry);
             break;
         case ShellDestination::Page::finance:
             page = new FinanceView(registry);
+            break;
+        case ShellDestination::Page::reports:
+            page = new ReportsView(registry);
             break;
         case ShellDestination::Page::taxes:
             page = new TaxesView(registry);
             break;
         case ShellDestination::Page::employees:
             page = new EmployeesView(registry);
+            break;
+        case ShellDestination::Page::settings:
+            page = new SettingsView(registry);
             break;
     }
     page->setObjectName(ShellDestination::code(destination.page) + QStringLiteral("Page"));

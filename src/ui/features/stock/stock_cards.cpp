@@ -13,8 +13,6 @@ namespace {
 
 constexpr Instant secondsPerDay = 24 * 60 * 60;
 
-QString dateText(Instant instant) { return QString::fromStdString(localDateText(instant)); }
-
 QString batchTitle(const Batch& batch) {
     return batch.batchNumber().empty() ? QStringLiteral("Партия №") + QString::number(batch.id())
                                        : QString::fromStdString(batch.batchNumber());

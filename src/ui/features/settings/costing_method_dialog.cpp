@@ -1,0 +1,82 @@
+#include "ui/features/settings/costing_method_dialog.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "ui/core/widgets/dialog_buttons.h"
+#include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/heading_label.h"
+#include "ui/core/widgets/text_labels.h"
+#include "ui/view_models/admin_view_model.h"
+
+namespace kavro {
+
+namespace {
+
+QWidget* methodRow(QRadioButton* button, const QString& subtitle) {
+    auto* row = new QWidget;
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(2);
+    column->addWidget(button);
+    QLabel* note = hintLabel(subtitle);
+    note->setWordWrap(true);
+    note->setContentsMargins(24, 0, 0, 0);
+    column->addWidget(note);
+    return row;
+}
+
+}  // namespace
+
+CostingMethodDialog::CostingMethodDialog(AdminViewModel& admin, QWidget* parent)
+    : QDialog(parent),
+      admin_(admin),
+      average_(new QRadioButton(QStringLiteral("Средневзвешенная"))),
+      fifo_(new QRadioButton(QStringLiteral("ФИФО (первым пришёл — первым ушёл)"))) {
+    setObjectName(QStringLiteral("costingMethodDialog"));
+    setWindowTitle(QStringLiteral("Расчёт себестоимости"));
+    average_->setObjectName(QStringLiteral("costingAverage"));
+    fifo_->setObjectName(QStringLiteral("costingFifo"));
+    auto* group = new QButtonGroup(this);
+    group->addButton(average_);
+    group->addButton(fifo_);
+    (admin_.costingMethod() == CostingMethod::fifo ? fifo_ : average_)->setChecked(true);
+
+    QLabel* note = hintLabel(
+        QStringLiteral("Метод влияет на прибыль в отчётах. Уже проведённые продажи сохраняют свою себестоимость — "
+                       "менять их задним числом программа не будет. Способ учёта закрепляется в учётной политике, "
+                       "согласуйте его с бухгалтером."),
+        QStringLiteral("costingNote"));
+    note->setWordWrap(true);
+
+    auto* buttons =
+        new DialogButtons(*this, QStringLiteral("Отмена"), "costingCancel", QStringLiteral("Сохранить"), "costingSave");
+    disconnect(buttons->yes(), nullptr, this, nullptr);
+    connect(buttons->yes(), &QPushButton::clicked, this, [this] { guarded(this, [this] { save(); }); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(10);
+    layout->addWidget(new HeadingLabel(windowTitle(), 1.3));
+    layout->addWidget(
+        methodRow(average_, QStringLiteral("Все партии усредняются — проще и устойчивее к скачкам закупочных цен")));
+    layout->addWidget(
+        methodRow(fifo_, QStringLiteral("Списывается то, что пришло раньше — точнее отражает движение товара")));
+    layout->addWidget(note);
+    layout->addLayout(buttons);
+    resize(520, sizeHint().height());
+}
+
+CostingMethod CostingMethodDialog::chosen() const {
+    return fifo_->isChecked() ? CostingMethod::fifo : CostingMethod::average;
+}
+
+void CostingMethodDialog::save() {
+    admin_.setCostingMethod(chosen());
+    accept();
+}
+
+}  // namespace kavro

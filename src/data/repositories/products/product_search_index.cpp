@@ -182,6 +182,12 @@ ProductSearchIndex::Search ProductSearchIndex::searchFor(SqliteConnection& db, c
 bool ProductSearchIndex::ensureCurrent() {
     SqliteConnection& db = _db();
     if (db.handle() == unusable_) return false;
+    // A read-only connection (a reader off the UI thread) can neither build nor follow the index:
+    // it searches the database itself.
+    if (sqlite3_db_readonly(db.handle(), "main") == 1) {
+        unusable_ = db.handle();
+        return false;
+    }
     try {
         if (!_attach(db)) return false;
         _catchUp(db);

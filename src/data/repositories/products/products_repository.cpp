@@ -161,7 +161,12 @@ ProductPage ProductsRepository::_listing(bool archived, const std::string& searc
                                std::string("SELECT ") + kProductColumns + from +
                                    " ORDER BY products.name COLLATE RUNOCASE, products.id LIMIT ?3 OFFSET ?4",
                                {flag, wanted.pattern, limit, offset});
-    if (withTotal) page.total = db.scalar("SELECT COUNT(*)" + from, {flag, wanted.pattern}).integer();
+    if (withTotal) {
+        // Without a text the count names no pattern, and a value bound to no parameter is refused.
+        const std::vector<SqlValue> params =
+            text.empty() ? std::vector<SqlValue>{flag} : std::vector<SqlValue>{flag, wanted.pattern};
+        page.total = db.scalar("SELECT COUNT(*)" + from, params).integer();
+    }
     return page;
 }
 

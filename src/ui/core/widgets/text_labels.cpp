@@ -24,6 +24,13 @@ QLabel* hintLabel(const QString& text, const QString& objectName) {
     return label;
 }
 
+QLabel* loadingLabel(const QString& objectName) {
+    QLabel* label = hintLabel(QStringLiteral("Загрузка…"), objectName);
+    label->setWordWrap(false);
+    label->setVisible(false);
+    return label;
+}
+
 QWidget* divider() {
     auto* line = new QFrame;
     line->setFixedHeight(1);

@@ -31,7 +31,7 @@ QWidget* makeLoadingPage(QLabel*& text) {
     auto* progress = new QProgressBar;
     progress->setRange(0, 0);
     progress->setTextVisible(false);
-    progress->setMaximumWidth(240);
+    progress->setFixedWidth(240);
     text = new QLabel;
     text->setObjectName(QStringLiteral("loadingText"));
     text->setAlignment(Qt::AlignCenter);

@@ -49,6 +49,7 @@ public:
             if (app == nullptr || !app->isVisible()) continue;
             seen.push_back({app->home() != nullptr ? app->home()->objectName() : QString(), app->progressText(),
                             app->windowHandle() != nullptr && app->windowHandle()->isExposed()});
+            saveScreenshot(*app, "startup-progress");
         }
         return FakeDirectoryProvider::applicationSupportDirectory();
     }

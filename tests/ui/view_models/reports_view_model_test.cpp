@@ -97,5 +97,57 @@ TEST_F(ReportsViewModelTest, AStartAfterTheEndIsKeptAndCoversTheStartsDayAlone) 
     EXPECT_EQ(saleIds(), (std::vector<std::int64_t>{fiveDaysAgo.id(), today.id()}));
 }
 
+TEST_F(ReportsViewModelTest, LoadsArriveInTheBackgroundAndOnlyTheLastOfSeveralLands) {
+    const Sale sale = soldAt(kNow, {{teaId, 1}});
+    QSignalSpy changed(reports.get(), &ReportsViewModel::changed);
+    QSignalSpy loadingChanged(reports.get(), &ReportsViewModel::loadingChanged);
+
+    reports->setRange(kNow - 86400, kNow);
+    // A second period asked for before the first arrived: its figures are the ones that land.
+    reports->setRange(kNow - 2 * 86400, kNow - 86400);
+    EXPECT_TRUE(reports->loading());
+    EXPECT_FALSE(reports->summary());
+    EXPECT_EQ(changed.count(), 0);
+    reads->waitIdle();
+    EXPECT_FALSE(reports->loading());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(loadingChanged.count(), 2);
+    EXPECT_TRUE(saleIds().empty());
+    EXPECT_EQ(reports->summary()->revenue(), 0.0);
+
+    reports->setRange(kNow - 86400, kNow);
+    reads->waitIdle();
+    EXPECT_EQ(saleIds(), (std::vector<std::int64_t>{sale.id()}));
+}
+
+TEST_F(ReportsViewModelTest, AFailedLoadKeepsEveryFigureAndGoesToItsHandlerOrTheSignal) {
+    soldAt(kNow, {{teaId, 1}});
+    reports->setRange(kNow - 86400, kNow);
+    reads->waitIdle();
+    ASSERT_EQ(reports->summary()->revenue(), 150.0);
+    db().exec("ALTER TABLE sale_items RENAME COLUMN price_minor TO gone");
+    QSignalSpy changed(reports.get(), &ReportsViewModel::changed);
+    QSignalSpy failedSignal(reports.get(), &ReportsViewModel::loadFailed);
+
+    int handled = 0;
+    reports->load([&](std::exception_ptr error) {
+        ++handled;
+        EXPECT_TRUE(error);
+    });
+    reads->waitIdle();
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(failedSignal.count(), 0);
+    // Without a handler of its own, the screens hear of it.
+    reports->load();
+    reads->waitIdle();
+    EXPECT_EQ(failedSignal.count(), 1);
+    EXPECT_EQ(handled, 1);
+
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(reports->loading());
+    EXPECT_EQ(reports->summary()->revenue(), 150.0);
+    EXPECT_EQ(saleIds().size(), 1u);
+}
+
 }  // namespace
 }  // namespace kavro::test

@@ -12,7 +12,8 @@ namespace kavro {
 QLabel* textLabel(const QString& text, const QString& objectName, double scale = 1.0, bool bold = false);
 // Small print in the muted colour: explanatory lines under fields and notes.
 QLabel* hintLabel(const QString& text, const QString& objectName = {});
-// "Загрузка…" in small muted print, where a page's figures go while they are read; hidden at first.
+// "Загрузка…" in small muted print, where a page's figures go while they are read; hidden at
+// first, keeping its place when hidden.
 QLabel* loadingLabel(const QString& objectName);
 // A thin horizontal divider.
 QWidget* divider();

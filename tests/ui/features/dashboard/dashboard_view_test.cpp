@@ -148,7 +148,10 @@ TEST_F(DashboardViewTest, ASaleACashMovementAndAShiftCloseAtTheTillReloadTheFigu
     EXPECT_FALSE(reports.loading());
     pos.checkout(Money::fromMinor(15000), Money::zero, Money::zero, "", admin);
     EXPECT_TRUE(dashboard().findChild<QLabel*>("dashboardLoading")->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    saveScreenshot(*window_, "dashboard-reloading-1280");
     waitForLoads();
+    saveScreenshot(*window_, "dashboard-reloaded-1280");
     EXPECT_FALSE(dashboard().findChild<QLabel*>("dashboardLoading")->isVisible());
     EXPECT_EQ(cardsOf(dashboard()),
               (QStringList{"Выручка = 900,00 ₽", "Прибыль = 420,00 ₽",

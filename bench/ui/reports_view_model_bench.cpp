@@ -9,19 +9,25 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include <benchmark/benchmark.h>
 
 #include "core/time/app_clock.h"
+#include "data/repositories/documents/documents_repository.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/products/products_repository.h"
 #include "data/repositories/reports/control_report_repository.h"
 #include "data/repositories/reports/reports_repository.h"
 #include "data/repositories/sales/sales_repository.h"
+#include "data/repositories/suppliers/suppliers_repository.h"
+#include "data/services/database/database_service.h"
 #include "data/services/printing/print_service.h"
 #include "partners_shop.h"
 #include "reports_shop.h"
+#include "seeded_database.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/platform_services.h"
 #include "ui/core/platform/url_opener.h"
@@ -134,16 +140,11 @@ public:
     mutable std::optional<Clock::time_point> asked;
 };
 
-// Start-up on the grown shop: the window on screen (target 0.5 s), the login screen shown (target
-// 2 s), every first load delivered, and the longest the UI thread went without its events
+// Start-up on a shop in `folder`: the window on screen (target 0.5 s), the login screen shown
+// (target 2 s), every first load delivered, and the longest the UI thread went without its events
 // between the login screen and the last load (target 100 ms).
-void BM_StartUpToLoginScreen(benchmark::State& state) {
-    ReportsShop& shop = ReportsShop::shared();
-    // The program refuses a data folder another connection holds; this benchmark runs last.
-    shop.release();
-    // As in the load above: the default period then covers the shop's busiest 31 days.
-    AppClock::FixedNow now(ReportsShop::kNow - 86400);
-    TimedShopFolder folder(shop.folder().string());
+void measureStartUp(benchmark::State& state, const std::filesystem::path& shopFolder) {
+    TimedShopFolder folder(shopFolder.string());
     NoPrinters printing;
     NoUrls urls;
     const PlatformServices platform{&folder, &printing, &urls};
@@ -179,7 +180,62 @@ void BM_StartUpToLoginScreen(benchmark::State& state) {
     state.counters["longest_ui_stall_ms"] = stallMs;
     state.counters["within_targets"] = perStart(shownMs) <= 500 && perStart(loginMs) <= 2000 && stallMs <= 100 ? 1 : 0;
 }
+
+// On the grown shop of the reports (10^4 products, 10^6 sale lines).
+void BM_StartUpToLoginScreen(benchmark::State& state) {
+    ReportsShop& shop = ReportsShop::shared();
+    // The program refuses a data folder another connection holds; this benchmark runs last.
+    shop.release();
+    // As in the load above: the default period then covers the shop's busiest 31 days.
+    AppClock::FixedNow now(ReportsShop::kNow - 86400);
+    measureStartUp(state, shop.folder());
+}
 BENCHMARK(BM_StartUpToLoginScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// On seeded shops of 10^5 products with 3·10^5 sale lines and of 3·10^5 products with 10^6.
+void BM_StartUpOnSeededShop(benchmark::State& state) {
+    const int products = static_cast<int>(state.range(0));
+    const double saleLines = static_cast<double>(state.range(1));
+    SeededDatabase& shop = SeededDatabase::shared(
+        {.products = products, .receiptsPerProduct = saleLines / 3.0 / static_cast<double>(products)});
+    shop.close();
+    measureStartUp(state, shop.folder());
+    shop.open();
+}
+BENCHMARK(BM_StartUpOnSeededShop)
+    ->Args({100'000, 300'000})
+    ->Args({300'000, 1'000'000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// What each read of the first loads takes on a reader of the seeded shop, as the worker makes them.
+void BM_FirstLoadReadsOnSeededShop(benchmark::State& state) {
+    const int products = static_cast<int>(state.range(0));
+    const double saleLines = static_cast<double>(state.range(1));
+    SeededDatabase& shop = SeededDatabase::shared(
+        {.products = products, .receiptsPerProduct = saleLines / 3.0 / static_cast<double>(products)});
+    std::unique_ptr<DatabaseService> reader = shop.database().openReader();
+    KavroRepository repository(*reader);
+    const Instant end = AppClock().now();
+    const Instant start = end - 30 * 86400;
+    const auto timed = [&](const char* name, const auto& read) {
+        const Clock::time_point at = Clock::now();
+        benchmark::DoNotOptimize(read());
+        state.counters[name] = millisecondsSince(at);
+    };
+    for (auto _ : state) {
+        timed("products_page_ms", [&] { return repository.products().listProductsPage(false, "", 0, 200).total; });
+        timed("archived_page_ms", [&] { return repository.products().listProductsPage(true, "", 0, 200).total; });
+        timed("documents_ms", [&] { return repository.documents().listDocuments().size(); });
+        timed("suppliers_ms", [&] { return repository.suppliers().listSuppliers().size(); });
+        timed("summary_ms", [&] { return repository.reports().reportSummary(start, end).receiptCount(); });
+        timed("control_ms", [&] { return repository.controlReports().controlReport(start, end).products().size(); });
+        timed("sales_ms", [&] { return repository.sales().listSales(start, end).size(); });
+        timed("abc_ms", [&] { return repository.reports().abcAnalysis(start, end).size(); });
+        timed("slow_movers_ms", [&] { return repository.reports().slowMovers().size(); });
+    }
+}
+BENCHMARK(BM_FirstLoadReadsOnSeededShop)->Args({100'000, 300'000})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace kavro::bench

@@ -12,6 +12,7 @@
 #include "data/repositories/products/products_repository.h"
 #include "seeded_database.h"
 #include "ui/features/products/product_table_model.h"
+#include "ui/view_models/background_reads.h"
 #include "ui/view_models/inventory_view_model.h"
 
 namespace kavro::bench {
@@ -40,7 +41,8 @@ struct GoodsPage {
     }
 
     SeededDatabase& shop = SeededDatabase::shared({.products = 100'000});
-    InventoryViewModel inventory{shop.repository()};
+    BackgroundReads reads{shop.database()};
+    InventoryViewModel inventory{shop.repository(), reads};
     ProductTableModel model;
 
 private:

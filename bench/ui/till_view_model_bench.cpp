@@ -19,6 +19,7 @@
 #include "data/services/database/database_service.h"
 #include "seeded_database.h"
 #include "ui/features/pos/product_grid_model.h"
+#include "ui/view_models/background_reads.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/pos_view_model.h"
 
@@ -48,7 +49,8 @@ public:
 private:
     Till()
         : shop_(SeededDatabase::shared({.products = 100'000})),
-          inventory_(shop_.repository()),
+          reads_(shop_.database()),
+          inventory_(shop_.repository(), reads_),
           pos_(shop_.repository(), inventory_) {
         // As at start-up, the goods are loaded before the till is ever shown; that first listing
         // also builds the catalogue's search index, a one-off cost no refill of the grid pays.
@@ -63,6 +65,7 @@ private:
     int argc_ = 0;
     QCoreApplication application_{argc_, nullptr};
     SeededDatabase& shop_;
+    BackgroundReads reads_;
     InventoryViewModel inventory_;
     PosViewModel pos_;
     std::vector<std::string> barcodes_;

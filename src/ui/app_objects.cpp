@@ -37,30 +37,30 @@ namespace kavro {
 
 AppObjects::~AppObjects() = default;
 
-std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform, StartupProgress& progress) {
-    std::string& step = progress.step;
-    step = "PlatformServices";
+std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform, StartupProgress& progress,
+                                               LoadFailed loadFailed) {
+    progress.begin("PlatformServices");
     if (platform.directories == nullptr || platform.printing == nullptr || platform.urls == nullptr) {
         throw std::invalid_argument("The host did not register every platform service");
     }
     std::unique_ptr<AppObjects> objects(new AppObjects);
 
-    step = "DatabaseService::open";
+    progress.begin("DatabaseService::open", "Открываем базу…");
     const std::string supportDirectory = platform.directories->applicationSupportDirectory();
     progress.databasePath = DatabaseService::filePathFor(supportDirectory);
     objects->database_ = DatabaseService::open(supportDirectory, platform.directories->homeDirectory());
-    step = "BackgroundReads";
+    progress.begin("BackgroundReads");
     objects->reads_ = std::make_unique<BackgroundReads>(*objects->database_);
-    step = "KavroRepository";
+    progress.begin("KavroRepository");
     objects->repository_ = std::make_unique<KavroRepository>(*objects->database_);
-    step = "PrintingService";
+    progress.begin("PrintingService", "Готовим печать…");
     objects->printing_ = std::make_unique<PrintingService>(*platform.printing);
     objects->receipts_ = std::make_unique<ReceiptService>(*objects->printing_);
     objects->labels_ = std::make_unique<LabelPrintService>(*objects->printing_);
     objects->reportDocuments_ = std::make_unique<ReportDocumentService>(*objects->printing_);
     objects->forms_ = std::make_unique<FormPrintService>(*objects->printing_);
 
-    step = "ReportDeliveryService";
+    progress.begin("ReportDeliveryService", "Готовим рассылку отчётов…");
     KavroRepository& repository = *objects->repository_;
     const ReportDocumentService& documents = *objects->reportDocuments_;
     objects->delivery_ = std::make_unique<ReportDeliveryService>(
@@ -73,46 +73,60 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     // Its first check is queued, so it runs after start-up; a failed start-up destroys it first.
     objects->delivery_->start();
 
-    // The view models that hold data load at once, before the first frame.
-    step = "InventoryViewModel::load";
-    objects->inventory_ = std::make_unique<InventoryViewModel>(*objects->repository_);
-    objects->inventory_->load();
+    // The view models that hold data start loading at once, off the UI thread: the login screen
+    // does not wait for them, and their pages show that they are loading. The reports go last,
+    // being the longest read by far.
+    const auto failedAt = [loadFailed](const std::string& step) {
+        return [loadFailed, step](std::exception_ptr error) {
+            if (loadFailed) loadFailed(error, step);
+        };
+    };
+    BackgroundReads& reads = *objects->reads_;
+    progress.begin("InventoryViewModel::load", "Загружаем товары…");
+    objects->inventory_ = std::make_unique<InventoryViewModel>(repository, reads);
+    objects->inventory_->loadInBackground(failedAt(progress.step));
 
-    step = "ReportsViewModel::load";
+    progress.begin("ReportsViewModel", "Загружаем отчёты…");
     InventoryViewModel& inventory = *objects->inventory_;
-    objects->reports_ = std::make_unique<ReportsViewModel>(*objects->repository_, [&inventory] { inventory.load(); });
-    objects->reports_->load();
+    objects->reports_ = std::make_unique<ReportsViewModel>(repository, reads, [&inventory] { inventory.load(); });
 
-    step = "AdminViewModel::load";
-    objects->admin_ = std::make_unique<AdminViewModel>(*objects->repository_);
-    objects->admin_->load();
+    progress.begin("AdminViewModel::load", "Загружаем настройки…");
+    objects->admin_ = std::make_unique<AdminViewModel>(repository, reads);
+    objects->admin_->loadInBackground(failedAt(progress.step));
 
-    step = "FinanceViewModel::load";
-    objects->finance_ = std::make_unique<FinanceViewModel>(*objects->repository_, *objects->reads_);
+    progress.begin("ReportsViewModel::load");
+    objects->reports_->load(failedAt(progress.step));
+
+    progress.begin("FinanceViewModel::load");
+    objects->finance_ = std::make_unique<FinanceViewModel>(repository, reads);
     objects->finance_->load();
-
-    step = "TaxesViewModel::load";
-    objects->taxes_ = std::make_unique<TaxesViewModel>(*objects->repository_, *objects->reads_);
+    progress.begin("TaxesViewModel::load");
+    objects->taxes_ = std::make_unique<TaxesViewModel>(repository, reads);
     objects->taxes_->load();
-    step = "StockViewModel::load";
-    objects->stock_ = std::make_unique<StockViewModel>(*objects->repository_, *objects->reads_);
+    progress.begin("StockViewModel::load");
+    objects->stock_ = std::make_unique<StockViewModel>(repository, reads);
     objects->stock_->load();
 
-    step = "SessionViewModel";
-    objects->session_ = std::make_unique<SessionViewModel>(*objects->repository_);
-    step = "PosViewModel";
-    objects->pos_ = std::make_unique<PosViewModel>(*objects->repository_, *objects->inventory_);
+    progress.begin("SessionViewModel");
+    objects->session_ = std::make_unique<SessionViewModel>(repository);
+    progress.begin("PosViewModel");
+    objects->pos_ = std::make_unique<PosViewModel>(repository, inventory);
 
-    step = "SuppliersViewModel::load";
-    objects->suppliers_ = std::make_unique<SuppliersViewModel>(*objects->repository_, *objects->reads_);
+    // What a sale, a cash movement or a shift close writes changes the figures of the reports.
+    ReportsViewModel& reports = *objects->reports_;
+    QObject::connect(objects->pos_.get(), &PosViewModel::recorded, &reports, [&reports] { reports.load(); });
+    QObject::connect(objects->session_.get(), &SessionViewModel::shiftClosed, &reports, [&reports] { reports.load(); });
+
+    progress.begin("SuppliersViewModel::load");
+    objects->suppliers_ = std::make_unique<SuppliersViewModel>(repository, reads);
     objects->suppliers_->load();
     // Loaded when its page opens: the module is off in most shops.
-    objects->customers_ = std::make_unique<CustomersViewModel>(*objects->repository_, *objects->reads_);
+    objects->customers_ = std::make_unique<CustomersViewModel>(repository, reads);
 
-    step = "SessionViewModel::initialize";
+    progress.begin("SessionViewModel::initialize");
     objects->session_->initialize();
 
-    step = "UpdateService";
+    progress.begin("UpdateService");
     UpdateInstaller::Platform updatePlatform;
     updatePlatform.executablePath = QCoreApplication::applicationFilePath().toStdString();
     updatePlatform.processId = QCoreApplication::applicationPid();

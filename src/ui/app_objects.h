@@ -1,6 +1,9 @@
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "ui/core/platform/platform_services.h"
 #include "ui/core/registry/service_registry.h"
@@ -36,9 +39,15 @@ class StockViewModel;
 // half-way stops whatever it had already started.
 class AppObjects {
 public:
+    // A first load of a view model that failed, with the step it belongs to.
+    using LoadFailed = std::function<void(const std::exception_ptr& error, const std::string& step)>;
+
     // Makes everything in start-up order; `progress` always names the step under way, so a
-    // caller catching the error knows where it happened and which database file was meant.
-    static std::unique_ptr<AppObjects> create(const PlatformServices& platform, StartupProgress& progress);
+    // caller catching the error knows where it happened and which database file was meant. The
+    // view models that hold data start their first loads off the UI thread; a failure of one of
+    // them arrives later, at `loadFailed`.
+    static std::unique_ptr<AppObjects> create(const PlatformServices& platform, StartupProgress& progress,
+                                              LoadFailed loadFailed);
 
     ~AppObjects();
     AppObjects(const AppObjects&) = delete;
@@ -59,7 +68,7 @@ private:
     std::unique_ptr<ReportDocumentService> reportDocuments_;
     std::unique_ptr<FormPrintService> forms_;
     std::unique_ptr<ReportDeliveryService> delivery_;
-    // The view models that hold data, each loaded as soon as it is made.
+    // The view models that hold data, each loading as soon as it is made.
     std::unique_ptr<InventoryViewModel> inventory_;
     std::unique_ptr<ReportsViewModel> reports_;
     std::unique_ptr<AdminViewModel> admin_;

@@ -8,9 +8,10 @@
 namespace kavro {
 
 // The application's entry point, called by the host once QApplication exists and the platform
-// services are registered: opens the database, makes the long-lived objects and shows the
-// application window, or the start-up failure window when any of that failed. The caller keeps
-// the returned window and runs the event loop.
+// services are registered: shows the application window at once, then opens the database and
+// makes the long-lived objects while it tells what it is doing; when any of that fails, the
+// window shows the start-up failure screen. The caller keeps the returned window and runs the
+// event loop.
 std::unique_ptr<QWidget> main(const PlatformServices& platform);
 
 }  // namespace kavro

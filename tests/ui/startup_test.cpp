@@ -1,7 +1,9 @@
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -22,14 +24,47 @@
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/kavro_app.h"
+#include "ui/main.h"
 #include "ui/startup_failure.h"
 #include "ui_test_support.h"
 
 namespace kavro::test {
 namespace {
 
+// Notes what the window shows when start-up asks for the data folder, which it does just before
+// it opens the database.
+class WatchingDirectories : public FakeDirectoryProvider {
+public:
+    using FakeDirectoryProvider::FakeDirectoryProvider;
+
+    struct Seen {
+        QString page;
+        QString text;
+        bool onScreen = false;
+    };
+
+    std::string applicationSupportDirectory() const override {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* app = qobject_cast<KavroApp*>(top);
+            if (app == nullptr || !app->isVisible()) continue;
+            seen.push_back({app->home() != nullptr ? app->home()->objectName() : QString(), app->progressText(),
+                            app->windowHandle() != nullptr && app->windowHandle()->isExposed()});
+            saveScreenshot(*app, "startup-progress");
+        }
+        return FakeDirectoryProvider::applicationSupportDirectory();
+    }
+
+    mutable std::vector<Seen> seen;
+};
+
 class StartupTest : public UiTest {
 protected:
+    // The failure screen the window shows, or nothing.
+    StartupFailure* failureOf(QWidget& window) {
+        auto* app = qobject_cast<KavroApp*>(&window);
+        return app != nullptr ? app->failure() : nullptr;
+    }
+
     // A database file that a newer program, with schema 15, has written.
     void makeTooNewDatabase() {
         std::filesystem::create_directories(dataFolder());
@@ -55,6 +90,59 @@ TEST_F(StartupTest, FreshHomeGetsDataFolderAndCurrentDatabaseAndOpensAtLogin) {
     EXPECT_EQ(window.findChild<QWidget*>("loadingPage"), nullptr);
 }
 
+TEST_F(StartupTest, TheWindowIsOnScreenWithTheProgressPageBeforeTheDatabaseOpensAndEndsAtLogin) {
+    WatchingDirectories watching(home_.path().string());
+    const PlatformServices platform{&watching, &printing_, &urls_};
+    window_ = kavro::main(platform);
+    waitForLoads();
+
+    ASSERT_EQ(watching.seen.size(), 1u);
+    EXPECT_EQ(watching.seen[0].page, "loadingPage");
+    EXPECT_EQ(watching.seen[0].text, "Открываем базу…");
+    EXPECT_TRUE(watching.seen[0].onScreen);
+    // The same window then shows the login screen, and the progress page is gone.
+    ASSERT_EQ(qobject_cast<KavroApp*>(window_.get()), &app());
+    ASSERT_NE(home(), nullptr);
+    EXPECT_EQ(home()->objectName(), "loginView");
+    EXPECT_EQ(window_->findChild<QWidget*>("loadingPage"), nullptr);
+}
+
+TEST_F(StartupTest, AFirstLoadFailingAfterTheDatabaseOpenedShowsTheFailureScreenInPlaceOfTheLogin) {
+    // The file passes the checks of opening, but a read of the load finds a column gone.
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* step;
+    };
+    const auto rename = [this](const Case& c, const std::string& from, const std::string& to) {
+        SqliteConnection(databasePath())
+            .exec("ALTER TABLE " + std::string(c.table) + " RENAME COLUMN " + from + " TO " + to);
+    };
+    start();
+    window_.reset();
+    settle();
+    for (const Case& c : {Case{"suppliers", "name", "InventoryViewModel::load"},
+                          Case{"sale_items", "price_minor", "ReportsViewModel::load"}}) {
+        rename(c, c.column, "gone");
+
+        QWidget& window = start();
+
+        StartupFailure* failure = failureOf(window);
+        ASSERT_NE(failure, nullptr) << c.table;
+        EXPECT_EQ(app().home(), failure) << c.table;
+        EXPECT_EQ(window.findChild<QWidget*>("loginView"), nullptr) << c.table;
+        EXPECT_EQ(window.findChild<QLabel*>("failureHeading")->text(), "Не удалось открыть базу «Kavro»");
+        EXPECT_FALSE(failure->errorText().isEmpty());
+        EXPECT_TRUE(failure->details().contains(QString("Шаг запуска: ") + c.step)) << failure->details().toStdString();
+        window_.reset();
+        settle();
+        rename(c, "gone", c.column);
+    }
+    // Whole again, the same database starts at the login screen.
+    start();
+    EXPECT_EQ(home()->objectName(), "loginView");
+}
+
 TEST_F(StartupTest, ThePrintingAndDeliveryServicesAreProvidedByTypeAndPrintThroughTheHostsPrintService) {
     start();
     ServiceRegistry& registry = app().registry();
@@ -76,12 +164,15 @@ TEST_F(StartupTest, TooNewDatabaseShowsFailureScreenWithTheExceptionText) {
 
     QWidget& window = start();
 
-    ASSERT_EQ(window.objectName(), "startupFailure");
-    EXPECT_EQ(qobject_cast<KavroApp*>(&window), nullptr);
+    StartupFailure* failure = failureOf(window);
+    ASSERT_NE(failure, nullptr);
+    // It is all the window shows.
+    EXPECT_EQ(app().home(), failure);
+    EXPECT_EQ(window.findChild<QWidget*>("loginView"), nullptr);
     EXPECT_EQ(window.findChild<QLabel*>("failureHeading")->text(), "Не удалось открыть базу «Kavro»");
     const QString expected = QString::fromStdString(SchemaTooNewException(15, 14).what());
     EXPECT_EQ(window.findChild<QLabel*>("failureText")->text(), expected);
-    EXPECT_EQ(static_cast<StartupFailure&>(window).errorText(), expected);
+    EXPECT_EQ(failure->errorText(), expected);
 
     auto* details = window.findChild<QLabel*>("failureDetails");
     auto* toggle = window.findChild<QToolButton*>("failureDetailsToggle");
@@ -108,7 +199,7 @@ TEST_F(StartupTest, FileThatIsNoDatabaseIsNamedInTheDetailsUnderTheEngineText) {
 
     QWidget& window = start();
 
-    ASSERT_EQ(window.objectName(), "startupFailure");
+    ASSERT_NE(failureOf(window), nullptr);
     auto* text = window.findChild<QLabel*>("failureText");
     auto* details = window.findChild<QLabel*>("failureDetails");
     // The Russian sentence, then the engine's own words.
@@ -125,7 +216,7 @@ TEST_F(StartupTest, FileThatIsNoDatabaseIsNamedInTheDetailsUnderTheEngineText) {
 TEST_F(StartupTest, FailureScreenIsInTheThemeAndWrapsItsTextsAtAnyWidth) {
     makeTooNewDatabase();
     QWidget& window = start();
-    ASSERT_EQ(window.objectName(), "startupFailure");
+    ASSERT_NE(failureOf(window), nullptr);
     EXPECT_EQ(window.palette().color(QPalette::Window), AppTheme::background());
     window.findChild<QToolButton*>("failureDetailsToggle")->click();
     auto* area = window.findChild<QScrollArea*>();
@@ -164,9 +255,9 @@ TEST_F(StartupTest, ASecondCopyOnTheSameDataFolderShowsTheFailureScreenAndTouche
 
     QWidget& window = start();
 
-    ASSERT_EQ(window.objectName(), "startupFailure");
+    ASSERT_NE(failureOf(window), nullptr);
     EXPECT_EQ(window.findChild<QLabel*>("failureHeading")->text(), "Не удалось открыть базу «Kavro»");
-    EXPECT_EQ(static_cast<StartupFailure&>(window).errorText(), "Программа уже запущена на этом компьютере");
+    EXPECT_EQ(failureOf(window)->errorText(), "Программа уже запущена на этом компьютере");
     EXPECT_EQ(listing(), before);
     EXPECT_EQ(running->db().scalar("SELECT value FROM settings WHERE key = 'probe'").text(), "первая");
 }

@@ -13,6 +13,7 @@
 #include "ui/core/widgets/snack_bar.h"
 #include "ui/kavro_app.h"
 #include "ui/main.h"
+#include "ui/view_models/background_reads.h"
 #include "ui/view_models/session_view_model.h"
 
 namespace kavro::test {
@@ -63,8 +64,14 @@ QWidget& UiTest::start() {
     const PlatformServices platform{&directories_, &printing_, &urls_};
     window_ = kavro::main(platform);
     QApplication::setActiveWindow(window_.get());
-    settle();
+    waitForLoads();
     return *window_;
+}
+
+void UiTest::waitForLoads() {
+    auto* app = qobject_cast<KavroApp*>(window_.get());
+    if (app != nullptr && app->failure() == nullptr) app->registry().get<BackgroundReads>().waitIdle();
+    settle();
 }
 
 KavroApp& UiTest::app() {

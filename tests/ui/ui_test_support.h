@@ -50,8 +50,11 @@ protected:
     std::string dataFolder() const { return directories_.applicationSupportDirectory() + "/Kavro"; }
     std::string databasePath() const { return dataFolder() + "/kavro.db"; }
 
-    // Runs start-up; the window stays open until the test ends or start() is called again.
+    // Runs start-up and waits for its loads; the window stays open until the test ends or
+    // start() is called again.
     QWidget& start();
+    // Waits until every read in the background has arrived, then settles.
+    void waitForLoads();
     KavroApp& app();
     KavroRepository& repository();
     SessionViewModel& session();

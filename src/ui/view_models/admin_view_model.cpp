@@ -15,21 +15,54 @@
 #include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
 #include "domain/models/employee_permissions.h"
+#include "ui/view_models/background_reads.h"
 #include "ui/view_models/permission_titles.h"
 
 namespace kavro {
 
-AdminViewModel::AdminViewModel(KavroRepository& repository, QObject* parent)
-    : QObject(parent), repository_(repository) {}
+AdminViewModel::AdminViewModel(KavroRepository& repository, BackgroundReads& reads, QObject* parent)
+    : QObject(parent), repository_(repository), reads_(reads) {}
 
-void AdminViewModel::load() {
-    std::vector<Employee> employees = repository_.employees().listEmployees();
-    std::map<std::string, std::string> settings = repository_.settings().getSettings();
+AdminViewModel::Lists AdminViewModel::read(KavroRepository& repository) {
+    std::vector<Employee> employees = repository.employees().listEmployees();
+    std::map<std::string, std::string> settings = repository.settings().getSettings();
     // The service addresses are the program's, not the shop's: no screen shows or edits them.
     std::erase_if(settings, [](const auto& pair) { return ProgramSettings::isProgramSetting(pair.first); });
-    employees_ = std::move(employees);
-    settings_ = std::move(settings);
+    return {std::move(employees), std::move(settings)};
+}
+
+void AdminViewModel::load() {
+    Lists lists = read(repository_);
+    ++generation_;
+    employees_ = std::move(lists.employees);
+    settings_ = std::move(lists.settings);
+    setLoading(false);
     emit changed();
+}
+
+void AdminViewModel::loadInBackground(Failed failed) {
+    const int generation = ++generation_;
+    setLoading(true);
+    reads_.run(
+        this, [](KavroRepository& repository) { return read(repository); },
+        [this, generation](Lists lists) {
+            if (generation != generation_) return;
+            employees_ = std::move(lists.employees);
+            settings_ = std::move(lists.settings);
+            setLoading(false);
+            emit changed();
+        },
+        [this, generation, failed = std::move(failed)](std::exception_ptr error) {
+            if (generation != generation_) return;
+            setLoading(false);
+            if (failed) failed(error);
+        });
+}
+
+void AdminViewModel::setLoading(bool loading) {
+    if (loading_ == loading) return;
+    loading_ = loading;
+    emit loadingChanged();
 }
 
 void AdminViewModel::saveEmployee(std::optional<std::int64_t> id, const std::string& name,

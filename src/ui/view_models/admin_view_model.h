@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -18,6 +20,7 @@
 
 namespace kavro {
 
+class BackgroundReads;
 class KavroRepository;
 
 // The administrative pages' view model: the active employees and the settings map, and the
@@ -26,13 +29,20 @@ class KavroRepository;
 class AdminViewModel : public QObject {
     Q_OBJECT
 public:
-    explicit AdminViewModel(KavroRepository& repository, QObject* parent = nullptr);
+    using Failed = std::function<void(std::exception_ptr)>;
+
+    AdminViewModel(KavroRepository& repository, BackgroundReads& reads, QObject* parent = nullptr);
 
     // Empty until the first load.
     const std::vector<Employee>& employees() const { return employees_; }
     const std::map<std::string, std::string>& settings() const { return settings_; }
 
+    // Reads both on the UI thread, as every action's reload does.
     void load();
+    // The same read off the UI thread (the start's load); loading() holds until it arrives or
+    // fails. A load meanwhile supersedes it. Its error goes to `failed`.
+    void loadInBackground(Failed failed);
+    bool loading() const { return loading_; }
 
     // Only a logged-in employee who may manage employees changes them. Who is not an
     // administrator may neither touch an administrator's card nor make anyone one, and may
@@ -65,8 +75,16 @@ signals:
     void changed();
     // A restore put another database file in place.
     void databaseReplaced();
+    void loadingChanged();
 
 private:
+    struct Lists {
+        std::vector<Employee> employees;
+        std::map<std::string, std::string> settings;
+    };
+    static Lists read(KavroRepository& repository);
+    void setLoading(bool loading);
+
     // The logged-in employee as stored now, refused unless it may manage employees.
     Employee _manager();
     // The logged-in employee as stored now, refused unless it holds the right.
@@ -75,6 +93,10 @@ private:
                         const std::string& role);
 
     KavroRepository& repository_;
+    BackgroundReads& reads_;
+    // Numbers the reads, so that a background one older than the last read lands nowhere.
+    int generation_ = 0;
+    bool loading_ = false;
     std::vector<Employee> employees_;
     std::map<std::string, std::string> settings_;
 };

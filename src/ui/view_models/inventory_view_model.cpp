@@ -4,6 +4,7 @@
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/suppliers/suppliers_repository.h"
+#include "ui/view_models/background_reads.h"
 
 namespace kavro {
 
@@ -16,9 +17,16 @@ InventoryViewModel::List<T> listOf(std::vector<T> items) {
 
 }  // namespace
 
-InventoryViewModel::InventoryViewModel(KavroRepository& repository, QObject* parent)
+struct InventoryViewModel::Lists {
+    Listings listings;
+    std::vector<StockDocument> documents;
+    std::vector<Supplier> suppliers;
+};
+
+InventoryViewModel::InventoryViewModel(KavroRepository& repository, BackgroundReads& reads, QObject* parent)
     : QObject(parent),
       repository_(repository),
+      reads_(reads),
       products_(listOf<Product>({})),
       archivedProducts_(listOf<Product>({})),
       documents_(listOf<StockDocument>({})),
@@ -32,8 +40,15 @@ ProductPage InventoryViewModel::firstPage(bool archived) const {
     return {archived ? *archivedProducts_ : *products_, archived ? archivedCount_ : productCount_};
 }
 
-InventoryViewModel::Listings InventoryViewModel::readProducts() const {
-    return {productsPage(false, 0, firstPageSize), productsPage(true, 0, firstPageSize)};
+InventoryViewModel::Listings InventoryViewModel::readProducts(KavroRepository& repository, const std::string& search) {
+    ProductsRepository& products = repository.products();
+    return {products.listProductsPage(false, search, 0, firstPageSize),
+            products.listProductsPage(true, search, 0, firstPageSize)};
+}
+
+InventoryViewModel::Lists InventoryViewModel::readAll(KavroRepository& repository, const std::string& search) {
+    Listings listings = readProducts(repository, search);
+    return {std::move(listings), repository.documents().listDocuments(), repository.suppliers().listSuppliers()};
 }
 
 void InventoryViewModel::assignProducts(Listings listings) {
@@ -44,20 +59,47 @@ void InventoryViewModel::assignProducts(Listings listings) {
 }
 
 void InventoryViewModel::load() {
-    Listings listings = readProducts();
-    List<StockDocument> documents = listOf(repository_.documents().listDocuments());
-    List<Supplier> suppliers = listOf(repository_.suppliers().listSuppliers());
     // Assigned only once all four were read: a failed read leaves the old state whole.
-    assignProducts(std::move(listings));
-    documents_ = std::move(documents);
-    suppliers_ = std::move(suppliers);
+    Lists lists = readAll(repository_, search_);
+    ++generation_;
+    assignProducts(std::move(lists.listings));
+    documents_ = listOf(std::move(lists.documents));
+    suppliers_ = listOf(std::move(lists.suppliers));
+    setLoading(false);
     emit changed();
+}
+
+void InventoryViewModel::loadInBackground(Failed failed) {
+    const int generation = ++generation_;
+    setLoading(true);
+    reads_.run(
+        this, [search = search_](KavroRepository& repository) { return readAll(repository, search); },
+        [this, generation, search = search_](Lists lists) {
+            if (generation != generation_) return;
+            // The listings read for a text typed over since are of no use; the other lists are.
+            if (search == search_) assignProducts(std::move(lists.listings));
+            documents_ = listOf(std::move(lists.documents));
+            suppliers_ = listOf(std::move(lists.suppliers));
+            setLoading(false);
+            emit changed();
+        },
+        [this, generation, failed = std::move(failed)](std::exception_ptr error) {
+            if (generation != generation_) return;
+            setLoading(false);
+            if (failed) failed(error);
+        });
 }
 
 void InventoryViewModel::setSearch(const std::string& text) {
     search_ = text;
-    assignProducts(readProducts());
+    assignProducts(readProducts(repository_, search_));
     emit changed();
+}
+
+void InventoryViewModel::setLoading(bool loading) {
+    if (loading_ == loading) return;
+    loading_ = loading;
+    emit loadingChanged();
 }
 
 Product InventoryViewModel::saveProduct(const ProductInput& input) {

@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@
 
 namespace kavro {
 
+class BackgroundReads;
 class KavroRepository;
 
 // The goods catalogue for the search text, split into active and archived cards (the first page
@@ -30,7 +33,9 @@ public:
     template <class T>
     using List = std::shared_ptr<const std::vector<T>>;
 
-    explicit InventoryViewModel(KavroRepository& repository, QObject* parent = nullptr);
+    using Failed = std::function<void(std::exception_ptr)>;
+
+    InventoryViewModel(KavroRepository& repository, BackgroundReads& reads, QObject* parent = nullptr);
 
     const std::string& search() const { return search_; }
     // The first page of each listing: a catalogue of any size costs a page to reload.
@@ -46,8 +51,13 @@ public:
     const List<StockDocument>& documents() const { return documents_; }
     const List<Supplier>& suppliers() const { return suppliers_; }
 
-    // Reads all four lists, then notifies once.
+    // Reads all four lists, then notifies once: on the UI thread, so that a write's own change
+    // shows at once.
     void load();
+    // The same read off the UI thread (the start's load); loading() holds until it arrives or
+    // fails. A load or a write meanwhile supersedes it. Its error goes to `failed`.
+    void loadInBackground(Failed failed);
+    bool loading() const { return loading_; }
     // Re-reads only the two product lists for the new text.
     void setSearch(const std::string& text);
 
@@ -70,16 +80,24 @@ public:
 
 signals:
     void changed();
+    void loadingChanged();
 
 private:
     struct Listings {
         ProductPage active;
         ProductPage archived;
     };
-    Listings readProducts() const;
+    struct Lists;
+    static Listings readProducts(KavroRepository& repository, const std::string& search);
+    static Lists readAll(KavroRepository& repository, const std::string& search);
     void assignProducts(Listings listings);
+    void setLoading(bool loading);
 
     KavroRepository& repository_;
+    BackgroundReads& reads_;
+    // Numbers the reads, so that a background one older than the last read lands nowhere.
+    int generation_ = 0;
+    bool loading_ = false;
     std::string search_;
     List<Product> products_;
     List<Product> archivedProducts_;

@@ -87,6 +87,7 @@ Sale PosViewModel::checkout(Money cashReceived, Money cashless, Money discount, 
     cart_.clear();
     inventory_.load();
     emit changed();
+    emit recorded();
     return sale;
 }
 
@@ -99,6 +100,7 @@ void PosViewModel::moveCash(Money amount, const Employee& employee, const std::s
     if (!employee.can(EmployeePermissions::cash)) throw FormatException("Нет права на операции с наличными");
     repository_.shifts().moveCash(amount, employee.id(), comment, type);
     emit changed();
+    emit recorded();
 }
 
 }  // namespace kavro

@@ -60,6 +60,8 @@ public:
 
 signals:
     void changed();
+    // A sale or a cash movement was written: the figures of the reports have changed.
+    void recorded();
 
 private:
     std::vector<CartItem>::iterator lineOf(std::int64_t productId);

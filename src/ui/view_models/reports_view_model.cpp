@@ -9,6 +9,7 @@
 #include "data/repositories/reports/reports_repository.h"
 #include "data/repositories/returns/returns_repository.h"
 #include "data/repositories/sales/sales_repository.h"
+#include "ui/view_models/background_reads.h"
 
 namespace kavro {
 
@@ -18,10 +19,21 @@ constexpr Instant defaultPeriodSeconds = 30 * 24 * 60 * 60;
 
 }  // namespace
 
-ReportsViewModel::ReportsViewModel(KavroRepository& repository, std::function<void()> reloadGoods, QObject* parent)
+struct ReportsViewModel::Figures {
+    ReportSummary summary;
+    ControlReport control;
+    std::vector<Sale> sales;
+    std::vector<AbcRow> abc;
+    std::vector<SlowMover> slowMovers;
+};
+
+ReportsViewModel::ReportsViewModel(KavroRepository& repository, BackgroundReads& reads,
+                                   std::function<void()> reloadGoods, QObject* parent)
     : QObject(parent),
       repository_(repository),
+      reads_(reads),
       reloadGoods_(std::move(reloadGoods)),
+      latest_(std::make_shared<std::atomic<int>>(0)),
       start_(AppClock().now() - defaultPeriodSeconds),
       end_(start_ + defaultPeriodSeconds) {}
 
@@ -41,13 +53,48 @@ Money ReportsViewModel::deadStockValue() const {
     return total;
 }
 
-void ReportsViewModel::load() {
-    summary_ = repository_.reports().reportSummary(start_, end_);
-    control_ = repository_.controlReports().controlReport(start_, end_);
-    sales_ = repository_.sales().listSales(start_, end_);
-    abc_ = repository_.reports().abcAnalysis(start_, end_);
-    slowMovers_ = repository_.reports().slowMovers();
-    emit changed();
+void ReportsViewModel::load(Failed failed) {
+    const int number = ++*latest_;
+    setLoading(true);
+    reads_.run(
+        this,
+        [latest = latest_, number, start = start_, end = end_](KavroRepository& r) -> std::optional<Figures> {
+            // A load asked for since reads newer figures anyway.
+            if (latest->load() != number) return std::nullopt;
+            Figures figures{r.reports().reportSummary(start, end), r.controlReports().controlReport(start, end),
+                            r.sales().listSales(start, end), r.reports().abcAnalysis(start, end),
+                            r.reports().slowMovers()};
+            return figures;
+        },
+        [this, number](std::optional<Figures> figures) {
+            if (number != latest_->load() || !figures) return;
+            assign(std::move(*figures));
+            setLoading(false);
+            emit changed();
+        },
+        [this, number, failed = std::move(failed)](std::exception_ptr error) {
+            if (number != latest_->load()) return;
+            setLoading(false);
+            if (failed) {
+                failed(error);
+            } else {
+                emit loadFailed(error);
+            }
+        });
+}
+
+void ReportsViewModel::assign(Figures figures) {
+    summary_ = std::move(figures.summary);
+    control_ = std::move(figures.control);
+    sales_ = std::move(figures.sales);
+    abc_ = std::move(figures.abc);
+    slowMovers_ = std::move(figures.slowMovers);
+}
+
+void ReportsViewModel::setLoading(bool loading) {
+    if (loading_ == loading) return;
+    loading_ = loading;
+    emit loadingChanged();
 }
 
 void ReportsViewModel::setRange(Instant start, Instant end) {

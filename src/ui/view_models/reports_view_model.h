@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,19 +22,24 @@
 
 namespace kavro {
 
+class BackgroundReads;
 class KavroRepository;
 
 // The figures of the dashboard and the reports screen for one chosen period: the summary, the
-// control report, the period's sales, the ABC analysis and the slow movers. Every load replaces
-// them as a whole; the period stays where start-up or the user put it, whatever the clock does.
+// control report, the period's sales, the ABC analysis and the slow movers. Every load reads them
+// off the UI thread and replaces them as a whole when they arrive; the period stays where
+// start-up or the user put it, whatever the clock does.
 class ReportsViewModel : public QObject {
     Q_OBJECT
 public:
     // How many of the period's sales the screens list; the rest only count in the totals.
     static constexpr std::size_t recentLimit = 200;
 
+    using Failed = std::function<void(std::exception_ptr)>;
+
     // `reloadGoods` reloads the goods screens' view model after a return, since the stock changed.
-    ReportsViewModel(KavroRepository& repository, std::function<void()> reloadGoods, QObject* parent = nullptr);
+    ReportsViewModel(KavroRepository& repository, BackgroundReads& reads, std::function<void()> reloadGoods,
+                     QObject* parent = nullptr);
 
     Instant start() const { return start_; }
     Instant end() const { return end_; }
@@ -48,23 +56,41 @@ public:
     Money salesTotal() const;
     Money deadStockValue() const;
 
-    // Reads every figure of the period afresh and notifies once. A failing read leaves the
-    // figures read before it new and the later ones old, and notifies nobody.
-    void load();
+    // A load is under way: the figures shown are those of the last load, or none yet.
+    bool loading() const { return loading_; }
+
+    // Reads every figure of the period afresh in the background; when they arrive, replaces them
+    // and notifies once. A load asked for while another runs supersedes it: only the last one's
+    // figures arrive. A failing read changes no figure and notifies nobody; its error goes to
+    // `failed`, or to loadFailed without one.
+    void load(Failed failed = nullptr);
     // Stored as given, even a start after the end; then loads.
     void setRange(Instant start, Instant end);
-    // Returns what is left of the sale; a refusal changes nothing and reloads nothing.
+    // Returns what is left of the sale, then reloads; a refusal changes nothing and reloads nothing.
     void returnSale(std::int64_t saleId, std::int64_t employeeId);
     SaleDetails saleDetails(std::int64_t saleId);
     // Writes the period's sales as CSV and gives the file's path.
     std::string exportCsv();
 
 signals:
+    // New figures have arrived.
     void changed();
+    // loading() turned on or off.
+    void loadingChanged();
+    // A load without a handler of its own failed.
+    void loadFailed(std::exception_ptr error);
 
 private:
+    struct Figures;
+    void assign(Figures figures);
+    void setLoading(bool loading);
+
     KavroRepository& repository_;
+    BackgroundReads& reads_;
     std::function<void()> reloadGoods_;
+    // Numbers the loads, so that a superseded one neither reads nor lands.
+    std::shared_ptr<std::atomic<int>> latest_;
+    bool loading_ = false;
     Instant start_;
     Instant end_;
     std::optional<ReportSummary> summary_;

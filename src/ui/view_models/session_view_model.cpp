@@ -68,6 +68,7 @@ ShiftReport SessionViewModel::closeShift(Money counted, const std::string& comme
     ShiftReport report = repository_.shifts().closeShift(employee_->id(), comment, counted);
     shiftOpen_ = false;
     emit changed();
+    emit shiftClosed();
     return report;
 }
 

@@ -43,6 +43,8 @@ public:
 
 signals:
     void changed();
+    // A shift was closed: the figures of the reports have changed.
+    void shiftClosed();
 
 private:
     KavroRepository& repository_;

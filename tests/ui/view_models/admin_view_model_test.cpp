@@ -12,6 +12,7 @@
 #include "domain/models/employee_permissions.h"
 #include "support/qt/qt_application.h"
 #include "support/temp_dir.h"
+#include "ui/view_models/background_reads.h"
 #include "ui/view_models/session_view_model.h"
 
 namespace kavro::test {
@@ -25,7 +26,8 @@ protected:
         : home_("HOME", dir_.path().c_str()),
           database_(DatabaseService::open(dir_.path().string())),
           repository_(*database_),
-          admin_(repository_),
+          reads_(*database_),
+          admin_(repository_, reads_),
           session_(repository_) {
         ensureQtApplication();
     }
@@ -52,6 +54,7 @@ protected:
     ScopedEnv home_;
     std::unique_ptr<DatabaseService> database_;
     KavroRepository repository_;
+    BackgroundReads reads_;
     AdminViewModel admin_;
     SessionViewModel session_;
 };

@@ -19,18 +19,11 @@ namespace {
 
 class BackgroundReadsTest : public TillViewModelFixture {
 protected:
-    void SetUp() override {
-        TillViewModelFixture::SetUp();
-        reads = std::make_unique<BackgroundReads>(repo().database());
-    }
-    void TearDown() override { reads.reset(); }
-
     std::string nameOn(KavroRepository& repository, std::int64_t id) {
         return repository.database().db().scalar("SELECT name FROM products WHERE id = ?", {id}).text();
     }
 
     QtApplicationScope app;
-    std::unique_ptr<BackgroundReads> reads;
 };
 
 TEST_F(BackgroundReadsTest, ReadsRunOffTheUiThreadAndArriveOnItInOrder) {

@@ -15,7 +15,7 @@ class ReportsViewModelTest : public TillViewModelFixture {
 protected:
     void SetUp() override {
         TillViewModelFixture::SetUp();
-        reports = std::make_unique<ReportsViewModel>(repo(), [this] { inventory->load(); });
+        reports = std::make_unique<ReportsViewModel>(repo(), *reads, [this] { inventory->load(); });
     }
 
     double stockOf(std::int64_t id) const {
@@ -47,6 +47,7 @@ TEST_F(ReportsViewModelTest, AReturnReloadsTheGoodsThenTheFiguresAndASecondOneCh
     const Instant stored = *Period::parseSql(db().scalar("SELECT created_at FROM sales WHERE id = ?", {sale.id()}));
     inventory->load();
     reports->setRange(stored - 86400, stored + 86400);
+    reads->waitIdle();
     ASSERT_EQ(stockOf(coffeeId), 3);
     ASSERT_EQ(reports->summary()->revenue(), 400.0);
 
@@ -57,6 +58,7 @@ TEST_F(ReportsViewModelTest, AReturnReloadsTheGoodsThenTheFiguresAndASecondOneCh
     QSignalSpy reportsChanged(reports.get(), &ReportsViewModel::changed);
 
     reports->returnSale(sale.id(), cashierId);
+    reads->waitIdle();
     EXPECT_EQ(order, (std::vector<std::string>{"goods", "reports"}));
     EXPECT_EQ(stockOf(coffeeId), 5);
     EXPECT_EQ(reports->summary()->revenue(), 0.0);
@@ -65,6 +67,7 @@ TEST_F(ReportsViewModelTest, AReturnReloadsTheGoodsThenTheFiguresAndASecondOneCh
     EXPECT_EQ(reports->salesTotal(), rub(400));
 
     EXPECT_EQ(refusal([&] { reports->returnSale(sale.id(), cashierId); }), "Этот чек уже возвращён");
+    reads->waitIdle();
     EXPECT_EQ(goodsChanged.count(), 1);
     EXPECT_EQ(reportsChanged.count(), 1);
     EXPECT_EQ(stockOf(coffeeId), 5);
@@ -76,19 +79,74 @@ TEST_F(ReportsViewModelTest, AStartAfterTheEndIsKeptAndCoversTheStartsDayAlone) 
     QSignalSpy changed(reports.get(), &ReportsViewModel::changed);
 
     reports->setRange(kNow, kNow - 5 * 86400);
+    reads->waitIdle();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(reports->start(), kNow);
     EXPECT_EQ(reports->end(), kNow - 5 * 86400);
     EXPECT_EQ(saleIds(), (std::vector<std::int64_t>{today.id()}));
 
     reports->setRange(kNow - 5 * 86400, kNow - 9 * 86400);
+    reads->waitIdle();
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(saleIds(), (std::vector<std::int64_t>{fiveDaysAgo.id()}));
     EXPECT_EQ(reports->summary()->revenue(), 200.0);
 
     // In order, the same two instants take in both days.
     reports->setRange(kNow - 5 * 86400, kNow);
+    reads->waitIdle();
     EXPECT_EQ(saleIds(), (std::vector<std::int64_t>{fiveDaysAgo.id(), today.id()}));
+}
+
+TEST_F(ReportsViewModelTest, LoadsArriveInTheBackgroundAndOnlyTheLastOfSeveralLands) {
+    const Sale sale = soldAt(kNow, {{teaId, 1}});
+    QSignalSpy changed(reports.get(), &ReportsViewModel::changed);
+    QSignalSpy loadingChanged(reports.get(), &ReportsViewModel::loadingChanged);
+
+    reports->setRange(kNow - 86400, kNow);
+    // A second period asked for before the first arrived: its figures are the ones that land.
+    reports->setRange(kNow - 2 * 86400, kNow - 86400);
+    EXPECT_TRUE(reports->loading());
+    EXPECT_FALSE(reports->summary());
+    EXPECT_EQ(changed.count(), 0);
+    reads->waitIdle();
+    EXPECT_FALSE(reports->loading());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(loadingChanged.count(), 2);
+    EXPECT_TRUE(saleIds().empty());
+    EXPECT_EQ(reports->summary()->revenue(), 0.0);
+
+    reports->setRange(kNow - 86400, kNow);
+    reads->waitIdle();
+    EXPECT_EQ(saleIds(), (std::vector<std::int64_t>{sale.id()}));
+}
+
+TEST_F(ReportsViewModelTest, AFailedLoadKeepsEveryFigureAndGoesToItsHandlerOrTheSignal) {
+    soldAt(kNow, {{teaId, 1}});
+    reports->setRange(kNow - 86400, kNow);
+    reads->waitIdle();
+    ASSERT_EQ(reports->summary()->revenue(), 150.0);
+    db().exec("ALTER TABLE sale_items RENAME COLUMN price_minor TO gone");
+    QSignalSpy changed(reports.get(), &ReportsViewModel::changed);
+    QSignalSpy failedSignal(reports.get(), &ReportsViewModel::loadFailed);
+
+    int handled = 0;
+    reports->load([&](std::exception_ptr error) {
+        ++handled;
+        EXPECT_TRUE(error);
+    });
+    reads->waitIdle();
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(failedSignal.count(), 0);
+    // Without a handler of its own, the screens hear of it.
+    reports->load();
+    reads->waitIdle();
+    EXPECT_EQ(failedSignal.count(), 1);
+    EXPECT_EQ(handled, 1);
+
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(reports->loading());
+    EXPECT_EQ(reports->summary()->revenue(), 150.0);
+    EXPECT_EQ(saleIds().size(), 1u);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ namespace kavro::test {
 void TillViewModelFixture::SetUp() {
     ensureQtApplication();
     TillFixture::SetUp();
-    inventory = std::make_unique<InventoryViewModel>(repo());
+    reads = std::make_unique<BackgroundReads>(repo().database());
+    inventory = std::make_unique<InventoryViewModel>(repo(), *reads);
     inventory->load();
     pos = std::make_unique<PosViewModel>(repo(), *inventory);
 }

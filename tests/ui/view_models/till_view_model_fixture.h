@@ -5,6 +5,7 @@
 
 #include "data/repositories/till_fixture.h"
 #include "domain/models/employee.h"
+#include "ui/view_models/background_reads.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/pos_view_model.h"
 
@@ -21,6 +22,8 @@ public:
     Product addProduct(const std::string& name, Money price, double stock, const std::string& barcode = {},
                        const std::string& unit = "шт");
 
+    // Before the view models, so that it outlives them.
+    std::unique_ptr<BackgroundReads> reads;
     std::unique_ptr<InventoryViewModel> inventory;
     std::unique_ptr<PosViewModel> pos;
 };

@@ -38,6 +38,17 @@ QLabel* errorHint(const QString& text, const QString& objectName) {
     return label;
 }
 
+QLabel* loadingLabel(const QString& objectName) {
+    QLabel* label = hintLabel(QStringLiteral("Загрузка…"), objectName);
+    label->setWordWrap(false);
+    // Its line stays reserved, so the page below does not jump at every load.
+    QSizePolicy policy = label->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(policy);
+    label->setVisible(false);
+    return label;
+}
+
 QWidget* divider() {
     auto* line = new QFrame;
     line->setFixedHeight(1);

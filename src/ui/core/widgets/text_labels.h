@@ -18,6 +18,9 @@ QLabel* textLabel(const QString& text, const QString& objectName, double scale =
 QLabel* hintLabel(const QString& text, const QString& objectName = {});
 // Small print in the error colour: a field's refusal under it, a warning line of a card.
 QLabel* errorHint(const QString& text, const QString& objectName = {});
+// "Загрузка…" in small muted print, where a page's figures go while they are read; hidden at
+// first, keeping its place when hidden.
+QLabel* loadingLabel(const QString& objectName);
 // A thin horizontal divider.
 QWidget* divider();
 

@@ -15,9 +15,11 @@
 #include "ui/core/widgets/discard_later.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/list_row.h"
+#include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/metric_grid.h"
 #include "ui/core/widgets/page_header.h"
 #include "ui/core/widgets/round_badge.h"
+#include "ui/core/widgets/text_labels.h"
 #include "ui/core/widgets/titled_card.h"
 #include "ui/view_models/reports_view_model.h"
 #include "ui/view_models/session_view_model.h"
@@ -85,6 +87,7 @@ DashboardView::DashboardView(ServiceRegistry& registry, QWidget* parent)
       reports_(registry.get<ReportsViewModel>()),
       session_(registry.get<SessionViewModel>()),
       progress_(new QProgressBar),
+      loading_(loadingLabel(QStringLiteral("dashboardLoading"))),
       content_(new QWidget),
       scroll_(new ColumnScrollArea(content_)),
       cards_(new MetricGrid({twoColumnsFrom, fourColumnsFrom, 2.4, 3.0})),
@@ -124,16 +127,26 @@ DashboardView::DashboardView(ServiceRegistry& registry, QWidget* parent)
                                    QStringLiteral("Главные показатели за выбранные в отчётах 30 дней"),
                                    {refreshButton}));
     page->addWidget(progress_, 0, Qt::AlignCenter);
+    page->addWidget(loading_, 0, Qt::AlignCenter);
     page->addWidget(scroll_, 1);
 
     connect(&reports_, &ReportsViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
+    connect(&reports_, &ReportsViewModel::loadingChanged, this, [this] { showLoading(); });
+    connect(&reports_, &ReportsViewModel::loadFailed, this, [this](const std::exception_ptr& error) {
+        if (isVisible()) showError(this, error);
+    });
     connect(&session_, &SessionViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
     refresh();
 }
 
+void DashboardView::showLoading() {
+    progress_->setVisible(!reports_.summary());
+    loading_->setVisible(reports_.loading());
+}
+
 void DashboardView::refresh() {
+    showLoading();
     const std::optional<ReportSummary>& summary = reports_.summary();
-    progress_->setVisible(!summary);
     scroll_->setVisible(summary.has_value());
     if (!summary) return;
 

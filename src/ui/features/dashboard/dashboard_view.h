@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QBoxLayout;
+class QLabel;
 class QProgressBar;
 
 namespace kavro {
@@ -30,11 +31,13 @@ protected:
 
 private:
     void refresh();
+    void showLoading();
     void fitWidth();
 
     ReportsViewModel& reports_;
     SessionViewModel& session_;
     QProgressBar* progress_;
+    QLabel* loading_;
     QWidget* content_;
     ColumnScrollArea* scroll_;
     MetricGrid* cards_;

@@ -26,6 +26,7 @@
 #include "ui/core/widgets/metric_grid.h"
 #include "ui/core/widgets/page_header.h"
 #include "ui/core/widgets/round_badge.h"
+#include "ui/core/widgets/text_labels.h"
 #include "ui/core/widgets/titled_card.h"
 #include "ui/features/reports/control_card.h"
 #include "ui/features/reports/period_picker_dialog.h"
@@ -123,6 +124,7 @@ ReportsView::ReportsView(ServiceRegistry& registry, QWidget* parent)
       documents_(registry.get<ReportDocumentService>()),
       receipts_(registry.get<ReceiptService>()),
       progress_(new QProgressBar),
+      loading_(loadingLabel(QStringLiteral("reportsLoading"))),
       scroll_(new ColumnScrollArea(new QWidget)),
       sales_(new SalesHistoryModel(this)) {
     setObjectName(QStringLiteral("reportsView"));
@@ -164,19 +166,30 @@ ReportsView::ReportsView(ServiceRegistry& registry, QWidget* parent)
     page->setSpacing(16);
     page->addWidget(header_);
     page->addWidget(progress_, 0, Qt::AlignCenter);
+    page->addWidget(loading_, 0, Qt::AlignCenter);
     page->addWidget(scroll_, 1);
 
     connect(&reports_, &ReportsViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
+    connect(&reports_, &ReportsViewModel::loadingChanged, this, [this] { showLoading(); });
+    connect(&reports_, &ReportsViewModel::loadFailed, this, [this](const std::exception_ptr& error) {
+        if (isVisible()) showError(this, error);
+    });
     connect(&session_, &SessionViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
     refresh();
 }
 
 bool ReportsView::can(std::string_view right) const { return session_.employee() && session_.employee()->can(right); }
 
-void ReportsView::refresh() {
+void ReportsView::showLoading() {
+    // A new period is told at once; its figures follow.
     header_->setSubtitle(dateText(reports_.start()) + QStringLiteral(" — ") + dateText(reports_.end()));
+    progress_->setVisible(!reports_.summary());
+    loading_->setVisible(reports_.loading());
+}
+
+void ReportsView::refresh() {
+    showLoading();
     const std::optional<ReportSummary>& summary = reports_.summary();
-    progress_->setVisible(!summary);
     scroll_->setVisible(summary.has_value());
     if (!summary) return;
     const bool costs = can(EmployeePermissions::viewCosts);

@@ -5,6 +5,7 @@
 
 #include "domain/models/report_section.h"
 
+class QLabel;
 class QProgressBar;
 
 namespace kavro {
@@ -37,6 +38,7 @@ protected:
 
 private:
     void refresh();
+    void showLoading();
     QWidget* salesHistory(bool costs);
     void pickPeriod();
     void chooseSections(const QString& title, bool send);
@@ -55,6 +57,7 @@ private:
     ReceiptService& receipts_;
     PageHeader* header_;
     QProgressBar* progress_;
+    QLabel* loading_;
     ColumnScrollArea* scroll_;
     MetricGrid* cards_ = nullptr;
     // Where the content was scrolled before it was rebuilt; 0 once restored.

@@ -2,17 +2,25 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
+#include "domain/reports/shift_report.h"
 #include "report_shop.h"
+#include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/list_row.h"
 #include "ui/core/widgets/metric_card.h"
 #include "ui/core/widgets/metric_grid.h"
 #include "ui/kavro_app.h"
+#include "ui/view_models/inventory_view_model.h"
+#include "ui/view_models/pos_view_model.h"
+#include "ui/view_models/reports_view_model.h"
+#include "ui/view_models/session_view_model.h"
 #include "ui_test_support.h"
 
 namespace kavro::test {
@@ -111,11 +119,56 @@ TEST_F(DashboardViewTest, ASaleShowsOnlyAfterTheRefreshButton) {
     ASSERT_NE(refresh, nullptr);
     EXPECT_EQ(refresh->toolTip(), "Обновить");
     QTest::mouseClick(refresh, Qt::LeftButton);
-    settle();
+    // The old figures stay while the new ones are read, marked as loading.
+    EXPECT_TRUE(dashboard().findChild<QLabel*>("dashboardLoading")->isVisible());
+    waitForLoads();
+    EXPECT_FALSE(dashboard().findChild<QLabel*>("dashboardLoading")->isVisible());
     EXPECT_EQ(cardsOf(dashboard()),
               (QStringList{"Выручка = 900,00 ₽", "Прибыль = 420,00 ₽",
                            "Средний чек = 275,00 ₽", "Стоимость склада = 790,00 ₽"}));
     EXPECT_EQ(rowsOf(dashboard(), "runningOutCard"), (QStringList{"Чай чёрный | Минимум: 5 | 1 шт"}));
+}
+
+TEST_F(DashboardViewTest, ASaleACashMovementAndAShiftCloseAtTheTillReloadTheFiguresByThemselves) {
+    start();
+    ReportShop shop(repository());
+    start();
+    loginWithPin(defaultPin);
+    ServiceRegistry& registry = app().registry();
+    PosViewModel& pos = registry.get<PosViewModel>();
+    ReportsViewModel& reports = registry.get<ReportsViewModel>();
+    const Employee admin = *session().employee();
+    QSignalSpy reloaded(&reports, &ReportsViewModel::changed);
+
+    for (const Product& product : *registry.get<InventoryViewModel>().products()) {
+        if (product.id() == shop.teaId) pos.add(product);
+    }
+    ASSERT_EQ(pos.cart().size(), 1u);
+    // Ringing up writes nothing yet.
+    EXPECT_FALSE(reports.loading());
+    pos.checkout(Money::fromMinor(15000), Money::zero, Money::zero, "", admin);
+    EXPECT_TRUE(dashboard().findChild<QLabel*>("dashboardLoading")->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    saveScreenshot(*window_, "dashboard-reloading-1280");
+    waitForLoads();
+    saveScreenshot(*window_, "dashboard-reloaded-1280");
+    EXPECT_FALSE(dashboard().findChild<QLabel*>("dashboardLoading")->isVisible());
+    EXPECT_EQ(cardsOf(dashboard()),
+              (QStringList{"Выручка = 900,00 ₽", "Прибыль = 420,00 ₽",
+                           "Средний чек = 275,00 ₽", "Стоимость склада = 790,00 ₽"}));
+    EXPECT_EQ(reloaded.count(), 1);
+
+    const std::function<void()> writes[] = {
+        [&] { pos.moveCash(Money::fromMinor(5000), admin, "Размен", "deposit"); },
+        [&] { session().closeShift(Money::zero, "Пересчёт в конце дня"); },
+    };
+    for (const auto& write : writes) {
+        const int before = reloaded.count();
+        write();
+        EXPECT_TRUE(reports.loading());
+        waitForLoads();
+        EXPECT_EQ(reloaded.count(), before + 1);
+    }
 }
 
 TEST_F(DashboardViewTest, ColumnsAndListsFollowTheWidth) {

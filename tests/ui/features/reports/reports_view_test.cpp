@@ -174,6 +174,10 @@ TEST_F(ReportsViewTest, AReturnFromTheSalesListAsksFirstThenRestoresStockAndFigu
     QTest::mouseClick(dialog->findChild<QPushButton*>("returnConfirm"), Qt::LeftButton);
     settle();
     EXPECT_EQ(snackBarText(), "Возврат оформлен, остатки восстановлены");
+    // The figures are read anew in the background; the page says so until they arrive.
+    EXPECT_TRUE(page.findChild<QLabel*>("reportsLoading")->isVisible());
+    waitForLoads();
+    EXPECT_FALSE(page.findChild<QLabel*>("reportsLoading")->isVisible());
     QWidget& after = *window_->findChild<ReportsView*>();
     EXPECT_EQ(cardsOf(after), (QStringList{"Выручка = 350,00 ₽", "Прибыль = 160,00 ₽", "Продаж = 3",
                                            "Средний чек = 316,67 ₽"}));

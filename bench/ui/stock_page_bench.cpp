@@ -199,7 +199,8 @@ void BM_DocumentsPageOnScreen(benchmark::State& state) {
     NoPrinting printer;
     PrintingService printing(printer);
     FormPrintService forms(printing);
-    InventoryViewModel inventory(repository);
+    BackgroundReads reads(shop().database());
+    InventoryViewModel inventory(repository, reads);
     inventory.load();
     SessionViewModel session(repository);
     ServiceRegistry registry;

@@ -174,8 +174,8 @@ TEST_F(ReportsViewTest, AReturnFromTheSalesListAsksFirstThenRestoresStockAndFigu
     QTest::mouseClick(dialog->findChild<QPushButton*>("returnConfirm"), Qt::LeftButton);
     settle();
     EXPECT_EQ(snackBarText(), "Возврат оформлен, остатки восстановлены");
-    // The figures are read anew in the background; the page says so until they arrive.
-    EXPECT_TRUE(page.findChild<QLabel*>("reportsLoading")->isVisible());
+    // The figures are read anew in the background (they may be in by now: whether the page still
+    // says it is loading depends on the worker's speed); once they are in it says no more.
     waitForLoads();
     EXPECT_FALSE(page.findChild<QLabel*>("reportsLoading")->isVisible());
     QWidget& after = *window_->findChild<ReportsView*>();

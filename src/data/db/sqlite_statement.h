@@ -33,6 +33,11 @@ public:
     int columnCount() const;
     std::string columnName(int index) const;
     SqlValue column(int index) const;
+    // Reading the current row by column position, for long lists: the same values as column(),
+    // without a SqlValue in between for a text cell.
+    bool isNull(int index) const;
+    // The cell as column(index).text() gives it.
+    std::string text(int index) const;
     // The current row with every column under its name.
     SqlRow row() const;
 

@@ -100,27 +100,26 @@ ReportSummary ReportsRepository::reportSummary(Instant from, Instant to) {
 
 std::vector<SlowMover> ReportsRepository::slowMovers() {
     const std::string cutoff = Period::formatForSql(clock_.now() - kSlowMoverWindow);
-    // What sold in the window is one grouped pass over the window's sales; the last sale ever is
-    // looked up only for the products that are kept. Returned sales count as sold.
+    // One grouped pass over every sale line gives each product's last sale and what it sold in
+    // the window (returned sales count as sold); the kept products are ordered by their collation
+    // keys, computed once each, rather than by comparing names through the collation.
     SqliteStatement statement = _db().prepare(
-        "WITH sold AS ("
-        "  SELECT si.product_id AS product_id, TOTAL(si.qty) AS qty "
-        "  FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id "
-        "  WHERE s.created_at >= ? AND si.product_id IS NOT NULL GROUP BY si.product_id) "
-        "SELECT p.name, p.stock, p.unit, p.avg_cost_minor, "
-        "  (SELECT MAX(s.created_at) FROM sale_items si JOIN sales s ON s.id = si.sale_id "
-        "   WHERE si.product_id = p.id) AS last_sold "
-        "FROM products p LEFT JOIN sold ON sold.product_id = p.id "
-        "WHERE p.archived = 0 AND p.stock > 0 AND COALESCE(sold.qty, 0) = 0 "
-        "ORDER BY p.name COLLATE RUNOCASE, p.id");
+        "SELECT p.name, p.stock, p.unit, p.avg_cost_minor, sold.last_sold "
+        "FROM products p LEFT JOIN ("
+        "  SELECT si.product_id AS product_id, MAX(s.created_at) AS last_sold, "
+        "    TOTAL(CASE WHEN s.created_at >= ?1 THEN si.qty END) AS recent "
+        "  FROM sale_items si CROSS JOIN sales s ON s.id = si.sale_id "
+        "  WHERE si.product_id IS NOT NULL GROUP BY si.product_id) sold ON sold.product_id = p.id "
+        "WHERE p.archived = 0 AND p.stock > 0 AND COALESCE(sold.recent, 0) = 0 "
+        "ORDER BY ukey(p.name), p.id");
     statement.bindAll({cutoff});
     std::vector<SlowMover> movers;
     while (statement.step()) {
         const double stock = realOf(statement.column(1));
         movers.emplace_back(SlowMover::Fields{
-            .name = statement.column(0).text(),
+            .name = statement.text(0),
             .stock = stock,
-            .unit = statement.column(2).text(),
+            .unit = statement.text(2),
             .stockValueMoney = Money::fromSql(statement.column(3)).multiply(stock),
             .lastSold = Period::parseSql(statement.column(4)),
         });

@@ -1,12 +1,16 @@
 #include "data/repositories/reports/reports_repository.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/money/money.h"
 #include "core/sql/sql_value.h"
+#include "data/db/name_sort_keys.h"
+#include "data/db/read_transaction.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_statement.h"
 #include "data/repositories/shared/summed_kopecks.h"
@@ -29,6 +33,14 @@ const char* abcClassAfter(double cumulativeShare) {
 }
 
 double realOf(const SqlValue& value) { return value.toDouble().value_or(0.0); }
+
+// Whether a comes before b in the order SQLite's MAX uses: numbers by value before text, text by
+// its bytes. Neither is NULL.
+bool sqlOrderBefore(const SqlValue& a, const SqlValue& b) {
+    if (a.isNumber() && b.isNumber()) return *a.toDouble() < *b.toDouble();
+    if (a.isNumber() != b.isNumber()) return a.isNumber();
+    return a.textRef() < b.textRef();
+}
 
 }  // namespace
 
@@ -100,30 +112,63 @@ ReportSummary ReportsRepository::reportSummary(Instant from, Instant to) {
 
 std::vector<SlowMover> ReportsRepository::slowMovers() {
     const std::string cutoff = Period::formatForSql(clock_.now() - kSlowMoverWindow);
-    // One grouped pass over every sale line gives each product's last sale and what it sold in
-    // the window (returned sales count as sold); the kept products are ordered by their collation
-    // keys, computed once each, rather than by comparing names through the collation.
-    SqliteStatement statement = _db().prepare(
-        "SELECT p.name, p.stock, p.unit, p.avg_cost_minor, sold.last_sold "
-        "FROM products p LEFT JOIN ("
-        "  SELECT si.product_id AS product_id, MAX(s.created_at) AS last_sold, "
-        "    TOTAL(CASE WHEN s.created_at >= ?1 THEN si.qty END) AS recent "
-        "  FROM sale_items si CROSS JOIN sales s ON s.id = si.sale_id "
-        "  WHERE si.product_id IS NOT NULL GROUP BY si.product_id) sold ON sold.product_id = p.id "
-        "WHERE p.archived = 0 AND p.stock > 0 AND COALESCE(sold.recent, 0) = 0 "
-        "ORDER BY ukey(p.name), p.id");
-    statement.bindAll({cutoff});
-    std::vector<SlowMover> movers;
-    while (statement.step()) {
-        const double stock = realOf(statement.column(1));
-        movers.emplace_back(SlowMover::Fields{
-            .name = statement.text(0),
-            .stock = stock,
-            .unit = statement.text(2),
-            .stockValueMoney = Money::fromSql(statement.column(3)).multiply(stock),
-            .lastSold = Period::parseSql(statement.column(4)),
-        });
+    SqliteConnection& db = _db();
+    const ReadTransaction read(db);
+
+    // Every sale line once, in the table's own order, summed per product here: grouping a million
+    // lines in SQL sorts them all, and walking the product index fetches each line apart. A product
+    // keeps its last sale ever and what it sold since the cut-off (returned sales count as sold).
+    struct Sold {
+        SqlValue last;
+        double recent = 0;
+    };
+    std::unordered_map<std::int64_t, Sold> sold;
+    SqliteStatement lines = db.prepare(
+        "SELECT si.product_id, si.qty, s.created_at, s.created_at >= ? "
+        "FROM sale_items si NOT INDEXED CROSS JOIN sales s ON s.id = si.sale_id WHERE si.product_id IS NOT NULL");
+    lines.bindAll({cutoff});
+    while (lines.step()) {
+        const std::optional<std::int64_t> productId = lines.column(0).toInt();
+        if (!productId) continue;
+        Sold& product = sold[*productId];
+        if (lines.column(3).toInt() == 1) product.recent += realOf(lines.column(1));
+        if (!lines.isNull(2)) {
+            SqlValue at = lines.column(2);
+            if (product.last.isNull() || sqlOrderBefore(product.last, at)) product.last = std::move(at);
+        }
     }
+
+    struct Kept {
+        std::string key;
+        std::int64_t id;
+        SlowMover mover;
+    };
+    std::vector<Kept> kept;
+    SqliteStatement products =
+        db.prepare("SELECT id, name, stock, unit, avg_cost_minor FROM products WHERE archived = 0 AND stock > 0");
+    while (products.step()) {
+        const std::int64_t id = products.column(0).integer();
+        const auto found = sold.find(id);
+        if (found != sold.end() && found->second.recent != 0) continue;
+        const double stock = realOf(products.column(2));
+        kept.push_back({{},
+                        id,
+                        SlowMover(SlowMover::Fields{
+                            .name = products.text(1),
+                            .stock = stock,
+                            .unit = products.text(3),
+                            .stockValueMoney = Money::fromSql(products.column(4)).multiply(stock),
+                            .lastSold = found == sold.end() ? std::nullopt : Period::parseSql(found->second.last),
+                        })});
+    }
+    // By name in the collation's order, equal names by id; each key is made once.
+    const NameSortKeys keys;
+    for (Kept& k : kept) k.key = keys.of(k.mover.name());
+    std::sort(kept.begin(), kept.end(),
+              [](const Kept& a, const Kept& b) { return a.key != b.key ? a.key < b.key : a.id < b.id; });
+    std::vector<SlowMover> movers;
+    movers.reserve(kept.size());
+    for (Kept& k : kept) movers.push_back(std::move(k.mover));
     return movers;
 }
 

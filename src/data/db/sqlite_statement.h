@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/sql/sql_row.h"
@@ -38,6 +40,8 @@ public:
     bool isNull(int index) const;
     // The cell as column(index).text() gives it.
     std::string text(int index) const;
+    // A text cell's bytes, valid until the next step or reset; nothing for any other cell.
+    std::optional<std::string_view> textView(int index) const;
     // The current row with every column under its name.
     SqlRow row() const;
 

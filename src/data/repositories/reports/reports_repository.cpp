@@ -34,14 +34,6 @@ const char* abcClassAfter(double cumulativeShare) {
 
 double realOf(const SqlValue& value) { return value.toDouble().value_or(0.0); }
 
-// Whether a comes before b in the order SQLite's MAX uses: numbers by value before text, text by
-// its bytes. Neither is NULL.
-bool sqlOrderBefore(const SqlValue& a, const SqlValue& b) {
-    if (a.isNumber() && b.isNumber()) return *a.toDouble() < *b.toDouble();
-    if (a.isNumber() != b.isNumber()) return a.isNumber();
-    return a.textRef() < b.textRef();
-}
-
 }  // namespace
 
 ReportsRepository::ReportsRepository(DatabaseService& database, CostingService& costing)
@@ -118,9 +110,12 @@ std::vector<SlowMover> ReportsRepository::slowMovers() {
     // Every sale line once, in the table's own order, summed per product here: grouping a million
     // lines in SQL sorts them all, and walking the product index fetches each line apart. A product
     // keeps its last sale ever and what it sold since the cut-off (returned sales count as sold).
+    // MAX puts any text after any number, so the latest of each kind is kept apart.
     struct Sold {
-        SqlValue last;
+        std::optional<std::string> lastText;
+        std::optional<double> lastNumber;
         double recent = 0;
+        SqlValue last() const { return lastText ? SqlValue(*lastText) : SqlValue(lastNumber); }
     };
     std::unordered_map<std::int64_t, Sold> sold;
     SqliteStatement lines = db.prepare(
@@ -132,9 +127,15 @@ std::vector<SlowMover> ReportsRepository::slowMovers() {
         if (!productId) continue;
         Sold& product = sold[*productId];
         if (lines.column(3).toInt() == 1) product.recent += realOf(lines.column(1));
-        if (!lines.isNull(2)) {
-            SqlValue at = lines.column(2);
-            if (product.last.isNull() || sqlOrderBefore(product.last, at)) product.last = std::move(at);
+        // Compared where it lies and copied only when later: nearly every time is text.
+        if (const std::optional<std::string_view> at = lines.textView(2)) {
+            if (!product.lastText) {
+                product.lastText.emplace(*at);
+            } else if (*product.lastText < *at) {
+                product.lastText->assign(*at);
+            }
+        } else if (const std::optional<double> number = lines.column(2).toDouble(); number && !lines.isNull(2)) {
+            if (!product.lastNumber || *product.lastNumber < *number) product.lastNumber = number;
         }
     }
 
@@ -158,7 +159,7 @@ std::vector<SlowMover> ReportsRepository::slowMovers() {
                             .stock = stock,
                             .unit = products.text(3),
                             .stockValueMoney = Money::fromSql(products.column(4)).multiply(stock),
-                            .lastSold = found == sold.end() ? std::nullopt : Period::parseSql(found->second.last),
+                            .lastSold = found == sold.end() ? std::nullopt : Period::parseSql(found->second.last()),
                         })});
     }
     // By name in the collation's order, equal names by id; each key is made once.

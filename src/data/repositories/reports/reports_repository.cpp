@@ -115,7 +115,9 @@ std::vector<SlowMover> ReportsRepository::slowMovers() {
         std::optional<std::string> lastText;
         std::optional<double> lastNumber;
         double recent = 0;
-        SqlValue last() const { return lastText ? SqlValue(*lastText) : SqlValue(lastNumber); }
+        std::optional<Instant> lastSold() const {
+            return lastText ? Period::parseSql(*lastText) : Period::parseSql(SqlValue(lastNumber));
+        }
     };
     std::unordered_map<std::int64_t, Sold> sold;
     SqliteStatement lines = db.prepare(
@@ -159,7 +161,7 @@ std::vector<SlowMover> ReportsRepository::slowMovers() {
                             .stock = stock,
                             .unit = products.text(3),
                             .stockValueMoney = Money::fromSql(products.column(4)).multiply(stock),
-                            .lastSold = found == sold.end() ? std::nullopt : Period::parseSql(found->second.last()),
+                            .lastSold = found == sold.end() ? std::nullopt : found->second.lastSold(),
                         })});
     }
     // By name in the collation's order, equal names by id; each key is made once.

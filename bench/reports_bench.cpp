@@ -9,20 +9,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bound_report.h"
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/expenses/expenses_repository.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/products/products_repository.h"
 #include "data/repositories/reports/control_report_repository.h"
 #include "data/repositories/reports/reports_repository.h"
+#include "data/repositories/sales/sales_repository.h"
 #include "data/services/database/database_service.h"
+#include "listing_order.h"
 #include "reports_shop.h"
 
 namespace kavro::bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // June 2025 (31 days with 1 July) and the whole of 2025, as UTC days.
 constexpr Instant kJune1 = 1748736000;
@@ -89,24 +91,73 @@ Queries summaryQueries(const Period& period) {
     return queries;
 }
 
-// Runs the operation and the bound one after the other, each timed, and prints their ratio.
-void interleaved(benchmark::State& state, const std::function<void()>& operation, BareQueries& bound, double target) {
+// Runs the operation and the bound one after the other, each timed, and prints both with their ratio.
+void interleaved(benchmark::State& state, const std::string& name, const std::function<void()>& operation,
+                 const std::function<void()>& bound, double target) {
     double operationMs = 0;
     double boundMs = 0;
     for (auto _ : state) {
         auto start = Clock::now();
         operation();
-        operationMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        operationMs += millisecondsSince(start);
         start = Clock::now();
-        bound.run();
-        boundMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        bound();
+        boundMs += millisecondsSince(start);
     }
     const double runs = static_cast<double>(state.iterations());
-    state.counters["operation_ms"] = operationMs / runs;
-    state.counters["bound_ms"] = boundMs / runs;
-    state.counters["ratio"] = operationMs / boundMs;
-    state.SetLabel("ratio to bare SQL " + std::to_string(operationMs / boundMs) +
-                   (target > 0 ? " (target " + std::to_string(target) + ")" : std::string()));
+    reportAgainstBound(state, name, operationMs / runs, "bound", boundMs / runs, target);
+}
+
+void interleaved(benchmark::State& state, const std::string& name, const std::function<void()>& operation,
+                 BareQueries& bound, double target) {
+    interleaved(
+        state, name, operation, [&] { bound.run(); }, target);
+}
+
+// The rows of one statement prepared once, each read by position into a plain struct and kept:
+// the least a list of records costs.
+template <typename Row>
+class PlainRows {
+public:
+    using Read = std::function<Row(const SqliteStatement&)>;
+    PlainRows(SqliteConnection& db, const std::string& sql, std::vector<SqlValue> params, Read read)
+        : statement_(db.prepare(sql)), params_(std::move(params)), read_(std::move(read)) {}
+    std::vector<Row> run() {
+        statement_.bindAll(params_);
+        std::vector<Row> rows;
+        while (statement_.step()) rows.push_back(read_(statement_));
+        statement_.reset();
+        return rows;
+    }
+
+private:
+    SqliteStatement statement_;
+    std::vector<SqlValue> params_;
+    Read read_;
+};
+
+std::int64_t integerAt(const SqliteStatement& row, int column) { return row.column(column).toInt().value_or(0); }
+double realAt(const SqliteStatement& row, int column) { return row.column(column).toDouble().value_or(0.0); }
+
+struct PlainProduct {
+    std::int64_t id;
+    std::string name, barcode, sku, category, unit;
+    std::int64_t price, cost;
+    double stock, minStock;
+    std::int64_t archived, wholesalePrice, minPrice;
+    double maxStock;
+    std::string manufacturer, country, storagePlace;
+};
+
+// Every active product in listing order: the search index's order joined to the products.
+PlainRows<PlainProduct> activeProducts(SqliteConnection& db) {
+    return PlainRows<PlainProduct>(
+        db, std::string("SELECT ") + kProductRowColumns + kListingInOrder, {0, -1, 0}, [](const SqliteStatement& r) {
+            return PlainProduct{integerAt(r, 0),  r.text(1),        r.text(2),        r.text(3),     r.text(4),
+                                r.text(5),        integerAt(r, 6),  integerAt(r, 7),  realAt(r, 8),  realAt(r, 9),
+                                integerAt(r, 10), integerAt(r, 11), integerAt(r, 12), realAt(r, 13), r.text(14),
+                                r.text(15),       r.text(16)};
+        });
 }
 
 void BM_ReportSummaryOver31Days(benchmark::State& state) {
@@ -114,56 +165,197 @@ void BM_ReportSummaryOver31Days(benchmark::State& state) {
     AppClock::FixedNow now(ReportsShop::kNow);
     BareQueries bound(shop.database().db(), summaryQueries(Period::days(kJune1, kJuly1)));
     interleaved(
-        state, [&] { benchmark::DoNotOptimize(shop.repository().reports().reportSummary(kJune1, kJuly1)); }, bound,
-        1.5);
+        state, "reportSummary",
+        [&] { benchmark::DoNotOptimize(shop.repository().reports().reportSummary(kJune1, kJuly1)); }, bound, 1.5);
 }
 BENCHMARK(BM_ReportSummaryOver31Days)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+struct PlainDocument {
+    std::int64_t id;
+    std::string type, createdAt, supplier, note;
+    std::int64_t lines;
+    double quantity;
+    std::int64_t total;
+    std::string status;
+};
+struct PlainEmployee {
+    std::string name;
+    std::int64_t sales, revenue, profit;
+};
+struct PlainCash {
+    std::string createdAt, type;
+    std::int64_t amount;
+    std::string note, employee;
+};
+struct PlainMovement {
+    std::string createdAt, product, type;
+    double quantity;
+    std::string reason;
+};
+
+// The control report's rows read into plain structs, the times left as stored: its lists by the
+// statements that give them, the summary's aggregates, and the active products in listing order,
+// all in one read transaction.
+class PlainControlReport {
+public:
+    PlainControlReport(SqliteConnection& db, const Period& period)
+        : db_(db),
+          summary_(db, summaryQueries(period)),
+          products_(activeProducts(db)),
+          documents_(db,
+                     "SELECT d.id, d.type, d.created_at, sup.name, d.note, "
+                     "(SELECT COUNT(*) FROM document_items di WHERE di.document_id = d.id), "
+                     "(SELECT TOTAL(ABS(di.qty)) FROM document_items di WHERE di.document_id = d.id), d.total_minor, "
+                     "d.status FROM documents d LEFT JOIN suppliers sup ON sup.id = d.supplier_id "
+                     "WHERE d.created_at >= ? AND d.created_at < ? ORDER BY d.created_at DESC, d.id DESC",
+                     bounds(period),
+                     [](const SqliteStatement& r) {
+                         return PlainDocument{integerAt(r, 0), r.text(1),    r.text(2),       r.text(3), r.text(4),
+                                              integerAt(r, 5), realAt(r, 6), integerAt(r, 7), r.text(8)};
+                     }),
+          employees_(db,
+                     "SELECT e.name, COUNT(*), SUM(s.total_minor) AS revenue, SUM(s.total_minor - s.cost_total_minor) "
+                     "FROM sales s JOIN employees e ON e.id = s.employee_id "
+                     "WHERE s.created_at >= ? AND s.created_at < ? AND s.returned_at IS NULL "
+                     "GROUP BY e.id, e.name ORDER BY revenue DESC, e.name",
+                     bounds(period),
+                     [](const SqliteStatement& r) {
+                         return PlainEmployee{r.text(0), integerAt(r, 1), integerAt(r, 2), integerAt(r, 3)};
+                     }),
+          cash_(db,
+                "SELECT c.created_at, c.type, c.amount_minor, c.note, e.name "
+                "FROM cash_movements c LEFT JOIN employees e ON e.id = c.employee_id "
+                "WHERE c.created_at >= ? AND c.created_at < ? ORDER BY c.created_at DESC, c.id DESC",
+                bounds(period),
+                [](const SqliteStatement& r) {
+                    return PlainCash{r.text(0), r.text(1), integerAt(r, 2), r.text(3), r.text(4)};
+                }),
+          movements_(
+              db,
+              "SELECT m.created_at, COALESCE(p.name, NULLIF(m.product_name, ''), 'Товар удалён'), m.type, m.qty, "
+              "m.reason FROM stock_movements m LEFT JOIN products p ON p.id = m.product_id "
+              "WHERE m.created_at >= ? AND m.created_at < ? ORDER BY m.created_at DESC, m.id DESC",
+              bounds(period), [](const SqliteStatement& r) {
+                  return PlainMovement{r.text(0), r.text(1), r.text(2), realAt(r, 3), r.text(4)};
+              }) {}
+
+    void run() {
+        db_.exec("BEGIN");
+        benchmark::DoNotOptimize(products_.run());
+        benchmark::DoNotOptimize(documents_.run());
+        benchmark::DoNotOptimize(employees_.run());
+        benchmark::DoNotOptimize(cash_.run());
+        benchmark::DoNotOptimize(movements_.run());
+        summary_.run();
+        db_.exec("COMMIT");
+    }
+
+private:
+    static std::vector<SqlValue> bounds(const Period& period) { return {period.sqlStart(), period.sqlEnd()}; }
+
+    SqliteConnection& db_;
+    BareQueries summary_;
+    PlainRows<PlainProduct> products_;
+    PlainRows<PlainDocument> documents_;
+    PlainRows<PlainEmployee> employees_;
+    PlainRows<PlainCash> cash_;
+    PlainRows<PlainMovement> movements_;
+};
 
 void BM_ControlReportOver31Days(benchmark::State& state) {
     ReportsShop& shop = ReportsShop::shared();
     AppClock::FixedNow now(ReportsShop::kNow);
-    const Period period = Period::days(kJune1, kJuly1);
-    const std::vector<SqlValue> bounds{period.sqlStart(), period.sqlEnd()};
-    Queries queries = summaryQueries(period);
-    queries.insert(
-        queries.end(),
-        {
-            {"SELECT COUNT(*), TOTAL(ABS(di.qty)), MAX(sup.name), MAX(d.note), TOTAL(d.total_minor) FROM documents d "
-             "LEFT JOIN suppliers sup ON sup.id = d.supplier_id LEFT JOIN document_items di ON di.document_id = d.id "
-             "WHERE d.created_at >= ? AND d.created_at < ?",
-             bounds},
-            {"SELECT e.name, COUNT(*), SUM(s.total_minor), SUM(s.total_minor - s.cost_total_minor) FROM sales s "
-             "JOIN employees e ON e.id = s.employee_id WHERE s.created_at >= ? AND s.created_at < ? "
-             "AND s.returned_at IS NULL GROUP BY e.id",
-             bounds},
-            {"SELECT COUNT(*), SUM(c.amount_minor), MAX(c.type), MAX(c.note), MAX(c.created_at), MAX(e.name) "
-             "FROM cash_movements c LEFT JOIN employees e ON e.id = c.employee_id "
-             "WHERE c.created_at >= ? AND c.created_at < ?",
-             bounds},
-            {"SELECT COUNT(*), TOTAL(m.qty), MAX(m.type), MAX(m.reason), MAX(m.created_at), MAX(p.name) "
-             "FROM stock_movements m LEFT JOIN products p ON p.id = m.product_id "
-             "WHERE m.created_at >= ? AND m.created_at < ?",
-             bounds},
-            {"SELECT COUNT(*), MAX(name), TOTAL(stock) FROM products WHERE archived = 0", {}},
-        });
-    BareQueries bound(shop.database().db(), queries);
+    // The first report attaches the search index the bound reads.
+    benchmark::DoNotOptimize(shop.repository().controlReports().controlReport(kJune1, kJuly1));
+    PlainControlReport bound(shop.database().db(), Period::days(kJune1, kJuly1));
     interleaved(
-        state, [&] { benchmark::DoNotOptimize(shop.repository().controlReports().controlReport(kJune1, kJuly1)); },
-        bound, 1.5);
+        state, "controlReport",
+        [&] { benchmark::DoNotOptimize(shop.repository().controlReports().controlReport(kJune1, kJuly1)); },
+        [&] { bound.run(); }, 1.3);
 }
 BENCHMARK(BM_ControlReportOver31Days)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_SlowMoversOver10000Products(benchmark::State& state) {
+void BM_ListAllActiveProducts(benchmark::State& state) {
+    ReportsShop& shop = ReportsShop::shared();
+    benchmark::DoNotOptimize(shop.repository().products().listProducts());
+    PlainRows<PlainProduct> bound = activeProducts(shop.database().db());
+    interleaved(
+        state, "listProducts", [&] { benchmark::DoNotOptimize(shop.repository().products().listProducts()); },
+        [&] { benchmark::DoNotOptimize(bound.run()); }, 1.3);
+}
+BENCHMARK(BM_ListAllActiveProducts)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+struct PlainSale {
+    std::int64_t id, total, cost;
+    std::string paymentMethod;
+    std::int64_t changeDue;
+    std::string createdAt, returnedAt;
+};
+
+void BM_ListSalesOver31Days(benchmark::State& state) {
     ReportsShop& shop = ReportsShop::shared();
     AppClock::FixedNow now(ReportsShop::kNow);
-    BareQueries bound(shop.database().db(),
-                      {{"SELECT si.product_id, TOTAL(si.qty) FROM sales s CROSS JOIN sale_items si "
-                        "ON si.sale_id = s.id WHERE s.created_at >= ? GROUP BY si.product_id",
-                        {Period::formatForSql(ReportsShop::kNow - 60 * 86400)}}});
+    const Period period = Period::days(kJune1, kJuly1);
+    PlainRows<PlainSale> bound(
+        shop.database().db(),
+        "SELECT id, total_minor, cost_total_minor, payment_method, change_due_minor, created_at, returned_at "
+        "FROM sales WHERE created_at >= ? AND created_at < ? ORDER BY id DESC",
+        {period.sqlStart(), period.sqlEnd()}, [](const SqliteStatement& r) {
+            return PlainSale{integerAt(r, 0), integerAt(r, 1), integerAt(r, 2), r.text(3),
+                             integerAt(r, 4), r.text(5),       r.text(6)};
+        });
     interleaved(
-        state, [&] { benchmark::DoNotOptimize(shop.repository().reports().slowMovers()); }, bound, 3.0);
+        state, "listSales", [&] { benchmark::DoNotOptimize(shop.repository().sales().listSales(kJune1, kJuly1)); },
+        [&] { benchmark::DoNotOptimize(bound.run()); }, 1.5);
 }
-BENCHMARK(BM_SlowMoversOver10000Products)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ListSalesOver31Days)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+struct PlainSaleLine {
+    std::int64_t productId;
+    double quantity;
+    std::string soldAt;
+};
+struct PlainStock {
+    std::int64_t id;
+    std::string name;
+    double stock;
+    std::string unit;
+    std::int64_t avgCost;
+};
+
+void BM_SlowMovers(benchmark::State& state) {
+    ReportsShop& shop = ReportsShop::shared();
+    AppClock::FixedNow now(ReportsShop::kNow);
+    SqliteConnection& db = shop.database().db();
+    // What any answer must read once: every sale line with its sale's time, and the active
+    // products in stock, each into a plain struct.
+    PlainRows<PlainSaleLine> lines(
+        db,
+        "SELECT si.product_id, si.qty, s.created_at FROM sale_items si NOT INDEXED CROSS JOIN sales s "
+        "ON s.id = si.sale_id WHERE si.product_id IS NOT NULL",
+        {}, [](const SqliteStatement& r) {
+            return PlainSaleLine{integerAt(r, 0), realAt(r, 1), r.text(2)};
+        });
+    PlainRows<PlainStock> products(
+        db, "SELECT id, name, stock, unit, avg_cost_minor FROM products WHERE archived = 0 AND stock > 0", {},
+        [](const SqliteStatement& r) {
+            return PlainStock{integerAt(r, 0), r.text(1), realAt(r, 2), r.text(3), integerAt(r, 4)};
+        });
+    interleaved(
+        state, "slowMovers", [&] { benchmark::DoNotOptimize(shop.repository().reports().slowMovers()); },
+        [&] {
+            db.exec("BEGIN");
+            benchmark::DoNotOptimize(lines.run());
+            benchmark::DoNotOptimize(products.run());
+            db.exec("COMMIT");
+        },
+        1.5);
+    const double operationMs = state.counters["slowMovers_ms"];
+    const double boundMs = state.counters["bound_ms"];
+    state.SetLabel(againstBound(state, "slowMovers", operationMs, "bound", boundMs, 1.5) + "; " +
+                   againstLimit(state, "slowMovers", operationMs, 500, "ms"));
+}
+BENCHMARK(BM_SlowMovers)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_TurnoverOf10000ProductsForJune(benchmark::State& state) {
     ReportsShop& shop = ReportsShop::shared();
@@ -176,8 +368,9 @@ void BM_TurnoverOf10000ProductsForJune(benchmark::State& state) {
                         "FROM stock_movements NOT INDEXED WHERE created_at < ? GROUP BY product_id",
                         {period.sqlStart(), period.sqlStart(), period.sqlStart(), period.sqlEnd()}}});
     interleaved(
-        state, [&] { benchmark::DoNotOptimize(shop.repository().reports().turnoverReport(kJune1, kJuly1 - 86400)); },
-        bound, 3.0);
+        state, "turnoverReport",
+        [&] { benchmark::DoNotOptimize(shop.repository().reports().turnoverReport(kJune1, kJuly1 - 86400)); }, bound,
+        3.0);
 }
 BENCHMARK(BM_TurnoverOf10000ProductsForJune)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -201,7 +394,8 @@ void BM_ProfitReportOverAYear(benchmark::State& state) {
                    });
     BareQueries bound(shop.database().db(), queries);
     interleaved(
-        state, [&] { benchmark::DoNotOptimize(shop.repository().expenses().profitReport(kJan1, kDec31)); }, bound, 0);
+        state, "profitReport",
+        [&] { benchmark::DoNotOptimize(shop.repository().expenses().profitReport(kJan1, kDec31)); }, bound, 0);
 }
 BENCHMARK(BM_ProfitReportOverAYear)->Unit(benchmark::kMillisecond)->Iterations(3);
 

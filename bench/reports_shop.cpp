@@ -16,11 +16,38 @@ namespace kavro::bench {
 namespace {
 
 // Bumped whenever the seed below changes, so an older cached file is built again.
-constexpr const char* kSeedVersion = "reports-seed-1";
+constexpr const char* kSeedVersion = "reports-seed-2";
 
-// A product for the n-th draw, spread over the ones that sell (1..9500) without a pattern a
-// query could exploit.
-constexpr const char* kDrawnProduct = "((n * 2654435761) % 9973 + n / 7) % 9500 + 1";
+// The largest prime below n.
+int primeBelow(int n) {
+    for (int candidate = n - 1;; --candidate) {
+        bool prime = candidate > 1;
+        for (int d = 2; prime && d * d <= candidate; ++d) prime = candidate % d != 0;
+        if (prime) return candidate;
+    }
+}
+
+// A product for the n-th draw, spread over the ones that sell (the first 95 %) without a pattern
+// a query could exploit.
+std::string drawnProduct(int products) {
+    return "((n * 2654435761) % " + std::to_string(primeBelow(products)) + " + n / 7) % " +
+           std::to_string(products / 100 * 95) + " + 1";
+}
+
+// The catalogue's size: KAVRO_BENCH_REPORT_PRODUCTS, 10 000 by default.
+int productCount() {
+    const char* text = std::getenv("KAVRO_BENCH_REPORT_PRODUCTS");
+    const int count = text ? std::atoi(text) : 0;
+    return count >= 100 ? count : ReportsShop::kDefaultProducts;
+}
+
+// Each catalogue size is a shop of its own, kept in a folder of its own.
+std::filesystem::path folderFor(int products) {
+    const std::string name = products == ReportsShop::kDefaultProducts
+                                 ? std::string("kavro-reports-bench")
+                                 : "kavro-reports-bench-" + std::to_string(products);
+    return std::filesystem::temp_directory_path() / name;
+}
 
 const char* const kSeed[] = {
     "INSERT INTO employees (name, pin, role) VALUES "
@@ -28,7 +55,7 @@ const char* const kSeed[] = {
     "('Кассир 4', 'bench-4', 'cashier'), ('Кассир 5', 'bench-5', 'cashier')",
     "INSERT INTO suppliers (name) VALUES ('Поставщик 1'), ('Поставщик 2'), ('Поставщик 3')",
 
-    "WITH RECURSIVE p(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM p WHERE n < 10000) "
+    "WITH RECURSIVE p(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM p WHERE n < :products) "
     "INSERT INTO products (id, name, unit, price_minor, cost_minor, avg_cost_minor, stock, min_stock, archived, "
     "created_at) "
     "SELECT n, 'Товар ' || n, 'шт', (n % 900 + 100) * 100, (n % 900 + 100) * 60, (n % 900 + 100) * 60, n % 50, "
@@ -48,11 +75,11 @@ const char* const kSeed[] = {
     "datetime(1735689600 + n * 94, 'unixepoch') FROM s",
 };
 
-std::string saleLinesSql() {
+std::string saleLinesSql(int products) {
     return std::string(
                "WITH RECURSIVE l(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM l WHERE n < 999999), "
                "d AS (SELECT n, ") +
-           kDrawnProduct +
+           drawnProduct(products) +
            " AS pid FROM l) "
            "INSERT INTO sale_items (sale_id, product_id, name, price_minor, cost_minor, qty) "
            "SELECT n / 3 + 1, pid, 'Товар ' || pid, (pid % 900 + 100) * 100, (pid % 900 + 100) * 60, n % 3 + 1 "
@@ -61,14 +88,16 @@ std::string saleLinesSql() {
 
 // Even rows are the sale lines (line n = k / 2, drawn as above) going out, odd rows receipts, write-offs and counts
 // coming in or out between them, all in time order.
-std::string movementsSql() {
+std::string movementsSql(int products) {
     return std::string(
                "WITH RECURSIVE m(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM m WHERE k < 1999999), "
                "h AS (SELECT k, k / 2 AS n FROM m), d AS (SELECT k, n, ") +
-           kDrawnProduct +
+           drawnProduct(products) +
            " AS pid FROM h) "
            "INSERT INTO stock_movements (product_id, product_name, type, qty, reason, ref_type, ref_id, created_at) "
-           "SELECT CASE WHEN k % 2 = 0 THEN pid ELSE (k * 7919) % 10000 + 1 END, 'Товар', "
+           "SELECT CASE WHEN k % 2 = 0 THEN pid ELSE (k * 7919) % " +
+           std::to_string(products) +
+           " + 1 END, 'Товар', "
            "CASE WHEN k % 2 = 0 THEN 'out' WHEN k % 20 = 1 THEN 'adjust' ELSE 'in' END, "
            "CASE WHEN k % 2 = 0 THEN -(n % 3 + 1) WHEN k % 20 = 1 THEN -1 ELSE 5 END, "
            "CASE WHEN k % 2 = 0 THEN 'Продажа' ELSE 'Поступление' END, "
@@ -95,7 +124,7 @@ const char* const kSeedRest[] = {
     "CASE WHEN n % 10 = 0 THEN NULL ELSE n % 3 + 1 END, '', datetime(1735689600 + n * 14400, 'unixepoch') FROM d",
     "WITH RECURSIVE i(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM i WHERE n < 10949) "
     "INSERT INTO document_items (document_id, product_id, name, qty, cost_minor) "
-    "SELECT n / 5 + 1, (n * 7919) % 10000 + 1, 'Товар', 5, 1000 FROM i",
+    "SELECT n / 5 + 1, (n * 7919) % :products + 1, 'Товар', 5, 1000 FROM i",
     "WITH RECURSIVE e(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM e WHERE n < 1000) "
     "INSERT INTO expenses (category_id, amount_minor, spent_at, payment_method, employee_id) "
     "SELECT n % 12 + 1, n * 500, datetime(1735689600 + n * 31536, 'unixepoch'), "
@@ -119,10 +148,10 @@ std::unique_ptr<DatabaseService> openWithHomeInside(const std::filesystem::path&
 
 }  // namespace
 
-ReportsShop::ReportsShop() : folder_(std::filesystem::temp_directory_path() / "kavro-reports-bench") {
+ReportsShop::ReportsShop() : products_(productCount()), folder_(folderFor(products_)) {
     std::filesystem::create_directories(folder_);
     database_ = openWithHomeInside(folder_);
-    if (database_->db().scalar("SELECT value FROM settings WHERE key = 'bench_seed'").text() != kSeedVersion) {
+    if (database_->db().scalar("SELECT value FROM settings WHERE key = 'bench_seed'").text() != seedVersion()) {
         database_.reset();
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
@@ -144,15 +173,23 @@ void ReportsShop::release() {
     database_.reset();
 }
 
+std::string ReportsShop::seedVersion() const { return std::string(kSeedVersion) + "-" + std::to_string(products_); }
+
 void ReportsShop::seed() {
     const auto start = std::chrono::steady_clock::now();
     SqliteConnection& db = database_->db();
     database_->transaction([&] {
-        for (const char* sql : kSeed) db.exec(sql);
-        db.exec(saleLinesSql());
-        db.exec(movementsSql());
-        for (const char* sql : kSeedRest) db.exec(sql);
-        db.execute("INSERT INTO settings (key, value) VALUES ('bench_seed', ?)", {kSeedVersion});
+        const std::string products = std::to_string(products_);
+        const auto sized = [&](std::string sql) {
+            for (std::size_t at = sql.find(":products"); at != std::string::npos; at = sql.find(":products"))
+                sql.replace(at, 9, products);
+            return sql;
+        };
+        for (const char* sql : kSeed) db.exec(sized(sql));
+        db.exec(saleLinesSql(products_));
+        db.exec(movementsSql(products_));
+        for (const char* sql : kSeedRest) db.exec(sized(sql));
+        db.execute("INSERT INTO settings (key, value) VALUES ('bench_seed', ?)", {seedVersion()});
     });
     std::fprintf(stderr, "seeded the reports shop in %.1f s\n",
                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

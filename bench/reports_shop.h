@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "core/time/period.h"
 
@@ -12,17 +13,18 @@ class KavroRepository;
 
 namespace kavro::bench {
 
-// Years of a busy shop for the report benchmarks: 10 000 products (those from 9 501 on never
-// sold, every 33rd archived), a year of 2025 with 1 000 000 sale lines on 333 334 receipts of
-// random products, 2 000 000 stock movements (one out per sale line, one receipt or other
-// movement between), the cash journal of the cash sales, documents with lines, expenses and
-// returns. Seeded with bulk SQL in one transaction and kept in the system's temporary folder
-// between runs, since it takes a while to build.
+// Years of a busy shop for the report benchmarks: 10 000 products by default, or as many as
+// KAVRO_BENCH_REPORT_PRODUCTS says (the last 5 % never sold, every 33rd archived), a year of
+// 2025 with 1 000 000 sale lines on 333 334 receipts of random products, 2 000 000 stock
+// movements (one out per sale line, one receipt or other movement between), the cash journal of
+// the cash sales, documents with lines, expenses and returns. Seeded with bulk SQL in one
+// transaction and kept in the system's temporary folder between runs (a folder per catalogue
+// size), since it takes a while to build.
 class ReportsShop {
 public:
     // "Now" of the benchmarks: 2026-01-01 00:00 UTC, just after the seeded year.
     static constexpr Instant kNow = 1767225600;
-    static constexpr int kProducts = 10'000;
+    static constexpr int kDefaultProducts = 10'000;
     static constexpr int kSaleLines = 1'000'000;
     static constexpr int kMovements = 2'000'000;
 
@@ -36,11 +38,14 @@ public:
     void release();
     // The home folder the database lives under, as start-up is given it.
     const std::filesystem::path& folder() const { return folder_; }
+    int products() const { return products_; }
 
 private:
     ReportsShop();
     void seed();
+    std::string seedVersion() const;
 
+    int products_;
     std::filesystem::path folder_;
     std::unique_ptr<DatabaseService> database_;
     std::unique_ptr<KavroRepository> repository_;

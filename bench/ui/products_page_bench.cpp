@@ -1,7 +1,8 @@
 // The goods page's listing at the model level in a shop of 100 000 products: opening the page
 // (the table model filled from what the inventory view model holds), typing a first search
 // letter (InventoryViewModel::setSearch and the model refilled) and switching to the archive.
-// Each is set against the repository query alone that the step needs, and against 100 ms.
+// Each is set against the least work that gives the same rows, interleaved with it, and
+// against 100 ms.
 
 #include <chrono>
 #include <string>
@@ -49,65 +50,65 @@ private:
     GoodsPage() { inventory.load(); }
 };
 
-// What the repository alone reads for a step: a first page of each listing the step needs.
-double repositoryMs(const std::string& search, bool both, int runs = 3) {
-    ProductsRepository& products = GoodsPage::instance().shop.repository().products();
-    constexpr int page = InventoryViewModel::firstPageSize;
-    const auto start = Clock::now();
-    for (int i = 0; i < runs; ++i) {
-        benchmark::DoNotOptimize(products.listProductsPage(false, search, 0, page).products.size());
-        if (both) benchmark::DoNotOptimize(products.listProductsPage(true, search, 0, page).products.size());
-    }
-    return millisecondsSince(start) / runs;
-}
-
 void report(benchmark::State& state, double stepMs, double boundMs) {
     state.counters["step_ms"] = stepMs;
-    state.counters["repository_ms"] = boundMs;
+    state.counters["bound_ms"] = boundMs;
     state.counters["ratio"] = stepMs / boundMs;
     state.counters["within_100ms"] = stepMs < kBudgetMs ? 1 : 0;
 }
 
-void BM_ProductsPageOpen(benchmark::State& state) {
+// Opening the page or switching to the archive reads nothing: the view model holds the first
+// page of each listing. The least work that gives the table its rows is taking a copy of them.
+void showHeldPage(benchmark::State& state, bool archived) {
     GoodsPage& page = GoodsPage::instance();
     page.inventory.setSearch("");
-    const auto start = Clock::now();
+    double stepMs = 0;
+    double boundMs = 0;
     for (auto _ : state) {
-        page.show(false);
+        auto start = Clock::now();
+        page.show(archived);
         benchmark::DoNotOptimize(page.model.rowCount());
+        stepMs += millisecondsSince(start);
+        start = Clock::now();
+        ProductPage copy = page.inventory.firstPage(archived);
+        benchmark::DoNotOptimize(copy.products.data());
+        boundMs += millisecondsSince(start);
     }
-    report(state, millisecondsSince(start) / static_cast<double>(state.iterations()), repositoryMs("", false));
+    const auto runs = static_cast<double>(state.iterations());
+    report(state, stepMs / runs, boundMs / runs);
 }
+
+void BM_ProductsPageOpen(benchmark::State& state) { showHeldPage(state, false); }
 BENCHMARK(BM_ProductsPageOpen)->Unit(benchmark::kMillisecond);
 
+// A first letter typed reads the first page of both listings for it; the bound is those two
+// reads through the repository alone, interleaved with the step.
 void BM_ProductsPageSearchLetter(benchmark::State& state) {
     GoodsPage& page = GoodsPage::instance();
-    double total = 0;
+    ProductsRepository& products = page.shop.repository().products();
+    constexpr int first = InventoryViewModel::firstPageSize;
+    double stepMs = 0;
+    double boundMs = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        auto start = Clock::now();
         page.inventory.setSearch("м");
         page.show(false);
         benchmark::DoNotOptimize(page.model.rowCount());
-        total += millisecondsSince(start);
+        stepMs += millisecondsSince(start);
+        start = Clock::now();
+        benchmark::DoNotOptimize(products.listProductsPage(false, "м", 0, first).products.size());
+        benchmark::DoNotOptimize(products.listProductsPage(true, "м", 0, first).products.size());
+        boundMs += millisecondsSince(start);
         state.PauseTiming();
         page.inventory.setSearch("");
         state.ResumeTiming();
     }
-    const double elapsed = total / static_cast<double>(state.iterations());
-    report(state, elapsed, repositoryMs("м", true));
+    const auto runs = static_cast<double>(state.iterations());
+    report(state, stepMs / runs, boundMs / runs);
 }
 BENCHMARK(BM_ProductsPageSearchLetter)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_ProductsPageToArchive(benchmark::State& state) {
-    GoodsPage& page = GoodsPage::instance();
-    page.inventory.setSearch("");
-    const auto start = Clock::now();
-    for (auto _ : state) {
-        page.show(true);
-        benchmark::DoNotOptimize(page.model.rowCount());
-    }
-    report(state, millisecondsSince(start) / static_cast<double>(state.iterations()), repositoryMs("", false));
-}
+void BM_ProductsPageToArchive(benchmark::State& state) { showHeldPage(state, true); }
 BENCHMARK(BM_ProductsPageToArchive)->Unit(benchmark::kMillisecond);
 
 }  // namespace

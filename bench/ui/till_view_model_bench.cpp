@@ -1,8 +1,8 @@
 // The till at the view-model level in a shop of 100 000 products: a scanned barcode's Enter until
 // the cart holds the line (PosViewModel::addByBarcode), against the bare barcode lookup; and the
 // goods grid going back to all goods after a line was added (ProductGridModel::setSearch with the
-// empty text, which the till does after every line), against reading that first page and the
-// catalogue count in raw SQL. Both are set against one frame (16 ms).
+// empty text, which the till does after every line), against reading that first page in the
+// catalogue's order and its count in raw SQL. Both are set against one frame (16 ms).
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "data/db/sqlite_statement.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database/database_service.h"
+#include "listing_order.h"
 #include "seeded_database.h"
 #include "ui/features/pos/product_grid_model.h"
 #include "ui/view_models/background_reads.h"
@@ -117,15 +118,18 @@ void BM_GridBackToAllGoods(benchmark::State& state) {
     ProductGridModel grid([&](const std::string& text, std::int64_t offset, int limit) {
         return till.pos().searchProductsPage(text, offset, limit);
     });
-    SqliteStatement page =
-        till.db().prepare("SELECT * FROM products WHERE archived = 0 ORDER BY ufold(name), id LIMIT ? OFFSET 0");
-    SqliteStatement count = till.db().prepare("SELECT COUNT(*) FROM products WHERE archived = 0");
+    // The least work giving the grid's rows and total: the first page in the catalogue's order and
+    // the count the index keeps, not a sort of every name.
+    grid.setSearch({});
+    SqliteStatement page = till.db().prepare(std::string("SELECT ") + kProductRowColumns + kListingInOrder);
+    SqliteStatement count = till.db().prepare(kListingCount);
     double refillMs = 0;
     double boundMs = 0;
     for (auto _ : state) {
         const auto boundStart = Clock::now();
-        page.bindAll({ProductGridModel::pageSize});
+        page.bindAll({0, ProductGridModel::pageSize, 0});
         readAll(page);
+        count.bindAll({0});
         readAll(count);
         boundMs += millisecondsSince(boundStart);
 

@@ -90,6 +90,20 @@ SqlValue SqliteStatement::column(int index) const {
     }
 }
 
+bool SqliteStatement::isNull(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_NULL; }
+
+std::string SqliteStatement::text(int index) const {
+    if (sqlite3_column_type(stmt_, index) != SQLITE_TEXT) return column(index).text();
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+    return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+}
+
+std::optional<std::string_view> SqliteStatement::textView(int index) const {
+    if (sqlite3_column_type(stmt_, index) != SQLITE_TEXT) return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+    return std::string_view(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+}
+
 SqlRow SqliteStatement::row() const {
     SqlRow r;
     const int n = columnCount();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/sql/sql_row.h"
@@ -33,6 +35,13 @@ public:
     int columnCount() const;
     std::string columnName(int index) const;
     SqlValue column(int index) const;
+    // Reading the current row by column position, for long lists: the same values as column(),
+    // without a SqlValue in between for a text cell.
+    bool isNull(int index) const;
+    // The cell as column(index).text() gives it.
+    std::string text(int index) const;
+    // A text cell's bytes, valid until the next step or reset; nothing for any other cell.
+    std::optional<std::string_view> textView(int index) const;
     // The current row with every column under its name.
     SqlRow row() const;
 

@@ -1,6 +1,8 @@
 #include "data/db/unicode_functions.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <sqlite3.h>
 #include <unicode/uchar.h>
@@ -104,16 +106,6 @@ int unocaseCollation(void*, int aBytes, const void* a, int bBytes, const void* b
     return x.caseCompare(y, U_FOLD_CASE_DEFAULT);
 }
 
-// ICU's Russian collation at secondary strength: letter case is ignored, "ё" sorts with "е"
-// (just after it where the rest of two names is the same) and Cyrillic comes before Latin.
-UCollator* openRussianCollator() {
-    UErrorCode status = U_ZERO_ERROR;
-    UCollator* collator = ucol_open("ru", &status);
-    if (U_FAILURE(status)) return nullptr;
-    ucol_setStrength(collator, UCOL_SECONDARY);
-    return collator;
-}
-
 int russianCollation(void* collator, int aBytes, const void* a, int bBytes, const void* b) {
     UErrorCode status = U_ZERO_ERROR;
     const UCollationResult result =
@@ -130,7 +122,26 @@ void ukeyFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     const auto* collator = static_cast<const UCollator*>(sqlite3_user_data(ctx));
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(text, sqlite3_value_bytes(argv[0])));
+    const std::string key =
+        sortKeyOf(collator, std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))));
+    sqlite3_result_blob(ctx, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+// ICU's Russian collation at secondary strength: letter case is ignored, "ё" sorts with "е"
+// (just after it where the rest of two names is the same) and Cyrillic comes before Latin.
+UCollator* openRussianCollator() {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open("ru", &status);
+    if (U_FAILURE(status)) return nullptr;
+    ucol_setStrength(collator, UCOL_SECONDARY);
+    return collator;
+}
+
+std::string sortKeyOf(const UCollator* collator, std::string_view text) {
+    const icu::UnicodeString s =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
     std::string key(static_cast<std::size_t>(s.length()) * 4 + 16, '\0');
     for (;;) {
         const int32_t needed =
@@ -138,14 +149,12 @@ void ukeyFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
                             static_cast<int32_t>(key.size()));
         if (needed <= static_cast<int32_t>(key.size())) {
             // The trailing zero byte is left out: it would only lengthen every key alike.
-            sqlite3_result_blob(ctx, key.data(), needed > 0 ? needed - 1 : 0, SQLITE_TRANSIENT);
-            return;
+            key.resize(needed > 0 ? static_cast<std::size_t>(needed - 1) : 0);
+            return key;
         }
         key.resize(static_cast<std::size_t>(needed));
     }
 }
-
-}  // namespace
 
 void registerUnicodeFunctions(sqlite3* db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;

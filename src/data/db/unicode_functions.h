@@ -1,6 +1,10 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 struct sqlite3;
+struct UCollator;
 
 namespace kavro {
 
@@ -18,5 +22,11 @@ namespace kavro {
 // The schema keeps SQLite's own collations so the file stays readable everywhere; queries that
 // search or order names ignoring case use these.
 void registerUnicodeFunctions(sqlite3* db);
+
+// The collator of RUNOCASE and ukey, a fresh one (close it with ucol_close); nullptr when ICU has
+// no Russian collation.
+UCollator* openRussianCollator();
+// What ukey gives for the UTF-8 text under that collator.
+std::string sortKeyOf(const UCollator* collator, std::string_view text);
 
 }  // namespace kavro

@@ -23,8 +23,9 @@ Money RowFields::money(std::string_view key) const {
     return Money::fromSql(minor.isNull() ? row_[key] : minor);
 }
 
-double RowFields::number(std::string_view key) const {
-    const SqlValue& value = row_[key];
+double RowFields::number(std::string_view key) const { return numberOf(row_[key]); }
+
+double RowFields::numberOf(const SqlValue& value) {
     if (value.isNumber()) return *value.toDouble();
     double parsed = 0;
     return parseDouble(trim(value.text()), parsed) ? parsed : 0.0;

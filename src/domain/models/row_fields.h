@@ -11,6 +11,7 @@
 namespace kavro {
 
 class SqlRow;
+class SqlValue;
 
 // Reads the cells of one query row by the rules every record's fromMap shares, so that rows of
 // older files (rouble columns, NULLs, text where a number belongs) read alike everywhere.
@@ -28,6 +29,8 @@ public:
     Money money(std::string_view key) const;
     // A number as a double; anything else is read as text and parsed, unreadable giving 0.
     double number(std::string_view key) const;
+    // The same rule for one cell, for a row read by column position.
+    static double numberOf(const SqlValue& value);
     // number truncated toward zero (clamped to the 64-bit range).
     std::int64_t wholeNumber(std::string_view key) const;
     // A 0/1 flag: true only when the number is 1.

@@ -14,11 +14,13 @@
 #include "core/text/typed_text.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
+#include "data/db/read_transaction.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_error.h"
 #include "data/repositories/shared/shared_steps.h"
 #include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
+#include "domain/models/row_fields.h"
 #include "domain/stock/typed_quantity.h"
 
 namespace kavro {
@@ -34,6 +36,30 @@ const char* const kDefaultUnit = "шт";
 const char* const kProductColumns =
     "products.id, products.name, products.barcode, products.sku, category, unit, price_minor, cost_minor, stock, "
     "min_stock, archived, wholesale_price_minor, min_price_minor, max_stock, manufacturer, country, storage_place";
+
+// A product from a row of kProductColumns, read by position by the rules of Product::fromMap.
+Product productAt(const SqliteStatement& row) {
+    const auto number = [&](int column) { return RowFields::numberOf(row.column(column)); };
+    return Product({
+        .id = row.column(0).integer(),
+        .name = row.text(1),
+        .barcode = row.text(2),
+        .sku = row.text(3),
+        .category = row.text(4),
+        .unit = row.isNull(5) ? std::string(kDefaultUnit) : row.text(5),
+        .priceMoney = Money::fromSql(row.column(6)),
+        .costMoney = Money::fromSql(row.column(7)),
+        .stock = number(8),
+        .minStock = number(9),
+        .archived = number(10) == 1.0,
+        .wholesalePriceMoney = Money::fromSql(row.column(11)),
+        .minPriceMoney = Money::fromSql(row.column(12)),
+        .maxStock = number(13),
+        .manufacturer = row.text(14),
+        .country = row.text(15),
+        .storagePlace = row.text(16),
+    });
+}
 
 // Builds each product as its row is stepped, so a long list is never held twice.
 std::vector<Product> productsOf(SqliteConnection& db, const std::string& sql, const std::vector<SqlValue>& params) {
@@ -140,41 +166,55 @@ ProductPage ProductsRepository::_listing(bool archived, const std::string& searc
     ProductPage page;
 
     if (index_.ensureCurrent()) {
-        std::optional<ProductSearchIndex::Hits> hits;
-        try {
-            hits = index_.find(archived, wanted, offset, limit, withTotal);
-        } catch (const SqliteError& error) {
-            // The index is only a cache: a file that fails to read is built again, and this
-            // listing comes from the table.
-            if (error.primaryCode() != SQLITE_BUSY && error.primaryCode() != SQLITE_LOCKED) index_.drop();
-        }
-        if (hits) {
-            page.total = hits->total;
-            page.products.reserve(hits->ids.size());
-            // Each candidate is checked against the product itself: the index only proposes.
-            CachedStatement row =
-                db.cached(std::string("SELECT ") + kProductColumns +
-                          " FROM products WHERE products.id = ?3 AND products.archived = ?1" + matches);
-            for (const std::int64_t id : hits->ids) {
-                row->bindAll({flag, wanted.pattern, id});
-                if (row->step()) {
-                    page.products.push_back(Product::fromMap(row->row()));
-                } else {
-                    index_.recheck(id);
-                }
-                row->reset();
+        // After the index is in step (which may attach or write its file): the page and its rows
+        // are then read as one snapshot, with one lock for the whole list.
+        bool broken = false;
+        {
+            const ReadTransaction read(db);
+            std::optional<ProductSearchIndex::Hits> hits;
+            try {
+                hits = index_.find(archived, wanted, offset, limit, withTotal);
+            } catch (const SqliteError& error) {
+                // The index is only a cache: a file that fails to read is built again, and this
+                // listing comes from the table.
+                broken = error.primaryCode() != SQLITE_BUSY && error.primaryCode() != SQLITE_LOCKED;
             }
-            return page;
+            if (hits) {
+                page.total = hits->total;
+                page.products.reserve(hits->ids.size());
+                // Each candidate is checked against the product itself: the index only proposes.
+                CachedStatement row =
+                    db.cached(std::string("SELECT ") + kProductColumns +
+                              " FROM products WHERE products.id = ?3 AND products.archived = ?1" + matches);
+                const SqlValue pattern(wanted.pattern);
+                for (const std::int64_t id : hits->ids) {
+                    row->bind(1, flag);
+                    row->bind(2, pattern);
+                    row->bind(3, id);
+                    if (row->step()) {
+                        page.products.push_back(productAt(*row));
+                    } else {
+                        index_.recheck(id);
+                    }
+                    row->reset();
+                }
+                return page;
+            }
         }
+        // Dropped outside the read: the file is detached, which no open transaction allows.
+        if (broken) index_.drop();
     }
 
     // Without the index: folding every name and sorting them all, far slower on a big catalogue.
     const std::string from = " FROM products WHERE products.archived = ?1" + matches;
-    page.products = productsOf(db,
-                               std::string("SELECT ") + kProductColumns + from +
-                                   " ORDER BY products.name COLLATE RUNOCASE, products.id LIMIT ?3 OFFSET ?4",
-                               {flag, wanted.pattern, limit, offset});
+    {
+        CachedStatement rows = db.cached(std::string("SELECT ") + kProductColumns + from +
+                                         " ORDER BY products.name COLLATE RUNOCASE, products.id LIMIT ?3 OFFSET ?4");
+        rows->bindAll({flag, wanted.pattern, limit, offset});
+        while (rows->step()) page.products.push_back(productAt(*rows));
+    }
     if (withTotal) {
+        // Without a text the count names no pattern, and a value bound to no parameter is refused.
         page.total = db.scalar("SELECT COUNT(*)" + from,
                                text.empty() ? std::vector<SqlValue>{flag} : std::vector<SqlValue>{flag, wanted.pattern})
                          .integer();

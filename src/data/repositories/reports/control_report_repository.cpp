@@ -7,6 +7,7 @@
 #include "core/money/money.h"
 #include "core/sql/sql_value.h"
 #include "core/time/app_clock.h"
+#include "data/db/read_transaction.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_statement.h"
 #include "data/repositories/products/products_repository.h"
@@ -45,15 +46,20 @@ SqliteConnection& ControlReportRepository::_db() { return database_.db(); }
 
 ControlReport ControlReportRepository::controlReport(Instant from, Instant to) {
     const Period period = Period::days(from, to);
+    // The product list first: bringing its search index in step may attach or write the index
+    // file, which cannot happen inside the read transaction the rest shares.
+    std::vector<Product> products = products_.listProducts();
+    const ReadTransaction read(_db());
     std::vector<DocumentReportRow> documents = _documents(period);
     std::vector<EmployeePerformance> employees = _employees(period);
     std::vector<CashMovementReportRow> cash = _cashMovements(period);
     std::vector<StockMovementReportRow> stock = _stockMovements(period);
+    ReportSummary summary = reports_.reportSummary(from, to);
     return ControlReport({
         .from = from,
         .to = to,
-        .summary = reports_.reportSummary(from, to),
-        .products = products_.listProducts(),
+        .summary = std::move(summary),
+        .products = std::move(products),
         .documents = std::move(documents),
         .employees = std::move(employees),
         .cashMovements = std::move(cash),
@@ -74,10 +80,10 @@ std::vector<DocumentReportRow> ControlReportRepository::_documents(const Period&
             period, [&](const SqliteStatement& row) {
                 rows.emplace_back(DocumentReportRow::Fields{
                     .id = row.column(0).toInt().value_or(0),
-                    .type = row.column(1).text(),
+                    .type = row.text(1),
                     .createdAt = dateTimeOf(row.column(2), now),
-                    .supplier = row.column(3).text(),
-                    .note = row.column(4).text(),
+                    .supplier = row.text(3),
+                    .note = row.text(4),
                     .lines = row.column(5).toInt().value_or(0),
                     .quantity = realOf(row.column(6)),
                     .totalMoney = Money::fromSql(row.column(7)),
@@ -96,7 +102,7 @@ std::vector<EmployeePerformance> ControlReportRepository::_employees(const Perio
             "GROUP BY e.id, e.name ORDER BY revenue DESC, e.name",
             period, [&](const SqliteStatement& row) {
                 rows.emplace_back(EmployeePerformance::Fields{
-                    .name = row.column(0).text(),
+                    .name = row.text(0),
                     .salesCount = row.column(1).toInt().value_or(0),
                     .revenueMoney = summedKopecks(row.column(2)),
                     .profitMoney = summedKopecks(row.column(3)),
@@ -115,10 +121,10 @@ std::vector<CashMovementReportRow> ControlReportRepository::_cashMovements(const
             period, [&](const SqliteStatement& row) {
                 rows.emplace_back(CashMovementReportRow::Fields{
                     .createdAt = dateTimeOf(row.column(0), now),
-                    .type = row.column(1).text(),
+                    .type = row.text(1),
                     .amountMoney = Money::fromSql(row.column(2)),
-                    .note = row.column(3).text(),
-                    .employee = row.column(4).text(),
+                    .note = row.text(3),
+                    .employee = row.text(4),
                 });
             });
     return rows;
@@ -135,13 +141,12 @@ std::vector<StockMovementReportRow> ControlReportRepository::_stockMovements(con
             "WHERE m.created_at >= ? AND m.created_at < ? ORDER BY m.created_at DESC, m.id DESC",
             period, [&](const SqliteStatement& row) {
                 // The product's name now; for a deleted product the name the movement kept.
-                const SqlValue product = row.column(1);
                 rows.emplace_back(StockMovementReportRow::Fields{
                     .createdAt = dateTimeOf(row.column(0), now),
-                    .product = product.isNull() ? std::string("Товар удалён") : product.text(),
-                    .type = row.column(2).text(),
+                    .product = row.isNull(1) ? std::string("Товар удалён") : row.text(1),
+                    .type = row.text(2),
                     .quantity = realOf(row.column(3)),
-                    .reason = row.column(4).text(),
+                    .reason = row.text(4),
                 });
             });
     return rows;

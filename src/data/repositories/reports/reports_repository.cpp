@@ -1,12 +1,16 @@
 #include "data/repositories/reports/reports_repository.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/money/money.h"
 #include "core/sql/sql_value.h"
+#include "data/db/name_sort_keys.h"
+#include "data/db/read_transaction.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_statement.h"
 #include "data/repositories/shared/summed_kopecks.h"
@@ -100,31 +104,74 @@ ReportSummary ReportsRepository::reportSummary(Instant from, Instant to) {
 
 std::vector<SlowMover> ReportsRepository::slowMovers() {
     const std::string cutoff = Period::formatForSql(clock_.now() - kSlowMoverWindow);
-    // What sold in the window is one grouped pass over the window's sales; the last sale ever is
-    // looked up only for the products that are kept. Returned sales count as sold.
-    SqliteStatement statement = _db().prepare(
-        "WITH sold AS ("
-        "  SELECT si.product_id AS product_id, TOTAL(si.qty) AS qty "
-        "  FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id "
-        "  WHERE s.created_at >= ? AND si.product_id IS NOT NULL GROUP BY si.product_id) "
-        "SELECT p.name, p.stock, p.unit, p.avg_cost_minor, "
-        "  (SELECT MAX(s.created_at) FROM sale_items si JOIN sales s ON s.id = si.sale_id "
-        "   WHERE si.product_id = p.id) AS last_sold "
-        "FROM products p LEFT JOIN sold ON sold.product_id = p.id "
-        "WHERE p.archived = 0 AND p.stock > 0 AND COALESCE(sold.qty, 0) = 0 "
-        "ORDER BY p.name COLLATE RUNOCASE, p.id");
-    statement.bindAll({cutoff});
-    std::vector<SlowMover> movers;
-    while (statement.step()) {
-        const double stock = realOf(statement.column(1));
-        movers.emplace_back(SlowMover::Fields{
-            .name = statement.column(0).text(),
-            .stock = stock,
-            .unit = statement.column(2).text(),
-            .stockValueMoney = Money::fromSql(statement.column(3)).multiply(stock),
-            .lastSold = Period::parseSql(statement.column(4)),
-        });
+    SqliteConnection& db = _db();
+    const ReadTransaction read(db);
+
+    // Every sale line once, in the table's own order, summed per product here: grouping a million
+    // lines in SQL sorts them all, and walking the product index fetches each line apart. A product
+    // keeps its last sale ever and what it sold since the cut-off (returned sales count as sold).
+    // MAX puts any text after any number, so the latest of each kind is kept apart.
+    struct Sold {
+        std::optional<std::string> lastText;
+        std::optional<double> lastNumber;
+        double recent = 0;
+        std::optional<Instant> lastSold() const {
+            return lastText ? Period::parseSql(*lastText) : Period::parseSql(SqlValue(lastNumber));
+        }
+    };
+    std::unordered_map<std::int64_t, Sold> sold;
+    SqliteStatement lines = db.prepare(
+        "SELECT si.product_id, si.qty, s.created_at, s.created_at >= ? "
+        "FROM sale_items si NOT INDEXED CROSS JOIN sales s ON s.id = si.sale_id WHERE si.product_id IS NOT NULL");
+    lines.bindAll({cutoff});
+    while (lines.step()) {
+        const std::optional<std::int64_t> productId = lines.column(0).toInt();
+        if (!productId) continue;
+        Sold& product = sold[*productId];
+        if (lines.column(3).toInt() == 1) product.recent += realOf(lines.column(1));
+        // Compared where it lies and copied only when later: nearly every time is text.
+        if (const std::optional<std::string_view> at = lines.textView(2)) {
+            if (!product.lastText) {
+                product.lastText.emplace(*at);
+            } else if (*product.lastText < *at) {
+                product.lastText->assign(*at);
+            }
+        } else if (const std::optional<double> number = lines.column(2).toDouble(); number && !lines.isNull(2)) {
+            if (!product.lastNumber || *product.lastNumber < *number) product.lastNumber = number;
+        }
     }
+
+    struct Kept {
+        std::string key;
+        std::int64_t id;
+        SlowMover mover;
+    };
+    std::vector<Kept> kept;
+    SqliteStatement products =
+        db.prepare("SELECT id, name, stock, unit, avg_cost_minor FROM products WHERE archived = 0 AND stock > 0");
+    while (products.step()) {
+        const std::int64_t id = products.column(0).integer();
+        const auto found = sold.find(id);
+        if (found != sold.end() && found->second.recent != 0) continue;
+        const double stock = realOf(products.column(2));
+        kept.push_back({{},
+                        id,
+                        SlowMover(SlowMover::Fields{
+                            .name = products.text(1),
+                            .stock = stock,
+                            .unit = products.text(3),
+                            .stockValueMoney = Money::fromSql(products.column(4)).multiply(stock),
+                            .lastSold = found == sold.end() ? std::nullopt : found->second.lastSold(),
+                        })});
+    }
+    // By name in the collation's order, equal names by id; each key is made once.
+    const NameSortKeys keys;
+    for (Kept& k : kept) k.key = keys.of(k.mover.name());
+    std::sort(kept.begin(), kept.end(),
+              [](const Kept& a, const Kept& b) { return a.key != b.key ? a.key < b.key : a.id < b.id; });
+    std::vector<SlowMover> movers;
+    movers.reserve(kept.size());
+    for (Kept& k : kept) movers.push_back(std::move(k.mover));
     return movers;
 }
 

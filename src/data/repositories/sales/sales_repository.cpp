@@ -10,6 +10,7 @@
 #include "core/money/typed_amount.h"
 #include "core/text/number_text.h"
 #include "core/text/typed_text.h"
+#include "core/time/app_clock.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
@@ -172,11 +173,23 @@ SaleDetails SalesRepository::saleDetails(std::int64_t saleId) {
 
 std::vector<Sale> SalesRepository::listSales(Instant first, Instant last) {
     const Period period = Period::days(first, last);
+    // What Sale holds, read by position: a month of a busy till is tens of thousands of rows.
+    CachedStatement row = _db().cached(
+        "SELECT id, total_minor, cost_total_minor, payment_method, change_due_minor, created_at, returned_at "
+        "FROM sales WHERE created_at >= ? AND created_at < ? ORDER BY id DESC");
+    row->bindAll({period.sqlStart(), period.sqlEnd()});
     std::vector<Sale> sales;
-    for (const SqlRow& row :
-         _db().query("SELECT * FROM sales WHERE created_at >= ? AND created_at < ? ORDER BY id DESC",
-                     {period.sqlStart(), period.sqlEnd()})) {
-        sales.push_back(Sale::fromMap(row));
+    while (row->step()) {
+        const std::optional<Instant> createdAt = Period::parseSql(row->column(5));
+        sales.emplace_back(Sale::Fields{
+            .id = row->column(0).integer(),
+            .totalMoney = Money::fromSql(row->column(1)),
+            .costTotalMoney = Money::fromSql(row->column(2)),
+            .paymentMethod = row->isNull(3) ? std::string("cash") : row->text(3),
+            .changeDueMoney = Money::fromSql(row->column(4)),
+            .createdAt = createdAt ? *createdAt : AppClock().now(),
+            .returnedAt = Period::parseSql(row->column(6)),
+        });
     }
     return sales;
 }

@@ -187,5 +187,19 @@ TEST_F(ControlReportTest, QuietPeriodHasEmptyListsAndTheWholeProductList) {
     EXPECT_EQ(names.size(), 8u);
 }
 
+TEST_F(ControlReportTest, ReadingLeavesNoTransactionOpenAndWorksInsideOne) {
+    const ControlReport outside = repo().controlReports().controlReport(firstDay(), lastDay());
+    // A transaction left open would refuse the next write's own.
+    EXPECT_TRUE(db().autocommit());
+    db().exec("BEGIN");
+    const ControlReport inside = repo().controlReports().controlReport(firstDay(), lastDay());
+    // The caller's transaction stays the caller's.
+    EXPECT_FALSE(db().autocommit());
+    db().exec("ROLLBACK");
+    EXPECT_EQ(inside.stockMovements().size(), outside.stockMovements().size());
+    EXPECT_EQ(inside.products().size(), outside.products().size());
+    EXPECT_EQ(inside.summary().receiptCount(), outside.summary().receiptCount());
+}
+
 }  // namespace
 }  // namespace kavro

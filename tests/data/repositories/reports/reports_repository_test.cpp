@@ -1,5 +1,6 @@
 #include "data/repositories/reports/reports_repository.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -200,6 +201,51 @@ TEST_F(SalesAnalysisTest, SlowMoversSoldNothingInTheLastSixtyDays) {
     db().execute("UPDATE sales SET created_at = ? WHERE id = (SELECT sale_id FROM sale_items WHERE product_id = ?)",
                  {Period::formatForSql(cutoff - 1), saltId});
     EXPECT_EQ(reports().slowMovers().size(), 3u);
+}
+
+TEST_F(SalesAnalysisTest, SlowMoversFollowTheCollationWithTiesByIdAndShowTheirLastSale) {
+    addProductsThatNeverCount();
+    const auto product = [&](const char* name, double stock) {
+        db().execute("INSERT INTO products (name, unit, stock, avg_cost_minor) VALUES (?, 'кг', ?, 250)",
+                     {name, stock});
+        return db().lastInsertRowid();
+    };
+    const auto soldAt = [&](std::int64_t productId, Instant when) {
+        db().execute("INSERT INTO sales (total_minor, created_at) VALUES (100, ?)", {Period::formatForSql(when)});
+        db().execute("INSERT INTO sale_items (sale_id, product_id, name, price_minor, qty) VALUES (?, ?, 'x', 100, 1)",
+                     {db().lastInsertRowid(), SqlValue(productId)});
+    };
+    product("apple", 1);
+    product("Ёлка", 1);
+    product("елка", 1);
+    product("соль", 1);
+    product("чай зелёный", 1);
+    product("Apple", 1);
+    const std::int64_t old = product("Старый запас", 2);
+    soldAt(old, kMonthNow - 100 * 86400);
+    soldAt(old, kMonthNow - 70 * 86400);
+    soldAt(old, kMonthNow - 90 * 86400);
+    // A line whose product was deleted sells nothing for anyone.
+    insertSale(kMonthNow - 86400, "соль", rub(1), 1);
+
+    std::vector<std::string> names;
+    for (const SlowMover& mover : reports().slowMovers()) names.push_back(mover.name());
+    // Letter case is no difference, "ё" comes just after "е", Cyrillic before Latin; equal names by age.
+    EXPECT_EQ(names, (std::vector<std::string>{"елка", "Ёлка", "Кофе молотый", "Соль", "соль", "Старый запас",
+                                               "чай зелёный", "Чай чёрный", "apple", "Apple"}));
+    std::vector<std::string> collated;
+    for (const SqlRow& row : db().query("SELECT name FROM products WHERE archived = 0 AND stock > 0 "
+                                        "ORDER BY name COLLATE RUNOCASE, id")) {
+        const std::string name = row["name"].text();
+        if (std::find(names.begin(), names.end(), name) != names.end()) collated.push_back(name);
+    }
+    EXPECT_EQ(names, collated);
+
+    const SlowMover stale = reports().slowMovers()[5];
+    EXPECT_EQ(stale.lastSold(), std::optional<Instant>(kMonthNow - 70 * 86400));
+    EXPECT_EQ(stale.unit(), "кг");
+    EXPECT_EQ(stale.stockValueMoney(), test::kop(500));
+    EXPECT_FALSE(reports().slowMovers()[4].lastSold());
 }
 
 // Stock journals written row by row with their times, in Moscow time.

@@ -50,6 +50,10 @@ std::string UpdateViewModel::statusText() const {
     return "Версия " + info_->latestVersion + " готовится к публикации";
 }
 
+std::string UpdateViewModel::websiteUrl() const {
+    return info_ && !info_->websiteUrl.empty() ? info_->websiteUrl : service_.defaultWebsite();
+}
+
 void UpdateViewModel::check() {
     if (checking_ || installing_) return;
     checking_ = true;

@@ -33,6 +33,8 @@ public:
     bool canInstall() const { return info_ && info_->canInstall(); }
     // One line for the settings page.
     std::string statusText() const;
+    // The release's page when a check named one, else the maker's product page.
+    std::string websiteUrl() const;
 
     void check();
     // Checks every six hours until a newer version is known; the first firing comes after one interval.

@@ -47,6 +47,8 @@ public:
 
     void checkForUpdates(std::function<void(AppUpdateInfo)> done, Failed failed);
     bool isNewerVersion(const std::string& version) const { return UpdateManifest::isNewer(version); }
+    // The maker's product page, where a manifest names no page of its own.
+    const std::string& defaultWebsite() const { return options_.defaultWebsite; }
     // The verified package file, in a new working folder of its own (mode 0700).
     void download(const AppUpdateInfo& info, Progress progress, std::function<void(std::string)> done, Failed failed);
     // download, then the installation, which ends the program; comes back only through `failed`.

@@ -19,6 +19,7 @@
 #include "data/repositories/stores/stores_repository.h"
 #include "data/services/printing/printing_service.h"
 #include "ui/core/formatters/formatters.h"
+#include "ui/core/platform/url_opener.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/centered_scroll_area.h"
@@ -36,8 +37,10 @@
 #include "ui/features/settings/restore_backup_dialog.h"
 #include "ui/features/settings/settings_parts.h"
 #include "ui/features/settings/stores_dialog.h"
+#include "ui/features/settings/update_card.h"
 #include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/background_reads.h"
+#include "ui/view_models/update_view_model.h"
 
 namespace kavro {
 
@@ -86,14 +89,7 @@ SettingsView::SettingsView(ServiceRegistry& registry, QWidget* parent)
     cards->setSpacing(16);
     cards->addWidget(requisitesCard());
     cards->addWidget(printerCard());
-    // The program-updates card goes here once the update view model exists; the slot keeps its
-    // place in the column's order.
-    auto* updateSlot = new QWidget;
-    updateSlot->setObjectName(QStringLiteral("updateCardSlot"));
-    auto* updateLayout = new QVBoxLayout(updateSlot);
-    updateLayout->setContentsMargins(0, 0, 0, 0);
-    updateSlot->hide();
-    cards->addWidget(updateSlot);
+    cards->addWidget(new UpdateCard(registry.get<UpdateViewModel>(), registry.get<UrlOpener>()));
     cards->addWidget(email_);
     cards->addWidget(dataCard());
     cards->addStretch(1);

@@ -365,3 +365,20 @@ TEST_F(SettingsViewTest, DataCardCopiesThePathAndSwitchesCustomersAtOnce) {
 
 }  // namespace
 }  // namespace kavro::test
+
+namespace kavro::test {
+namespace {
+
+TEST_F(SettingsViewTest, TheUpdateCardShowsTheRunningVersionAndWhyNoCheckWasPossible) {
+    start();
+    loginWithPin(defaultPin);
+    EXPECT_EQ(child<QLabel>(page(), "updateVersionChip").text(), "Версия 2.1.1");
+    // No manifest address is shipped with this build: the start-up check says so, and nothing
+    // can be installed.
+    EXPECT_EQ(child<QLabel>(page(), "updateStatus").text(), "Адрес сервера обновлений не задан");
+    EXPECT_FALSE(child<QPushButton>(page(), "installUpdateButton").isVisible());
+    EXPECT_TRUE(child<QPushButton>(page(), "checkUpdatesButton").isEnabled());
+}
+
+}  // namespace
+}  // namespace kavro::test

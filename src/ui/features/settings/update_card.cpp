@@ -1,0 +1,92 @@
+#include "ui/features/settings/update_card.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "data/services/update/update_manifest.h"
+#include "ui/core/platform/url_opener.h"
+#include "ui/core/theme/app_icons.h"
+#include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/messages.h"
+#include "ui/core/widgets/text_labels.h"
+#include "ui/core/widgets/titled_card.h"
+#include "ui/view_models/update_view_model.h"
+
+namespace kavro {
+
+UpdateCard::UpdateCard(UpdateViewModel& updates, UrlOpener& urls, QWidget* parent)
+    : QWidget(parent),
+      updates_(updates),
+      urls_(urls),
+      status_(plainLabel({}, this)),
+      notes_(plainLabel({}, this)),
+      progress_(new QProgressBar(this)),
+      check_(new QPushButton(AppIcons::icon(AppIcons::Kind::refresh, AppTheme::primary()),
+                             QStringLiteral("Проверить обновления"), this)),
+      install_(new QPushButton(AppIcons::icon(AppIcons::Kind::download, AppTheme::onPrimary()), QString(), this)) {
+    setObjectName(QStringLiteral("updateCard"));
+    auto* card = new TitledCard(QStringLiteral("Обновления программы"), this);
+    auto* version = plainLabel(QStringLiteral("Версия ") + QString::fromLatin1(UpdateManifest::currentVersion), card);
+    version->setObjectName(QStringLiteral("updateVersionChip"));
+    card->titleRow()->addWidget(version);
+    status_->setObjectName(QStringLiteral("updateStatus"));
+    status_->setWordWrap(true);
+    notes_->setObjectName(QStringLiteral("updateNotes"));
+    notes_->setWordWrap(true);
+    notes_->setProperty("muted", true);
+    progress_->setObjectName(QStringLiteral("updateProgress"));
+    progress_->setTextVisible(false);
+    check_->setObjectName(QStringLiteral("checkUpdatesButton"));
+    install_->setObjectName(QStringLiteral("installUpdateButton"));
+    install_->setProperty("filled", true);
+    auto* site = new QPushButton(QStringLiteral("Сайт Brovant"), this);
+    site->setObjectName(QStringLiteral("websiteButton"));
+    site->setFlat(true);
+    for (QPushButton* button : {check_, install_, site}) button->setAutoDefault(false);
+
+    connect(check_, &QPushButton::clicked, this, [this] { guarded(this, [this] { updates_.check(); }); });
+    connect(install_, &QPushButton::clicked, this, [this] { guarded(this, [this] { updates_.install(); }); });
+    connect(site, &QPushButton::clicked, this, [this] {
+        guarded(this, [this] {
+            if (!urls_.openUrl(updates_.websiteUrl())) showError(this, std::runtime_error("Не удалось открыть сайт"));
+        });
+    });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(check_);
+    buttons->addWidget(install_);
+    buttons->addWidget(site);
+    buttons->addStretch(1);
+    card->body()->addWidget(status_);
+    card->body()->addWidget(notes_);
+    card->body()->addWidget(progress_);
+    card->body()->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card);
+
+    connect(&updates_, &UpdateViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
+    refresh();
+}
+
+void UpdateCard::refresh() {
+    status_->setText(QString::fromStdString(updates_.statusText()));
+    const auto& info = updates_.info();
+    const bool newer = info && UpdateManifest::isNewer(info->latestVersion);
+    notes_->setText(newer ? QString::fromStdString(info->releaseNotes) : QString());
+    notes_->setVisible(newer && !info->releaseNotes.empty());
+    progress_->setVisible(updates_.installing());
+    // Indeterminate until the first bytes tell how far the download is.
+    progress_->setRange(0, updates_.progress() > 0 ? 1000 : 0);
+    progress_->setValue(static_cast<int>(updates_.progress() * 1000));
+    check_->setEnabled(!updates_.checking() && !updates_.installing());
+    install_->setVisible(updates_.canInstall());
+    install_->setEnabled(!updates_.installing());
+    if (info) install_->setText(QStringLiteral("Обновить до ") + QString::fromStdString(info->latestVersion));
+}
+
+}  // namespace kavro

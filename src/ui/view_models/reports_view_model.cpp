@@ -61,9 +61,11 @@ void ReportsViewModel::load(Failed failed) {
         [latest = latest_, number, start = start_, end = end_](KavroRepository& r) -> std::optional<Figures> {
             // A load asked for since reads newer figures anyway.
             if (latest->load() != number) return std::nullopt;
-            Figures figures{r.reports().reportSummary(start, end), r.controlReports().controlReport(start, end),
-                            r.sales().listSales(start, end), r.reports().abcAnalysis(start, end),
-                            r.reports().slowMovers()};
+            // The control report holds the period's summary: it is computed once.
+            ControlReport control = r.controlReports().controlReport(start, end);
+            ReportSummary summary = control.summary();
+            Figures figures{std::move(summary), std::move(control), r.sales().listSales(start, end),
+                            r.reports().abcAnalysis(start, end), r.reports().slowMovers()};
             return figures;
         },
         [this, number](std::optional<Figures> figures) {

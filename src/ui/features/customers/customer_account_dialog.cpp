@@ -16,22 +16,13 @@
 #include "ui/core/widgets/discard_later.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
+#include "ui/core/widgets/statement_line.h"
+#include "ui/core/widgets/text_labels.h"
 #include "ui/features/customers/customer_dialog.h"
 #include "ui/features/customers/customer_payment_dialog.h"
 #include "ui/view_models/customers_view_model.h"
 
 namespace kavro {
-
-namespace {
-
-QLabel* plain(const QString& text, const char* name = nullptr) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    if (name) label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-}  // namespace
 
 CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, SessionViewModel& session,
                                              const Customer& customer, QWidget* parent)
@@ -103,39 +94,24 @@ void CustomerAccountDialog::rebuild() {
     top->setObjectName(QStringLiteral("customerHeadline"));
     rows->addWidget(top);
     if (customer_.creditLimitMoney() > Money::zero) {
-        rows->addWidget(plain(QStringLiteral("Доступно в долг: ") + moneyText(account.availableCreditMoney()) +
-                                  QStringLiteral(" из ") +
-                                  QString::fromStdString(customer_.creditLimitMoney().format(false)),
-                              "customerAvailableCredit"));
+        rows->addWidget(textLabel(QStringLiteral("Доступно в долг: ") + moneyText(account.availableCreditMoney()) +
+                                      QStringLiteral(" из ") +
+                                      QString::fromStdString(customer_.creditLimitMoney().format(false)),
+                                  QStringLiteral("customerAvailableCredit")));
     }
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     rows->addWidget(line);
 
     const std::vector<CustomerStatementLine> lines = customers_.statement(customer_.id());
-    if (lines.empty()) rows->addWidget(plain(QStringLiteral("Операций пока нет"), "customerStatementEmpty"));
+    if (lines.empty())
+        rows->addWidget(textLabel(QStringLiteral("Операций пока нет"), QStringLiteral("customerStatementEmpty")));
     const std::size_t shown = std::min(lines.size(), shownLines);
     for (std::size_t i = 0; i < shown; ++i) {
         const CustomerStatementLine& entry = lines[lines.size() - 1 - i];
-        QString title = QString::fromStdString(entry.title());
-        if (!entry.reference().empty()) title += QStringLiteral(" · ") + QString::fromStdString(entry.reference());
-        const QString amount = entry.chargedMoney() != Money::zero
-                                   ? QStringLiteral("+") + QString::fromStdString(entry.chargedMoney().format(false))
-                                   : QStringLiteral("\u2212") + QString::fromStdString(entry.paidMoney().format(false));
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(plain(QDateTime::fromSecsSinceEpoch(entry.date()).toString(QStringLiteral("dd.MM.yyyy"))));
-        row->addWidget(plain(title), 1);
-        row->addWidget(plain(amount));
-        auto* running = plain(QString::fromStdString(entry.balanceMoney().format(true)));
-        QFont bold = running->font();
-        bold.setWeight(QFont::DemiBold);
-        running->setFont(bold);
-        row->addWidget(running);
-        auto* holder = new QWidget;
-        holder->setObjectName(QStringLiteral("customerStatementLine"));
-        holder->setLayout(row);
-        rows->addWidget(holder);
+        rows->addWidget(statementLine(entry.date(), entry.title(), entry.reference(), entry.chargedMoney(),
+                                      entry.paidMoney(), entry.balanceMoney(),
+                                      QStringLiteral("customerStatementLine")));
     }
     rows->addStretch(1);
     body_->addWidget(content_);

@@ -19,22 +19,13 @@
 #include "ui/core/widgets/discard_later.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
+#include "ui/core/widgets/statement_line.h"
+#include "ui/core/widgets/text_labels.h"
 #include "ui/features/suppliers/supplier_dialog.h"
 #include "ui/features/suppliers/supplier_payment_dialog.h"
 #include "ui/view_models/suppliers_view_model.h"
 
 namespace kavro {
-
-namespace {
-
-QLabel* plain(const QString& text, const char* name = nullptr) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    if (name) label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-}  // namespace
 
 SupplierAccountDialog::SupplierAccountDialog(SuppliersViewModel& suppliers, SessionViewModel& session,
                                              FormPrintService& forms, SettingsRepository& settings,
@@ -111,7 +102,7 @@ void SupplierAccountDialog::rebuild() {
 
     const SupplierAccount account = suppliers_.accountOf(supplier_.id());
     const auto figure = [rows](const QString& label, Money amount, const char* name, bool bold = false) {
-        auto* value = plain(moneyText(amount), name);
+        auto* value = textLabel(moneyText(amount), QString::fromLatin1(name));
         rows->addLayout(figureRow(label, value, bold));
     };
     figure(QStringLiteral("Поступило товара"), account.receiptsMoney(), "accountReceipts");
@@ -136,7 +127,7 @@ void SupplierAccountDialog::rebuild() {
     if (account.overdueMoney() > Money::zero) {
         QString text = QStringLiteral("Просрочено ") + moneyText(account.overdueMoney());
         if (account.oldestDue()) text += QStringLiteral(", с ") + dateText(*account.oldestDue());
-        auto* overdue = plain(text, "accountOverdue");
+        auto* overdue = textLabel(text, QStringLiteral("accountOverdue"));
         overdue->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
         rows->addWidget(overdue);
     }
@@ -144,31 +135,15 @@ void SupplierAccountDialog::rebuild() {
     rows->addWidget(new HeadingLabel(QStringLiteral("Акт сверки"), 1.1));
     const SupplierStatement statement = suppliers_.statement(supplier_.id());
     const auto& lines = statement.lines();
-    if (lines.empty()) rows->addWidget(plain(QStringLiteral("Операций за период нет"), "statementEmpty"));
+    if (lines.empty())
+        rows->addWidget(textLabel(QStringLiteral("Операций за период нет"), QStringLiteral("statementEmpty")));
     const std::size_t shown = std::min(lines.size(), shownLines);
     for (std::size_t i = 0; i < shown; ++i) {
         const SupplierStatementLine& entry = lines[lines.size() - 1 - i];
-        QString title = QString::fromStdString(entry.title());
-        if (!entry.reference().empty()) title += QStringLiteral(" · ") + QString::fromStdString(entry.reference());
-        const QString amount = entry.debtMoney() != Money::zero
-                                   ? QStringLiteral("+") + QString::fromStdString(entry.debtMoney().format(false))
-                                   : QStringLiteral("\u2212") + QString::fromStdString(entry.paidMoney().format(false));
-        auto* row = new QHBoxLayout;
-        row->addWidget(plain(dateText(entry.date())));
-        row->addWidget(plain(title), 1);
-        row->addWidget(plain(amount));
-        auto* running = plain(QString::fromStdString(entry.balanceMoney().format(true)));
-        QFont bold = running->font();
-        bold.setWeight(QFont::DemiBold);
-        running->setFont(bold);
-        row->addWidget(running);
-        auto* holder = new QWidget;
-        holder->setObjectName(QStringLiteral("statementLine"));
-        holder->setLayout(row);
-        row->setContentsMargins(0, 0, 0, 0);
-        rows->addWidget(holder);
+        rows->addWidget(statementLine(entry.date(), entry.title(), entry.reference(), entry.debtMoney(),
+                                      entry.paidMoney(), entry.balanceMoney(), QStringLiteral("statementLine")));
     }
-    auto* note = plain(
+    auto* note = plainLabel(
         QStringLiteral("Акт сверки составлен по данным программы. Подтвердите суммы с поставщиком и бухгалтером."));
     note->setWordWrap(true);
     note->setProperty("muted", true);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <fstream>
+#include <string>
 #include <system_error>
 
 #include "core/errors/format_exception.h"
@@ -15,14 +16,15 @@ namespace kavro {
 
 namespace {
 
-#ifdef __APPLE__
-constexpr const char* kScript = R"SH(#!/bin/sh
+// The script in parts, so the platforms differ only by what stands between its head and its body.
+constexpr const char* kScriptHead = R"SH(#!/bin/sh
 pid_to_wait="$1"
 source_app="$2"
 destination_app="$3"
 log_file="$4"
 exec >"$log_file" 2>&1
-while kill -0 "$pid_to_wait" 2>/dev/null; do
+)SH";
+constexpr const char* kScriptBody = R"SH(while kill -0 "$pid_to_wait" 2>/dev/null; do
   sleep 1
 done
 backup_app="${destination_app}.previous.$(date +%s)"
@@ -38,37 +40,18 @@ mv "$backup_app" "$destination_app"
 open "$destination_app"
 exit 1
 )SH";
+#ifdef __APPLE__
+constexpr const char* kScriptOpen = "";
 #else
-// The same script; without the macOS "open", a bundle is opened by starting the executable it
-// holds and a folder by the desktop's file manager.
-constexpr const char* kScript = R"SH(#!/bin/sh
-pid_to_wait="$1"
-source_app="$2"
-destination_app="$3"
-log_file="$4"
-exec >"$log_file" 2>&1
-open() {
+// Without the macOS "open", a bundle is opened by starting the executable it holds and a folder by
+// the desktop's file manager.
+constexpr const char* kScriptOpen = R"SH(open() {
   if [ -x "$1/Kavro" ]; then
     "$1/Kavro" >/dev/null 2>&1 &
   else
     xdg-open "$1" >/dev/null 2>&1 || true
   fi
 }
-while kill -0 "$pid_to_wait" 2>/dev/null; do
-  sleep 1
-done
-backup_app="${destination_app}.previous.$(date +%s)"
-if ! mv "$destination_app" "$backup_app"; then
-  open "$(dirname "$source_app")"
-  exit 1
-fi
-if mv "$source_app" "$destination_app"; then
-  open "$destination_app"
-  exit 0
-fi
-mv "$backup_app" "$destination_app"
-open "$destination_app"
-exit 1
 )SH";
 #endif
 
@@ -97,7 +80,10 @@ QString q(const fs::path& path) { return QString::fromStdString(path.string()); 
 
 UpdateInstaller::UpdateInstaller(Platform platform) : platform_(std::move(platform)) {}
 
-const char* UpdateInstaller::scriptText() { return kScript; }
+const char* UpdateInstaller::scriptText() {
+    static const std::string script = std::string(kScriptHead) + kScriptOpen + kScriptBody;
+    return script.c_str();
+}
 
 void UpdateInstaller::unpack(const fs::path& package, const fs::path& into) {
     // Every entry is checked before anything is written: nothing may land outside the folder,
@@ -149,7 +135,7 @@ void UpdateInstaller::install(const fs::path& workFolder, const fs::path& packag
     const fs::path log = workFolder / "install-update.log";
     {
         std::ofstream out(script, std::ios::binary | std::ios::trunc);
-        out << kScript;
+        out << scriptText();
         if (!out) throw FormatException("Не удалось подготовить установщик");
     }
     if (runTool("/bin/chmod", {"700", q(script)}).exitCode != 0) {

@@ -14,7 +14,7 @@
 
 namespace kavro {
 
-ProductPicker::ProductPicker(ProductGridModel::PageSource source, SearchIndexProgress& searchIndex, QWidget* parent)
+ProductPicker::ProductPicker(SearchIndexProgress& searchIndex, ProductGridModel::PageSource source, QWidget* parent)
     : QFrame(parent),
       model_(std::move(source)),
       search_(new QLineEdit),

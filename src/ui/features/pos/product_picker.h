@@ -20,8 +20,8 @@ class SearchIndexProgress;
 class ProductPicker : public QFrame {
     Q_OBJECT
 public:
-    // The searches of `source` wait for the index build `searchIndex` reports.
-    ProductPicker(ProductGridModel::PageSource source, SearchIndexProgress& searchIndex, QWidget* parent = nullptr);
+    // The searches of `source` wait for the index build that `searchIndex` reports.
+    ProductPicker(SearchIndexProgress& searchIndex, ProductGridModel::PageSource source, QWidget* parent = nullptr);
 
     QLineEdit& searchField() { return *search_; }
     ProductGridModel& goods() { return model_; }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/widgets/snack_bar.h"
@@ -66,6 +67,20 @@ QWidget& UiTest::start() {
     QApplication::setActiveWindow(window_.get());
     waitForLoads();
     return *window_;
+}
+
+QWidget& UiTest::startWithUnindexedCatalogue(int products) {
+    start();  // makes the database
+    window_.reset();
+    settle();
+    SqliteConnection(databasePath())
+        .execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO products (name, barcode, price_minor, stock) SELECT 'Товар ' || i, '46' || i, 10000, 5 "
+            "FROM n",
+            {products});
+    std::filesystem::remove_all(dataFolder() + "/cache");
+    return start();
 }
 
 void UiTest::waitForLoads() {

@@ -53,6 +53,9 @@ protected:
     // Runs start-up and waits for its loads; the window stays open until the test ends or
     // start() is called again.
     QWidget& start();
+    // Starts the program on a catalogue of `products` goods ("Товар 1", ...) whose search index is
+    // yet to be built: the first listing on the window's connection starts building it.
+    QWidget& startWithUnindexedCatalogue(int products);
     // Waits until every read in the background has arrived, then settles.
     void waitForLoads();
     KavroApp& app();

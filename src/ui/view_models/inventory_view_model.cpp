@@ -27,13 +27,16 @@ InventoryViewModel::InventoryViewModel(KavroRepository& repository, BackgroundRe
     : QObject(parent),
       repository_(repository),
       reads_(reads),
+      searchIndex_(repository),
       products_(listOf<Product>({})),
       archivedProducts_(listOf<Product>({})),
       documents_(listOf<StockDocument>({})),
       suppliers_(listOf<Supplier>({})) {}
 
 ProductPage InventoryViewModel::productsPage(bool archived, std::int64_t offset, int limit) const {
-    return repository_.products().listProductsPage(archived, search_, offset, limit);
+    ProductPage page = repository_.products().listProductsPage(archived, search_, offset, limit);
+    searchIndex_.check();
+    return page;
 }
 
 ProductPage InventoryViewModel::firstPage(bool archived) const {
@@ -61,6 +64,7 @@ void InventoryViewModel::assignProducts(Listings listings) {
 void InventoryViewModel::load() {
     // Assigned only once all four were read: a failed read leaves the old state whole.
     Lists lists = readAll(repository_, search_);
+    searchIndex_.check();
     ++generation_;
     assignProducts(std::move(lists.listings));
     documents_ = listOf(std::move(lists.documents));
@@ -93,6 +97,7 @@ void InventoryViewModel::loadInBackground(Failed failed) {
 void InventoryViewModel::setSearch(const std::string& text) {
     search_ = text;
     assignProducts(readProducts(repository_, search_));
+    searchIndex_.check();
     emit changed();
 }
 

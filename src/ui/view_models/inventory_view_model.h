@@ -16,6 +16,7 @@
 #include "domain/stock/document_line_input.h"
 #include "domain/stock/product_input.h"
 #include "domain/stock/usage_counts.h"
+#include "ui/view_models/search_index_progress.h"
 
 namespace kavro {
 
@@ -48,6 +49,9 @@ public:
     ProductPage productsPage(bool archived, std::int64_t offset, int limit) const;
     // What the view model holds of one listing, as a first page.
     ProductPage firstPage(bool archived) const;
+    // The build of the search index that the listings' searches wait for; every listing read on
+    // this thread looks at it, since any of them may start a build.
+    SearchIndexProgress& searchIndex() const { return searchIndex_; }
     const List<StockDocument>& documents() const { return documents_; }
     const List<Supplier>& suppliers() const { return suppliers_; }
 
@@ -95,6 +99,8 @@ private:
 
     KavroRepository& repository_;
     BackgroundReads& reads_;
+    // Mutable: the listings that may start a build are const reads.
+    mutable SearchIndexProgress searchIndex_;
     // Numbers the reads, so that a background one older than the last read lands nowhere.
     int generation_ = 0;
     bool loading_ = false;

@@ -10,6 +10,7 @@
 #include "data/repositories/sales/sales_repository.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "ui/view_models/inventory_view_model.h"
+#include "ui/view_models/search_index_progress.h"
 
 namespace kavro {
 
@@ -31,12 +32,18 @@ Money PosViewModel::totalMoney() const {
 }
 
 std::vector<Product> PosViewModel::searchProducts(const std::string& text) const {
-    return repository_.products().listProducts(false, text);
+    std::vector<Product> products = repository_.products().listProducts(false, text);
+    searchIndex().check();
+    return products;
 }
 
 ProductPage PosViewModel::searchProductsPage(const std::string& text, std::int64_t offset, int limit) const {
-    return repository_.products().listProductsPage(false, text, offset, limit);
+    ProductPage page = repository_.products().listProductsPage(false, text, offset, limit);
+    searchIndex().check();
+    return page;
 }
+
+SearchIndexProgress& PosViewModel::searchIndex() const { return inventory_.searchIndex(); }
 
 std::vector<CartItem>::iterator PosViewModel::lineOf(std::int64_t productId) {
     return std::find_if(cart_.begin(), cart_.end(),

@@ -18,6 +18,7 @@ namespace kavro {
 
 class InventoryViewModel;
 class KavroRepository;
+class SearchIndexProgress;
 
 // The sale being rung up at the till and the till's operations: finding goods, the cart within
 // the stock on hand, completing the sale and moving cash in and out of the drawer. It is the
@@ -35,6 +36,8 @@ public:
     std::vector<Product> searchProducts(const std::string& text) const;
     // The same listing a page at a time, for the goods grid.
     ProductPage searchProductsPage(const std::string& text, std::int64_t offset, int limit) const;
+    // The build of the search index these searches wait for: the goods page's one.
+    SearchIndexProgress& searchIndex() const;
 
     // Refuses ("В наличии только …") one more than the stock the product carries.
     void add(const Product& product);

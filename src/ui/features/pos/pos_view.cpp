@@ -30,9 +30,10 @@ PosView::PosView(ServiceRegistry& registry, QWidget* parent)
       pos_(registry.get<PosViewModel>()),
       cash_(new QPushButton(AppIcons::icon(AppIcons::Kind::wallet, AppTheme::primary()), QStringLiteral("Касса"))),
       shift_(new QPushButton),
-      picker_(new ProductPicker([this](const std::string& text, std::int64_t offset, int limit) {
-          return pos_.searchProductsPage(text, offset, limit);
-      })),
+      picker_(new ProductPicker(pos_.searchIndex(),
+                                [this](const std::string& text, std::int64_t offset, int limit) {
+                                    return pos_.searchProductsPage(text, offset, limit);
+                                })),
       cart_(new CartPanel(pos_, session_)),
       body_(new QBoxLayout(QBoxLayout::LeftToRight)) {
     setObjectName(QStringLiteral("posView"));

@@ -8,15 +8,17 @@
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/search_index_label.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/features/pos/product_grid_view.h"
 
 namespace kavro {
 
-ProductPicker::ProductPicker(ProductGridModel::PageSource source, QWidget* parent)
+ProductPicker::ProductPicker(SearchIndexProgress& searchIndex, ProductGridModel::PageSource source, QWidget* parent)
     : QFrame(parent),
       model_(std::move(source)),
       search_(new QLineEdit),
+      searchIndex_(new SearchIndexLabel(searchIndex, this)),
       // Children from the start: the stack shows its first widget as it is added, and a widget
       // without a parent would open as a window of its own.
       grid_(new ProductGridView(model_, this)),
@@ -39,6 +41,7 @@ ProductPicker::ProductPicker(ProductGridModel::PageSource source, QWidget* paren
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
     layout->addWidget(search_);
+    layout->addWidget(searchIndex_);
     layout->addLayout(stack_, 1);
 
     connect(search_, &QLineEdit::textEdited, this,

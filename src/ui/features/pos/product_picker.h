@@ -13,12 +13,15 @@ class QStackedLayout;
 namespace kavro {
 
 class ProductGridView;
+class SearchIndexLabel;
+class SearchIndexProgress;
 
 // The till's goods card: the field the scanner types into and the grid of the goods found.
 class ProductPicker : public QFrame {
     Q_OBJECT
 public:
-    explicit ProductPicker(ProductGridModel::PageSource source, QWidget* parent = nullptr);
+    // The searches of `source` wait for the index build that `searchIndex` reports.
+    ProductPicker(SearchIndexProgress& searchIndex, ProductGridModel::PageSource source, QWidget* parent = nullptr);
 
     QLineEdit& searchField() { return *search_; }
     ProductGridModel& goods() { return model_; }
@@ -36,6 +39,7 @@ private:
 
     ProductGridModel model_;
     QLineEdit* search_;
+    SearchIndexLabel* searchIndex_;
     ProductGridView* grid_;
     QLabel* nothing_;
     QStackedLayout* stack_;

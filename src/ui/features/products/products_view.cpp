@@ -20,6 +20,7 @@
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/page_header.h"
+#include "ui/core/widgets/search_index_label.h"
 #include "ui/core/widgets/segmented_selector.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/features/products/deletion_question.h"
@@ -64,6 +65,7 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
                               QStringLiteral("Новый товар"))),
       switch_(new SegmentedSelector),
       search_(new QLineEdit),
+      searchIndex_(new SearchIndexLabel(inventory_.searchIndex(), this)),
       stack_(new QStackedWidget),
       table_(new QTableView),
       cards_(new ProductCardView(*model_)),
@@ -121,6 +123,7 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
     layout->addWidget(header_);
     layout->addWidget(switch_);
     layout->addWidget(search_);
+    layout->addWidget(searchIndex_);
     layout->addWidget(stack_, 1);
 
     connect(newButton_, &QPushButton::clicked, this,

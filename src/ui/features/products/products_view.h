@@ -23,6 +23,7 @@ class ProductCardView;
 class ProductDialog;
 class ProductMenuDelegate;
 class ProductTableModel;
+class SearchIndexLabel;
 class SegmentedSelector;
 class ServiceRegistry;
 class SessionViewModel;
@@ -69,6 +70,7 @@ private:
     QPushButton* newButton_;
     SegmentedSelector* switch_;
     QLineEdit* search_;
+    SearchIndexLabel* searchIndex_;
     QStackedWidget* stack_;
     QTableView* table_;
     ProductCardView* cards_;

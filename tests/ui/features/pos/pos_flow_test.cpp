@@ -46,6 +46,36 @@ TEST_F(PosFlowTest, OpeningTheTillKeepsTheMainWindowActive) {
     EXPECT_EQ(searchField(), QApplication::focusWidget());
 }
 
+TEST_F(PosFlowTest, WhileTheSearchIndexIsBuiltThePickerSaysHowFarItHasGot) {
+    startWithUnindexedCatalogue(100000);
+    loginWithPin(defaultPin);
+    window_->resize(700, 800);
+    settle();
+    StrayWindows strays(window_.get());
+    // The till's first listing starts the build and is answered from the table meanwhile.
+    showPage("nav_pos");
+    ASSERT_NE(till(), nullptr);
+    auto* progress = child<QLabel>(till(), "searchIndexProgress");
+    ASSERT_TRUE(progress->isVisible()) << "the build was over before the till showed";
+    const QRegularExpression text(QStringLiteral("^Готовим поиск товаров: \\d{1,2} %$"));
+    EXPECT_TRUE(text.match(progress->text()).hasMatch()) << progress->text().toStdString();
+    EXPECT_EQ(goods().total(), 100000);
+    EXPECT_EQ(strays.shown.join(QStringLiteral(", ")).toStdString(), "");
+    // At 700 pixels the line fits in the goods card, under the field.
+    QWidget* picker = child(till(), "productPicker");
+    EXPECT_GE(progress->width(), progress->sizeHint().width());
+    EXPECT_TRUE(picker->rect().contains(QRect(progress->mapTo(picker, QPoint(0, 0)), progress->size())));
+    EXPECT_LT(searchField()->geometry().bottom(), progress->geometry().top());
+    saveScreenshot(*window_, QStringLiteral("till-search-index-700x800"));
+
+    typeInto(searchField(), QStringLiteral("товар 4242"));
+    settle();
+    EXPECT_EQ(goods().total(), 11);
+    QTRY_VERIFY_WITH_TIMEOUT(!progress->isVisible(), 120000);
+    EXPECT_EQ(goods().total(), 11);
+    EXPECT_EQ(goods().productAt(0).name(), "Товар 4242");
+}
+
 TEST_F(PosFlowTest, ScanningAndSearchingFillTheCartWithinTheStock) {
     openTill();
     const QAbstractItemModelTester grid(&goods(), QAbstractItemModelTester::FailureReportingMode::Fatal);

@@ -6,9 +6,11 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <filesystem>
 
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
@@ -435,6 +437,42 @@ TEST_F(ProductsViewTest, ProductWithAManufacturerOpensWithTheExtraFieldsAndARefu
 
     dialog.findChild<QLineEdit*>("productBarcodeField")->findChild<QAction*>("generateProductCode")->trigger();
     EXPECT_TRUE(field(dialog, "productBarcodeField")->text().startsWith('U'));
+}
+
+TEST_F(ProductsViewTest, WhileTheSearchIndexIsBuiltTheSearchSaysHowFarItHasGot) {
+    startWithUnindexedCatalogue(100000);
+    // Start-up does not wait for the index: it is not there yet, or still being built.
+    EXPECT_TRUE(!std::filesystem::exists(dataFolder() + "/cache/product-search.db") ||
+                repository().products().searchIndexProgress());
+    loginAs({}, "admin");
+    ProductsView& view = page(700);
+    auto* progress = view.findChild<QLabel*>("searchIndexProgress");
+    ASSERT_NE(progress, nullptr);
+    auto* search = view.findChild<QLineEdit*>("productSearchField");
+
+    // The page's listings start the build and are answered from the table meanwhile, whole and
+    // in order.
+    search->setText("товар 4242");
+    settle();
+    ASSERT_TRUE(progress->isVisible()) << "the build was over before the search returned";
+    const QRegularExpression text(QStringLiteral("^Готовим поиск товаров: \\d{1,2} %$"));
+    EXPECT_TRUE(text.match(progress->text()).hasMatch()) << progress->text().toStdString();
+    ASSERT_EQ(view.model().rowCount(), 11);
+    EXPECT_EQ(view.model().productAt(0).name(), "Товар 4242");
+    EXPECT_EQ(view.model().productAt(10).name(), "Товар 42429");
+    // At 700 pixels the line fits, between the field and the list.
+    EXPECT_GE(progress->width(), progress->sizeHint().width());
+    EXPECT_TRUE(view.rect().contains(QRect(progress->mapTo(&view, QPoint(0, 0)), progress->size())));
+    EXPECT_LT(search->geometry().bottom(), progress->geometry().top());
+    EXPECT_EQ(view.width(), 700);
+    saveScreenshot(view, "products_search_index_700");
+
+    QTRY_VERIFY_WITH_TIMEOUT(!progress->isVisible(), 120000);
+    EXPECT_EQ(view.model().rowCount(), 11);
+    search->setText("товар 4243");
+    settle();
+    EXPECT_EQ(view.model().rowCount(), 11);
+    EXPECT_FALSE(progress->isVisible()) << "the built index serves the next search";
 }
 
 class LabelDialogTest : public ProductsViewTest {

@@ -20,11 +20,12 @@ constexpr Instant defaultPeriodSeconds = 30 * 24 * 60 * 60;
 }  // namespace
 
 struct ReportsViewModel::Figures {
-    ReportSummary summary;
     ControlReport control;
     std::vector<Sale> sales;
     std::vector<AbcRow> abc;
     std::vector<SlowMover> slowMovers;
+    std::size_t slowMoverCount = 0;
+    Money deadStockValue = Money::zero;
 };
 
 ReportsViewModel::ReportsViewModel(KavroRepository& repository, BackgroundReads& reads,
@@ -47,12 +48,6 @@ Money ReportsViewModel::salesTotal() const {
     return total;
 }
 
-Money ReportsViewModel::deadStockValue() const {
-    Money total = Money::zero;
-    for (const SlowMover& mover : slowMovers_) total += mover.stockValueMoney();
-    return total;
-}
-
 void ReportsViewModel::load(Failed failed) {
     const int number = ++*latest_;
     setLoading(true);
@@ -62,10 +57,15 @@ void ReportsViewModel::load(Failed failed) {
             // A load asked for since reads newer figures anyway.
             if (latest->load() != number) return std::nullopt;
             // The control report holds the period's summary: it is computed once.
-            ControlReport control = r.controlReports().controlReport(start, end);
-            ReportSummary summary = control.summary();
-            Figures figures{std::move(summary), std::move(control), r.sales().listSales(start, end),
+            Figures figures{r.controlReports().controlReport(start, end), r.sales().listSales(start, end),
                             r.reports().abcAnalysis(start, end), r.reports().slowMovers()};
+            // A big shop can have a good part of its catalogue unsold: only the listed ones stay.
+            figures.slowMoverCount = figures.slowMovers.size();
+            for (const SlowMover& mover : figures.slowMovers) figures.deadStockValue += mover.stockValueMoney();
+            if (figures.slowMovers.size() > listedSlowMovers) {
+                figures.slowMovers.erase(figures.slowMovers.begin() + listedSlowMovers, figures.slowMovers.end());
+                figures.slowMovers.shrink_to_fit();
+            }
             return figures;
         },
         [this, number](std::optional<Figures> figures) {
@@ -86,11 +86,12 @@ void ReportsViewModel::load(Failed failed) {
 }
 
 void ReportsViewModel::assign(Figures figures) {
-    summary_ = std::move(figures.summary);
     control_ = std::move(figures.control);
     sales_ = std::move(figures.sales);
     abc_ = std::move(figures.abc);
     slowMovers_ = std::move(figures.slowMovers);
+    slowMoverCount_ = figures.slowMoverCount;
+    deadStockValue_ = figures.deadStockValue;
 }
 
 void ReportsViewModel::setLoading(bool loading) {

@@ -34,6 +34,8 @@ class ReportsViewModel : public QObject {
 public:
     // How many of the period's sales the screens list; the rest only count in the totals.
     static constexpr std::size_t recentLimit = 200;
+    // How many slow movers are kept to be listed; the rest only count.
+    static constexpr std::size_t listedSlowMovers = 15;
 
     using Failed = std::function<void(std::exception_ptr)>;
 
@@ -43,18 +45,21 @@ public:
 
     Instant start() const { return start_; }
     Instant end() const { return end_; }
-    const std::optional<ReportSummary>& summary() const { return summary_; }
+    // The control report's summary; none before the first load.
+    const ReportSummary* summary() const { return control_ ? &control_->summary() : nullptr; }
     const std::optional<ControlReport>& control() const { return control_; }
     // Newest first, returned sales included.
     const std::vector<Sale>& sales() const { return sales_; }
     const std::vector<AbcRow>& abc() const { return abc_; }
+    // The first slow movers in name order, how many there are and the stock value they hold.
     const std::vector<SlowMover>& slowMovers() const { return slowMovers_; }
+    std::size_t slowMoverCount() const { return slowMoverCount_; }
+    Money deadStockValue() const { return deadStockValue_; }
 
     // The newest recentLimit sales.
     std::span<const Sale> recentSales() const;
     // All loaded sales, returned ones included.
     Money salesTotal() const;
-    Money deadStockValue() const;
 
     // A load is under way: the figures shown are those of the last load, or none yet.
     bool loading() const { return loading_; }
@@ -93,11 +98,12 @@ private:
     bool loading_ = false;
     Instant start_;
     Instant end_;
-    std::optional<ReportSummary> summary_;
     std::optional<ControlReport> control_;
     std::vector<Sale> sales_;
     std::vector<AbcRow> abc_;
     std::vector<SlowMover> slowMovers_;
+    std::size_t slowMoverCount_ = 0;
+    Money deadStockValue_ = Money::zero;
 };
 
 }  // namespace kavro

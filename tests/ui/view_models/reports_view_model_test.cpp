@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/time/period.h"
+#include "data/repositories/reports/reports_repository.h"
 #include "till_view_model_fixture.h"
 
 namespace kavro::test {
@@ -147,6 +148,25 @@ TEST_F(ReportsViewModelTest, AFailedLoadKeepsEveryFigureAndGoesToItsHandlerOrThe
     EXPECT_FALSE(reports->loading());
     EXPECT_EQ(reports->summary()->revenue(), 150.0);
     EXPECT_EQ(saleIds().size(), 1u);
+}
+
+// The screen lists a handful of slow movers: only those stay, and the count and the stock value
+// are still of them all.
+TEST_F(ReportsViewModelTest, SlowMoversKeepTheListedOnesAndCountAndValueThemAll) {
+    for (int i = 0; i < 20; ++i) addProduct("Залежалый " + std::to_string(100 + i), Money::fromMinor(1000 + i), 2);
+    const std::vector<SlowMover> all = repo().reports().slowMovers();
+    ASSERT_GT(all.size(), ReportsViewModel::listedSlowMovers);
+    Money value = Money::zero;
+    for (const SlowMover& mover : all) value += mover.stockValueMoney();
+
+    reports->load();
+    reads->waitIdle();
+    EXPECT_EQ(reports->slowMoverCount(), all.size());
+    EXPECT_EQ(reports->deadStockValue(), value);
+    ASSERT_EQ(reports->slowMovers().size(), ReportsViewModel::listedSlowMovers);
+    for (std::size_t i = 0; i < ReportsViewModel::listedSlowMovers; ++i) {
+        EXPECT_EQ(reports->slowMovers()[i].name(), all[i].name());
+    }
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ class SqliteConnection;
 
 // The control report an owner reads for a day or a week: the summary, the active products, and
 // the period's warehouse documents, sales by employee, cash journal and stock journal.
-// Read-only; no list is limited to the current store or warehouse, or in length.
+// Read-only; no list is limited to the current store or warehouse. The products and the journals
+// are read as far as the report holds them, and counted.
 class ControlReportRepository {
 public:
     ControlReportRepository(DatabaseService& database, ReportsRepository& reports, ProductsRepository& products);

@@ -146,8 +146,8 @@ void DashboardView::showLoading() {
 
 void DashboardView::refresh() {
     showLoading();
-    const std::optional<ReportSummary>& summary = reports_.summary();
-    scroll_->setVisible(summary.has_value());
+    const ReportSummary* summary = reports_.summary();
+    scroll_->setVisible(summary != nullptr);
     if (!summary) return;
 
     const bool costs = session_.employee() && session_.employee()->can(EmployeePermissions::viewCosts);

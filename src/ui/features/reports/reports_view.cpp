@@ -43,7 +43,6 @@ namespace kavro {
 namespace {
 
 constexpr std::size_t listedAbcRows = 20;
-constexpr std::size_t listedSlowMovers = 15;
 
 QPushButton* action(const QString& text, const char* name, AppIcons::Kind icon) {
     auto* button = new QPushButton(AppIcons::icon(icon, AppTheme::primary()), text);
@@ -96,12 +95,12 @@ QWidget* abcCard(const std::vector<AbcRow>& rows, bool costs) {
     return card;
 }
 
-QWidget* slowMoversCard(const std::vector<SlowMover>& movers, Money deadStock) {
+QWidget* slowMoversCard(const std::vector<SlowMover>& movers, std::size_t count, Money deadStock) {
     auto* card = new TitledCard(QStringLiteral("Не продаётся"));
     card->setObjectName(QStringLiteral("slowMoversCard"));
-    card->addNote(QString::number(movers.size()) + QStringLiteral(" товаров лежат без продаж за 60 дней, в них ") +
+    card->addNote(QString::number(count) + QStringLiteral(" товаров лежат без продаж за 60 дней, в них ") +
                   moneyText(deadStock));
-    for (std::size_t i = 0; i < std::min(movers.size(), listedSlowMovers); ++i) {
+    for (std::size_t i = 0; i < std::min(movers.size(), ReportsViewModel::listedSlowMovers); ++i) {
         const SlowMover& mover = movers[i];
         const QString subtitle = mover.lastSold() ? QStringLiteral("последняя продажа ") + dateText(*mover.lastSold())
                                                   : QStringLiteral("ни разу не продавался");
@@ -189,8 +188,8 @@ void ReportsView::showLoading() {
 
 void ReportsView::refresh() {
     showLoading();
-    const std::optional<ReportSummary>& summary = reports_.summary();
-    scroll_->setVisible(summary.has_value());
+    const ReportSummary* summary = reports_.summary();
+    scroll_->setVisible(summary != nullptr);
     if (!summary) return;
     const bool costs = can(EmployeePermissions::viewCosts);
 
@@ -212,7 +211,7 @@ void ReportsView::refresh() {
     if (!summary->topProducts().empty()) column->addWidget(topProductsCard(*summary));
     if (!reports_.abc().empty()) column->addWidget(abcCard(reports_.abc(), costs));
     if (!reports_.slowMovers().empty())
-        column->addWidget(slowMoversCard(reports_.slowMovers(), reports_.deadStockValue()));
+        column->addWidget(slowMoversCard(reports_.slowMovers(), reports_.slowMoverCount(), reports_.deadStockValue()));
     column->addWidget(salesHistory(costs));
     column->addStretch(1);
 

@@ -17,12 +17,22 @@ namespace {
 
 constexpr Instant defaultPeriodSeconds = 30 * 24 * 60 * 60;
 
+template <class T>
+void keepFirst(std::vector<T>& items, std::size_t count) {
+    if (items.size() <= count) return;
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(count), items.end());
+    items.shrink_to_fit();
+}
+
 }  // namespace
 
 struct ReportsViewModel::Figures {
     ControlReport control;
     std::vector<Sale> sales;
+    std::size_t saleCount = 0;
+    Money salesTotal = Money::zero;
     std::vector<AbcRow> abc;
+    std::map<std::string, std::size_t> abcCounts;
     std::vector<SlowMover> slowMovers;
     std::size_t slowMoverCount = 0;
     Money deadStockValue = Money::zero;
@@ -38,14 +48,9 @@ ReportsViewModel::ReportsViewModel(KavroRepository& repository, BackgroundReads&
       start_(AppClock().now() - defaultPeriodSeconds),
       end_(start_ + defaultPeriodSeconds) {}
 
-std::span<const Sale> ReportsViewModel::recentSales() const {
-    return std::span<const Sale>(sales_).first(std::min(sales_.size(), recentLimit));
-}
-
-Money ReportsViewModel::salesTotal() const {
-    Money total = Money::zero;
-    for (const Sale& sale : sales_) total += sale.totalMoney();
-    return total;
+std::size_t ReportsViewModel::abcCount(const std::string& abcClass) const {
+    const auto found = abcCounts_.find(abcClass);
+    return found == abcCounts_.end() ? 0 : found->second;
 }
 
 void ReportsViewModel::load(Failed failed) {
@@ -57,15 +62,21 @@ void ReportsViewModel::load(Failed failed) {
             // A load asked for since reads newer figures anyway.
             if (latest->load() != number) return std::nullopt;
             // The control report holds the period's summary: it is computed once.
-            Figures figures{r.controlReports().controlReport(start, end), r.sales().listSales(start, end),
-                            r.reports().abcAnalysis(start, end), r.reports().slowMovers()};
-            // A big shop can have a good part of its catalogue unsold: only the listed ones stay.
+            Figures figures;
+            figures.control = r.controlReports().controlReport(start, end);
+            figures.sales = r.sales().listSales(start, end);
+            figures.abc = r.reports().abcAnalysis(start, end);
+            figures.slowMovers = r.reports().slowMovers();
+            // A big shop's month holds a good part of its catalogue and tens of thousands of
+            // sales: what the screens list stays, the rest is counted and summed here.
+            figures.saleCount = figures.sales.size();
+            for (const Sale& sale : figures.sales) figures.salesTotal += sale.totalMoney();
+            keepFirst(figures.sales, recentLimit);
+            for (const AbcRow& row : figures.abc) ++figures.abcCounts[row.abcClass()];
+            keepFirst(figures.abc, listedAbcRows);
             figures.slowMoverCount = figures.slowMovers.size();
             for (const SlowMover& mover : figures.slowMovers) figures.deadStockValue += mover.stockValueMoney();
-            if (figures.slowMovers.size() > listedSlowMovers) {
-                figures.slowMovers.erase(figures.slowMovers.begin() + listedSlowMovers, figures.slowMovers.end());
-                figures.slowMovers.shrink_to_fit();
-            }
+            keepFirst(figures.slowMovers, listedSlowMovers);
             return figures;
         },
         [this, number](std::optional<Figures> figures) {
@@ -88,7 +99,10 @@ void ReportsViewModel::load(Failed failed) {
 void ReportsViewModel::assign(Figures figures) {
     control_ = std::move(figures.control);
     sales_ = std::move(figures.sales);
+    saleCount_ = figures.saleCount;
+    salesTotal_ = figures.salesTotal;
     abc_ = std::move(figures.abc);
+    abcCounts_ = std::move(figures.abcCounts);
     slowMovers_ = std::move(figures.slowMovers);
     slowMoverCount_ = figures.slowMoverCount;
     deadStockValue_ = figures.deadStockValue;

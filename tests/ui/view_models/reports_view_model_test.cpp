@@ -1,6 +1,7 @@
 #include "ui/view_models/reports_view_model.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -150,16 +151,23 @@ TEST_F(ReportsViewModelTest, AFailedLoadKeepsEveryFigureAndGoesToItsHandlerOrThe
     EXPECT_EQ(saleIds().size(), 1u);
 }
 
-// The screen lists a handful of slow movers: only those stay, and the count and the stock value
-// are still of them all.
-TEST_F(ReportsViewModelTest, SlowMoversKeepTheListedOnesAndCountAndValueThemAll) {
+// The screens list a handful of slow movers and ABC rows: only those stay, and the counts and the
+// stock value are still of them all.
+TEST_F(ReportsViewModelTest, ListsKeepTheirFirstRowsAndCountThemAll) {
+    std::vector<std::pair<std::int64_t, double>> lines;
+    for (int i = 0; i < 22; ++i) {
+        lines.emplace_back(addProduct("Ходовой " + std::to_string(100 + i), Money::fromMinor(1000 + i), 5).id(), 1);
+    }
+    soldAt(kNow, lines);
     for (int i = 0; i < 20; ++i) addProduct("Залежалый " + std::to_string(100 + i), Money::fromMinor(1000 + i), 2);
     const std::vector<SlowMover> all = repo().reports().slowMovers();
     ASSERT_GT(all.size(), ReportsViewModel::listedSlowMovers);
     Money value = Money::zero;
     for (const SlowMover& mover : all) value += mover.stockValueMoney();
+    const std::vector<AbcRow> abc = repo().reports().abcAnalysis(kNow - 86400, kNow);
+    ASSERT_GT(abc.size(), ReportsViewModel::listedAbcRows);
 
-    reports->load();
+    reports->setRange(kNow - 86400, kNow);
     reads->waitIdle();
     EXPECT_EQ(reports->slowMoverCount(), all.size());
     EXPECT_EQ(reports->deadStockValue(), value);
@@ -167,6 +175,16 @@ TEST_F(ReportsViewModelTest, SlowMoversKeepTheListedOnesAndCountAndValueThemAll)
     for (std::size_t i = 0; i < ReportsViewModel::listedSlowMovers; ++i) {
         EXPECT_EQ(reports->slowMovers()[i].name(), all[i].name());
     }
+    ASSERT_EQ(reports->abc().size(), ReportsViewModel::listedAbcRows);
+    EXPECT_EQ(reports->abc().front().name(), abc.front().name());
+    std::size_t counted = 0;
+    for (const char* abcClass : {"A", "B", "C"}) {
+        const auto expected = static_cast<std::size_t>(
+            std::count_if(abc.begin(), abc.end(), [&](const AbcRow& row) { return row.abcClass() == abcClass; }));
+        EXPECT_EQ(reports->abcCount(abcClass), expected) << abcClass;
+        counted += expected;
+    }
+    EXPECT_EQ(counted, abc.size());
 }
 
 }  // namespace

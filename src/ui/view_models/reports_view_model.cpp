@@ -61,19 +61,19 @@ void ReportsViewModel::load(Failed failed) {
         [latest = latest_, number, start = start_, end = end_](KavroRepository& r) -> std::optional<Figures> {
             // A load asked for since reads newer figures anyway.
             if (latest->load() != number) return std::nullopt;
-            // The control report holds the period's summary: it is computed once.
+            // The control report holds the period's summary: it is computed once. A big shop's month holds a good part
+            // of its catalogue and tens of thousands of sales: what the screens list stays, the rest is counted and
+            // summed as each list arrives, so that only one of them is ever whole in memory.
             Figures figures;
             figures.control = r.controlReports().controlReport(start, end);
-            figures.sales = r.sales().listSales(start, end);
+            SalesRepository::Newest sales = r.sales().newestSales(start, end, recentLimit);
+            figures.sales = std::move(sales.sales);
+            figures.saleCount = sales.count;
+            figures.salesTotal = sales.total;
             figures.abc = r.reports().abcAnalysis(start, end);
-            figures.slowMovers = r.reports().slowMovers();
-            // A big shop's month holds a good part of its catalogue and tens of thousands of
-            // sales: what the screens list stays, the rest is counted and summed here.
-            figures.saleCount = figures.sales.size();
-            for (const Sale& sale : figures.sales) figures.salesTotal += sale.totalMoney();
-            keepFirst(figures.sales, recentLimit);
             for (const AbcRow& row : figures.abc) ++figures.abcCounts[row.abcClass()];
             keepFirst(figures.abc, listedAbcRows);
+            figures.slowMovers = r.reports().slowMovers();
             figures.slowMoverCount = figures.slowMovers.size();
             for (const SlowMover& mover : figures.slowMovers) figures.deadStockValue += mover.stockValueMoney();
             keepFirst(figures.slowMovers, listedSlowMovers);

@@ -65,14 +65,14 @@ void ReportsViewModel::load(Failed failed) {
             // of its catalogue and tens of thousands of sales: what the screens list stays, the rest is counted and
             // summed as each list arrives, so that only one of them is ever whole in memory.
             Figures figures;
-            figures.control = r.controlReports().controlReport(start, end);
+            figures.control = r.controlReports().controlReport(start, end, listedLowStock);
             SalesRepository::Newest sales = r.sales().newestSales(start, end, recentLimit);
             figures.sales = std::move(sales.sales);
             figures.saleCount = sales.count;
             figures.salesTotal = sales.total;
-            figures.abc = r.reports().abcAnalysis(start, end);
-            for (const AbcRow& row : figures.abc) ++figures.abcCounts[row.abcClass()];
-            keepFirst(figures.abc, listedAbcRows);
+            ReportsRepository::AbcSummary abc = r.reports().abcSummary(start, end, listedAbcRows);
+            figures.abc = std::move(abc.rows);
+            figures.abcCounts = std::move(abc.counts);
             figures.slowMovers = r.reports().slowMovers();
             figures.slowMoverCount = figures.slowMovers.size();
             for (const SlowMover& mover : figures.slowMovers) figures.deadStockValue += mover.stockValueMoney();

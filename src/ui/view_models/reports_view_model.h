@@ -34,9 +34,10 @@ class ReportsViewModel : public QObject {
 public:
     // How many of the period's sales the screens list; the rest only count in the totals.
     static constexpr std::size_t recentLimit = 200;
-    // How many slow movers and ABC rows are kept to be listed; the rest only count.
+    // How many slow movers, ABC rows and products running low are kept to be listed; the rest only count.
     static constexpr std::size_t listedSlowMovers = 15;
     static constexpr std::size_t listedAbcRows = 20;
+    static constexpr std::size_t listedLowStock = 10;
 
     using Failed = std::function<void(std::exception_ptr)>;
 

@@ -56,7 +56,7 @@ ControlReportRepository::ControlReportRepository(DatabaseService& database, Repo
 
 SqliteConnection& ControlReportRepository::_db() { return database_.db(); }
 
-ControlReport ControlReportRepository::controlReport(Instant from, Instant to) {
+ControlReport ControlReportRepository::controlReport(Instant from, Instant to, std::size_t listedLowStock) {
     const Period period = Period::days(from, to);
     // The product list first: bringing its search index in step may attach or write the index
     // file, which cannot happen inside the read transaction the rest shares.
@@ -68,7 +68,7 @@ ControlReport ControlReportRepository::controlReport(Instant from, Instant to) {
     std::vector<EmployeePerformance> employees = _employees(period);
     std::vector<CashMovementReportRow> cash = _cashMovements(period);
     std::vector<StockMovementReportRow> stock = _stockMovements(period);
-    ReportSummary summary = reports_.reportSummary(from, to);
+    ReportSummary summary = reports_.reportSummary(from, to, listedLowStock);
     return ControlReport({
         .from = from,
         .to = to,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "core/time/period.h"
@@ -24,8 +26,10 @@ class ControlReportRepository {
 public:
     ControlReportRepository(DatabaseService& database, ReportsRepository& reports, ProductsRepository& products);
 
-    // The local days from first to last; from and to are kept in the report as given.
-    ControlReport controlReport(Instant from, Instant to);
+    // The local days from first to last; from and to are kept in the report as given. The summary
+    // lists the first `listedLowStock` products running low, all of them by default.
+    ControlReport controlReport(Instant from, Instant to,
+                                std::size_t listedLowStock = std::numeric_limits<std::size_t>::max());
 
 private:
     SqliteConnection& _db();

@@ -1,5 +1,6 @@
 #include "data/repositories/reports/control_report_repository.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,20 @@ TEST_F(ControlReportTest, LongListsHoldTheirFirstRowsAndCountTheRest) {
     // Newest first: the last movement inserted heads both journals.
     EXPECT_EQ(r.cashMovements().front().note(), std::to_string(extraMovements - 1));
     EXPECT_EQ(r.stockMovements().front().createdAt(), at(2, 29, 20) + static_cast<Instant>(extraMovements - 1));
+}
+
+TEST_F(ControlReportTest, TheSummaryCanListTheFirstProductsRunningLowAndCountThemAll) {
+    const std::vector<Product> all = report().summary().lowStock();
+    ASSERT_EQ(all.size(), 2u);
+    for (const std::size_t listed : {std::size_t{0}, std::size_t{1}, std::size_t{5}}) {
+        SCOPED_TRACE(listed);
+        const ReportSummary summary = repo().controlReports().controlReport(firstDay(), lastDay(), listed).summary();
+        EXPECT_EQ(summary.lowStockCount(), all.size());
+        ASSERT_EQ(summary.lowStock().size(), std::min(listed, all.size()));
+        for (std::size_t i = 0; i < summary.lowStock().size(); ++i) {
+            EXPECT_EQ(summary.lowStock()[i].id(), all[i].id());
+        }
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include "core/time/app_clock.h"
 #include "data/repositories/documents/documents_repository.h"
@@ -66,6 +67,28 @@ private:
     QTimer timer_;
     Clock::time_point last_;
     double longest_ = 0;
+};
+
+// The most heap the process holds while the loop runs, above what it held when the meter was
+// made: sampled on the UI thread every few milliseconds, the worker threads' arenas included.
+class HeapMeter {
+public:
+    HeapMeter() : base_(inUse()) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { peak_ = std::max(peak_, inUse()); });
+        timer_.start();
+    }
+    double growthMb() const { return static_cast<double>(std::max(peak_, base_) - base_) / (1024.0 * 1024.0); }
+
+private:
+    static std::size_t inUse() {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    }
+
+    QTimer timer_;
+    std::size_t base_;
+    std::size_t peak_ = 0;
 };
 
 void BM_ReportsViewModelLoad(benchmark::State& state) {
@@ -152,8 +175,10 @@ void measureStartUp(benchmark::State& state, const std::filesystem::path& shopFo
     double loginMs = 0;
     double loadedMs = 0;
     double stallMs = 0;
+    double heapMb = 0;
     for (auto _ : state) {
         folder.asked.reset();
+        const HeapMeter heap;
         const Clock::time_point at = Clock::now();
         std::unique_ptr<QWidget> window = kavro::main(platform);
         auto* app = qobject_cast<KavroApp*>(window.get());
@@ -170,6 +195,7 @@ void measureStartUp(benchmark::State& state, const std::filesystem::path& shopFo
             stallMs = std::max(stallMs, meter.longestMs());
         }
         loadedMs += millisecondsSince(at);
+        heapMb = std::max(heapMb, heap.growthMb());
         window.reset();
         QCoreApplication::processEvents();
     }
@@ -178,6 +204,8 @@ void measureStartUp(benchmark::State& state, const std::filesystem::path& shopFo
     state.counters["login_ms"] = perStart(loginMs);
     state.counters["loads_done_ms"] = perStart(loadedMs);
     state.counters["longest_ui_stall_ms"] = stallMs;
+    // The process's own memory (Qt, fonts, the page caches) comes on top: about 50 MB.
+    state.counters["heap_growth_peak_mb"] = heapMb;
     state.counters["within_targets"] = perStart(shownMs) <= 500 && perStart(loginMs) <= 2000 && stallMs <= 100 ? 1 : 0;
 }
 

@@ -103,9 +103,8 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     progress.begin("TaxesViewModel::load");
     objects->taxes_ = std::make_unique<TaxesViewModel>(repository, reads);
     objects->taxes_->load();
-    progress.begin("StockViewModel::load");
+    // Loaded when its page opens: its figures hold a row per product.
     objects->stock_ = std::make_unique<StockViewModel>(repository, reads);
-    objects->stock_->load();
 
     progress.begin("SessionViewModel");
     objects->session_ = std::make_unique<SessionViewModel>(repository);

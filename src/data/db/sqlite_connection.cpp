@@ -76,4 +76,6 @@ std::int64_t SqliteConnection::lastInsertRowid() const { return sqlite3_last_ins
 int SqliteConnection::changes() const { return sqlite3_changes(db_); }
 bool SqliteConnection::autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
 
+void SqliteConnection::releaseMemory() { sqlite3_db_release_memory(db_); }
+
 }  // namespace kavro

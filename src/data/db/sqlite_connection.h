@@ -65,6 +65,8 @@ public:
     std::int64_t lastInsertRowid() const;
     int changes() const;
     bool autocommit() const;
+    // Gives back the page cache's unused memory; the next reads fetch their pages from the file.
+    void releaseMemory();
     sqlite3* handle() const { return db_; }
     const std::string& path() const { return path_; }
 

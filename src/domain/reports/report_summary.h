@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -23,6 +25,8 @@ public:
         std::vector<TopProduct> topProducts{};
         Money returnsRevenue{};
         Money returnsCost{};
+        // How many products are low in all, when lowStock holds only the first; none: as many as it holds.
+        std::size_t lowStockCount = 0;
     };
 
     ReportSummary() = default;
@@ -35,7 +39,9 @@ public:
     Money stockValue() const { return f_.stockValue; }
     // Active products.
     std::int64_t productCount() const { return f_.productCount; }
+    // Active products at or below their minimum, lowest stock first, and how many there are.
     const std::vector<Product>& lowStock() const { return f_.lowStock; }
+    std::size_t lowStockCount() const { return std::max(f_.lowStockCount, f_.lowStock.size()); }
     const std::vector<TopProduct>& topProducts() const { return f_.topProducts; }
     Money returnsRevenue() const { return f_.returnsRevenue; }
     Money returnsCost() const { return f_.returnsCost; }

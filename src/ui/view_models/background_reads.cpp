@@ -63,6 +63,8 @@ void BackgroundReads::workerLoop() {
         }
         job(repository, openError);
         lock.lock();
+        // Between bursts of reads the reader's page cache (tens of MB on a big shop) goes back.
+        if (jobs_.empty() && reader_) reader_->db().releaseMemory();
         busy_ = false;
     }
     closeReader();

@@ -17,14 +17,25 @@ namespace {
 
 constexpr Instant defaultPeriodSeconds = 30 * 24 * 60 * 60;
 
+template <class T>
+void keepFirst(std::vector<T>& items, std::size_t count) {
+    if (items.size() <= count) return;
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(count), items.end());
+    items.shrink_to_fit();
+}
+
 }  // namespace
 
 struct ReportsViewModel::Figures {
-    ReportSummary summary;
     ControlReport control;
     std::vector<Sale> sales;
+    std::size_t saleCount = 0;
+    Money salesTotal = Money::zero;
     std::vector<AbcRow> abc;
+    std::map<std::string, std::size_t> abcCounts;
     std::vector<SlowMover> slowMovers;
+    std::size_t slowMoverCount = 0;
+    Money deadStockValue = Money::zero;
 };
 
 ReportsViewModel::ReportsViewModel(KavroRepository& repository, BackgroundReads& reads,
@@ -37,20 +48,9 @@ ReportsViewModel::ReportsViewModel(KavroRepository& repository, BackgroundReads&
       start_(AppClock().now() - defaultPeriodSeconds),
       end_(start_ + defaultPeriodSeconds) {}
 
-std::span<const Sale> ReportsViewModel::recentSales() const {
-    return std::span<const Sale>(sales_).first(std::min(sales_.size(), recentLimit));
-}
-
-Money ReportsViewModel::salesTotal() const {
-    Money total = Money::zero;
-    for (const Sale& sale : sales_) total += sale.totalMoney();
-    return total;
-}
-
-Money ReportsViewModel::deadStockValue() const {
-    Money total = Money::zero;
-    for (const SlowMover& mover : slowMovers_) total += mover.stockValueMoney();
-    return total;
+std::size_t ReportsViewModel::abcCount(const std::string& abcClass) const {
+    const auto found = abcCounts_.find(abcClass);
+    return found == abcCounts_.end() ? 0 : found->second;
 }
 
 void ReportsViewModel::load(Failed failed) {
@@ -61,11 +61,22 @@ void ReportsViewModel::load(Failed failed) {
         [latest = latest_, number, start = start_, end = end_](KavroRepository& r) -> std::optional<Figures> {
             // A load asked for since reads newer figures anyway.
             if (latest->load() != number) return std::nullopt;
-            // The control report holds the period's summary: it is computed once.
-            ControlReport control = r.controlReports().controlReport(start, end);
-            ReportSummary summary = control.summary();
-            Figures figures{std::move(summary), std::move(control), r.sales().listSales(start, end),
-                            r.reports().abcAnalysis(start, end), r.reports().slowMovers()};
+            // The control report holds the period's summary: it is computed once. A big shop's month holds a good part
+            // of its catalogue and tens of thousands of sales: what the screens list stays, the rest is counted and
+            // summed as each list arrives, so that only one of them is ever whole in memory.
+            Figures figures;
+            figures.control = r.controlReports().controlReport(start, end, listedLowStock);
+            SalesRepository::Newest sales = r.sales().newestSales(start, end, recentLimit);
+            figures.sales = std::move(sales.sales);
+            figures.saleCount = sales.count;
+            figures.salesTotal = sales.total;
+            ReportsRepository::AbcSummary abc = r.reports().abcSummary(start, end, listedAbcRows);
+            figures.abc = std::move(abc.rows);
+            figures.abcCounts = std::move(abc.counts);
+            figures.slowMovers = r.reports().slowMovers();
+            figures.slowMoverCount = figures.slowMovers.size();
+            for (const SlowMover& mover : figures.slowMovers) figures.deadStockValue += mover.stockValueMoney();
+            keepFirst(figures.slowMovers, listedSlowMovers);
             return figures;
         },
         [this, number](std::optional<Figures> figures) {
@@ -86,11 +97,15 @@ void ReportsViewModel::load(Failed failed) {
 }
 
 void ReportsViewModel::assign(Figures figures) {
-    summary_ = std::move(figures.summary);
     control_ = std::move(figures.control);
     sales_ = std::move(figures.sales);
+    saleCount_ = figures.saleCount;
+    salesTotal_ = figures.salesTotal;
     abc_ = std::move(figures.abc);
+    abcCounts_ = std::move(figures.abcCounts);
     slowMovers_ = std::move(figures.slowMovers);
+    slowMoverCount_ = figures.slowMoverCount;
+    deadStockValue_ = figures.deadStockValue;
 }
 
 void ReportsViewModel::setLoading(bool loading) {

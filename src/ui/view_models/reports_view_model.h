@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +34,10 @@ class ReportsViewModel : public QObject {
 public:
     // How many of the period's sales the screens list; the rest only count in the totals.
     static constexpr std::size_t recentLimit = 200;
+    // How many slow movers, ABC rows and products running low are kept to be listed; the rest only count.
+    static constexpr std::size_t listedSlowMovers = 15;
+    static constexpr std::size_t listedAbcRows = 20;
+    static constexpr std::size_t listedLowStock = 10;
 
     using Failed = std::function<void(std::exception_ptr)>;
 
@@ -43,18 +47,21 @@ public:
 
     Instant start() const { return start_; }
     Instant end() const { return end_; }
-    const std::optional<ReportSummary>& summary() const { return summary_; }
+    // The control report's summary; none before the first load.
+    const ReportSummary* summary() const { return control_ ? &control_->summary() : nullptr; }
     const std::optional<ControlReport>& control() const { return control_; }
-    // Newest first, returned sales included.
+    // The newest recentLimit sales, returned ones included; a busy month's others only count.
     const std::vector<Sale>& sales() const { return sales_; }
+    // The period's sales in all, returned ones included, and their total.
+    std::size_t saleCount() const { return saleCount_; }
+    Money salesTotal() const { return salesTotal_; }
+    // The first rows of the ABC analysis, and how many products fall in each class.
     const std::vector<AbcRow>& abc() const { return abc_; }
+    std::size_t abcCount(const std::string& abcClass) const;
+    // The first slow movers in name order, how many there are and the stock value they hold.
     const std::vector<SlowMover>& slowMovers() const { return slowMovers_; }
-
-    // The newest recentLimit sales.
-    std::span<const Sale> recentSales() const;
-    // All loaded sales, returned ones included.
-    Money salesTotal() const;
-    Money deadStockValue() const;
+    std::size_t slowMoverCount() const { return slowMoverCount_; }
+    Money deadStockValue() const { return deadStockValue_; }
 
     // A load is under way: the figures shown are those of the last load, or none yet.
     bool loading() const { return loading_; }
@@ -93,11 +100,15 @@ private:
     bool loading_ = false;
     Instant start_;
     Instant end_;
-    std::optional<ReportSummary> summary_;
     std::optional<ControlReport> control_;
     std::vector<Sale> sales_;
+    std::size_t saleCount_ = 0;
+    Money salesTotal_ = Money::zero;
     std::vector<AbcRow> abc_;
+    std::map<std::string, std::size_t> abcCounts_;
     std::vector<SlowMover> slowMovers_;
+    std::size_t slowMoverCount_ = 0;
+    Money deadStockValue_ = Money::zero;
 };
 
 }  // namespace kavro

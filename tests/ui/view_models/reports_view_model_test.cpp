@@ -1,10 +1,12 @@
 #include "ui/view_models/reports_view_model.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/time/period.h"
+#include "data/repositories/reports/reports_repository.h"
 #include "till_view_model_fixture.h"
 
 namespace kavro::test {
@@ -147,6 +149,42 @@ TEST_F(ReportsViewModelTest, AFailedLoadKeepsEveryFigureAndGoesToItsHandlerOrThe
     EXPECT_FALSE(reports->loading());
     EXPECT_EQ(reports->summary()->revenue(), 150.0);
     EXPECT_EQ(saleIds().size(), 1u);
+}
+
+// The screens list a handful of slow movers and ABC rows: only those stay, and the counts and the
+// stock value are still of them all.
+TEST_F(ReportsViewModelTest, ListsKeepTheirFirstRowsAndCountThemAll) {
+    std::vector<std::pair<std::int64_t, double>> lines;
+    for (int i = 0; i < 22; ++i) {
+        lines.emplace_back(addProduct("Ходовой " + std::to_string(100 + i), Money::fromMinor(1000 + i), 5).id(), 1);
+    }
+    soldAt(kNow, lines);
+    for (int i = 0; i < 20; ++i) addProduct("Залежалый " + std::to_string(100 + i), Money::fromMinor(1000 + i), 2);
+    const std::vector<SlowMover> all = repo().reports().slowMovers();
+    ASSERT_GT(all.size(), ReportsViewModel::listedSlowMovers);
+    Money value = Money::zero;
+    for (const SlowMover& mover : all) value += mover.stockValueMoney();
+    const std::vector<AbcRow> abc = repo().reports().abcAnalysis(kNow - 86400, kNow);
+    ASSERT_GT(abc.size(), ReportsViewModel::listedAbcRows);
+
+    reports->setRange(kNow - 86400, kNow);
+    reads->waitIdle();
+    EXPECT_EQ(reports->slowMoverCount(), all.size());
+    EXPECT_EQ(reports->deadStockValue(), value);
+    ASSERT_EQ(reports->slowMovers().size(), ReportsViewModel::listedSlowMovers);
+    for (std::size_t i = 0; i < ReportsViewModel::listedSlowMovers; ++i) {
+        EXPECT_EQ(reports->slowMovers()[i].name(), all[i].name());
+    }
+    ASSERT_EQ(reports->abc().size(), ReportsViewModel::listedAbcRows);
+    EXPECT_EQ(reports->abc().front().name(), abc.front().name());
+    std::size_t counted = 0;
+    for (const char* abcClass : {"A", "B", "C"}) {
+        const auto expected = static_cast<std::size_t>(
+            std::count_if(abc.begin(), abc.end(), [&](const AbcRow& row) { return row.abcClass() == abcClass; }));
+        EXPECT_EQ(reports->abcCount(abcClass), expected) << abcClass;
+        counted += expected;
+    }
+    EXPECT_EQ(counted, abc.size());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "data/repositories/integrity/stock_integrity_repository.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,7 +11,9 @@
 #include "core/text/trim.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
+#include "data/db/name_sort_keys.h"
 #include "data/db/sqlite_connection.h"
+#include "data/db/sqlite_statement.h"
 #include "data/repositories/shared/shared_steps.h"
 #include "data/services/database/database_service.h"
 #include "domain/models/row_fields.h"
@@ -58,26 +61,41 @@ void StockIntegrityRepository::resolveIntegrityIssue(std::int64_t id) {
 std::vector<StockDiscrepancy> StockIntegrityRepository::_stockDiscrepancies(std::optional<std::int64_t> productId) {
     std::string sql =
         "SELECT p.id, p.name, p.unit, p.stock, "
-        "COALESCE((SELECT SUM(m.qty) FROM stock_movements m WHERE m.product_id = p.id), 0) AS journal "
+        "COALESCE((SELECT SUM(m.qty) FROM stock_movements m WHERE m.product_id = p.id), 0) "
         "FROM products p";
     std::vector<SqlValue> params;
     if (productId) {
         sql += " WHERE p.id = ?";
         params.emplace_back(*productId);
     }
-    sql += " ORDER BY p.name COLLATE RUNOCASE, p.id";
 
-    std::vector<StockDiscrepancy> found;
-    for (const SqlRow& row : _db().query(sql, params)) {
-        const RowFields f(row);
-        StockDiscrepancy d({.id = f.id(),
-                            .name = f.text("name"),
-                            .unit = f.text("unit", "шт"),
-                            .stock = f.number("stock"),
-                            .journal = f.number("journal")});
-        if (d.hasDifference()) found.push_back(std::move(d));
+    // Read a row at a time and ordered here: only the few products that differ are kept, where
+    // holding or sorting the whole catalogue costs a big shop hundreds of MB.
+    struct Found {
+        std::string key;
+        StockDiscrepancy discrepancy;
+    };
+    std::vector<Found> found;
+    SqliteStatement rows = _db().prepare(sql);
+    rows.bindAll(params);
+    while (rows.step()) {
+        StockDiscrepancy d({.id = rows.column(0).integer(),
+                            .name = rows.text(1),
+                            .unit = rows.isNull(2) ? std::string("шт") : rows.text(2),
+                            .stock = RowFields::numberOf(rows.column(3)),
+                            .journal = RowFields::numberOf(rows.column(4))});
+        if (d.hasDifference()) found.push_back({{}, std::move(d)});
     }
-    return found;
+    // In RUNOCASE's order of names, equal names by id.
+    const NameSortKeys keys;
+    for (Found& f : found) f.key = keys.of(f.discrepancy.name());
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.key != b.key ? a.key < b.key : a.discrepancy.id() < b.discrepancy.id();
+    });
+    std::vector<StockDiscrepancy> discrepancies;
+    discrepancies.reserve(found.size());
+    for (Found& f : found) discrepancies.push_back(std::move(f.discrepancy));
+    return discrepancies;
 }
 
 }  // namespace kavro

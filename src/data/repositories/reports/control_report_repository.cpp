@@ -1,5 +1,7 @@
 #include "data/repositories/reports/control_report_repository.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,15 +28,25 @@ Instant dateTimeOf(const SqlValue& value, Instant builtAt) { return Period::pars
 
 double realOf(const SqlValue& value) { return value.toDouble().value_or(0.0); }
 
-// The period's rows of one statement, read by column position: the journals of a busy month run
-// to hundreds of thousands of rows. Newest first is the created_at index read backwards, the id
-// breaking ties within a second.
+// The period's rows of one statement, read by column position, at most `limit` of them. Newest
+// first is the created_at index read backwards, the id breaking ties within a second.
 template <typename Build>
-void eachRow(SqliteConnection& db, const std::string& sql, const Period& period, Build&& build) {
-    SqliteStatement statement = db.prepare(sql);
-    statement.bindAll({period.sqlStart(), period.sqlEnd()});
+void eachRow(SqliteConnection& db, const std::string& sql, const Period& period, Build&& build,
+             std::int64_t limit = -1) {
+    SqliteStatement statement = db.prepare(sql + " LIMIT ?3");
+    statement.bindAll({period.sqlStart(), period.sqlEnd(), limit});
     while (statement.step()) build(statement);
 }
+
+// How many rows of a journal fall in the period: the created_at index alone.
+std::size_t countOf(SqliteConnection& db, const char* table, const Period& period) {
+    const SqlValue count =
+        db.scalar(std::string("SELECT COUNT(*) FROM ") + table + " WHERE created_at >= ? AND created_at < ?",
+                  {period.sqlStart(), period.sqlEnd()});
+    return static_cast<std::size_t>(count.toInt().value_or(0));
+}
+
+constexpr auto kListedJournalRows = static_cast<std::int64_t>(ControlReport::listedJournalRows);
 
 }  // namespace
 
@@ -44,26 +56,31 @@ ControlReportRepository::ControlReportRepository(DatabaseService& database, Repo
 
 SqliteConnection& ControlReportRepository::_db() { return database_.db(); }
 
-ControlReport ControlReportRepository::controlReport(Instant from, Instant to) {
+ControlReport ControlReportRepository::controlReport(Instant from, Instant to, std::size_t listedLowStock) {
     const Period period = Period::days(from, to);
     // The product list first: bringing its search index in step may attach or write the index
     // file, which cannot happen inside the read transaction the rest shares.
-    std::vector<Product> products = products_.listProducts();
-    const ReadTransaction read(_db());
+    ProductPage products =
+        products_.listProductsPage(false, {}, 0, static_cast<std::int64_t>(ControlReport::listedProducts));
+    SqliteConnection& db = _db();
+    const ReadTransaction read(db);
     std::vector<DocumentReportRow> documents = _documents(period);
     std::vector<EmployeePerformance> employees = _employees(period);
     std::vector<CashMovementReportRow> cash = _cashMovements(period);
     std::vector<StockMovementReportRow> stock = _stockMovements(period);
-    ReportSummary summary = reports_.reportSummary(from, to);
+    ReportSummary summary = reports_.reportSummary(from, to, listedLowStock);
     return ControlReport({
         .from = from,
         .to = to,
         .summary = std::move(summary),
-        .products = std::move(products),
+        .products = std::move(products.products),
         .documents = std::move(documents),
         .employees = std::move(employees),
         .cashMovements = std::move(cash),
         .stockMovements = std::move(stock),
+        .productCount = static_cast<std::size_t>(products.total),
+        .cashMovementCount = countOf(db, "cash_movements", period),
+        .stockMovementCount = countOf(db, "stock_movements", period),
     });
 }
 
@@ -114,41 +131,47 @@ std::vector<EmployeePerformance> ControlReportRepository::_employees(const Perio
 std::vector<CashMovementReportRow> ControlReportRepository::_cashMovements(const Period& period) {
     const Instant now = AppClock().now();
     std::vector<CashMovementReportRow> rows;
-    eachRow(_db(),
-            "SELECT c.created_at, c.type, c.amount_minor, c.note, e.name "
-            "FROM cash_movements c LEFT JOIN employees e ON e.id = c.employee_id "
-            "WHERE c.created_at >= ? AND c.created_at < ? ORDER BY c.created_at DESC, c.id DESC",
-            period, [&](const SqliteStatement& row) {
-                rows.emplace_back(CashMovementReportRow::Fields{
-                    .createdAt = dateTimeOf(row.column(0), now),
-                    .type = row.text(1),
-                    .amountMoney = Money::fromSql(row.column(2)),
-                    .note = row.text(3),
-                    .employee = row.text(4),
-                });
+    eachRow(
+        _db(),
+        "SELECT c.created_at, c.type, c.amount_minor, c.note, e.name "
+        "FROM cash_movements c LEFT JOIN employees e ON e.id = c.employee_id "
+        "WHERE c.created_at >= ? AND c.created_at < ? ORDER BY c.created_at DESC, c.id DESC",
+        period,
+        [&](const SqliteStatement& row) {
+            rows.emplace_back(CashMovementReportRow::Fields{
+                .createdAt = dateTimeOf(row.column(0), now),
+                .type = row.text(1),
+                .amountMoney = Money::fromSql(row.column(2)),
+                .note = row.text(3),
+                .employee = row.text(4),
             });
+        },
+        kListedJournalRows);
     return rows;
 }
 
 std::vector<StockMovementReportRow> ControlReportRepository::_stockMovements(const Period& period) {
     const Instant now = AppClock().now();
     std::vector<StockMovementReportRow> rows;
-    eachRow(_db(),
-            "SELECT m.created_at, "
-            "CASE WHEN p.id IS NOT NULL THEN p.name WHEN m.product_name <> '' THEN m.product_name END, "
-            "m.type, m.qty, m.reason "
-            "FROM stock_movements m LEFT JOIN products p ON p.id = m.product_id "
-            "WHERE m.created_at >= ? AND m.created_at < ? ORDER BY m.created_at DESC, m.id DESC",
-            period, [&](const SqliteStatement& row) {
-                // The product's name now; for a deleted product the name the movement kept.
-                rows.emplace_back(StockMovementReportRow::Fields{
-                    .createdAt = dateTimeOf(row.column(0), now),
-                    .product = row.isNull(1) ? std::string("Товар удалён") : row.text(1),
-                    .type = row.text(2),
-                    .quantity = realOf(row.column(3)),
-                    .reason = row.text(4),
-                });
+    eachRow(
+        _db(),
+        "SELECT m.created_at, "
+        "CASE WHEN p.id IS NOT NULL THEN p.name WHEN m.product_name <> '' THEN m.product_name END, "
+        "m.type, m.qty, m.reason "
+        "FROM stock_movements m LEFT JOIN products p ON p.id = m.product_id "
+        "WHERE m.created_at >= ? AND m.created_at < ? ORDER BY m.created_at DESC, m.id DESC",
+        period,
+        [&](const SqliteStatement& row) {
+            // The product's name now; for a deleted product the name the movement kept.
+            rows.emplace_back(StockMovementReportRow::Fields{
+                .createdAt = dateTimeOf(row.column(0), now),
+                .product = row.isNull(1) ? std::string("Товар удалён") : row.text(1),
+                .type = row.text(2),
+                .quantity = realOf(row.column(3)),
+                .reason = row.text(4),
             });
+        },
+        kListedJournalRows);
     return rows;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "core/time/period.h"
@@ -18,13 +20,16 @@ class SqliteConnection;
 
 // The control report an owner reads for a day or a week: the summary, the active products, and
 // the period's warehouse documents, sales by employee, cash journal and stock journal.
-// Read-only; no list is limited to the current store or warehouse, or in length.
+// Read-only; no list is limited to the current store or warehouse. The products and the journals
+// are read as far as the report holds them, and counted.
 class ControlReportRepository {
 public:
     ControlReportRepository(DatabaseService& database, ReportsRepository& reports, ProductsRepository& products);
 
-    // The local days from first to last; from and to are kept in the report as given.
-    ControlReport controlReport(Instant from, Instant to);
+    // The local days from first to last; from and to are kept in the report as given. The summary
+    // lists the first `listedLowStock` products running low, all of them by default.
+    ControlReport controlReport(Instant from, Instant to,
+                                std::size_t listedLowStock = std::numeric_limits<std::size_t>::max());
 
 private:
     SqliteConnection& _db();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -65,7 +66,7 @@ ReportSummary ReportsRepository::salesAndReturns(Instant from, Instant to) {
     return ReportSummary(_salesAndReturns(Period::days(from, to)));
 }
 
-ReportSummary ReportsRepository::reportSummary(Instant from, Instant to) {
+ReportSummary ReportsRepository::reportSummary(Instant from, Instant to, std::size_t listedLowStock) {
     const Period period = Period::days(from, to);
     const std::vector<SqlValue> bounds{period.sqlStart(), period.sqlEnd()};
     ReportSummary::Fields fields = _salesAndReturns(period);
@@ -88,16 +89,21 @@ ReportSummary ReportsRepository::reportSummary(Instant from, Instant to) {
 
     const std::int64_t productCount =
         _db().scalar("SELECT COUNT(*) FROM products WHERE archived = 0").toInt().value_or(0);
+    const std::string low = " FROM products WHERE archived = 0 AND min_stock > 0 AND stock <= min_stock";
+    // SQLite reads a LIMIT of -1 as none.
+    const std::int64_t limit = listedLowStock > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())
+                                   ? -1
+                                   : static_cast<std::int64_t>(listedLowStock);
     std::vector<Product> lowStock;
-    for (const SqlRow& row :
-         _db().query("SELECT * FROM products WHERE archived = 0 AND min_stock > 0 AND stock <= min_stock "
-                     "ORDER BY stock, name, id")) {
+    for (const SqlRow& row : _db().query("SELECT *" + low + " ORDER BY stock, name, id LIMIT ?", {limit})) {
         lowStock.push_back(Product::fromMap(row));
     }
+    const auto lowStockCount = static_cast<std::size_t>(_db().scalar("SELECT COUNT(*)" + low).integer());
 
     fields.stockValue = costing_.stockValue();
     fields.productCount = productCount;
     fields.lowStock = std::move(lowStock);
+    fields.lowStockCount = lowStockCount;
     fields.topProducts = std::move(top);
     return ReportSummary(std::move(fields));
 }
@@ -176,14 +182,24 @@ std::vector<SlowMover> ReportsRepository::slowMovers() {
 }
 
 std::vector<AbcRow> ReportsRepository::abcAnalysis(Instant from, Instant to) {
-    const Period period = Period::days(from, to);
+    return _abc(Period::days(from, to), std::numeric_limits<std::size_t>::max()).rows;
+}
+
+ReportsRepository::AbcSummary ReportsRepository::abcSummary(Instant from, Instant to, std::size_t listed) {
+    return _abc(Period::days(from, to), listed);
+}
+
+ReportsRepository::AbcSummary ReportsRepository::_abc(const Period& period, std::size_t listed) {
+    // The shares need the period's total, which is known only at the end: the figures of every
+    // row are kept, the names of the listed ones only (a big shop sells a good part of its
+    // catalogue in a month).
     struct Sold {
-        std::string name;
         double quantity;
         double revenue;
         double profit;
     };
     std::vector<Sold> sold;
+    std::vector<std::string> names;
     double total = 0;
     SqliteStatement statement = _db().prepare(
         "SELECT si.name, TOTAL(si.qty) AS quantity, TOTAL(si.qty * si.price_minor) AS revenue, "
@@ -193,28 +209,33 @@ std::vector<AbcRow> ReportsRepository::abcAnalysis(Instant from, Instant to) {
         "GROUP BY si.product_id, si.name ORDER BY revenue DESC, si.name, si.product_id");
     statement.bindAll({period.sqlStart(), period.sqlEnd()});
     while (statement.step()) {
-        sold.push_back({statement.column(0).text(), realOf(statement.column(1)), realOf(statement.column(2)),
-                        realOf(statement.column(3))});
+        if (names.size() < listed) names.push_back(statement.column(0).text());
+        sold.push_back({realOf(statement.column(1)), realOf(statement.column(2)), realOf(statement.column(3))});
         total += sold.back().revenue;
     }
-    if (!(total > 0)) return {};
+    AbcSummary summary;
+    if (!(total > 0)) return summary;
 
-    std::vector<AbcRow> rows;
-    rows.reserve(sold.size());
+    summary.rows.reserve(names.size());
     double cumulative = 0;
-    for (const Sold& s : sold) {
+    for (std::size_t i = 0; i < sold.size(); ++i) {
+        const Sold& s = sold[i];
         const double share = s.revenue / total * 100.0;
-        rows.emplace_back(AbcRow::Fields{
-            .name = s.name,
-            .quantity = s.quantity,
-            .revenueMoney = summedKopecks(SqlValue(s.revenue)),
-            .profitMoney = summedKopecks(SqlValue(s.profit)),
-            .share = share,
-            .abcClass = abcClassAfter(cumulative),
-        });
+        const char* abcClass = abcClassAfter(cumulative);
+        ++summary.counts[abcClass];
+        if (i < names.size()) {
+            summary.rows.emplace_back(AbcRow::Fields{
+                .name = std::move(names[i]),
+                .quantity = s.quantity,
+                .revenueMoney = summedKopecks(SqlValue(s.revenue)),
+                .profitMoney = summedKopecks(SqlValue(s.profit)),
+                .share = share,
+                .abcClass = abcClass,
+            });
+        }
         cumulative += share;
     }
-    return rows;
+    return summary;
 }
 
 std::vector<TurnoverRow> ReportsRepository::turnoverReport(std::optional<Instant> from, Instant to) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -23,8 +26,10 @@ public:
     ReportsRepository(DatabaseService& database, CostingService& costing);
 
     // Sales and returns of the local days from first to last, the ten best sellers among the
-    // sales not returned, and the stock as it stands now.
-    ReportSummary reportSummary(Instant from, Instant to);
+    // sales not returned, and the stock as it stands now, with the first `listedLowStock`
+    // products running low (all of them by default) and their count.
+    ReportSummary reportSummary(Instant from, Instant to,
+                                std::size_t listedLowStock = std::numeric_limits<std::size_t>::max());
     // The summary's sales and returns figures alone, by the same queries, the stock and best-seller
     // parts left empty: for callers that need only the net sales, such as the profit report.
     ReportSummary salesAndReturns(Instant from, Instant to);
@@ -32,12 +37,20 @@ public:
     std::vector<SlowMover> slowMovers();
     // The period's sale lines by product and name (returned sales included), highest revenue first.
     std::vector<AbcRow> abcAnalysis(Instant from, Instant to);
+    // The same analysis's first `listed` rows and how many rows fall in each class ("A", "B", "C"):
+    // the others are classed as they are read and not kept.
+    struct AbcSummary {
+        std::vector<AbcRow> rows;
+        std::map<std::string, std::size_t> counts;
+    };
+    AbcSummary abcSummary(Instant from, Instant to, std::size_t listed);
     // Opening, incoming and outgoing quantities of every active product, by name; the whole
     // history when from is absent.
     std::vector<TurnoverRow> turnoverReport(std::optional<Instant> from, Instant to);
 
 private:
     SqliteConnection& _db();
+    AbcSummary _abc(const Period& period, std::size_t listed);
     ReportSummary::Fields _salesAndReturns(const Period& period);
 
     DatabaseService& database_;

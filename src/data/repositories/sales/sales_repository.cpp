@@ -171,17 +171,16 @@ SaleDetails SalesRepository::saleDetails(std::int64_t saleId) {
             settings_.getSettings()};
 }
 
-std::vector<Sale> SalesRepository::listSales(Instant first, Instant last) {
+void SalesRepository::_eachSale(Instant first, Instant last, const std::function<void(Sale&&)>& take) {
     const Period period = Period::days(first, last);
     // What Sale holds, read by position: a month of a busy till is tens of thousands of rows.
     CachedStatement row = _db().cached(
         "SELECT id, total_minor, cost_total_minor, payment_method, change_due_minor, created_at, returned_at "
         "FROM sales WHERE created_at >= ? AND created_at < ? ORDER BY id DESC");
     row->bindAll({period.sqlStart(), period.sqlEnd()});
-    std::vector<Sale> sales;
     while (row->step()) {
         const std::optional<Instant> createdAt = Period::parseSql(row->column(5));
-        sales.emplace_back(Sale::Fields{
+        take(Sale(Sale::Fields{
             .id = row->column(0).integer(),
             .totalMoney = Money::fromSql(row->column(1)),
             .costTotalMoney = Money::fromSql(row->column(2)),
@@ -189,9 +188,24 @@ std::vector<Sale> SalesRepository::listSales(Instant first, Instant last) {
             .changeDueMoney = Money::fromSql(row->column(4)),
             .createdAt = createdAt ? *createdAt : AppClock().now(),
             .returnedAt = Period::parseSql(row->column(6)),
-        });
+        }));
     }
+}
+
+std::vector<Sale> SalesRepository::listSales(Instant first, Instant last) {
+    std::vector<Sale> sales;
+    _eachSale(first, last, [&sales](Sale&& sale) { sales.push_back(std::move(sale)); });
     return sales;
+}
+
+SalesRepository::Newest SalesRepository::newestSales(Instant first, Instant last, std::size_t listed) {
+    Newest newest;
+    _eachSale(first, last, [&newest, listed](Sale&& sale) {
+        ++newest.count;
+        newest.total += sale.totalMoney();
+        if (newest.sales.size() < listed) newest.sales.push_back(std::move(sale));
+    });
+    return newest;
 }
 
 std::vector<SaleLine> SalesRepository::saleLines(std::int64_t saleId) {

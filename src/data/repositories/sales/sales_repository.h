@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,11 +40,21 @@ public:
     SaleDetails saleDetails(std::int64_t saleId);
     // Sales created from the start of the first day to the end of the last, newest first.
     std::vector<Sale> listSales(Instant first, Instant last);
+    // The same period's newest `listed` sales, with how many there are and their total: a busy
+    // month's sales are counted and summed as they are read, never held.
+    struct Newest {
+        std::vector<Sale> sales;
+        std::size_t count = 0;
+        Money total = Money::zero;
+    };
+    Newest newestSales(Instant first, Instant last, std::size_t listed);
     // The sale's lines in id order.
     std::vector<SaleLine> saleLines(std::int64_t saleId);
 
 private:
     SqliteConnection& _db();
+    // Each sale of the period, newest first.
+    void _eachSale(Instant first, Instant last, const std::function<void(Sale&&)>& take);
     // Refuses a line amount below the product's minimum price for the quantity.
     void _checkMinimumPrice(const Product& product, Money lineAmount, double quantity);
 

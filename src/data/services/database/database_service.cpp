@@ -171,7 +171,9 @@ std::unique_ptr<DatabaseService> DatabaseService::openReader() const {
     std::unique_ptr<DatabaseService> reader(new DatabaseService(directory_, path_));
     reader->db_ = std::make_unique<SqliteConnection>(path_, SqliteConnection::Mode::readOnly);
     reader->db_->exec("PRAGMA busy_timeout = 5000");
-    reader->db_->exec("PRAGMA cache_size = -65536");
+    // Readers walk whole tables, which the file system caches anyway; a smaller page cache also
+    // bounds what a large ORDER BY or GROUP BY sorts in memory before it spills to a file.
+    reader->db_->exec("PRAGMA cache_size = -16384");
     reader->db_->exec("PRAGMA query_only = ON");
     return reader;
 }

@@ -134,7 +134,7 @@ void writeSections(SectionWriter& s, const ControlReport& report, const ReportSe
                                       printedMoney(p.costMoney()),
                                       printedMoney(p.costMoney().multiply(p.stock()))};
                           }),
-                {4, 2, 1.4, 1.6, 1.6, 1.8}, {2, 3, 4, 5}, report.products().size());
+                {4, 2, 1.4, 1.6, 1.6, 1.8}, {2, 3, 4, 5}, report.productCount());
     }
     const std::vector<std::string> documentHeaders{"№", "Дата", "Поставщик", "Позиций", "Количество", "Сумма"};
     const std::vector<double> documentWidths{0.8, 1.6, 4.0, 1.2, 1.4, 1.8};
@@ -160,7 +160,7 @@ void writeSections(SectionWriter& s, const ControlReport& report, const ReportSe
                               return {localDateTimeText(c.createdAt()), cashWord(c.type()),
                                       printedMoney(c.amountMoney()), c.employee(), c.note()};
                           }),
-                {2, 1.8, 1.8, 2.2, 3.2}, {2}, report.cashMovements().size());
+                {2, 1.8, 1.8, 2.2, 3.2}, {2}, report.cashMovementCount());
     }
     if (chosen(ReportSection::stockMovements)) {
         s.table({"Дата", "Товар", "Операция", "Количество", "Основание"},
@@ -169,7 +169,7 @@ void writeSections(SectionWriter& s, const ControlReport& report, const ReportSe
                               return {localDateTimeText(m.createdAt()), m.product(), stockWord(m.type()),
                                       quantity(m.quantity()), m.reason()};
                           }),
-                {2, 3.6, 1.6, 1.4, 2.8}, {3}, report.stockMovements().size());
+                {2, 3.6, 1.6, 1.4, 2.8}, {3}, report.stockMovementCount());
     }
 }
 

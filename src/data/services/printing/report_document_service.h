@@ -5,10 +5,10 @@
 
 #include "data/services/printing/print_page_format.h"
 #include "domain/models/report_section.h"
+#include "domain/reports/control_report.h"
 
 namespace kavro {
 
-class ControlReport;
 class PrintingService;
 
 // The printed control report of a period ("КОНТРОЛЬНЫЙ ОТЧЁТ"): the chosen sections in their
@@ -18,8 +18,8 @@ public:
     using Settings = std::map<std::string, std::string>;
 
     // The most rows a section prints; the rest are counted in a line under the table.
-    static constexpr std::size_t kProductRows = 300;
-    static constexpr std::size_t kJournalRows = 500;
+    static constexpr std::size_t kProductRows = ControlReport::listedProducts;
+    static constexpr std::size_t kJournalRows = ControlReport::listedJournalRows;
 
     explicit ReportDocumentService(PrintingService& printing) : printing_(printing) {}
 

@@ -28,8 +28,6 @@ namespace kavro {
 
 namespace {
 
-constexpr std::size_t listedLowStock = 10;
-
 QColor amber() { return QColor(0xB2, 0x6A, 0x00); }
 
 QColor faded(QColor colour, int alpha) {
@@ -62,11 +60,11 @@ QWidget* runningOutCard(const ReportSummary& summary) {
     if (low.empty()) {
         card->addEmptyText(QStringLiteral("Остатки в норме"));
     } else {
-        auto* count = new RoundBadge(QString::number(low.size()), amber(), faded(amber(), 38));
+        auto* count = new RoundBadge(QString::number(summary.lowStockCount()), amber(), faded(amber(), 38));
         count->setObjectName(QStringLiteral("lowStockCount"));
         card->titleRow()->insertWidget(1, count);
     }
-    for (std::size_t i = 0; i < std::min(low.size(), listedLowStock); ++i) {
+    for (std::size_t i = 0; i < std::min(low.size(), ReportsViewModel::listedLowStock); ++i) {
         const Product& product = low[i];
         auto* mark = new QLabel;
         mark->setPixmap(AppIcons::icon(AppIcons::Kind::warning, amber()).pixmap(22, 22));
@@ -146,8 +144,8 @@ void DashboardView::showLoading() {
 
 void DashboardView::refresh() {
     showLoading();
-    const std::optional<ReportSummary>& summary = reports_.summary();
-    scroll_->setVisible(summary.has_value());
+    const ReportSummary* summary = reports_.summary();
+    scroll_->setVisible(summary != nullptr);
     if (!summary) return;
 
     const bool costs = session_.employee() && session_.employee()->can(EmployeePermissions::viewCosts);

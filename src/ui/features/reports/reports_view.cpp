@@ -42,9 +42,6 @@ namespace kavro {
 
 namespace {
 
-constexpr std::size_t listedAbcRows = 20;
-constexpr std::size_t listedSlowMovers = 15;
-
 QPushButton* action(const QString& text, const char* name, AppIcons::Kind icon) {
     auto* button = new QPushButton(AppIcons::icon(icon, AppTheme::primary()), text);
     button->setObjectName(QString::fromLatin1(name));
@@ -69,17 +66,15 @@ QWidget* topProductsCard(const ReportSummary& summary) {
     return card;
 }
 
-QWidget* abcCard(const std::vector<AbcRow>& rows, bool costs) {
+QWidget* abcCard(const ReportsViewModel& reports, bool costs) {
+    const std::vector<AbcRow>& rows = reports.abc();
     auto* card = new TitledCard(QStringLiteral("ABC-анализ"));
     card->setObjectName(QStringLiteral("abcCard"));
-    const auto count = [&rows](const char* abcClass) {
-        return QString::number(std::count_if(rows.begin(), rows.end(),
-                                             [abcClass](const AbcRow& row) { return row.abcClass() == abcClass; }));
-    };
+    const auto count = [&reports](const char* abcClass) { return QString::number(reports.abcCount(abcClass)); };
     card->addNote(QStringLiteral("A — товары, дающие первые 80 % выручки (") + count("A") +
                   QStringLiteral(" шт.), B — следующие 15 % (") + count("B") + QStringLiteral("), C — остальные (") +
                   count("C") + QStringLiteral(")"));
-    for (std::size_t i = 0; i < std::min(rows.size(), listedAbcRows); ++i) {
+    for (std::size_t i = 0; i < std::min(rows.size(), ReportsViewModel::listedAbcRows); ++i) {
         const AbcRow& row = rows[i];
         QColor back = classColour(row.abcClass());
         back.setAlpha(38);
@@ -96,12 +91,12 @@ QWidget* abcCard(const std::vector<AbcRow>& rows, bool costs) {
     return card;
 }
 
-QWidget* slowMoversCard(const std::vector<SlowMover>& movers, Money deadStock) {
+QWidget* slowMoversCard(const std::vector<SlowMover>& movers, std::size_t count, Money deadStock) {
     auto* card = new TitledCard(QStringLiteral("Не продаётся"));
     card->setObjectName(QStringLiteral("slowMoversCard"));
-    card->addNote(QString::number(movers.size()) + QStringLiteral(" товаров лежат без продаж за 60 дней, в них ") +
+    card->addNote(QString::number(count) + QStringLiteral(" товаров лежат без продаж за 60 дней, в них ") +
                   moneyText(deadStock));
-    for (std::size_t i = 0; i < std::min(movers.size(), listedSlowMovers); ++i) {
+    for (std::size_t i = 0; i < std::min(movers.size(), ReportsViewModel::listedSlowMovers); ++i) {
         const SlowMover& mover = movers[i];
         const QString subtitle = mover.lastSold() ? QStringLiteral("последняя продажа ") + dateText(*mover.lastSold())
                                                   : QStringLiteral("ни разу не продавался");
@@ -189,8 +184,8 @@ void ReportsView::showLoading() {
 
 void ReportsView::refresh() {
     showLoading();
-    const std::optional<ReportSummary>& summary = reports_.summary();
-    scroll_->setVisible(summary.has_value());
+    const ReportSummary* summary = reports_.summary();
+    scroll_->setVisible(summary != nullptr);
     if (!summary) return;
     const bool costs = can(EmployeePermissions::viewCosts);
 
@@ -210,9 +205,9 @@ void ReportsView::refresh() {
 
     if (reports_.control()) column->addWidget(new ControlCard(*reports_.control(), costs));
     if (!summary->topProducts().empty()) column->addWidget(topProductsCard(*summary));
-    if (!reports_.abc().empty()) column->addWidget(abcCard(reports_.abc(), costs));
+    if (!reports_.abc().empty()) column->addWidget(abcCard(reports_, costs));
     if (!reports_.slowMovers().empty())
-        column->addWidget(slowMoversCard(reports_.slowMovers(), reports_.deadStockValue()));
+        column->addWidget(slowMoversCard(reports_.slowMovers(), reports_.slowMoverCount(), reports_.deadStockValue()));
     column->addWidget(salesHistory(costs));
     column->addStretch(1);
 
@@ -235,14 +230,14 @@ void ReportsView::refresh() {
 QWidget* ReportsView::salesHistory(bool costs) {
     auto* card = new TitledCard(QStringLiteral("История продаж"));
     card->setObjectName(QStringLiteral("salesHistoryCard"));
-    const std::vector<Sale>& all = reports_.sales();
-    const bool more = all.size() > ReportsViewModel::recentLimit;
-    sales_->setSales(reports_.recentSales(), costs, can(EmployeePermissions::returns));
-    if (all.empty()) {
+    const bool more = reports_.saleCount() > reports_.sales().size();
+    sales_->setSales(reports_.sales(), costs, can(EmployeePermissions::returns));
+    if (reports_.saleCount() == 0) {
         card->addEmptyText(QStringLiteral("Продаж за период нет"));
         return card;
     }
-    QString line = QString::number(all.size()) + QStringLiteral(" продаж на ") + moneyText(reports_.salesTotal());
+    QString line =
+        QString::number(reports_.saleCount()) + QStringLiteral(" продаж на ") + moneyText(reports_.salesTotal());
     if (more) line += QStringLiteral(" · ниже показаны последние 200");
     card->addNote(line)->setObjectName(QStringLiteral("salesCountLine"));
     auto* divider = new QFrame;
@@ -269,7 +264,7 @@ QWidget* ReportsView::salesHistory(bool costs) {
     card->body()->addWidget(list);
     if (more) {
         card->addNote(
-                QStringLiteral("Остальные ") + QString::number(all.size() - ReportsViewModel::recentLimit) +
+                QStringLiteral("Остальные ") + QString::number(reports_.saleCount() - reports_.sales().size()) +
                 QStringLiteral(
                     " продаж не показаны, но входят в итог и в выгрузку CSV. Чтобы увидеть их, выберите период короче."))
             ->setObjectName(QStringLiteral("salesNotShown"));

@@ -1,5 +1,6 @@
 #include "data/repositories/reports/control_report_repository.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,60 @@ TEST_F(ControlReportTest, ReadingLeavesNoTransactionOpenAndWorksInsideOne) {
     EXPECT_EQ(inside.stockMovements().size(), outside.stockMovements().size());
     EXPECT_EQ(inside.products().size(), outside.products().size());
     EXPECT_EQ(inside.summary().receiptCount(), outside.summary().receiptCount());
+}
+
+// A big shop's month runs to hundreds of thousands of journal rows: the report holds the first
+// ones of each long list, as many as are ever shown or printed, and counts them all.
+TEST_F(ControlReportTest, LongListsHoldTheirFirstRowsAndCountTheRest) {
+    const std::size_t extraProducts = ControlReport::listedProducts;
+    db().exec("BEGIN");
+    for (std::size_t i = 0; i < extraProducts; ++i) {
+        db().execute("INSERT INTO products (name, price_minor, stock) VALUES (?, 100, 1)",
+                     {"Товар " + std::to_string(1000 + i)});
+    }
+    const std::size_t extraMovements = ControlReport::listedJournalRows + 5;
+    for (std::size_t i = 0; i < extraMovements; ++i) {
+        insertMovement(cocoaId, "", 1, at(2, 29, 20) + static_cast<Instant>(i));
+        db().execute("INSERT INTO cash_movements (type, amount_minor, note, created_at) VALUES ('deposit', 100, ?, ?)",
+                     {std::to_string(i), Period::formatForSql(at(2, 29, 20) + static_cast<Instant>(i))});
+    }
+    db().exec("COMMIT");
+    const std::size_t products = static_cast<std::size_t>(count("SELECT COUNT(*) FROM products WHERE archived = 0"));
+    const Period period = Period::days(firstDay(), lastDay());
+    const auto inPeriod = [&](const char* table) {
+        return db()
+            .scalar(std::string("SELECT COUNT(*) FROM ") + table + " WHERE created_at >= ? AND created_at < ?",
+                    {period.sqlStart(), period.sqlEnd()})
+            .integer();
+    };
+
+    const ControlReport r = report();
+    EXPECT_EQ(r.productCount(), products);
+    ASSERT_EQ(r.products().size(), ControlReport::listedProducts);
+    const std::vector<Product> listed = repo().products().listProducts();
+    for (std::size_t i = 0; i < r.products().size(); ++i) EXPECT_EQ(r.products()[i].id(), listed[i].id());
+
+    EXPECT_EQ(r.stockMovementCount(), static_cast<std::size_t>(inPeriod("stock_movements")));
+    EXPECT_EQ(r.cashMovementCount(), static_cast<std::size_t>(inPeriod("cash_movements")));
+    ASSERT_EQ(r.stockMovements().size(), ControlReport::listedJournalRows);
+    ASSERT_EQ(r.cashMovements().size(), ControlReport::listedJournalRows);
+    // Newest first: the last movement inserted heads both journals.
+    EXPECT_EQ(r.cashMovements().front().note(), std::to_string(extraMovements - 1));
+    EXPECT_EQ(r.stockMovements().front().createdAt(), at(2, 29, 20) + static_cast<Instant>(extraMovements - 1));
+}
+
+TEST_F(ControlReportTest, TheSummaryCanListTheFirstProductsRunningLowAndCountThemAll) {
+    const std::vector<Product> all = report().summary().lowStock();
+    ASSERT_EQ(all.size(), 2u);
+    for (const std::size_t listed : {std::size_t{0}, std::size_t{1}, std::size_t{5}}) {
+        SCOPED_TRACE(listed);
+        const ReportSummary summary = repo().controlReports().controlReport(firstDay(), lastDay(), listed).summary();
+        EXPECT_EQ(summary.lowStockCount(), all.size());
+        ASSERT_EQ(summary.lowStock().size(), std::min(listed, all.size()));
+        for (std::size_t i = 0; i < summary.lowStock().size(); ++i) {
+            EXPECT_EQ(summary.lowStock()[i].id(), all[i].id());
+        }
+    }
 }
 
 }  // namespace

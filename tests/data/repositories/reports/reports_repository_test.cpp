@@ -1,6 +1,7 @@
 #include "data/repositories/reports/reports_repository.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -160,6 +161,29 @@ TEST_F(SalesAnalysisTest, AbcClassesChangeAtEightyAndNinetyFiveBefore) {
     for (const AbcRow& row : reports().abcAnalysis(day, day)) classes.push_back(row.name() + " " + row.abcClass());
     // Highest revenue first; the shares before each row are 0, 80, 95 and 99.
     EXPECT_EQ(classes, (std::vector<std::string>{"Первый A", "Второй B", "Третий C", "Четвёртый C"}));
+}
+
+// The screen's summary is the full analysis cut short: the same first rows, every row counted.
+TEST_F(SalesAnalysisTest, AbcSummaryIsTheAnalysisFirstRowsWithEveryClassCounted) {
+    const Instant day = at(1, 20, 12);
+    insertSale(day, "Четвёртый", rub(1), 1);
+    insertSale(day, "Второй", rub(15), 1);
+    insertSale(day, "Третий", rub(4), 1);
+    insertSale(day, "Первый", rub(80), 1);
+    const std::vector<AbcRow> all = reports().abcAnalysis(day, day);
+    for (const std::size_t listed : {std::size_t{0}, std::size_t{2}, std::size_t{4}, std::size_t{9}}) {
+        SCOPED_TRACE(listed);
+        const ReportsRepository::AbcSummary summary = reports().abcSummary(day, day, listed);
+        ASSERT_EQ(summary.rows.size(), std::min(listed, all.size()));
+        for (std::size_t i = 0; i < summary.rows.size(); ++i) {
+            EXPECT_EQ(summary.rows[i].name(), all[i].name());
+            EXPECT_EQ(summary.rows[i].revenueMoney(), all[i].revenueMoney());
+            EXPECT_DOUBLE_EQ(summary.rows[i].share(), all[i].share());
+            EXPECT_EQ(summary.rows[i].abcClass(), all[i].abcClass());
+        }
+        EXPECT_EQ(summary.counts, (std::map<std::string, std::size_t>{{"A", 1}, {"B", 1}, {"C", 2}}));
+    }
+    EXPECT_TRUE(reports().abcSummary(at(1, 1, 0), at(1, 5, 0), 5).counts.empty());
 }
 
 TEST_F(SalesAnalysisTest, AbcOfOneProductOrOfNothingPaid) {

@@ -1,5 +1,6 @@
 #include "data/repositories/sales/sales_repository.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -468,6 +469,24 @@ TEST_F(SalesTest, ListSalesTakesWholeLocalDaysNewestFirst) {
     std::vector<std::int64_t> ids;
     for (const Sale& sale : repo().sales().listSales(kNow, kNow)) ids.push_back(sale.id());
     EXPECT_EQ(ids, (std::vector<std::int64_t>{lastSecond, midnight}));
+}
+
+TEST_F(SalesTest, NewestSalesKeepTheFirstOnesAndCountAndSumThemAll) {
+    sellForCash({{teaId, 1}});
+    sellForCash({{coffeeId, 2}});
+    sellForCash({{teaId, 3}});
+    db().exec("UPDATE sales SET created_at = '2026-03-10 12:00:00'");
+    const std::vector<Sale> all = repo().sales().listSales(kNow, kNow);
+    ASSERT_EQ(all.size(), 3u);
+    Money total = Money::zero;
+    for (const Sale& sale : all) total += sale.totalMoney();
+    for (const std::size_t listed : {std::size_t{0}, std::size_t{2}, std::size_t{3}, std::size_t{10}}) {
+        const SalesRepository::Newest newest = repo().sales().newestSales(kNow, kNow, listed);
+        EXPECT_EQ(newest.count, 3u) << listed;
+        EXPECT_EQ(newest.total, total) << listed;
+        ASSERT_EQ(newest.sales.size(), std::min(listed, all.size())) << listed;
+        for (std::size_t i = 0; i < newest.sales.size(); ++i) EXPECT_EQ(newest.sales[i].id(), all[i].id()) << listed;
+    }
 }
 
 }  // namespace

@@ -149,10 +149,11 @@ struct PlainProduct {
     std::string manufacturer, country, storagePlace;
 };
 
-// Every active product in listing order: the search index's order joined to the products.
-PlainRows<PlainProduct> activeProducts(SqliteConnection& db) {
+// The first `limit` active products in listing order (all by default): the search index's order
+// joined to the products.
+PlainRows<PlainProduct> activeProducts(SqliteConnection& db, std::int64_t limit = -1) {
     return PlainRows<PlainProduct>(
-        db, std::string("SELECT ") + kProductRowColumns + kListingInOrder, {0, -1, 0}, [](const SqliteStatement& r) {
+        db, std::string("SELECT ") + kProductRowColumns + kListingInOrder, {0, limit, 0}, [](const SqliteStatement& r) {
             return PlainProduct{integerAt(r, 0),  r.text(1),        r.text(2),        r.text(3),     r.text(4),
                                 r.text(5),        integerAt(r, 6),  integerAt(r, 7),  realAt(r, 8),  realAt(r, 9),
                                 integerAt(r, 10), integerAt(r, 11), integerAt(r, 12), realAt(r, 13), r.text(14),
@@ -194,14 +195,18 @@ struct PlainMovement {
 };
 
 // The control report's rows read into plain structs, the times left as stored: its lists by the
-// statements that give them, the summary's aggregates, and the active products in listing order,
-// all in one read transaction.
+// statements that give them, the summary's aggregates, the first active products in listing order
+// and the two journals' first rows, with the counts of all three, in one read transaction.
 class PlainControlReport {
 public:
     PlainControlReport(SqliteConnection& db, const Period& period)
         : db_(db),
           summary_(db, summaryQueries(period)),
-          products_(activeProducts(db)),
+          counts_(db,
+                  {{kListingCount, {0}},
+                   {"SELECT COUNT(*) FROM cash_movements WHERE created_at >= ? AND created_at < ?", bounds(period)},
+                   {"SELECT COUNT(*) FROM stock_movements WHERE created_at >= ? AND created_at < ?", bounds(period)}}),
+          products_(activeProducts(db, static_cast<std::int64_t>(ControlReport::listedProducts))),
           documents_(db,
                      "SELECT d.id, d.type, d.created_at, sup.name, d.note, "
                      "(SELECT COUNT(*) FROM document_items di WHERE di.document_id = d.id), "
@@ -225,7 +230,7 @@ public:
           cash_(db,
                 "SELECT c.created_at, c.type, c.amount_minor, c.note, e.name "
                 "FROM cash_movements c LEFT JOIN employees e ON e.id = c.employee_id "
-                "WHERE c.created_at >= ? AND c.created_at < ? ORDER BY c.created_at DESC, c.id DESC",
+                "WHERE c.created_at >= ? AND c.created_at < ? ORDER BY c.created_at DESC, c.id DESC LIMIT 500",
                 bounds(period),
                 [](const SqliteStatement& r) {
                     return PlainCash{r.text(0), r.text(1), integerAt(r, 2), r.text(3), r.text(4)};
@@ -234,7 +239,7 @@ public:
               db,
               "SELECT m.created_at, COALESCE(p.name, NULLIF(m.product_name, ''), 'Товар удалён'), m.type, m.qty, "
               "m.reason FROM stock_movements m LEFT JOIN products p ON p.id = m.product_id "
-              "WHERE m.created_at >= ? AND m.created_at < ? ORDER BY m.created_at DESC, m.id DESC",
+              "WHERE m.created_at >= ? AND m.created_at < ? ORDER BY m.created_at DESC, m.id DESC LIMIT 500",
               bounds(period), [](const SqliteStatement& r) {
                   return PlainMovement{r.text(0), r.text(1), r.text(2), realAt(r, 3), r.text(4)};
               }) {}
@@ -247,6 +252,7 @@ public:
         benchmark::DoNotOptimize(cash_.run());
         benchmark::DoNotOptimize(movements_.run());
         summary_.run();
+        counts_.run();
         db_.exec("COMMIT");
     }
 
@@ -255,6 +261,7 @@ private:
 
     SqliteConnection& db_;
     BareQueries summary_;
+    BareQueries counts_;
     PlainRows<PlainProduct> products_;
     PlainRows<PlainDocument> documents_;
     PlainRows<PlainEmployee> employees_;

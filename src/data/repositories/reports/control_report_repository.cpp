@@ -69,6 +69,11 @@ ControlReport ControlReportRepository::controlReport(Instant from, Instant to, s
     std::vector<CashMovementReportRow> cash = _cashMovements(period);
     std::vector<StockMovementReportRow> stock = _stockMovements(period);
     ReportSummary summary = reports_.reportSummary(from, to, listedLowStock);
+    // A journal shorter than the report's share of it is counted by its rows.
+    const std::size_t cashCount =
+        cash.size() < ControlReport::listedJournalRows ? cash.size() : countOf(db, "cash_movements", period);
+    const std::size_t stockCount =
+        stock.size() < ControlReport::listedJournalRows ? stock.size() : countOf(db, "stock_movements", period);
     return ControlReport({
         .from = from,
         .to = to,
@@ -79,8 +84,8 @@ ControlReport ControlReportRepository::controlReport(Instant from, Instant to, s
         .cashMovements = std::move(cash),
         .stockMovements = std::move(stock),
         .productCount = static_cast<std::size_t>(products.total),
-        .cashMovementCount = countOf(db, "cash_movements", period),
-        .stockMovementCount = countOf(db, "stock_movements", period),
+        .cashMovementCount = cashCount,
+        .stockMovementCount = stockCount,
     });
 }
 

@@ -98,7 +98,10 @@ ReportSummary ReportsRepository::reportSummary(Instant from, Instant to, std::si
     for (const SqlRow& row : _db().query("SELECT *" + low + " ORDER BY stock, name, id LIMIT ?", {limit})) {
         lowStock.push_back(Product::fromMap(row));
     }
-    const auto lowStockCount = static_cast<std::size_t>(_db().scalar("SELECT COUNT(*)" + low).integer());
+    // Counted apart only when the list was cut short.
+    const std::size_t lowStockCount = lowStock.size() < listedLowStock
+                                          ? lowStock.size()
+                                          : static_cast<std::size_t>(_db().scalar("SELECT COUNT(*)" + low).integer());
 
     fields.stockValue = costing_.stockValue();
     fields.productCount = productCount;

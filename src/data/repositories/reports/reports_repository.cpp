@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/money/money.h"
@@ -33,6 +34,39 @@ const char* abcClassAfter(double cumulativeShare) {
 }
 
 double realOf(const SqlValue& value) { return value.toDouble().value_or(0.0); }
+
+// A time as stored, read as the sales' times are: text as a date, a number as one too.
+std::optional<Instant> lastSoldOf(const SqlValue& stored) {
+    return stored.isText() ? Period::parseSql(stored.text()) : Period::parseSql(SqlValue(stored.toDouble()));
+}
+
+// What one product's lines sold since the cut-off and its last sale ever. MAX puts any text after
+// any number, so the latest of each kind is kept apart.
+struct LineTotals {
+    std::optional<std::string> lastText;
+    std::optional<double> lastNumber;
+    double recent = 0;
+    std::optional<Instant> lastSold() const {
+        return lastText ? Period::parseSql(*lastText) : Period::parseSql(SqlValue(lastNumber));
+    }
+};
+
+// Steps `lines` (qty, the sale's time, whether that is at or after the cut-off; one product's
+// lines in their order) for the product.
+LineTotals lineTotalsOf(SqliteStatement& lines, std::int64_t productId, const std::string& cutoff) {
+    LineTotals totals;
+    lines.bindAll({cutoff, productId});
+    while (lines.step()) {
+        if (lines.column(2).toInt() == 1) totals.recent += realOf(lines.column(0));
+        if (const std::optional<std::string_view> at = lines.textView(1)) {
+            if (!totals.lastText || *totals.lastText < *at) totals.lastText.emplace(*at);
+        } else if (const std::optional<double> number = lines.column(1).toDouble(); number && !lines.isNull(1)) {
+            if (!totals.lastNumber || *totals.lastNumber < *number) totals.lastNumber = number;
+        }
+    }
+    lines.reset();
+    return totals;
+}
 
 }  // namespace
 
@@ -107,39 +141,20 @@ std::vector<SlowMover> ReportsRepository::slowMovers() {
     SqliteConnection& db = _db();
     const ReadTransaction read(db);
 
-    // Every sale line once, in the table's own order, summed per product here: grouping a million
-    // lines in SQL sorts them all, and walking the product index fetches each line apart. A product
-    // keeps its last sale ever and what it sold since the cut-off (returned sales count as sold).
-    // MAX puts any text after any number, so the latest of each kind is kept apart.
-    struct Sold {
-        std::optional<std::string> lastText;
-        std::optional<double> lastNumber;
-        double recent = 0;
-        std::optional<Instant> lastSold() const {
-            return lastText ? Period::parseSql(*lastText) : Period::parseSql(SqlValue(lastNumber));
-        }
-    };
-    std::unordered_map<std::int64_t, Sold> sold;
-    SqliteStatement lines = db.prepare(
-        "SELECT si.product_id, si.qty, s.created_at, s.created_at >= ? "
-        "FROM sale_items si NOT INDEXED CROSS JOIN sales s ON s.id = si.sale_id WHERE si.product_id IS NOT NULL");
-    lines.bindAll({cutoff});
-    while (lines.step()) {
-        const std::optional<std::int64_t> productId = lines.column(0).toInt();
-        if (!productId) continue;
-        Sold& product = sold[*productId];
-        if (lines.column(3).toInt() == 1) product.recent += realOf(lines.column(1));
-        // Compared where it lies and copied only when later: nearly every time is text.
-        if (const std::optional<std::string_view> at = lines.textView(2)) {
-            if (!product.lastText) {
-                product.lastText.emplace(*at);
-            } else if (*product.lastText < *at) {
-                product.lastText->assign(*at);
-            }
-        } else if (const std::optional<double> number = lines.column(2).toDouble(); number && !lines.isNull(2)) {
-            if (!product.lastNumber || *product.lastNumber < *number) product.lastNumber = number;
-        }
+    // Each product keeps the time of its last sale (products.last_sold_at, the triggers' MAX over
+    // its lines, returned sales included). When every line of a product sold a positive quantity,
+    // a sale at or after the cut-off is what sold it something. The products with other lines
+    // (normally none: the partial index holds only those lines) are summed line by line instead,
+    // in the lines' order, where lines that cancel out leave it a slow mover.
+    std::unordered_set<std::int64_t> oddProducts;
+    SqliteStatement odd = db.prepare(
+        "SELECT DISTINCT product_id FROM sale_items WHERE qty <= 0 OR typeof(qty) NOT IN ('integer', 'real')");
+    while (odd.step()) {
+        if (const std::optional<std::int64_t> id = odd.column(0).toInt()) oddProducts.insert(*id);
     }
+    SqliteStatement lines = db.prepare(
+        "SELECT si.qty, s.created_at, s.created_at >= ? FROM sale_items si CROSS JOIN sales s ON s.id = si.sale_id "
+        "WHERE si.product_id = ? ORDER BY si.id");
 
     struct Kept {
         std::string key;
@@ -147,12 +162,24 @@ std::vector<SlowMover> ReportsRepository::slowMovers() {
         SlowMover mover;
     };
     std::vector<Kept> kept;
-    SqliteStatement products =
-        db.prepare("SELECT id, name, stock, unit, avg_cost_minor FROM products WHERE archived = 0 AND stock > 0");
+    // The stored time compares with the cut-off as the sales' times do: both sides are left as they are.
+    SqliteStatement products = db.prepare(
+        "SELECT id, name, stock, unit, avg_cost_minor, last_sold_at, last_sold_at >= ? FROM products "
+        "WHERE archived = 0 AND stock > 0");
+    products.bindAll({cutoff});
     while (products.step()) {
         const std::int64_t id = products.column(0).integer();
-        const auto found = sold.find(id);
-        if (found != sold.end() && found->second.recent != 0) continue;
+        const bool soldSince = products.column(6).toInt() == 1;
+        std::optional<Instant> lastSold;
+        if (soldSince && oddProducts.count(id) != 0) {
+            const LineTotals totals = lineTotalsOf(lines, id, cutoff);
+            if (totals.recent != 0) continue;
+            lastSold = totals.lastSold();
+        } else if (soldSince) {
+            continue;
+        } else {
+            lastSold = lastSoldOf(products.column(5));
+        }
         const double stock = realOf(products.column(2));
         kept.push_back({{},
                         id,
@@ -161,7 +188,7 @@ std::vector<SlowMover> ReportsRepository::slowMovers() {
                             .stock = stock,
                             .unit = products.text(3),
                             .stockValueMoney = Money::fromSql(products.column(4)).multiply(stock),
-                            .lastSold = found == sold.end() ? std::nullopt : found->second.lastSold(),
+                            .lastSold = lastSold,
                         })});
     }
     // By name in the collation's order, equal names by id; each key is made once.

@@ -310,42 +310,40 @@ void BM_ListSalesOver31Days(benchmark::State& state) {
 }
 BENCHMARK(BM_ListSalesOver31Days)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-struct PlainSaleLine {
-    std::int64_t productId;
-    double quantity;
-    std::string soldAt;
-};
 struct PlainStock {
     std::int64_t id;
     std::string name;
     double stock;
     std::string unit;
     std::int64_t avgCost;
+    std::string lastSold;
 };
 
 void BM_SlowMovers(benchmark::State& state) {
     ReportsShop& shop = ReportsShop::shared();
     AppClock::FixedNow now(ReportsShop::kNow);
     SqliteConnection& db = shop.database().db();
-    // What any answer must read once: every sale line with its sale's time, and the active
-    // products in stock, each into a plain struct.
-    PlainRows<PlainSaleLine> lines(
-        db,
-        "SELECT si.product_id, si.qty, s.created_at FROM sale_items si NOT INDEXED CROSS JOIN sales s "
-        "ON s.id = si.sale_id WHERE si.product_id IS NOT NULL",
-        {}, [](const SqliteStatement& r) {
-            return PlainSaleLine{integerAt(r, 0), realAt(r, 1), r.text(2)};
-        });
-    PlainRows<PlainStock> products(
-        db, "SELECT id, name, stock, unit, avg_cost_minor FROM products WHERE archived = 0 AND stock > 0", {},
-        [](const SqliteStatement& r) {
-            return PlainStock{integerAt(r, 0), r.text(1), realAt(r, 2), r.text(3), integerAt(r, 4)};
-        });
+    const std::string cutoff = Period::formatForSql(ReportsShop::kNow - 60 * 86400);
+    // What any answer from the stored last-sale times must read: the lines whose quantities may
+    // not add up (none here, read through their partial index), and the active products in stock
+    // not sold since the cut-off, each into a plain struct.
+    PlainRows<std::int64_t> oddLines(
+        db, "SELECT DISTINCT product_id FROM sale_items WHERE qty <= 0 OR typeof(qty) NOT IN ('integer', 'real')", {},
+        [](const SqliteStatement& r) { return integerAt(r, 0); });
+    PlainRows<PlainStock> products(db,
+                                   "SELECT id, name, stock, unit, avg_cost_minor, last_sold_at FROM products "
+                                   "WHERE archived = 0 AND stock > 0 AND (last_sold_at IS NULL OR last_sold_at < ?)",
+                                   {cutoff}, [](const SqliteStatement& r) {
+                                       return PlainStock{integerAt(r, 0), r.text(1),       realAt(r, 2),
+                                                         r.text(3),       integerAt(r, 4), r.text(5)};
+                                   });
+    // Both read the products table, which the first call brings into the cache.
+    benchmark::DoNotOptimize(shop.repository().reports().slowMovers());
     interleaved(
         state, "slowMovers", [&] { benchmark::DoNotOptimize(shop.repository().reports().slowMovers()); },
         [&] {
             db.exec("BEGIN");
-            benchmark::DoNotOptimize(lines.run());
+            benchmark::DoNotOptimize(oddLines.run());
             benchmark::DoNotOptimize(products.run());
             db.exec("COMMIT");
         },
@@ -355,7 +353,7 @@ void BM_SlowMovers(benchmark::State& state) {
     state.SetLabel(againstBound(state, "slowMovers", operationMs, "bound", boundMs, 1.5) + "; " +
                    againstLimit(state, "slowMovers", operationMs, 500, "ms"));
 }
-BENCHMARK(BM_SlowMovers)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SlowMovers)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_TurnoverOf10000ProductsForJune(benchmark::State& state) {
     ReportsShop& shop = ReportsShop::shared();

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "core/money/money.h"
@@ -34,6 +33,9 @@ const char* abcClassAfter(double cumulativeShare) {
 }
 
 double realOf(const SqlValue& value) { return value.toDouble().value_or(0.0); }
+
+// Sale lines that may not add to what their product sold, as idx_sale_items_odd_qty holds them.
+constexpr const char* kOddQuantity = "qty <= 0 OR typeof(qty) NOT IN ('integer', 'real')";
 
 // A time as stored, read as the sales' times are: text as a date, a number as one too.
 std::optional<Instant> lastSoldOf(const SqlValue& stored) {
@@ -141,64 +143,68 @@ std::vector<SlowMover> ReportsRepository::slowMovers() {
     SqliteConnection& db = _db();
     const ReadTransaction read(db);
 
-    // Each product keeps the time of its last sale (products.last_sold_at, the triggers' MAX over
-    // its lines, returned sales included). When every line of a product sold a positive quantity,
-    // a sale at or after the cut-off is what sold it something. The products with other lines
-    // (normally none: the partial index holds only those lines) are summed line by line instead,
-    // in the lines' order, where lines that cancel out leave it a slow mover.
-    std::unordered_set<std::int64_t> oddProducts;
-    SqliteStatement odd = db.prepare(
-        "SELECT DISTINCT product_id FROM sale_items WHERE qty <= 0 OR typeof(qty) NOT IN ('integer', 'real')");
-    while (odd.step()) {
-        if (const std::optional<std::int64_t> id = odd.column(0).toInt()) oddProducts.insert(*id);
-    }
-    SqliteStatement lines = db.prepare(
+    // Each product keeps the time of its last sale (products.last_sold_at, the MAX over its lines
+    // that the triggers keep, returned sales included). When every line of a product sold a
+    // positive quantity, a sale at or after the cut-off is what sold it something, so only the
+    // products not sold since then are read. Those with other lines (normally none: their partial
+    // index holds only such lines) come too, and when sold since the cut-off are summed line by
+    // line in the lines' order, as lines that cancel out leave a product a slow mover. The stored
+    // time compares with the cut-off as the sales' times do: neither side is converted.
+    CachedStatement lines = db.cached(
         "SELECT si.qty, s.created_at, s.created_at >= ? FROM sale_items si CROSS JOIN sales s ON s.id = si.sale_id "
         "WHERE si.product_id = ? ORDER BY si.id");
+    const bool oddLines =
+        db.scalar("SELECT EXISTS (SELECT 1 FROM sale_items WHERE " + std::string(kOddQuantity) + ")").toInt() == 1;
+    CachedStatement products = db.cached(
+        "SELECT id, name, stock, unit, avg_cost_minor, last_sold_at, last_sold_at >= ?1 FROM products "
+        "WHERE archived = 0 AND stock > 0 AND (last_sold_at IS NULL OR last_sold_at < ?1" +
+        std::string(oddLines ? " OR id IN (SELECT product_id FROM sale_items WHERE " + std::string(kOddQuantity) + ")"
+                             : "") +
+        ")");
+    products->bindAll({cutoff});
 
-    struct Kept {
-        std::string key;
+    // By name in the collation's order, equal names by id: each key is made once, into one
+    // buffer, and the small entries pointing into it are what is sorted.
+    struct Entry {
+        std::size_t keyAt;
+        std::size_t keyLength;
         std::int64_t id;
-        SlowMover mover;
+        std::size_t row;
     };
-    std::vector<Kept> kept;
-    // The stored time compares with the cut-off as the sales' times do: both sides are left as they are.
-    SqliteStatement products = db.prepare(
-        "SELECT id, name, stock, unit, avg_cost_minor, last_sold_at, last_sold_at >= ? FROM products "
-        "WHERE archived = 0 AND stock > 0");
-    products.bindAll({cutoff});
-    while (products.step()) {
-        const std::int64_t id = products.column(0).integer();
-        const bool soldSince = products.column(6).toInt() == 1;
+    const NameSortKeys keys;
+    std::string keyBuffer;
+    std::vector<Entry> order;
+    std::vector<SlowMover> rows;
+    while (products->step()) {
+        const std::int64_t id = products->column(0).integer();
         std::optional<Instant> lastSold;
-        if (soldSince && oddProducts.count(id) != 0) {
-            const LineTotals totals = lineTotalsOf(lines, id, cutoff);
+        if (products->column(6).toInt() == 1) {
+            const LineTotals totals = lineTotalsOf(*lines, id, cutoff);
             if (totals.recent != 0) continue;
             lastSold = totals.lastSold();
-        } else if (soldSince) {
-            continue;
         } else {
-            lastSold = lastSoldOf(products.column(5));
+            lastSold = lastSoldOf(products->column(5));
         }
-        const double stock = realOf(products.column(2));
-        kept.push_back({{},
-                        id,
-                        SlowMover(SlowMover::Fields{
-                            .name = products.text(1),
-                            .stock = stock,
-                            .unit = products.text(3),
-                            .stockValueMoney = Money::fromSql(products.column(4)).multiply(stock),
-                            .lastSold = lastSold,
-                        })});
+        const double stock = realOf(products->column(2));
+        rows.emplace_back(SlowMover::Fields{
+            .name = products->text(1),
+            .stock = stock,
+            .unit = products->text(3),
+            .stockValueMoney = Money::fromSql(products->column(4)).multiply(stock),
+            .lastSold = lastSold,
+        });
+        const std::size_t keyAt = keyBuffer.size();
+        keys.appendTo(keyBuffer, rows.back().name());
+        order.push_back({keyAt, keyBuffer.size() - keyAt, id, rows.size() - 1});
     }
-    // By name in the collation's order, equal names by id; each key is made once.
-    const NameSortKeys keys;
-    for (Kept& k : kept) k.key = keys.of(k.mover.name());
-    std::sort(kept.begin(), kept.end(),
-              [](const Kept& a, const Kept& b) { return a.key != b.key ? a.key < b.key : a.id < b.id; });
+    const auto keyOf = [&](const Entry& e) { return std::string_view(keyBuffer).substr(e.keyAt, e.keyLength); };
+    std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+        const int byKey = keyOf(a).compare(keyOf(b));
+        return byKey != 0 ? byKey < 0 : a.id < b.id;
+    });
     std::vector<SlowMover> movers;
-    movers.reserve(kept.size());
-    for (Kept& k : kept) movers.push_back(std::move(k.mover));
+    movers.reserve(order.size());
+    for (const Entry& e : order) movers.push_back(std::move(rows[e.row]));
     return movers;
 }
 

@@ -38,8 +38,9 @@ double realOf(const SqlValue& value) { return value.toDouble().value_or(0.0); }
 constexpr const char* kOddQuantity = "qty <= 0 OR typeof(qty) NOT IN ('integer', 'real')";
 
 // A time as stored, read as the sales' times are: text as a date, a number as one too.
-std::optional<Instant> lastSoldOf(const SqlValue& stored) {
-    return stored.isText() ? Period::parseSql(stored.text()) : Period::parseSql(SqlValue(stored.toDouble()));
+std::optional<Instant> lastSoldOf(const SqliteStatement& row, int column) {
+    if (const std::optional<std::string_view> text = row.textView(column)) return Period::parseSql(std::string(*text));
+    return Period::parseSql(SqlValue(row.column(column).toDouble()));
 }
 
 // What one product's lines sold since the cut-off and its last sale ever. MAX puts any text after
@@ -183,7 +184,7 @@ std::vector<SlowMover> ReportsRepository::slowMovers() {
             if (totals.recent != 0) continue;
             lastSold = totals.lastSold();
         } else {
-            lastSold = lastSoldOf(products->column(5));
+            lastSold = lastSoldOf(*products, 5);
         }
         const double stock = realOf(products->column(2));
         rows.emplace_back(SlowMover::Fields{
@@ -202,10 +203,22 @@ std::vector<SlowMover> ReportsRepository::slowMovers() {
         const int byKey = keyOf(a).compare(keyOf(b));
         return byKey != 0 ? byKey < 0 : a.id < b.id;
     });
-    std::vector<SlowMover> movers;
-    movers.reserve(order.size());
-    for (const Entry& e : order) movers.push_back(std::move(rows[e.row]));
-    return movers;
+    // The rows put in that order where they are: each cycle of the permutation is walked once,
+    // an entry pointing at its own place marking a row already in it.
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start].row == start) continue;
+        SlowMover held = std::move(rows[start]);
+        std::size_t at = start;
+        while (order[at].row != start) {
+            const std::size_t from = order[at].row;
+            rows[at] = std::move(rows[from]);
+            order[at].row = at;
+            at = from;
+        }
+        rows[at] = std::move(held);
+        order[at].row = at;
+    }
+    return rows;
 }
 
 std::vector<AbcRow> ReportsRepository::abcAnalysis(Instant from, Instant to) {

@@ -93,10 +93,13 @@ void M015ProductLastSold::up(SqliteConnection& db) const {
             kRecomputed + " WHERE id = new.id; END",
 
         // The backfill: one grouped pass over the lines, then every product set from it by key.
+        // The lines are read straight through, their sales in step with them: walking the
+        // product index would fetch each line apart, several times slower on a million lines.
         "CREATE TEMP TABLE IF NOT EXISTS product_last_sold_backfill (product_id INTEGER PRIMARY KEY, sold_at)",
         "DELETE FROM temp.product_last_sold_backfill",
         "INSERT INTO temp.product_last_sold_backfill (product_id, sold_at) "
-        "SELECT si.product_id, MAX(s.created_at) FROM sale_items si CROSS JOIN sales s ON s.id = si.sale_id "
+        "SELECT si.product_id, MAX(s.created_at) FROM sale_items si NOT INDEXED CROSS JOIN sales s "
+        "ON s.id = si.sale_id "
         "WHERE si.product_id IS NOT NULL GROUP BY si.product_id",
         "UPDATE products SET last_sold_at = (SELECT b.sold_at FROM temp.product_last_sold_backfill b "
         "WHERE b.product_id = products.id)",

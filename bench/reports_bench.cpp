@@ -2,9 +2,11 @@
 // aggregate queries that read the same rows, prepared once and stepped in the same process,
 // interleaved with the operation call by call.
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -12,6 +14,7 @@
 #include "bound_report.h"
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
+#include "data/db/name_sort_keys.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/expenses/expenses_repository.h"
 #include "data/repositories/kavro_repository.h"
@@ -317,52 +320,95 @@ void BM_ListSalesOver31Days(benchmark::State& state) {
 }
 BENCHMARK(BM_ListSalesOver31Days)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-struct PlainSaleLine {
-    std::int64_t productId;
-    double quantity;
-    std::string soldAt;
-};
 struct PlainStock {
     std::int64_t id;
     std::string name;
     double stock;
     std::string unit;
     std::int64_t avgCost;
+    std::string lastSold;
 };
+
+// Rows and the positions that put them in name order, by the names' collation keys made once into
+// one buffer, equal names by id: the least an ordered list of names costs.
+template <typename Row>
+std::vector<std::size_t> inNameOrder(const NameSortKeys& keys, const std::vector<Row>& rows) {
+    struct Entry {
+        std::size_t keyAt, keyLength;
+        std::int64_t id;
+        std::size_t row;
+    };
+    std::string buffer;
+    std::vector<Entry> entries;
+    entries.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::size_t at = buffer.size();
+        keys.appendTo(buffer, rows[i].name);
+        entries.push_back({at, buffer.size() - at, rows[i].id, i});
+    }
+    const auto keyOf = [&](const Entry& e) { return std::string_view(buffer).substr(e.keyAt, e.keyLength); };
+    std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
+        const int byKey = keyOf(x).compare(keyOf(y));
+        return byKey != 0 ? byKey < 0 : x.id < y.id;
+    });
+    std::vector<std::size_t> order;
+    order.reserve(entries.size());
+    for (const Entry& e : entries) order.push_back(e.row);
+    return order;
+}
 
 void BM_SlowMovers(benchmark::State& state) {
     ReportsShop& shop = ReportsShop::shared();
     AppClock::FixedNow now(ReportsShop::kNow);
     SqliteConnection& db = shop.database().db();
-    // What any answer must read once: every sale line with its sale's time, and the active
-    // products in stock, each into a plain struct.
-    PlainRows<PlainSaleLine> lines(
-        db,
-        "SELECT si.product_id, si.qty, s.created_at FROM sale_items si NOT INDEXED CROSS JOIN sales s "
-        "ON s.id = si.sale_id WHERE si.product_id IS NOT NULL",
-        {}, [](const SqliteStatement& r) {
-            return PlainSaleLine{integerAt(r, 0), realAt(r, 1), r.text(2)};
-        });
-    PlainRows<PlainStock> products(
-        db, "SELECT id, name, stock, unit, avg_cost_minor FROM products WHERE archived = 0 AND stock > 0", {},
-        [](const SqliteStatement& r) {
-            return PlainStock{integerAt(r, 0), r.text(1), realAt(r, 2), r.text(3), integerAt(r, 4)};
-        });
-    interleaved(
-        state, "slowMovers", [&] { benchmark::DoNotOptimize(shop.repository().reports().slowMovers()); },
-        [&] {
-            db.exec("BEGIN");
-            benchmark::DoNotOptimize(lines.run());
-            benchmark::DoNotOptimize(products.run());
-            db.exec("COMMIT");
-        },
-        1.5);
-    const double operationMs = state.counters["slowMovers_ms"];
-    const double boundMs = state.counters["bound_ms"];
-    state.SetLabel(againstBound(state, "slowMovers", operationMs, "bound", boundMs, 1.5) + "; " +
-                   againstLimit(state, "slowMovers", operationMs, 500, "ms"));
+    const std::string cutoff = Period::formatForSql(ReportsShop::kNow - 60 * 86400);
+    // What any answer from the stored last-sale times must do: look for lines whose quantities may
+    // not add up (none here, read through their partial index), read the active products in stock
+    // not sold since the cut-off, each into a plain struct, and put them in name order.
+    PlainRows<std::int64_t> oddLines(
+        db, "SELECT DISTINCT product_id FROM sale_items WHERE qty <= 0 OR typeof(qty) NOT IN ('integer', 'real')", {},
+        [](const SqliteStatement& r) { return integerAt(r, 0); });
+    PlainRows<PlainStock> products(db,
+                                   "SELECT id, name, stock, unit, avg_cost_minor, last_sold_at FROM products "
+                                   "WHERE archived = 0 AND stock > 0 AND (last_sold_at IS NULL OR last_sold_at < ?)",
+                                   {cutoff}, [](const SqliteStatement& r) {
+                                       return PlainStock{integerAt(r, 0), r.text(1),       realAt(r, 2),
+                                                         r.text(3),       integerAt(r, 4), r.text(5)};
+                                   });
+    const NameSortKeys keys;
+    const auto read = [&](bool ordered) {
+        db.exec("BEGIN");
+        benchmark::DoNotOptimize(oddLines.run());
+        const std::vector<PlainStock> rows = products.run();
+        db.exec("COMMIT");
+        if (ordered) benchmark::DoNotOptimize(inNameOrder(keys, rows));
+        benchmark::DoNotOptimize(rows);
+    };
+    // All of them read the products table, which the first call brings into the cache.
+    benchmark::DoNotOptimize(shop.repository().reports().slowMovers());
+    double operationMs = 0;
+    double boundMs = 0;
+    double unorderedMs = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(shop.repository().reports().slowMovers());
+        operationMs += millisecondsSince(start);
+        start = Clock::now();
+        read(true);
+        boundMs += millisecondsSince(start);
+        start = Clock::now();
+        read(false);
+        unorderedMs += millisecondsSince(start);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    // Beside it the same rows left unordered: what the order costs. Written first, so that the
+    // ratio counter left standing is the target's.
+    const std::string beside =
+        againstBound(state, "slowMovers", operationMs / runs, "unordered", unorderedMs / runs, 0);
+    state.SetLabel(againstBound(state, "slowMovers", operationMs / runs, "bound", boundMs / runs, 1.5) + "; " + beside +
+                   "; " + againstLimit(state, "slowMovers", operationMs / runs, 500, "ms"));
 }
-BENCHMARK(BM_SlowMovers)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SlowMovers)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_TurnoverOf10000ProductsForJune(benchmark::State& state) {
     ReportsShop& shop = ReportsShop::shared();

@@ -14,6 +14,7 @@
 #include "data/db/migrations/m012_discounts_and_split_payment.h"
 #include "data/db/migrations/m013_customers.h"
 #include "data/db/migrations/m014_warehouse_documents.h"
+#include "data/db/migrations/m015_product_last_sold.h"
 
 namespace kavro {
 
@@ -33,6 +34,7 @@ MigrationList migrationRegistry() {
     list.push_back(std::make_unique<M012DiscountsAndSplitPayment>());
     list.push_back(std::make_unique<M013Customers>());
     list.push_back(std::make_unique<M014WarehouseDocuments>());
+    list.push_back(std::make_unique<M015ProductLastSold>());
     return list;
 }
 

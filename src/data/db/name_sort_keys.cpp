@@ -16,4 +16,6 @@ NameSortKeys::~NameSortKeys() { ucol_close(collator_); }
 
 std::string NameSortKeys::of(std::string_view name) const { return sortKeyOf(collator_, name); }
 
+void NameSortKeys::appendTo(std::string& out, std::string_view name) const { appendSortKeyOf(collator_, name, out); }
+
 }  // namespace kavro

@@ -19,6 +19,8 @@ public:
     NameSortKeys& operator=(const NameSortKeys&) = delete;
 
     std::string of(std::string_view name) const;
+    // The key appended to `out`, for many keys kept in one buffer.
+    void appendTo(std::string& out, std::string_view name) const;
 
 private:
     UCollator* collator_;

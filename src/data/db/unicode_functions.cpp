@@ -140,19 +140,26 @@ UCollator* openRussianCollator() {
 }
 
 std::string sortKeyOf(const UCollator* collator, std::string_view text) {
+    std::string key;
+    appendSortKeyOf(collator, text, key);
+    return key;
+}
+
+void appendSortKeyOf(const UCollator* collator, std::string_view text, std::string& out) {
     const icu::UnicodeString s =
         icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-    std::string key(static_cast<std::size_t>(s.length()) * 4 + 16, '\0');
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(s.length()) * 4 + 16);
     for (;;) {
-        const int32_t needed =
-            ucol_getSortKey(collator, s.getBuffer(), s.length(), reinterpret_cast<uint8_t*>(key.data()),
-                            static_cast<int32_t>(key.size()));
-        if (needed <= static_cast<int32_t>(key.size())) {
+        const std::size_t room = out.size() - at;
+        const int32_t needed = ucol_getSortKey(collator, s.getBuffer(), s.length(),
+                                               reinterpret_cast<uint8_t*>(out.data() + at), static_cast<int32_t>(room));
+        if (needed <= static_cast<int32_t>(room)) {
             // The trailing zero byte is left out: it would only lengthen every key alike.
-            key.resize(needed > 0 ? static_cast<std::size_t>(needed - 1) : 0);
-            return key;
+            out.resize(at + (needed > 0 ? static_cast<std::size_t>(needed - 1) : 0));
+            return;
         }
-        key.resize(static_cast<std::size_t>(needed));
+        out.resize(at + static_cast<std::size_t>(needed));
     }
 }
 

@@ -28,5 +28,7 @@ void registerUnicodeFunctions(sqlite3* db);
 UCollator* openRussianCollator();
 // What ukey gives for the UTF-8 text under that collator.
 std::string sortKeyOf(const UCollator* collator, std::string_view text);
+// The same key appended to `out`, for many keys kept in one buffer.
+void appendSortKeyOf(const UCollator* collator, std::string_view text, std::string& out);
 
 }  // namespace kavro

@@ -263,7 +263,7 @@ TEST_F(MigrationRunnerTest, DuplicateVersionsAreAProgrammingError) {
     EXPECT_EQ(MigrationRunner(db, {}, MigrationList{}).supportedVersion(), 0);
 }
 
-TEST(MigrationRegistryTest, HoldsTheFourteenMigrationsInOrder) {
+TEST(MigrationRegistryTest, HoldsTheFifteenMigrationsInOrder) {
     const char* const names[] = {
         "baseline_1_3_0",
         "money_in_kopecks_and_foreign_keys",
@@ -279,6 +279,7 @@ TEST(MigrationRegistryTest, HoldsTheFourteenMigrationsInOrder) {
         "discounts_and_split_payment",
         "customers_and_credit_sales",
         "warehouse_documents",
+        "product_last_sold",
     };
     const MigrationList registry = migrationRegistry();
     ASSERT_EQ(registry.size(), std::size(names));

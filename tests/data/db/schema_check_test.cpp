@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/db/migration_runner.h"
 #include "data/db/migrations/legacy_fixtures.h"
 #include "data/db/sqlite_connection.h"
 #include "support/temp_dir.h"
@@ -29,7 +30,7 @@ std::vector<std::string> tablesIn(SqliteConnection& db) {
 
 TEST(SchemaCheck, EveryVersionKnowsExactlyTheTablesItsMigrationsBuild) {
     test::TempDir dir;
-    for (int version = 1; version <= 14; ++version) {
+    for (int version = 1; version <= targetSchemaVersion; ++version) {
         SCOPED_TRACE(version);
         SqliteConnection db(dir.file("v" + std::to_string(version) + ".db"));
         test::upgradeTo(db, version);

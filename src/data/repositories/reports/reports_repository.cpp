@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "core/money/money.h"
@@ -34,6 +34,43 @@ const char* abcClassAfter(double cumulativeShare) {
 }
 
 double realOf(const SqlValue& value) { return value.toDouble().value_or(0.0); }
+
+// Sale lines that may not add to what their product sold, as idx_sale_items_odd_qty holds them.
+constexpr const char* kOddQuantity = "qty <= 0 OR typeof(qty) NOT IN ('integer', 'real')";
+
+// A time as stored, read as the sales' times are: text as a date, a number as one too.
+std::optional<Instant> lastSoldOf(const SqliteStatement& row, int column) {
+    if (const std::optional<std::string_view> text = row.textView(column)) return Period::parseSql(std::string(*text));
+    return Period::parseSql(SqlValue(row.column(column).toDouble()));
+}
+
+// What one product's lines sold since the cut-off and its last sale ever. MAX puts any text after
+// any number, so the latest of each kind is kept apart.
+struct LineTotals {
+    std::optional<std::string> lastText;
+    std::optional<double> lastNumber;
+    double recent = 0;
+    std::optional<Instant> lastSold() const {
+        return lastText ? Period::parseSql(*lastText) : Period::parseSql(SqlValue(lastNumber));
+    }
+};
+
+// Steps `lines` (qty, the sale's time, whether that is at or after the cut-off; one product's
+// lines in their order) for the product.
+LineTotals lineTotalsOf(SqliteStatement& lines, std::int64_t productId, const std::string& cutoff) {
+    LineTotals totals;
+    lines.bindAll({cutoff, productId});
+    while (lines.step()) {
+        if (lines.column(2).toInt() == 1) totals.recent += realOf(lines.column(0));
+        if (const std::optional<std::string_view> at = lines.textView(1)) {
+            if (!totals.lastText || *totals.lastText < *at) totals.lastText.emplace(*at);
+        } else if (const std::optional<double> number = lines.column(1).toDouble(); number && !lines.isNull(1)) {
+            if (!totals.lastNumber || *totals.lastNumber < *number) totals.lastNumber = number;
+        }
+    }
+    lines.reset();
+    return totals;
+}
 
 }  // namespace
 
@@ -116,72 +153,81 @@ std::vector<SlowMover> ReportsRepository::slowMovers() {
     SqliteConnection& db = _db();
     const ReadTransaction read(db);
 
-    // Every sale line once, in the table's own order, summed per product here: grouping a million
-    // lines in SQL sorts them all, and walking the product index fetches each line apart. A product
-    // keeps its last sale ever and what it sold since the cut-off (returned sales count as sold).
-    // MAX puts any text after any number, so the latest of each kind is kept apart.
-    struct Sold {
-        std::optional<std::string> lastText;
-        std::optional<double> lastNumber;
-        double recent = 0;
-        std::optional<Instant> lastSold() const {
-            return lastText ? Period::parseSql(*lastText) : Period::parseSql(SqlValue(lastNumber));
-        }
-    };
-    std::unordered_map<std::int64_t, Sold> sold;
-    SqliteStatement lines = db.prepare(
-        "SELECT si.product_id, si.qty, s.created_at, s.created_at >= ? "
-        "FROM sale_items si NOT INDEXED CROSS JOIN sales s ON s.id = si.sale_id WHERE si.product_id IS NOT NULL");
-    lines.bindAll({cutoff});
-    while (lines.step()) {
-        const std::optional<std::int64_t> productId = lines.column(0).toInt();
-        if (!productId) continue;
-        Sold& product = sold[*productId];
-        if (lines.column(3).toInt() == 1) product.recent += realOf(lines.column(1));
-        // Compared where it lies and copied only when later: nearly every time is text.
-        if (const std::optional<std::string_view> at = lines.textView(2)) {
-            if (!product.lastText) {
-                product.lastText.emplace(*at);
-            } else if (*product.lastText < *at) {
-                product.lastText->assign(*at);
-            }
-        } else if (const std::optional<double> number = lines.column(2).toDouble(); number && !lines.isNull(2)) {
-            if (!product.lastNumber || *product.lastNumber < *number) product.lastNumber = number;
-        }
-    }
+    // Each product keeps the time of its last sale (products.last_sold_at, the MAX over its lines
+    // that the triggers keep, returned sales included). When every line of a product sold a
+    // positive quantity, a sale at or after the cut-off is what sold it something, so only the
+    // products not sold since then are read. Those with other lines (normally none: their partial
+    // index holds only such lines) come too, and when sold since the cut-off are summed line by
+    // line in the lines' order, as lines that cancel out leave a product a slow mover. The stored
+    // time compares with the cut-off as the sales' times do: neither side is converted.
+    CachedStatement lines = db.cached(
+        "SELECT si.qty, s.created_at, s.created_at >= ? FROM sale_items si CROSS JOIN sales s ON s.id = si.sale_id "
+        "WHERE si.product_id = ? ORDER BY si.id");
+    const bool oddLines =
+        db.scalar("SELECT EXISTS (SELECT 1 FROM sale_items WHERE " + std::string(kOddQuantity) + ")").toInt() == 1;
+    CachedStatement products = db.cached(
+        "SELECT id, name, stock, unit, avg_cost_minor, last_sold_at, last_sold_at >= ?1 FROM products "
+        "WHERE archived = 0 AND stock > 0 AND (last_sold_at IS NULL OR last_sold_at < ?1" +
+        std::string(oddLines ? " OR id IN (SELECT product_id FROM sale_items WHERE " + std::string(kOddQuantity) + ")"
+                             : "") +
+        ")");
+    products->bindAll({cutoff});
 
-    struct Kept {
-        std::string key;
+    // By name in the collation's order, equal names by id: each key is made once, into one
+    // buffer, and the small entries pointing into it are what is sorted.
+    struct Entry {
+        std::size_t keyAt;
+        std::size_t keyLength;
         std::int64_t id;
-        SlowMover mover;
+        std::size_t row;
     };
-    std::vector<Kept> kept;
-    SqliteStatement products =
-        db.prepare("SELECT id, name, stock, unit, avg_cost_minor FROM products WHERE archived = 0 AND stock > 0");
-    while (products.step()) {
-        const std::int64_t id = products.column(0).integer();
-        const auto found = sold.find(id);
-        if (found != sold.end() && found->second.recent != 0) continue;
-        const double stock = realOf(products.column(2));
-        kept.push_back({{},
-                        id,
-                        SlowMover(SlowMover::Fields{
-                            .name = products.text(1),
-                            .stock = stock,
-                            .unit = products.text(3),
-                            .stockValueMoney = Money::fromSql(products.column(4)).multiply(stock),
-                            .lastSold = found == sold.end() ? std::nullopt : found->second.lastSold(),
-                        })});
-    }
-    // By name in the collation's order, equal names by id; each key is made once.
     const NameSortKeys keys;
-    for (Kept& k : kept) k.key = keys.of(k.mover.name());
-    std::sort(kept.begin(), kept.end(),
-              [](const Kept& a, const Kept& b) { return a.key != b.key ? a.key < b.key : a.id < b.id; });
-    std::vector<SlowMover> movers;
-    movers.reserve(kept.size());
-    for (Kept& k : kept) movers.push_back(std::move(k.mover));
-    return movers;
+    std::string keyBuffer;
+    std::vector<Entry> order;
+    std::vector<SlowMover> rows;
+    while (products->step()) {
+        const std::int64_t id = products->column(0).integer();
+        std::optional<Instant> lastSold;
+        if (products->column(6).toInt() == 1) {
+            const LineTotals totals = lineTotalsOf(*lines, id, cutoff);
+            if (totals.recent != 0) continue;
+            lastSold = totals.lastSold();
+        } else {
+            lastSold = lastSoldOf(*products, 5);
+        }
+        const double stock = realOf(products->column(2));
+        rows.emplace_back(SlowMover::Fields{
+            .name = products->text(1),
+            .stock = stock,
+            .unit = products->text(3),
+            .stockValueMoney = Money::fromSql(products->column(4)).multiply(stock),
+            .lastSold = lastSold,
+        });
+        const std::size_t keyAt = keyBuffer.size();
+        keys.appendTo(keyBuffer, rows.back().name());
+        order.push_back({keyAt, keyBuffer.size() - keyAt, id, rows.size() - 1});
+    }
+    const auto keyOf = [&](const Entry& e) { return std::string_view(keyBuffer).substr(e.keyAt, e.keyLength); };
+    std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+        const int byKey = keyOf(a).compare(keyOf(b));
+        return byKey != 0 ? byKey < 0 : a.id < b.id;
+    });
+    // The rows put in that order where they are: each cycle of the permutation is walked once,
+    // an entry pointing at its own place marking a row already in it.
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start].row == start) continue;
+        SlowMover held = std::move(rows[start]);
+        std::size_t at = start;
+        while (order[at].row != start) {
+            const std::size_t from = order[at].row;
+            rows[at] = std::move(rows[from]);
+            order[at].row = at;
+            at = from;
+        }
+        rows[at] = std::move(held);
+        order[at].row = at;
+    }
+    return rows;
 }
 
 std::vector<AbcRow> ReportsRepository::abcAnalysis(Instant from, Instant to) {

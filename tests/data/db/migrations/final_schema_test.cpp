@@ -53,6 +53,7 @@ const std::vector<ExpectedTable>& finalTables() {
              {"storage_place", "TEXT NOT NULL DEFAULT ''"},
              {"updated_at", "TEXT"},
              {"organization_id", "INTEGER NOT NULL DEFAULT 1"},
+             {"last_sold_at", ""},
          },
          {}},
         {"product_prices",
@@ -523,6 +524,8 @@ const std::map<std::string, std::string>& finalIndexes() {
             {"idx_sales_customer", "sales(customer_id)"},
             {"idx_sale_items_sale", "sale_items(sale_id)"},
             {"idx_sale_items_product", "sale_items(product_id)"},
+            {"idx_sale_items_odd_qty",
+             "sale_items(product_id) WHERE qty <= 0 OR typeof(qty) NOT IN ('integer', 'real')"},
             {"idx_sale_returns_sale", "sale_returns(sale_id)"},
             {"idx_sale_returns_created", "sale_returns(created_at)"},
             {"idx_sale_return_items_return", "sale_return_items(return_id)"},
@@ -579,6 +582,58 @@ const std::map<std::string, std::string>& finalTriggers() {
         {"audit_log_no_delete",
          "CREATE TRIGGER audit_log_no_delete BEFORE DELETE ON audit_log "
          "BEGIN SELECT RAISE(ABORT, 'Журнал действий удалять нельзя'); END"},
+        {"sale_items_last_sold_insert",
+         "CREATE TRIGGER sale_items_last_sold_insert AFTER INSERT ON sale_items "
+         "WHEN new.product_id IS NOT NULL BEGIN "
+         "UPDATE products SET last_sold_at = COALESCE(max(last_sold_at, "
+         "(SELECT created_at FROM sales WHERE id = new.sale_id)), "
+         "(SELECT created_at FROM sales WHERE id = new.sale_id), last_sold_at) WHERE id = new.product_id; END"},
+        {"sale_items_last_sold_delete",
+         "CREATE TRIGGER sale_items_last_sold_delete AFTER DELETE ON sale_items "
+         "WHEN old.product_id IS NOT NULL BEGIN "
+         "UPDATE products SET last_sold_at = (SELECT MAX(s.created_at) FROM sale_items si CROSS JOIN sales s "
+         "ON s.id = si.sale_id WHERE si.product_id = products.id) "
+         "WHERE id = old.product_id AND (last_sold_at IS (SELECT +created_at FROM sales WHERE id = old.sale_id) "
+         "OR (SELECT created_at FROM sales WHERE id = old.sale_id) IS NULL); END"},
+        {"sale_items_last_sold_update",
+         "CREATE TRIGGER sale_items_last_sold_update AFTER UPDATE OF product_id, sale_id "
+         "ON sale_items WHEN old.product_id IS NOT new.product_id OR old.sale_id IS NOT new.sale_id BEGIN "
+         "UPDATE products SET last_sold_at = (SELECT MAX(s.created_at) FROM sale_items si CROSS JOIN sales s "
+         "ON s.id = si.sale_id WHERE si.product_id = products.id) "
+         "WHERE id = old.product_id AND (last_sold_at IS (SELECT +created_at FROM sales WHERE id = old.sale_id) "
+         "OR (SELECT created_at FROM sales WHERE id = old.sale_id) IS NULL); "
+         "UPDATE products SET last_sold_at = COALESCE(max(last_sold_at, "
+         "(SELECT created_at FROM sales WHERE id = new.sale_id)), "
+         "(SELECT created_at FROM sales WHERE id = new.sale_id), last_sold_at) WHERE id = new.product_id; END"},
+        {"sales_last_sold_insert",
+         "CREATE TRIGGER sales_last_sold_insert AFTER INSERT ON sales BEGIN "
+         "UPDATE products SET last_sold_at = COALESCE(max(last_sold_at, new.created_at), new.created_at, "
+         "last_sold_at) WHERE id IN (SELECT product_id FROM sale_items WHERE sale_id = new.id); END"},
+        {"sales_last_sold_update",
+         "CREATE TRIGGER sales_last_sold_update AFTER UPDATE OF id, created_at ON sales "
+         "WHEN old.id IS NOT new.id OR old.created_at IS NOT new.created_at BEGIN "
+         "UPDATE products SET last_sold_at = (SELECT MAX(s.created_at) FROM sale_items si CROSS JOIN sales s "
+         "ON s.id = si.sale_id WHERE si.product_id = products.id) "
+         "WHERE id IN (SELECT product_id FROM sale_items WHERE sale_id IN (old.id, new.id)) "
+         "AND (old.id IS NOT new.id OR last_sold_at IS +old.created_at OR last_sold_at IS NULL); "
+         "UPDATE products SET last_sold_at = COALESCE(max(last_sold_at, new.created_at), last_sold_at) "
+         "WHERE id IN (SELECT product_id FROM sale_items WHERE sale_id = new.id); END"},
+        {"sales_last_sold_delete",
+         "CREATE TRIGGER sales_last_sold_delete AFTER DELETE ON sales BEGIN "
+         "UPDATE products SET last_sold_at = (SELECT MAX(s.created_at) FROM sale_items si CROSS JOIN sales s "
+         "ON s.id = si.sale_id WHERE si.product_id = products.id) "
+         "WHERE id IN (SELECT product_id FROM sale_items WHERE sale_id = old.id) "
+         "AND last_sold_at IS +old.created_at; END"},
+        {"products_last_sold_insert",
+         "CREATE TRIGGER products_last_sold_insert AFTER INSERT ON products "
+         "WHEN EXISTS (SELECT 1 FROM sale_items WHERE product_id = new.id) BEGIN "
+         "UPDATE products SET last_sold_at = (SELECT MAX(s.created_at) FROM sale_items si CROSS JOIN sales s "
+         "ON s.id = si.sale_id WHERE si.product_id = products.id) WHERE id = new.id; END"},
+        {"products_last_sold_rekey",
+         "CREATE TRIGGER products_last_sold_rekey AFTER UPDATE OF id ON products "
+         "WHEN old.id IS NOT new.id BEGIN "
+         "UPDATE products SET last_sold_at = (SELECT MAX(s.created_at) FROM sale_items si CROSS JOIN sales s "
+         "ON s.id = si.sale_id WHERE si.product_id = products.id) WHERE id = new.id; END"},
     };
     return triggers;
 }
@@ -731,9 +786,9 @@ void expectFinalSchema(SqliteConnection& db, const Allowances& allowances = {}) 
 class FinalSchemaTest : public LateMigrationTest {};
 
 TEST_F(FinalSchemaTest, ANewDatabaseHasExactlyTheTablesColumnsIndexesAndTriggersOfTheCurrentFormat) {
-    openAt(14);
+    openAt(15);
 
-    EXPECT_EQ(userVersion(), 14);
+    EXPECT_EQ(userVersion(), 15);
     expectFinalSchema(db());
     EXPECT_EQ(tableNames(db()).size(), 34u);
     EXPECT_FALSE(db().queryOne("SELECT 1 FROM sqlite_master WHERE name = 'restore_log'"));
@@ -741,7 +796,7 @@ TEST_F(FinalSchemaTest, ANewDatabaseHasExactlyTheTablesColumnsIndexesAndTriggers
 }
 
 TEST_F(FinalSchemaTest, TheLateMigrationsAreRecordedWithTheirNamesAndFingerprints) {
-    openAt(14);
+    openAt(15);
 
     const std::vector<std::tuple<int, std::string, std::string>> expected = {
         {8, "expenses_and_price_history", "0bca1443ad0af340"},
@@ -751,6 +806,7 @@ TEST_F(FinalSchemaTest, TheLateMigrationsAreRecordedWithTheirNamesAndFingerprint
         {12, "discounts_and_split_payment", "1419c310c55cf914"},
         {13, "customers_and_credit_sales", "b9f1cc60957913ee"},
         {14, "warehouse_documents", "7ea75952484ce81e"},
+        {15, "product_last_sold", "55e8688ff3b4800b"},
     };
     const auto recorded =
         rows("SELECT version, name, fingerprint FROM schema_migrations WHERE version >= 8 ORDER BY version");
@@ -788,9 +844,9 @@ TEST_F(FinalSchemaTest, FilesOfTheOldestReleasesUpgradeToTheSameSchema) {
         const std::string path = dir_.file(std::string(c.label) + ".db");
         c.make(path);
         SqliteConnection db(path);
-        upgradeTo(db, 14);
+        upgradeTo(db, 15);
 
-        EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), 14);
+        EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), 15);
         expectFinalSchema(db, c.allowances);
         for (const auto& index : c.allowances.absentIndexes) {
             const char* kind = index == "idx_products_barcode_unique" ? "duplicate_barcode" : "duplicate_pin";
@@ -799,17 +855,17 @@ TEST_F(FinalSchemaTest, FilesOfTheOldestReleasesUpgradeToTheSameSchema) {
     }
 }
 
-TEST_F(FinalSchemaTest, AVersion7FileWithDataComesOutAtVersion14WithItsRowsCarriedOver) {
+TEST_F(FinalSchemaTest, AVersion7FileWithDataComesOutAtVersion15WithItsRowsCarriedOver) {
     const std::string path = dir_.file("v7.db");
     makeDatabaseAtVersion(path, 7);
     db_ = std::make_unique<SqliteConnection>(path);
     const auto productsBefore = rows("SELECT id, name, price_minor, created_at FROM products ORDER BY id");
     ASSERT_EQ(productsBefore.size(), 7u);
 
-    migrateTo(14);
+    migrateTo(15);
 
-    EXPECT_EQ(userVersion(), 14);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM schema_migrations"), 14);
+    EXPECT_EQ(userVersion(), 15);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM schema_migrations"), 15);
     // One first price per product, archived ones included, at the price it had.
     const auto prices = rows("SELECT * FROM product_prices ORDER BY product_id");
     ASSERT_EQ(prices.size(), productsBefore.size());
@@ -868,7 +924,7 @@ TEST_F(FinalSchemaTest, AVersion7FileWithDataComesOutAtVersion14WithItsRowsCarri
 }
 
 TEST_F(FinalSchemaTest, DeletingRowsKeepsHistoryWhereTheFormatSaysSo) {
-    openAt(14);
+    openAt(15);
     db().exec(
         "PRAGMA foreign_keys = ON;"
         "INSERT INTO employees (id, name, pin) VALUES (1, 'Анна', 'h1'), (2, 'Борис', 'h2');"

@@ -272,6 +272,47 @@ TEST_F(SalesAnalysisTest, SlowMoversFollowTheCollationWithTiesByIdAndShowTheirLa
     EXPECT_FALSE(reports().slowMovers()[4].lastSold());
 }
 
+TEST_F(SalesAnalysisTest, SlowMoversAddUpWhatLinesOfZeroOrNegativeQuantitySold) {
+    const auto product = [&](const char* name) {
+        db().execute("INSERT INTO products (name, stock, avg_cost_minor) VALUES (?, 3, 100)", {name});
+        return db().lastInsertRowid();
+    };
+    const auto sold = [&](std::int64_t productId, double qty, Instant when) {
+        db().execute("INSERT INTO sales (total_minor, created_at) VALUES (100, ?)", {Period::formatForSql(when)});
+        db().execute("INSERT INTO sale_items (sale_id, product_id, name, price_minor, qty) VALUES (?, ?, 'x', 100, ?)",
+                     {db().lastInsertRowid(), SqlValue(productId), qty});
+    };
+    const Instant day = 86400;
+    // What the 60 days sold: nothing on balance, nothing at all, and one piece in each of the last two.
+    const std::int64_t balanced = product("Возврат в чеке");
+    sold(balanced, 2, kMonthNow - 10 * day);
+    sold(balanced, -2, kMonthNow - 5 * day);
+    const std::int64_t zero = product("Ноль штук");
+    sold(zero, 0, kMonthNow - 3 * day);
+    const std::int64_t olderMinus = product("Списан давно");
+    sold(olderMinus, -1, kMonthNow - 90 * day);
+    sold(olderMinus, 1, kMonthNow - 2 * day);
+    const std::int64_t minusFirst = product("Минус потом плюс");
+    sold(minusFirst, -1, kMonthNow - 20 * day);
+    sold(minusFirst, 2, kMonthNow - 4 * day);
+
+    std::map<std::string, std::optional<Instant>> movers;
+    for (const SlowMover& mover : reports().slowMovers()) movers[mover.name()] = mover.lastSold();
+    EXPECT_EQ(movers.count("Списан давно"), 0u);
+    EXPECT_EQ(movers.count("Минус потом плюс"), 0u);
+    ASSERT_EQ(movers.count("Возврат в чеке"), 1u);
+    EXPECT_EQ(movers["Возврат в чеке"], std::optional<Instant>(kMonthNow - 5 * day));
+    ASSERT_EQ(movers.count("Ноль штук"), 1u);
+    EXPECT_EQ(movers["Ноль штук"], std::optional<Instant>(kMonthNow - 3 * day));
+
+    // Once the balance tips, it sold.
+    sold(balanced, 1, kMonthNow - day);
+    movers.clear();
+    for (const SlowMover& mover : reports().slowMovers()) movers[mover.name()] = mover.lastSold();
+    EXPECT_EQ(movers.count("Возврат в чеке"), 0u);
+    EXPECT_EQ(movers.count("Ноль штук"), 1u);
+}
+
 // Stock journals written row by row with their times, in Moscow time.
 class TurnoverTest : public test::StockRepositoryFixture {
 protected:

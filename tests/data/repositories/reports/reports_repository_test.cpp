@@ -32,6 +32,14 @@ public:
         db().execute("INSERT INTO products (name, stock, min_stock) VALUES ('Минус', -1, 0)");
     }
 
+    // Four products whose shares of the day's revenue fall on both class boundaries.
+    void sellFourWithSharesEightyFifteenFourAndOne(Instant day) {
+        insertSale(day, "Четвёртый", rub(1), 1);
+        insertSale(day, "Второй", rub(15), 1);
+        insertSale(day, "Третий", rub(4), 1);
+        insertSale(day, "Первый", rub(80), 1);
+    }
+
     // A sale of one line written straight into the tables, at list price.
     void insertSale(Instant when, const std::string& name, Money price, double qty, Money cost = Money::zero) {
         db().execute("INSERT INTO sales (total_minor, created_at) VALUES (?, ?)",
@@ -153,10 +161,7 @@ TEST_F(SalesAnalysisTest, AbcOfTheMonthIsSeventyTwentyTen) {
 
 TEST_F(SalesAnalysisTest, AbcClassesChangeAtEightyAndNinetyFiveBefore) {
     const Instant day = at(1, 20, 12);
-    insertSale(day, "Четвёртый", rub(1), 1);
-    insertSale(day, "Второй", rub(15), 1);
-    insertSale(day, "Третий", rub(4), 1);
-    insertSale(day, "Первый", rub(80), 1);
+    sellFourWithSharesEightyFifteenFourAndOne(day);
     std::vector<std::string> classes;
     for (const AbcRow& row : reports().abcAnalysis(day, day)) classes.push_back(row.name() + " " + row.abcClass());
     // Highest revenue first; the shares before each row are 0, 80, 95 and 99.
@@ -166,10 +171,7 @@ TEST_F(SalesAnalysisTest, AbcClassesChangeAtEightyAndNinetyFiveBefore) {
 // The screen's summary is the full analysis cut short: the same first rows, every row counted.
 TEST_F(SalesAnalysisTest, AbcSummaryIsTheAnalysisFirstRowsWithEveryClassCounted) {
     const Instant day = at(1, 20, 12);
-    insertSale(day, "Четвёртый", rub(1), 1);
-    insertSale(day, "Второй", rub(15), 1);
-    insertSale(day, "Третий", rub(4), 1);
-    insertSale(day, "Первый", rub(80), 1);
+    sellFourWithSharesEightyFifteenFourAndOne(day);
     const std::vector<AbcRow> all = reports().abcAnalysis(day, day);
     for (const std::size_t listed : {std::size_t{0}, std::size_t{2}, std::size_t{4}, std::size_t{9}}) {
         SCOPED_TRACE(listed);

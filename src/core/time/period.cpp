@@ -46,7 +46,7 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     return q;
 }
 
-bool digits(const std::string& s, std::size_t& pos, std::size_t count, int& out) {
+bool digits(std::string_view s, std::size_t& pos, std::size_t count, int& out) {
     if (pos + count > s.size()) return false;
     int v = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -92,28 +92,36 @@ std::string Period::formatForSql(Instant instant) {
 
 std::optional<Instant> Period::parseSql(const SqlValue& value) {
     if (value.isNull()) return std::nullopt;
+    if (value.isText()) return parseSql(std::string_view(value.textRef()));
     return parseSql(value.text());
 }
 
-std::optional<Instant> Period::parseSql(const std::string& raw) {
-    std::string t = trim(raw);
-    if (t.empty()) return std::nullopt;
-    if (const auto blank = t.find(' '); blank != std::string::npos) t[blank] = 'T';
-    if (t.back() != 'Z') t += 'Z';
-    // YYYY-MM-DD, optionally THH:MM[:SS[.fraction]], then Z.
+std::optional<Instant> Period::parseSql(const std::string& text) { return parseSql(std::string_view(text)); }
+
+std::optional<Instant> Period::parseSql(std::string_view raw) {
+    // Read in place, without a copy: listings parse a time for every row they show.
+    constexpr std::string_view blanks = " \t\n\r\f\v";
+    const std::size_t first = raw.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return std::nullopt;
+    std::string_view t = raw.substr(first, raw.find_last_not_of(blanks) - first + 1);
+    // A final Z is optional; a blank may stand for the T.
+    if (t.back() == 'Z') t.remove_suffix(1);
+    // YYYY-MM-DD, optionally THH:MM[:SS[.fraction]].
     std::size_t pos = 0;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (!digits(t, pos, 4, year) || pos >= t.size() || t[pos++] != '-' || !digits(t, pos, 2, month) ||
         pos >= t.size() || t[pos++] != '-' || !digits(t, pos, 2, day)) {
         return std::nullopt;
     }
-    if (t[pos] == 'T') {
+    if (pos < t.size() && (t[pos] == 'T' || t[pos] == ' ')) {
         ++pos;
-        if (!digits(t, pos, 2, hour) || t[pos++] != ':' || !digits(t, pos, 2, minute)) return std::nullopt;
-        if (t[pos] == ':') {
+        if (!digits(t, pos, 2, hour) || pos >= t.size() || t[pos++] != ':' || !digits(t, pos, 2, minute)) {
+            return std::nullopt;
+        }
+        if (pos < t.size() && t[pos] == ':') {
             ++pos;
             if (!digits(t, pos, 2, second)) return std::nullopt;
-            if (t[pos] == '.' || t[pos] == ',') {
+            if (pos < t.size() && (t[pos] == '.' || t[pos] == ',')) {
                 ++pos;
                 const std::size_t from = pos;
                 while (pos < t.size() && t[pos] >= '0' && t[pos] <= '9') ++pos;
@@ -121,7 +129,7 @@ std::optional<Instant> Period::parseSql(const std::string& raw) {
             }
         }
     }
-    if (pos != t.size() - 1) return std::nullopt;
+    if (pos != t.size()) return std::nullopt;
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) {
         return std::nullopt;
     }

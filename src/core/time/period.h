@@ -4,6 +4,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kavro {
 
@@ -37,6 +38,7 @@ public:
     // Reads stored UTC text (also ISO forms with "T" and "Z"); nothing when unreadable.
     static std::optional<Instant> parseSql(const SqlValue& value);
     static std::optional<Instant> parseSql(const std::string& text);
+    static std::optional<Instant> parseSql(std::string_view text);
 
     friend bool operator==(const Period&, const Period&) = default;
 

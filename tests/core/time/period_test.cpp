@@ -59,9 +59,17 @@ TEST_F(PeriodTest, ParseSqlReadsStoredUtcText) {
     EXPECT_EQ(Period::parseSql(SqlValue("2026-01-05")), Period::parseSql(SqlValue("2026-01-05 00:00:00")));
     for (const SqlValue& bad :
          {SqlValue(), SqlValue(""), SqlValue("   "), SqlValue(12345), SqlValue("yesterday"),
-          SqlValue("2026-01-05 10:20:30+03:00"), SqlValue("2026-02-30 10:00:00"), SqlValue("2026-13-01")}) {
+          SqlValue("2026-01-05 10:20:30+03:00"), SqlValue("2026-02-30 10:00:00"), SqlValue("2026-13-01"),
+          SqlValue("2026-01-05  10:20"), SqlValue("2026-01-05T"), SqlValue("2026-01-05ZZ"), SqlValue("Z"),
+          SqlValue("2026-01-05 10:20:"), SqlValue("2026-01-05 10:20:30."), SqlValue("2026-01-05 10")}) {
         EXPECT_FALSE(Period::parseSql(bad).has_value()) << bad.text();
     }
+    // The forms a stored time takes, read the same from a cell, a string or a view into a row.
+    for (const char* form : {"2026-01-05T10:20:30Z", "2026-01-05 10:20:30,5", "\t2026-01-05 10:20:30Z\n"}) {
+        EXPECT_EQ(Period::parseSql(std::string_view(form)), a) << form;
+        EXPECT_EQ(Period::parseSql(std::string(form)), a) << form;
+    }
+    EXPECT_EQ(Period::parseSql(std::string_view("2026-01-05 10:20Z")), *a - 30);
 }
 
 TEST(PeriodDstTest, DayStays24HoursWhenClocksMove) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/errors/format_exception.h"
@@ -178,8 +179,13 @@ void SalesRepository::_eachSale(Instant first, Instant last, const std::function
         "SELECT id, total_minor, cost_total_minor, payment_method, change_due_minor, created_at, returned_at "
         "FROM sales WHERE created_at >= ? AND created_at < ? ORDER BY id DESC");
     row->bindAll({period.sqlStart(), period.sqlEnd()});
+    // Times are read where they lie: nearly every one is text.
+    const auto timeAt = [&row](int index) {
+        const std::optional<std::string_view> text = row->textView(index);
+        return text ? Period::parseSql(*text) : Period::parseSql(row->column(index));
+    };
     while (row->step()) {
-        const std::optional<Instant> createdAt = Period::parseSql(row->column(5));
+        const std::optional<Instant> createdAt = timeAt(5);
         take(Sale(Sale::Fields{
             .id = row->column(0).integer(),
             .totalMoney = Money::fromSql(row->column(1)),
@@ -187,7 +193,7 @@ void SalesRepository::_eachSale(Instant first, Instant last, const std::function
             .paymentMethod = row->isNull(3) ? std::string("cash") : row->text(3),
             .changeDueMoney = Money::fromSql(row->column(4)),
             .createdAt = createdAt ? *createdAt : AppClock().now(),
-            .returnedAt = Period::parseSql(row->column(6)),
+            .returnedAt = timeAt(6),
         }));
     }
 }

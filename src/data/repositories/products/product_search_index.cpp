@@ -33,14 +33,15 @@ constexpr const char* kFileName = "product-search.db";
 // Where a build writes, so the file of that name is always a finished one.
 constexpr const char* kBuildingSuffix = ".building";
 // Raised whenever the file's tables or their meaning change, so an older file is rebuilt.
-constexpr const char* kFormat = "3";
+constexpr const char* kFormat = "4";
 // Ranks of one archive state lie strictly between its base and base + kStateSpan; a build leaves
-// kSpacing between neighbours, so several products fit between two before any relabelling. It is
-// small because the full-text postings store the gaps between ranks: up to 127 takes one byte.
+// kSpacing between neighbours, so a few products fit between two before any relabelling. It is
+// small because the full-text postings store the gaps between the ranks of a gram's products, one
+// byte up to 127: at 16 the gaps of the common grams, a few products apart, stay within one byte.
 constexpr std::int64_t kStateSpan = std::int64_t{1} << 61;
-constexpr std::int64_t kSpacing = std::int64_t{1} << 7;
+constexpr std::int64_t kSpacing = std::int64_t{1} << 4;
 // A relabelled window is widened until each of its ranks gets at least this much room.
-constexpr std::int64_t kRelabelGap = std::int64_t{1} << 5;
+constexpr std::int64_t kRelabelGap = std::int64_t{1} << 2;
 constexpr std::size_t kLongestCountedGram = 3;
 // Longer texts are counted as this long: a search of more "_" than this reads every text.
 constexpr std::size_t kLongestCountedText = 255;
@@ -796,7 +797,9 @@ void ProductSearchIndex::_relabel(SqliteConnection& db, Entry& entry, std::int64
     const std::size_t slot = order.size();
     order.push_back(0);  // the new entry's place
     order.insert(order.end(), after.begin(), after.end());
-    const std::int64_t step = (high - low) / static_cast<std::int64_t>(order.size() + 1);
+    // No wider than a build's spacing, so that a window reaching the end of the state keeps the
+    // postings' gaps small.
+    const std::int64_t step = std::min(kSpacing, (high - low) / static_cast<std::int64_t>(order.size() + 1));
 
     // Moved out of the way first (to ranks below every real one), then to their new ranks, so
     // no two entries meet on one rank on the way.

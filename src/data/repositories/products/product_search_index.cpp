@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -70,19 +71,69 @@ std::vector<std::size_t> codePointStarts(std::string_view text) {
     return starts;
 }
 
+// Calls visit with each substring of one to three code points of the text, in order of where it
+// starts, the shorter first.
+template <typename Visit>
+void forEachGram(std::string_view text, Visit&& visit) {
+    const auto next = [&](std::size_t at) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+        return at;
+    };
+    for (std::size_t start = 0; start < text.size(); start = next(start)) {
+        std::size_t end = start;
+        for (std::size_t n = 1; n <= kLongestCountedGram && end < text.size(); ++n) {
+            end = next(end);
+            visit(text.substr(start, end - start));
+        }
+    }
+}
+
 // The distinct substrings of one to three code points of the texts, and "" for the product.
 void gramsOf(const std::array<std::string, 3>& texts, std::unordered_set<std::string_view>& grams) {
     grams.clear();
     grams.insert(std::string_view());
-    for (const std::string& text : texts) {
-        const std::vector<std::size_t> starts = codePointStarts(text);
-        for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
-            for (std::size_t n = 1; n <= kLongestCountedGram && i + n < starts.size(); ++n) {
-                grams.insert(std::string_view(text).substr(starts[i], starts[i + n] - starts[i]));
+    for (const std::string& text : texts) forEachGram(text, [&](std::string_view gram) { grams.insert(gram); });
+}
+
+// How many products of each archive state hold each gram (and "" for all of them), counted over a
+// build one look-up per gram met: the last product a gram was counted for tells a repeat from a
+// product of its own.
+class GramTally {
+public:
+    void add(std::size_t state, const std::array<std::string, 3>& texts) {
+        ++product_;
+        count(state, std::string_view());
+        for (const std::string& text : texts) forEachGram(text, [&](std::string_view gram) { count(state, gram); });
+    }
+    // visit(gram, state, products) for every gram some product of the state holds.
+    template <typename Visit>
+    void forEach(Visit&& visit) const {
+        for (const auto& [gram, held] : counts_) {
+            for (std::size_t state = 0; state < held.products.size(); ++state) {
+                if (held.products[state] > 0) visit(gram, state, held.products[state]);
             }
         }
     }
-}
+
+private:
+    struct Held {
+        std::array<std::int64_t, 2> products{};
+        std::int64_t lastProduct = 0;
+    };
+    void count(std::size_t state, std::string_view gram) {
+        auto found = counts_.find(gram);
+        if (found == counts_.end()) found = counts_.emplace(kept_.emplace_back(gram), Held{}).first;
+        if (found->second.lastProduct == product_) return;
+        found->second.lastProduct = product_;
+        ++found->second.products[state];
+    }
+
+    std::int64_t product_ = 0;
+    // The grams' own bytes, which the keys point into: a deque's elements never move.
+    std::deque<std::string> kept_;
+    std::unordered_map<std::string_view, Held> counts_;
+};
 
 // The length in code points of the longest of the texts, at most kLongestCountedText.
 std::int64_t longestOf(const std::array<std::string, 3>& texts) {
@@ -228,9 +279,8 @@ void buildFile(SqliteConnection& source, const std::string& target, const std::s
         const SqlValue audit = source.scalar("SELECT MAX(id) FROM main.audit_log");
         const std::string schema = source.scalar("PRAGMA main.user_version").text();
 
-        std::array<std::unordered_map<std::string, std::int64_t>, 2> counts;
+        GramTally counts;
         std::array<std::unordered_map<std::int64_t, std::int64_t>, 2> longest;
-        std::unordered_set<std::string_view> grams;
         std::int64_t digest = 0;
         std::int64_t done = 0;
         std::array<std::int64_t, 2> lastRank{baseOf(false), baseOf(true)};
@@ -259,17 +309,19 @@ void buildFile(SqliteConnection& source, const std::string& target, const std::s
             text.bindAll({rank, folded[0], folded[1], folded[2]});
             text.step();
             text.reset();
-            gramsOf(folded, grams);
-            for (const std::string_view gram : grams) ++counts[state][std::string(gram)];
+            counts.add(state, folded);
             ++longest[state][longestOf(folded)];
         }
         if (ownTransaction) source.exec("COMMIT");
 
-        for (std::size_t state = 0; state < counts.size(); ++state) {
-            for (const auto& [gram, products] : counts[state]) {
-                index.execute("INSERT INTO main.gram_counts (gram, archived, products) VALUES (?, ?, ?)",
-                              {gram, static_cast<std::int64_t>(state), products});
-            }
+        SqliteStatement count =
+            index.prepare("INSERT INTO main.gram_counts (gram, archived, products) VALUES (?, ?, ?)");
+        counts.forEach([&](std::string_view gram, std::size_t state, std::int64_t products) {
+            count.bindAll({std::string(gram), static_cast<std::int64_t>(state), products});
+            count.step();
+            count.reset();
+        });
+        for (std::size_t state = 0; state < longest.size(); ++state) {
             for (const auto& [length, products] : longest[state]) {
                 index.execute("INSERT INTO main.longest_counts (archived, longest, products) VALUES (?, ?, ?)",
                               {static_cast<std::int64_t>(state), length, products});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <exception>
@@ -252,6 +253,105 @@ const char* const kCountLongest =
     "ON CONFLICT (archived, longest) DO UPDATE SET products = products + excluded.products";
 const char* const kInsertText = "INSERT INTO product_search.grams (rowid, name, barcode, sku) VALUES (?, ?, ?, ?)";
 
+// One product as a build reads it.
+struct BuildRow {
+    std::int64_t id = 0;
+    std::size_t state = 0;  // 1 when archived
+    std::int64_t hash = 0;
+    std::array<std::string, 3> folded;
+};
+
+// Reads a build's products, in listing order, on a thread of its own and hands them over in
+// batches, while the build's own thread writes the ones read before: the reading (sort keys,
+// folding, hashing, counting the grams) takes about as long as the index's writing. The source
+// connection is stepped by the reading thread alone until join() returns.
+class RowReader {
+public:
+    RowReader(SqliteStatement& rows, GramTally& counts,
+              std::array<std::unordered_map<std::int64_t, std::int64_t>, 2>& longest, std::int64_t& digest)
+        : thread_([this, &rows, &counts, &longest, &digest] { read(rows, counts, longest, digest); }) {}
+    ~RowReader() { join(); }
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    // The next batch; empty once every product is read. Throws what the reading threw.
+    std::vector<BuildRow> next() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return !ready_.empty() || finished_; });
+        if (ready_.empty()) {
+            if (error_) std::rethrow_exception(error_);
+            return {};
+        }
+        std::vector<BuildRow> batch = std::move(ready_.front());
+        ready_.pop_front();
+        changed_.notify_all();
+        return batch;
+    }
+    // Stops the reading (at its next batch) and waits for its thread.
+    void join() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    static constexpr std::size_t kBatch = 512;
+    static constexpr std::size_t kMostBatches = 8;
+
+    void read(SqliteStatement& rows, GramTally& counts,
+              std::array<std::unordered_map<std::int64_t, std::int64_t>, 2>& longest, std::int64_t& digest) {
+        std::exception_ptr error;
+        try {
+            std::vector<BuildRow> batch;
+            bool wanted = true;
+            while (wanted && rows.step()) {
+                BuildRow& row = batch.emplace_back();
+                row.id = rows.column(0).integer();
+                const bool archived = rows.column(1).integer() != 0;
+                row.state = archived ? 1 : 0;
+                for (std::size_t i = 0; i < 3; ++i) row.folded[i] = rows.column(static_cast<int>(i) + 5).text();
+                row.hash =
+                    productHash(row.id, archived, rows.column(2).text(), rows.column(3).text(), rows.column(4).text());
+                digest = wrappingSum(digest, row.hash);
+                counts.add(row.state, row.folded);
+                ++longest[row.state][longestOf(row.folded)];
+                if (batch.size() == kBatch) {
+                    wanted = hand(std::move(batch));
+                    batch = {};
+                    batch.reserve(kBatch);
+                }
+            }
+            if (wanted && !batch.empty()) hand(std::move(batch));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> lock(mutex_);
+        error_ = error;
+        finished_ = true;
+        changed_.notify_all();
+    }
+    // Queues a batch, waiting while enough are queued; false once stopped.
+    bool hand(std::vector<BuildRow>&& batch) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return ready_.size() < kMostBatches || stopped_; });
+        if (stopped_) return false;
+        ready_.push_back(std::move(batch));
+        changed_.notify_all();
+        return true;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<BuildRow>> ready_;
+    bool finished_ = false;
+    bool stopped_ = false;
+    std::exception_ptr error_;
+    std::thread thread_;  // last: started once the rest is made
+};
+
 // Writes a complete index of the products the source connection reads (in one read transaction)
 // into the file `target` through a connection of its own. Checks `cancel` as it goes.
 void buildFile(SqliteConnection& source, const std::string& target, const std::string& databasePath,
@@ -287,30 +387,25 @@ void buildFile(SqliteConnection& source, const std::string& target, const std::s
         SqliteStatement entry = index.prepare("INSERT INTO main.entries (rank, pid, hash) VALUES (?, ?, ?)");
         SqliteStatement text = index.prepare("INSERT INTO main.grams (rowid, name, barcode, sku) VALUES (?, ?, ?, ?)");
         SqliteStatement rows = source.prepare(std::string(kProductRows) + " ORDER BY archived <> 0, ukey(name), id");
-        std::array<std::string, 3> folded;
-        while (rows.step()) {
-            if ((done & 1023) == 0) {
-                if (cancel.load()) throw Cancelled{};
-                percent.store(
-                    static_cast<int>(std::min<std::int64_t>(99, done * 100 / std::max<std::int64_t>(products, 1))));
+        {
+            RowReader reader(rows, counts, longest, digest);
+            for (std::vector<BuildRow> batch = reader.next(); !batch.empty(); batch = reader.next()) {
+                for (const BuildRow& row : batch) {
+                    if ((done & 1023) == 0) {
+                        if (cancel.load()) throw Cancelled{};
+                        percent.store(static_cast<int>(
+                            std::min<std::int64_t>(99, done * 100 / std::max<std::int64_t>(products, 1))));
+                    }
+                    ++done;
+                    const std::int64_t rank = lastRank[row.state] += kSpacing;
+                    entry.bindAll({rank, row.id, row.hash});
+                    entry.step();
+                    entry.reset();
+                    text.bindAll({rank, row.folded[0], row.folded[1], row.folded[2]});
+                    text.step();
+                    text.reset();
+                }
             }
-            ++done;
-            const std::int64_t id = rows.column(0).integer();
-            const bool archived = rows.column(1).integer() != 0;
-            const std::size_t state = archived ? 1 : 0;
-            for (std::size_t i = 0; i < 3; ++i) folded[i] = rows.column(static_cast<int>(i) + 5).text();
-            const std::int64_t hash =
-                productHash(id, archived, rows.column(2).text(), rows.column(3).text(), rows.column(4).text());
-            digest = wrappingSum(digest, hash);
-            const std::int64_t rank = lastRank[state] += kSpacing;
-            entry.bindAll({rank, id, hash});
-            entry.step();
-            entry.reset();
-            text.bindAll({rank, folded[0], folded[1], folded[2]});
-            text.step();
-            text.reset();
-            counts.add(state, folded);
-            ++longest[state][longestOf(folded)];
         }
         if (ownTransaction) source.exec("COMMIT");
 

@@ -247,6 +247,20 @@ TEST_F(ProductListingTest, ManyNamesBetweenTheSameNeighboursKeepTheirOrder) {
     EXPECT_TRUE(indexOpen());
 }
 
+TEST_F(ProductListingTest, ABuildOfThousandsOfProductsListsAsTheTableDoes) {
+    // Enough products for a build to read and write them in several batches, archived ones among them.
+    RandomCatalogue random(11);
+    db().exec("BEGIN");
+    for (int i = 0; i < 2500; ++i) {
+        add(random.name(), random.chance(0.5) ? std::to_string(4600000 + i) : "", random.code(), random.chance(0.2));
+    }
+    db().exec("COMMIT");
+    openIndex();
+    for (const bool archived : {false, true}) {
+        for (const char* text : {"", "мо", "ок%ми", "7"}) expectPagesMatchTheTable(archived, text, 211);
+    }
+}
+
 TEST_F(ProductListingTest, NamesCrowdingAmongABuiltCatalogueKeepTheirOrderAndCloseRanks) {
     const auto numbered = [](const std::string& prefix, int i) {
         return prefix + (i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);

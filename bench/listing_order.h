@@ -13,10 +13,11 @@ inline constexpr const char* kProductRowColumns =
     "p.archived, p.wholesale_price_minor, p.min_price_minor, p.max_stock, p.manufacturer, p.country, "
     "p.storage_place";
 // Products of archive state ?1 in listing order, from the offset ?3 on (all of them for a limit ?2
-// of -1); the ranks read in their own order, not sorted again.
+// of -1); the ranks read in their own order, not sorted again. The ranks of archive state s lie in
+// [s * 2^61, (s + 1) * 2^61).
 inline constexpr const char* kListingInOrder =
-    " FROM product_search.entries e JOIN main.products p ON p.id = e.pid WHERE +e.archived = ?1 ORDER BY e.rank "
-    "LIMIT ?2 OFFSET ?3";
+    " FROM product_search.entries e JOIN main.products p ON p.id = e.pid WHERE e.rank >= ?1 * 2305843009213693952 "
+    "AND e.rank < (?1 + 1) * 2305843009213693952 ORDER BY e.rank LIMIT ?2 OFFSET ?3";
 // How many products of archive state ?1 the listing holds.
 inline constexpr const char* kListingCount =
     "SELECT products FROM product_search.gram_counts WHERE gram = '' AND archived = ?1";

@@ -287,6 +287,9 @@ BENCHMARK(BM_ControlReportOver31Days)->Unit(benchmark::kMillisecond)->Iterations
 
 void BM_ListAllActiveProducts(benchmark::State& state) {
     ReportsShop& shop = ReportsShop::shared();
+    // The first listing starts the search index's build; the bound reads the index once it is open.
+    benchmark::DoNotOptimize(shop.repository().products().listProducts());
+    shop.repository().products().waitForSearchIndex();
     benchmark::DoNotOptimize(shop.repository().products().listProducts());
     PlainRows<PlainProduct> bound = activeProducts(shop.database().db());
     interleaved(

@@ -16,6 +16,7 @@
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_statement.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/products/products_repository.h"
 #include "data/services/database/database_service.h"
 #include "listing_order.h"
 #include "seeded_database.h"
@@ -53,9 +54,11 @@ private:
           reads_(shop_.database()),
           inventory_(shop_.repository(), reads_),
           pos_(shop_.repository(), inventory_) {
-        // As at start-up, the goods are loaded before the till is ever shown; that first listing
-        // also builds the catalogue's search index, a one-off cost no refill of the grid pays.
+        // As at start-up, the goods are loaded before the till is ever shown, and the catalogue's
+        // search index is built once in the background, a one-off cost no refill of the grid pays.
         inventory_.load();
+        shop_.repository().products().listProductsPage(false, "", 0, 1);
+        shop_.repository().products().waitForSearchIndex();
         std::vector<SqlRow> rows =
             db().query("SELECT barcode FROM products WHERE archived = 0 AND stock >= 1 AND barcode <> ''");
         std::mt19937 random(20260310);

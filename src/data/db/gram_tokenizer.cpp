@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include <sqlite3.h>
 
@@ -51,41 +50,38 @@ int create(void*, const char** arguments, int count, Fts5Tokenizer** out) {
 
 void destroy(Fts5Tokenizer* tokenizer) { delete reinterpret_cast<Settings*>(tokenizer); }
 
-// Byte offsets of the code points of UTF-8 text, with the end as the last entry.
-std::vector<int> codePointStarts(const char* text, int bytes) {
-    std::vector<int> starts;
-    starts.reserve(static_cast<std::size_t>(bytes) + 1);
-    for (int i = 0; i < bytes; ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
-    }
-    starts.push_back(bytes);
-    return starts;
+// The byte offset of the code point after the one at `at` in UTF-8 text, or the text's end.
+int nextCodePoint(const char* text, int bytes, int at) {
+    ++at;
+    while (at < bytes && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    return at;
 }
 
 int tokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* text, int bytes,
              int (*token)(void*, int, const char*, int, int, int)) {
     if (!text || bytes <= 0) return SQLITE_OK;
     const std::size_t longest = reinterpret_cast<const Settings*>(tokenizer)->longest;
-    const std::vector<int> starts = codePointStarts(text, bytes);
-    const std::size_t characters = starts.size() - 1;
-    const auto emit = [&](std::size_t from, std::size_t length, int tokenFlags) {
-        const int begin = starts[from];
-        const int end = starts[from + length];
+    const auto next = [&](int at) { return nextCodePoint(text, bytes, at); };
+    const auto emit = [&](int begin, int end, int tokenFlags) {
         return token(context, tokenFlags, text + begin, end - begin, begin, end);
     };
     if ((flags & kTokenizeDocument) != 0) {
-        for (std::size_t i = 0; i < characters; ++i) {
-            for (std::size_t length = 1; length <= longest && i + length <= characters; ++length) {
-                if (const int rc = emit(i, length, length == 1 ? 0 : kTokenColocated); rc != SQLITE_OK) return rc;
+        for (int start = 0; start < bytes; start = next(start)) {
+            int end = start;
+            for (std::size_t length = 1; length <= longest && end < bytes; ++length) {
+                end = next(end);
+                if (const int rc = emit(start, end, length == 1 ? 0 : kTokenColocated); rc != SQLITE_OK) return rc;
             }
         }
         return SQLITE_OK;
     }
-    if (characters <= longest) return emit(0, characters, 0);
-    for (std::size_t i = 0; i + longest <= characters; ++i) {
-        if (const int rc = emit(i, longest, 0); rc != SQLITE_OK) return rc;
+    // A window of `longest` code points slid along the text; a shorter text is one token.
+    int end = 0;
+    for (std::size_t length = 0; length < longest && end < bytes; ++length) end = next(end);
+    for (int start = 0;; start = next(start), end = next(end)) {
+        if (const int rc = emit(start, end, 0); rc != SQLITE_OK) return rc;
+        if (end >= bytes) return SQLITE_OK;
     }
-    return SQLITE_OK;
 }
 
 fts5_api* fts5Of(sqlite3* db) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -33,14 +35,15 @@ constexpr const char* kFileName = "product-search.db";
 // Where a build writes, so the file of that name is always a finished one.
 constexpr const char* kBuildingSuffix = ".building";
 // Raised whenever the file's tables or their meaning change, so an older file is rebuilt.
-constexpr const char* kFormat = "3";
+constexpr const char* kFormat = "4";
 // Ranks of one archive state lie strictly between its base and base + kStateSpan; a build leaves
-// kSpacing between neighbours, so several products fit between two before any relabelling. It is
-// small because the full-text postings store the gaps between ranks: up to 127 takes one byte.
+// kSpacing between neighbours, so a few products fit between two before any relabelling. It is
+// small because the full-text postings store the gaps between the ranks of a gram's products, one
+// byte up to 127: at 16 the gaps of the common grams, a few products apart, stay within one byte.
 constexpr std::int64_t kStateSpan = std::int64_t{1} << 61;
-constexpr std::int64_t kSpacing = std::int64_t{1} << 7;
+constexpr std::int64_t kSpacing = std::int64_t{1} << 4;
 // A relabelled window is widened until each of its ranks gets at least this much room.
-constexpr std::int64_t kRelabelGap = std::int64_t{1} << 5;
+constexpr std::int64_t kRelabelGap = std::int64_t{1} << 2;
 constexpr std::size_t kLongestCountedGram = 3;
 // Longer texts are counted as this long: a search of more "_" than this reads every text.
 constexpr std::size_t kLongestCountedText = 255;
@@ -69,19 +72,69 @@ std::vector<std::size_t> codePointStarts(std::string_view text) {
     return starts;
 }
 
+// Calls visit with each substring of one to three code points of the text, in order of where it
+// starts, the shorter first.
+template <typename Visit>
+void forEachGram(std::string_view text, Visit&& visit) {
+    const auto next = [&](std::size_t at) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+        return at;
+    };
+    for (std::size_t start = 0; start < text.size(); start = next(start)) {
+        std::size_t end = start;
+        for (std::size_t n = 1; n <= kLongestCountedGram && end < text.size(); ++n) {
+            end = next(end);
+            visit(text.substr(start, end - start));
+        }
+    }
+}
+
 // The distinct substrings of one to three code points of the texts, and "" for the product.
 void gramsOf(const std::array<std::string, 3>& texts, std::unordered_set<std::string_view>& grams) {
     grams.clear();
     grams.insert(std::string_view());
-    for (const std::string& text : texts) {
-        const std::vector<std::size_t> starts = codePointStarts(text);
-        for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
-            for (std::size_t n = 1; n <= kLongestCountedGram && i + n < starts.size(); ++n) {
-                grams.insert(std::string_view(text).substr(starts[i], starts[i + n] - starts[i]));
+    for (const std::string& text : texts) forEachGram(text, [&](std::string_view gram) { grams.insert(gram); });
+}
+
+// How many products of each archive state hold each gram (and "" for all of them), counted over a
+// build one look-up per gram met: the last product a gram was counted for tells a repeat from a
+// product of its own.
+class GramTally {
+public:
+    void add(std::size_t state, const std::array<std::string, 3>& texts) {
+        ++product_;
+        count(state, std::string_view());
+        for (const std::string& text : texts) forEachGram(text, [&](std::string_view gram) { count(state, gram); });
+    }
+    // visit(gram, state, products) for every gram some product of the state holds.
+    template <typename Visit>
+    void forEach(Visit&& visit) const {
+        for (const auto& [gram, held] : counts_) {
+            for (std::size_t state = 0; state < held.products.size(); ++state) {
+                if (held.products[state] > 0) visit(gram, state, held.products[state]);
             }
         }
     }
-}
+
+private:
+    struct Held {
+        std::array<std::int64_t, 2> products{};
+        std::int64_t lastProduct = 0;
+    };
+    void count(std::size_t state, std::string_view gram) {
+        auto found = counts_.find(gram);
+        if (found == counts_.end()) found = counts_.emplace(kept_.emplace_back(gram), Held{}).first;
+        if (found->second.lastProduct == product_) return;
+        found->second.lastProduct = product_;
+        ++found->second.products[state];
+    }
+
+    std::int64_t product_ = 0;
+    // The grams' own bytes, which the keys point into: a deque's elements never move.
+    std::deque<std::string> kept_;
+    std::unordered_map<std::string_view, Held> counts_;
+};
 
 // The length in code points of the longest of the texts, at most kLongestCountedText.
 std::int64_t longestOf(const std::array<std::string, 3>& texts) {
@@ -200,6 +253,105 @@ const char* const kCountLongest =
     "ON CONFLICT (archived, longest) DO UPDATE SET products = products + excluded.products";
 const char* const kInsertText = "INSERT INTO product_search.grams (rowid, name, barcode, sku) VALUES (?, ?, ?, ?)";
 
+// One product as a build reads it.
+struct BuildRow {
+    std::int64_t id = 0;
+    std::size_t state = 0;  // 1 when archived
+    std::int64_t hash = 0;
+    std::array<std::string, 3> folded;
+};
+
+// Reads a build's products, in listing order, on a thread of its own and hands them over in
+// batches, while the build's own thread writes the ones read before: the reading (sort keys,
+// folding, hashing, counting the grams) takes about as long as the index's writing. The source
+// connection is stepped by the reading thread alone until join() returns.
+class RowReader {
+public:
+    RowReader(SqliteStatement& rows, GramTally& counts,
+              std::array<std::unordered_map<std::int64_t, std::int64_t>, 2>& longest, std::int64_t& digest)
+        : thread_([this, &rows, &counts, &longest, &digest] { read(rows, counts, longest, digest); }) {}
+    ~RowReader() { join(); }
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    // The next batch; empty once every product is read. Throws what the reading threw.
+    std::vector<BuildRow> next() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return !ready_.empty() || finished_; });
+        if (ready_.empty()) {
+            if (error_) std::rethrow_exception(error_);
+            return {};
+        }
+        std::vector<BuildRow> batch = std::move(ready_.front());
+        ready_.pop_front();
+        changed_.notify_all();
+        return batch;
+    }
+    // Stops the reading (at its next batch) and waits for its thread.
+    void join() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    static constexpr std::size_t kBatch = 512;
+    static constexpr std::size_t kMostBatches = 8;
+
+    void read(SqliteStatement& rows, GramTally& counts,
+              std::array<std::unordered_map<std::int64_t, std::int64_t>, 2>& longest, std::int64_t& digest) {
+        std::exception_ptr error;
+        try {
+            std::vector<BuildRow> batch;
+            bool wanted = true;
+            while (wanted && rows.step()) {
+                BuildRow& row = batch.emplace_back();
+                row.id = rows.column(0).integer();
+                const bool archived = rows.column(1).integer() != 0;
+                row.state = archived ? 1 : 0;
+                for (std::size_t i = 0; i < 3; ++i) row.folded[i] = rows.column(static_cast<int>(i) + 5).text();
+                row.hash =
+                    productHash(row.id, archived, rows.column(2).text(), rows.column(3).text(), rows.column(4).text());
+                digest = wrappingSum(digest, row.hash);
+                counts.add(row.state, row.folded);
+                ++longest[row.state][longestOf(row.folded)];
+                if (batch.size() == kBatch) {
+                    wanted = hand(std::move(batch));
+                    batch = {};
+                    batch.reserve(kBatch);
+                }
+            }
+            if (wanted && !batch.empty()) hand(std::move(batch));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> lock(mutex_);
+        error_ = error;
+        finished_ = true;
+        changed_.notify_all();
+    }
+    // Queues a batch, waiting while enough are queued; false once stopped.
+    bool hand(std::vector<BuildRow>&& batch) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return ready_.size() < kMostBatches || stopped_; });
+        if (stopped_) return false;
+        ready_.push_back(std::move(batch));
+        changed_.notify_all();
+        return true;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<BuildRow>> ready_;
+    bool finished_ = false;
+    bool stopped_ = false;
+    std::exception_ptr error_;
+    std::thread thread_;  // last: started once the rest is made
+};
+
 // Writes a complete index of the products the source connection reads (in one read transaction)
 // into the file `target` through a connection of its own. Checks `cancel` as it goes.
 void buildFile(SqliteConnection& source, const std::string& target, const std::string& databasePath,
@@ -227,48 +379,44 @@ void buildFile(SqliteConnection& source, const std::string& target, const std::s
         const SqlValue audit = source.scalar("SELECT MAX(id) FROM main.audit_log");
         const std::string schema = source.scalar("PRAGMA main.user_version").text();
 
-        std::array<std::unordered_map<std::string, std::int64_t>, 2> counts;
+        GramTally counts;
         std::array<std::unordered_map<std::int64_t, std::int64_t>, 2> longest;
-        std::unordered_set<std::string_view> grams;
         std::int64_t digest = 0;
         std::int64_t done = 0;
         std::array<std::int64_t, 2> lastRank{baseOf(false), baseOf(true)};
         SqliteStatement entry = index.prepare("INSERT INTO main.entries (rank, pid, hash) VALUES (?, ?, ?)");
         SqliteStatement text = index.prepare("INSERT INTO main.grams (rowid, name, barcode, sku) VALUES (?, ?, ?, ?)");
         SqliteStatement rows = source.prepare(std::string(kProductRows) + " ORDER BY archived <> 0, ukey(name), id");
-        std::array<std::string, 3> folded;
-        while (rows.step()) {
-            if ((done & 1023) == 0) {
-                if (cancel.load()) throw Cancelled{};
-                percent.store(
-                    static_cast<int>(std::min<std::int64_t>(99, done * 100 / std::max<std::int64_t>(products, 1))));
+        {
+            RowReader reader(rows, counts, longest, digest);
+            for (std::vector<BuildRow> batch = reader.next(); !batch.empty(); batch = reader.next()) {
+                for (const BuildRow& row : batch) {
+                    if ((done & 1023) == 0) {
+                        if (cancel.load()) throw Cancelled{};
+                        percent.store(static_cast<int>(
+                            std::min<std::int64_t>(99, done * 100 / std::max<std::int64_t>(products, 1))));
+                    }
+                    ++done;
+                    const std::int64_t rank = lastRank[row.state] += kSpacing;
+                    entry.bindAll({rank, row.id, row.hash});
+                    entry.step();
+                    entry.reset();
+                    text.bindAll({rank, row.folded[0], row.folded[1], row.folded[2]});
+                    text.step();
+                    text.reset();
+                }
             }
-            ++done;
-            const std::int64_t id = rows.column(0).integer();
-            const bool archived = rows.column(1).integer() != 0;
-            const std::size_t state = archived ? 1 : 0;
-            for (std::size_t i = 0; i < 3; ++i) folded[i] = rows.column(static_cast<int>(i) + 5).text();
-            const std::int64_t hash =
-                productHash(id, archived, rows.column(2).text(), rows.column(3).text(), rows.column(4).text());
-            digest = wrappingSum(digest, hash);
-            const std::int64_t rank = lastRank[state] += kSpacing;
-            entry.bindAll({rank, id, hash});
-            entry.step();
-            entry.reset();
-            text.bindAll({rank, folded[0], folded[1], folded[2]});
-            text.step();
-            text.reset();
-            gramsOf(folded, grams);
-            for (const std::string_view gram : grams) ++counts[state][std::string(gram)];
-            ++longest[state][longestOf(folded)];
         }
         if (ownTransaction) source.exec("COMMIT");
 
-        for (std::size_t state = 0; state < counts.size(); ++state) {
-            for (const auto& [gram, products] : counts[state]) {
-                index.execute("INSERT INTO main.gram_counts (gram, archived, products) VALUES (?, ?, ?)",
-                              {gram, static_cast<std::int64_t>(state), products});
-            }
+        SqliteStatement count =
+            index.prepare("INSERT INTO main.gram_counts (gram, archived, products) VALUES (?, ?, ?)");
+        counts.forEach([&](std::string_view gram, std::size_t state, std::int64_t products) {
+            count.bindAll({std::string(gram), static_cast<std::int64_t>(state), products});
+            count.step();
+            count.reset();
+        });
+        for (std::size_t state = 0; state < longest.size(); ++state) {
             for (const auto& [length, products] : longest[state]) {
                 index.execute("INSERT INTO main.longest_counts (archived, longest, products) VALUES (?, ?, ?)",
                               {static_cast<std::int64_t>(state), length, products});
@@ -796,7 +944,9 @@ void ProductSearchIndex::_relabel(SqliteConnection& db, Entry& entry, std::int64
     const std::size_t slot = order.size();
     order.push_back(0);  // the new entry's place
     order.insert(order.end(), after.begin(), after.end());
-    const std::int64_t step = (high - low) / static_cast<std::int64_t>(order.size() + 1);
+    // No wider than a build's spacing, so that a window reaching the end of the state keeps the
+    // postings' gaps small.
+    const std::int64_t step = std::min(kSpacing, (high - low) / static_cast<std::int64_t>(order.size() + 1));
 
     // Moved out of the way first (to ranks below every real one), then to their new ranks, so
     // no two entries meet on one rank on the way.

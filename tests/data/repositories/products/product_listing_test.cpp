@@ -247,6 +247,47 @@ TEST_F(ProductListingTest, ManyNamesBetweenTheSameNeighboursKeepTheirOrder) {
     EXPECT_TRUE(indexOpen());
 }
 
+TEST_F(ProductListingTest, ABuildOfThousandsOfProductsListsAsTheTableDoes) {
+    // Enough products for a build to read and write them in several batches, archived ones among them.
+    RandomCatalogue random(11);
+    db().exec("BEGIN");
+    for (int i = 0; i < 2500; ++i) {
+        add(random.name(), random.chance(0.5) ? std::to_string(4600000 + i) : "", random.code(), random.chance(0.2));
+    }
+    db().exec("COMMIT");
+    openIndex();
+    for (const bool archived : {false, true}) {
+        for (const char* text : {"", "мо", "ок%ми", "7"}) expectPagesMatchTheTable(archived, text, 211);
+    }
+}
+
+TEST_F(ProductListingTest, NamesCrowdingAmongABuiltCatalogueKeepTheirOrderAndCloseRanks) {
+    const auto numbered = [](const std::string& prefix, int i) {
+        return prefix + (i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
+    };
+    for (int i = 0; i < 240; i += 2) add(numbered("Т", i));
+    openIndex();
+    const auto check = [&](const char* after) {
+        SCOPED_TRACE(after);
+        expectPagesMatchTheTable(false, "", 13);
+        expectPagesMatchTheTable(false, "т1", 13);
+    };
+    // One into every gap the build left, then many into one gap, before the first name and after
+    // the last, each sorting next to the one added before it, so that the spread windows grow
+    // until they reach the start and the end of the listing.
+    for (int i = 1; i < 240; i += 2) add(numbered("Т", i));
+    check("one into every gap");
+    for (int i = 80; i > 0; --i) add(numbered("Т100 ", i));
+    check("many into one gap");
+    for (int i = 60; i > 0; --i) add(numbered("А", i));
+    check("many before the first");
+    for (int i = 60; i > 0; --i) add(numbered("Ф", i));
+    check("many after the last");
+    // The ranks stay as close as a build leaves them: the postings store the gaps between them.
+    EXPECT_LT(db().scalar("SELECT MAX(rank) FROM product_search.entries").integer(), std::int64_t{1} << 20);
+    EXPECT_TRUE(indexOpen());
+}
+
 TEST_F(ProductListingTest, TheIndexFollowsRenamesArchivingAndDeletionsOfTheRepository) {
     ProductInput input;
     input.name = "Кефир 1%";

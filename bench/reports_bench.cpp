@@ -275,7 +275,9 @@ private:
 void BM_ControlReportOver31Days(benchmark::State& state) {
     ReportsShop& shop = ReportsShop::shared();
     AppClock::FixedNow now(ReportsShop::kNow);
-    // The first report attaches the search index the bound reads.
+    // The first report starts the search index's build; the bound reads the index once it is open.
+    benchmark::DoNotOptimize(shop.repository().controlReports().controlReport(kJune1, kJuly1));
+    shop.repository().products().waitForSearchIndex();
     benchmark::DoNotOptimize(shop.repository().controlReports().controlReport(kJune1, kJuly1));
     PlainControlReport bound(shop.database().db(), Period::days(kJune1, kJuly1));
     interleaved(

@@ -27,6 +27,7 @@
 #include "report_shop.h"
 #include "support/qt/qt_loopback_http_server.h"
 #include "ui/core/registry/service_registry.h"
+#include "ui/core/widgets/list_row.h"
 #include "ui/core/widgets/metric_card.h"
 #include "ui/core/widgets/metric_grid.h"
 #include "ui/features/reports/report_sections_dialog.h"
@@ -154,6 +155,33 @@ TEST_F(ReportsViewTest, TwoHundredAndOneSalesShowTheNewest200AndTheNoteOfTheOneL
     QWidget& again = openReports(defaultPin);
     EXPECT_EQ(textOf(again, "salesCountLine"), "200 продаж на 2 000,00 ₽");
     EXPECT_EQ(again.findChild<QLabel*>("salesNotShown"), nullptr);
+}
+
+// A shop with more unsold goods than the card lists: the first ones are listed, the note counts
+// and values them all.
+TEST_F(ReportsViewTest, TheSlowMoversCardListsTheFirstAndCountsAndValuesThemAll) {
+    start();
+    SqliteConnection& db = repository().database().db();
+    db.exec("BEGIN");
+    for (int i = 0; i < 20; ++i) {
+        db.execute(
+            "INSERT INTO products (name, unit, stock, price_minor, avg_cost_minor) VALUES (?, 'шт', 2, 500, 250)",
+            {"Залежалый товар " + std::to_string(10 + i)});
+    }
+    db.exec("COMMIT");
+    start();
+    QWidget& page = openReports(defaultPin);
+    auto* card = page.findChild<QWidget*>("slowMoversCard");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->findChildren<ListRow*>().size(), static_cast<qsizetype>(ReportsViewModel::listedSlowMovers));
+    QStringList notes;
+    for (QLabel* label : card->findChildren<QLabel*>()) notes << plain(label->text());
+    EXPECT_TRUE(
+        notes.contains("20 товаров лежат без продаж за 60 дней, в них 100,00 ₽"))
+        << notes.join(" | ").toStdString();
+    page.window()->resize(1280, 1600);
+    settle();
+    saveScreenshot(*page.window(), "reports-slow-movers-1280");
 }
 
 TEST_F(ReportsViewTest, AReturnFromTheSalesListAsksFirstThenRestoresStockAndFigures) {

@@ -47,18 +47,7 @@ CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, Sess
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* scrolled = new QWidget;
-    scrolled->setLayout(body_);
-    body_->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(scrolled);
-    scroll->setMinimumHeight(380);
-    scroll->setObjectName(QStringLiteral("accountScroll"));
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea#accountScroll, QScrollArea#accountScroll > QWidget > QWidget "
-                       "{ background: transparent; }"));
+    QScrollArea* scroll = scrolledPart(body_, 380);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);

@@ -62,18 +62,7 @@ SupplierAccountDialog::SupplierAccountDialog(SuppliersViewModel& suppliers, Sess
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* scrolled = new QWidget;
-    scrolled->setLayout(body_);
-    body_->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(scrolled);
-    scroll->setMinimumHeight(420);
-    scroll->setObjectName(QStringLiteral("accountScroll"));
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea#accountScroll, QScrollArea#accountScroll > QWidget > QWidget "
-                       "{ background: transparent; }"));
+    QScrollArea* scroll = scrolledPart(body_, 420);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);

@@ -39,6 +39,37 @@ TEST(FormattersTest, MoneyFromFallsBackWhenNothingIsTyped) {
     EXPECT_EQ(moneyFrom("xyz", Money::fromMinor(7)), Money::fromMinor(7));
 }
 
+TEST(FormattersTest, RussianNumberTexts) {
+    EXPECT_EQ(wholeNumber(20013), "20" + nbsp + "013");
+    EXPECT_EQ(wholeNumber(-1234567), "-1" + nbsp + "234" + nbsp + "567");
+    EXPECT_EQ(wholeNumber(999), "999");
+    const std::tuple<double, int, int, QString> decimals[] = {
+        {2.5, 0, 3, "2,5"},
+        {1234.5, 2, 2, "1" + nbsp + "234,50"},
+        {0.125, 2, 3, "0,125"},
+        {1.0, 0, 3, "1"},
+        {-0.0004, 0, 3, "0"},
+        {-2.25, 1, 1, "-2,3"},
+        {1e6, 0, 0, "1" + nbsp + "000" + nbsp + "000"},
+    };
+    for (const auto& [value, least, most, text] : decimals) EXPECT_EQ(decimalText(value, least, most), text) << value;
+    EXPECT_EQ(percentText(59.34), "59,3" + nbsp + "%");
+    EXPECT_EQ(moneyFieldText(Money::fromMinor(124950)), "1" + nbsp + "249,50");
+    EXPECT_EQ(moneyFrom(moneyFieldText(Money::fromMinor(124950))), Money::fromMinor(124950));
+    EXPECT_EQ(fileSizeText(512), "512" + nbsp + "Б");
+    EXPECT_EQ(fileSizeText(1536), "1,5" + nbsp + "КБ");
+    EXPECT_EQ(fileSizeText(3 * 1024 * 1024 / 2), "1,5" + nbsp + "МБ");
+}
+
+TEST(FormattersTest, CountsTakeTheirPluralForm) {
+    const std::pair<long long, QString> cases[] = {
+        {1, "1 позиция"},     {2, "2 позиции"},   {4, "4 позиции"},     {5, "5 позиций"},
+        {11, "11 позиций"},   {12, "12 позиций"}, {21, "21 позиция"},   {22, "22 позиции"},
+        {111, "111 позиций"}, {0, "0 позиций"},   {101, "101 позиция"}, {1004, "1" + nbsp + "004 позиции"},
+    };
+    for (const auto& [count, text] : cases) EXPECT_EQ(countText(count, "позиция", "позиции", "позиций"), text) << count;
+}
+
 TEST(FormattersTest, DateTimeTextIsLocalAndZeroFilled) {
     ScopedEnv tz("TZ", "Europe/Moscow");
     EXPECT_EQ(dateTimeText(localInstant(2024, 3, 5, 7, 4, 59)), "05.03.2024 07:04");

@@ -1,5 +1,6 @@
 #include "ui/core/formatters/formatters.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -53,5 +54,78 @@ std::optional<Money> typedMoney(const QString& text) {
 }
 
 QString plainDecimal(double value) { return QString::fromStdString(shortestDecimal(value)); }
+
+namespace {
+
+const QChar noBreakSpace(0x00A0);
+
+// "1234567" as "1 234 567".
+QString grouped(const QString& digits) {
+    QString result;
+    result.reserve(digits.size() + digits.size() / 3);
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) result += noBreakSpace;
+        result += digits[i];
+    }
+    return result;
+}
+
+}  // namespace
+
+QString wholeNumber(long long value) {
+    // The magnitude as unsigned, so the smallest value has one too.
+    const unsigned long long magnitude =
+        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    const QString text = grouped(QString::number(magnitude));
+    return value < 0 ? QLatin1Char('-') + text : text;
+}
+
+QString decimalText(double value, int minDecimals, int maxDecimals) {
+    if (!std::isfinite(value)) return plainDecimal(value);
+    QString text = QString::number(std::fabs(value), 'f', maxDecimals);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? text : text.left(point);
+    QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    while (fraction.size() > minDecimals && fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);
+    const auto allZeros = [](const QString& digits) {
+        return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c == QLatin1Char('0'); });
+    };
+    const bool zero = allZeros(whole) && allZeros(fraction);
+    QString result = grouped(whole);
+    if (!fraction.isEmpty()) result += QLatin1Char(',') + fraction;
+    // A value that rounds to zero has no sign: "-0,0" reads as a fault.
+    return value < 0 && !zero ? QLatin1Char('-') + result : result;
+}
+
+QString percentText(double value, int decimals) {
+    return decimalText(value, decimals, decimals) + noBreakSpace + QLatin1Char('%');
+}
+
+QString moneyFieldText(Money amount) { return QString::fromStdString(amount.format(false)); }
+
+QString pluralWord(long long count, const char* one, const char* few, const char* many) {
+    const unsigned long long n =
+        count < 0 ? 0ULL - static_cast<unsigned long long>(count) : static_cast<unsigned long long>(count);
+    const unsigned long long lastTwo = n % 100;
+    const unsigned long long last = n % 10;
+    if (lastTwo >= 11 && lastTwo <= 14) return QString::fromUtf8(many);
+    if (last == 1) return QString::fromUtf8(one);
+    if (last >= 2 && last <= 4) return QString::fromUtf8(few);
+    return QString::fromUtf8(many);
+}
+
+QString countText(long long count, const char* one, const char* few, const char* many) {
+    return wholeNumber(count) + QLatin1Char(' ') + pluralWord(count, one, few, many);
+}
+
+QString fileSizeText(long long bytes) {
+    constexpr double kibibyte = 1024.0;
+    const double size = static_cast<double>(bytes);
+    if (std::fabs(size) < kibibyte) return wholeNumber(bytes) + QStringLiteral("\u00a0Б");
+    if (std::fabs(size) < kibibyte * kibibyte) return decimalText(size / kibibyte, 1, 1) + QStringLiteral("\u00a0КБ");
+    if (std::fabs(size) < kibibyte * kibibyte * kibibyte)
+        return decimalText(size / (kibibyte * kibibyte), 1, 1) + QStringLiteral("\u00a0МБ");
+    return decimalText(size / (kibibyte * kibibyte * kibibyte), 1, 1) + QStringLiteral("\u00a0ГБ");
+}
 
 }  // namespace kavro

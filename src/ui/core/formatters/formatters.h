@@ -36,4 +36,25 @@ std::optional<Money> typedMoney(const QString& text);
 // The shortest decimal text that reads back to the value, with at least one fraction digit: "150.0".
 QString plainDecimal(double value);
 
+// The Russian number texts of the screens: a comma before the fraction and a no-break space
+// between groups of three digits, a "-" for minus. Every figure a label or a field shows goes
+// through one of these (money through money and moneyText).
+
+// A whole number: "20 013".
+QString wholeNumber(long long value);
+// A real number rounded to `maxDecimals` fraction digits, its trailing zeros dropped down to
+// `minDecimals`: decimalText(2.5, 0, 3) is "2,5", decimalText(1234.5, 2, 2) "1 234,50".
+QString decimalText(double value, int minDecimals, int maxDecimals);
+// A percentage with `decimals` fraction digits and a no-break space before the sign: "59,3 %".
+QString percentText(double value, int decimals = 1);
+// Money as a field holds it, without the symbol: "1 249,50"; moneyFrom reads it back.
+QString moneyFieldText(Money amount);
+// The word for a count in its Russian plural form: one (1, 21, 101), few (2-4, 22-24), many
+// (0, 5-20, 25-30, 11-14 and the rest): pluralWord(2, "позиция", "позиции", "позиций").
+QString pluralWord(long long count, const char* one, const char* few, const char* many);
+// The count and its word: "1 позиция", "5 позиций", "20 013 товаров".
+QString countText(long long count, const char* one, const char* few, const char* many);
+// A file's size for people: "512 Б", "12,4 КБ", "0,4 МБ", "1,2 ГБ".
+QString fileSizeText(long long bytes);
+
 }  // namespace kavro

@@ -280,12 +280,12 @@ void pageInARunningProgram(benchmark::State& state, int products, Typed typed) {
 
 void searchIndexBuild(benchmark::State& state, int products) {
     SeededDatabase& shop = shopWithIndex(products);
-    ProductSearchIndex index(shop.database());
-    for (auto _ : state) index.rebuild();
+    const std::shared_ptr<ProductSearchIndex> index = ProductSearchIndex::of(shop.database());
+    for (auto _ : state) index->rebuild();
     state.counters["products"] = products;
     for (const char* suffix : {"", "-wal"}) {
         std::error_code missing;
-        const std::uintmax_t size = std::filesystem::file_size(index.path() + suffix, missing);
+        const std::uintmax_t size = std::filesystem::file_size(index->path() + suffix, missing);
         state.counters[std::string("file") + suffix + "_mb"] = missing ? 0 : static_cast<double>(size) / 1e6;
     }
 }

@@ -22,6 +22,17 @@ namespace kavro::test {
 void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    // What the screens asked to read off the UI thread (lists after a write, searches) is in.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* app = qobject_cast<KavroApp*>(window);
+        if (app == nullptr || app->failure() != nullptr || app->home() == nullptr) continue;
+        try {
+            app->registry().get<BackgroundReads>().waitIdle();
+        } catch (const std::exception&) {  // still starting: nothing is read yet
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
 void saveScreenshot(QWidget& widget, const QString& name) {

@@ -1,4 +1,6 @@
 #include <QSignalSpy>
+#include <chrono>
+#include <thread>
 
 #include "data/repositories/products/products_repository.h"
 #include "domain/stock/product_input.h"
@@ -20,7 +22,11 @@ TEST_F(InventoryViewModelTest, LoadSplitsTheCatalogueAndASearchRereadsOnlyThePro
     repo().products().archiveProduct(old.id());
     QSignalSpy changed(inventory.get(), &InventoryViewModel::changed);
 
+    // Read off the UI thread: what the view model holds changes when the lists arrive.
     inventory->load();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(inventory->archivedProducts()->empty());
+    reads->waitIdle();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(names(*inventory->products()), (std::vector<std::string>{"Кофе молотый", "Чай чёрный"}));
     EXPECT_EQ(names(*inventory->archivedProducts()), (std::vector<std::string>{"Кофе в зёрнах"}));
@@ -28,26 +34,56 @@ TEST_F(InventoryViewModelTest, LoadSplitsTheCatalogueAndASearchRereadsOnlyThePro
     const auto documents = inventory->documents();
     const auto suppliers = inventory->suppliers();
     inventory->setSearch("КОФЕ");
-    EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(inventory->search(), "КОФЕ");
+    EXPECT_TRUE(inventory->searching());
+    reads->waitIdle();
+    EXPECT_FALSE(inventory->searching());
+    EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(names(*inventory->products()), (std::vector<std::string>{"Кофе молотый"}));
     EXPECT_EQ(names(*inventory->archivedProducts()), (std::vector<std::string>{"Кофе в зёрнах"}));
     EXPECT_EQ(inventory->documents(), documents);
     EXPECT_EQ(inventory->suppliers(), suppliers);
 
     inventory->setSearch("нет такого");
+    reads->waitIdle();
     EXPECT_TRUE(inventory->products()->empty());
     EXPECT_TRUE(inventory->archivedProducts()->empty());
     EXPECT_EQ(inventory->documents(), documents);
 }
 
+TEST_F(InventoryViewModelTest, OnlyTheTextTypedLastLands) {
+    QSignalSpy changed(inventory.get(), &InventoryViewModel::changed);
+    // Keys typed while the worker is busy: one listing lands, the last text's.
+    reads->run(
+        inventory.get(),
+        [](KavroRepository&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return 0;
+        },
+        [](int) {});
+    for (const char* text : {"к", "ко", "коф", "кофе", "чай"}) inventory->setSearch(text);
+    reads->waitIdle();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(inventory->search(), "чай");
+    EXPECT_EQ(names(*inventory->products()), (std::vector<std::string>{"Чай чёрный"}));
+
+    // A write's reload after a search takes the search's text and lands once.
+    inventory->setSearch("кофе");
+    inventory->archiveProduct(teaId);
+    reads->waitIdle();
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(names(*inventory->products()), (std::vector<std::string>{"Кофе молотый"}));
+}
+
 TEST_F(InventoryViewModelTest, EveryWriteReloadsAllFourListsAndKeepsTheSearch) {
     inventory->setSearch("чай");
+    reads->waitIdle();
     QSignalSpy changed(inventory.get(), &InventoryViewModel::changed);
     const auto before = std::make_tuple(inventory->products(), inventory->archivedProducts(), inventory->documents(),
                                         inventory->suppliers());
 
     inventory->archiveProduct(teaId);
+    reads->waitIdle();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_NE(inventory->products(), std::get<0>(before));
     EXPECT_NE(inventory->archivedProducts(), std::get<1>(before));
@@ -57,6 +93,7 @@ TEST_F(InventoryViewModelTest, EveryWriteReloadsAllFourListsAndKeepsTheSearch) {
     EXPECT_EQ(names(*inventory->archivedProducts()), (std::vector<std::string>{"Чай чёрный"}));
 
     inventory->restoreProduct(teaId);
+    reads->waitIdle();
     EXPECT_EQ(names(*inventory->products()), (std::vector<std::string>{"Чай чёрный"}));
 
     ProductInput input;
@@ -64,17 +101,33 @@ TEST_F(InventoryViewModelTest, EveryWriteReloadsAllFourListsAndKeepsTheSearch) {
     input.price = rub(180);
     const Product saved = inventory->saveProduct(input);
     EXPECT_EQ(saved.name(), "Чай зелёный");
+    reads->waitIdle();
     EXPECT_EQ(names(*inventory->products()), (std::vector<std::string>{"Чай зелёный", "Чай чёрный"}));
 
     inventory->deleteProducts({saved.id()});
+    reads->waitIdle();
     EXPECT_EQ(names(*inventory->products()), (std::vector<std::string>{"Чай чёрный"}));
     EXPECT_EQ(changed.count(), 4);
     EXPECT_EQ(inventory->search(), "чай");
 }
 
+TEST_F(InventoryViewModelTest, AFailedReadIsReportedAndLeavesTheListsAsTheyWere) {
+    QSignalSpy failed(inventory.get(), &InventoryViewModel::loadFailed);
+    QSignalSpy changed(inventory.get(), &InventoryViewModel::changed);
+    const auto products = inventory->products();
+    // Over the bound of a typed search: refused on the worker.
+    inventory->setSearch(std::string(300, 'x'));
+    reads->waitIdle();
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(inventory->searching());
+    EXPECT_EQ(inventory->products(), products);
+}
+
 TEST_F(InventoryViewModelTest, ARefusedSaveChangesNothingAndACodeProposalWritesNothing) {
     addProduct("Сахар", rub(90), 5, "4600000000017");
     inventory->load();
+    reads->waitIdle();
     QSignalSpy changed(inventory.get(), &InventoryViewModel::changed);
     const auto products = inventory->products();
 
@@ -100,12 +153,14 @@ TEST_F(InventoryViewModelTest, SuppliersAndWarehouseDocumentsAreWrittenThroughIt
     EXPECT_EQ(changed.count(), 0);
 
     inventory->saveSupplier("ООО «Чайный дом»", "по вторникам", "+7 900 000-00-00");
+    reads->waitIdle();
     ASSERT_EQ(inventory->suppliers()->size(), 1u);
     const Supplier supplier = inventory->suppliers()->front();
     EXPECT_EQ(supplier.name(), "ООО «Чайный дом»");
 
     inventory->createDocument({DocumentLineInput{.cost = rub(95), .product = product(teaId), .quantity = 4}},
                               "Поставка", supplier.id(), std::nullopt, "receipt");
+    reads->waitIdle();
     ASSERT_EQ(inventory->documents()->size(), 1u);
     EXPECT_EQ(inventory->documents()->front().type(), "receipt");
     EXPECT_EQ(inventory->documents()->front().supplierName(), "ООО «Чайный дом»");
@@ -115,6 +170,7 @@ TEST_F(InventoryViewModelTest, SuppliersAndWarehouseDocumentsAreWrittenThroughIt
     EXPECT_EQ(tea->stock(), 14);
 
     inventory->archiveSupplier(supplier.id());
+    reads->waitIdle();
     EXPECT_TRUE(inventory->suppliers()->empty());
     EXPECT_EQ(inventory->documents()->size(), 1u);
     EXPECT_EQ(changed.count(), 3);

@@ -568,7 +568,11 @@ bool ProductSearchIndex::attach(SqliteConnection& db) {
                 builds_ = 0;
             }
             ask = state_ == State::idle && !asked_;
-            if (ask) asked_ = true;
+            if (ask) {
+                asked_ = true;
+                // Without a file the worker builds one: the build is under way from now on.
+                buildAsked_ = !std::filesystem::exists(path());
+            }
         }
         if (ask) work_.notify_all();
         return false;
@@ -680,8 +684,9 @@ void ProductSearchIndex::waitUntilReady(SqliteConnection& db) {
 
 std::optional<int> ProductSearchIndex::buildProgress() const {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (state_ != State::building) return std::nullopt;
-    return percent_.load();
+    if (state_ == State::building) return percent_.load();
+    if (state_ == State::idle && asked_ && buildAsked_) return 0;
+    return std::nullopt;
 }
 
 // ---- the worker ----

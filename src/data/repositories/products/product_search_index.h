@@ -162,7 +162,8 @@ private:
     std::condition_variable work_;      // the worker waits on it for something to do
     std::condition_variable progress_;  // callers wait on it for the worker
     State state_ = State::idle;
-    bool asked_ = false;  // a caller wants the index: open or build it
+    bool asked_ = false;       // a caller wants the index: open or build it
+    bool buildAsked_ = false;  // and there was no file to open: a build it is
     bool stopping_ = false;
     bool dropAsked_ = false;  // a caller found the open file unreadable
     bool working_ = false;    // the worker is inside a step

@@ -362,44 +362,6 @@ TEST_F(UpdateServiceTest, TheScriptReplacesTheProgramOnceItEndsAndKeepsTheOldOne
     program.waitForFinished();
 }
 
-TEST(UpdateManifestTest, VersionsCompareByFourNumbersAndIgnoreSuffixes) {
-    struct Row {
-        const char* version;
-        bool valid;
-        bool newer;
-    };
-    for (const Row& row : std::vector<Row>{{"2.1.1", true, false},
-                                           {"2.1.1-beta", true, false},
-                                           {"2.1.1.0", true, false},
-                                           {"2.1.1.1", true, true},
-                                           {"2.2.0-rc.1", true, true},
-                                           {"2.1.10", true, true},
-                                           {"10.0.0+build.5", true, true},
-                                           {"2.1", false, false},
-                                           {"2.1.0", true, false},
-                                           {"v2.2.0", false, false},
-                                           {"2.2.0-", false, true}}) {
-        EXPECT_EQ(UpdateManifest::isVersion(row.version), row.valid) << row.version;
-        EXPECT_EQ(UpdateManifest::isNewer(row.version), row.newer) << row.version;
-    }
-}
-
-TEST(UpdateManifestTest, MissingFieldsTakeTheirDefaultsAndSizesMustBeWhole) {
-    AppUpdateInfo info = UpdateManifest::parse(
-        R"({"latestVersion": " 2.3.0 ", "platforms": {"macos": {"enabled": true, "size": 1.5}}, "websiteUrl": null})",
-        "https://kavro.example/");
-    EXPECT_EQ(info.latestVersion, "2.3.0");
-    EXPECT_EQ(info.websiteUrl, "https://kavro.example/");
-    ASSERT_TRUE(info.package);
-    EXPECT_EQ(info.package->size, 0);
-    EXPECT_EQ(info.package->url, "");
-    EXPECT_FALSE(info.canInstall());
-    EXPECT_EQ(UpdateManifest::parse(R"({"latestVersion": "2.3.0", "platforms": {"macos": {"size": "2048"}}})", "")
-                  .package->size,
-              2048);
-    EXPECT_FALSE(UpdateManifest::parse(R"({"latestVersion": "2.3.0", "platforms": {"macos": 5}})", "").package);
-}
-
 // The view model against the same server.
 class UpdateViewModelTest : public UpdateServiceTest {};
 

@@ -36,6 +36,8 @@ public:
         std::chrono::milliseconds idleTimeout{std::chrono::seconds(45)};
         // No package is larger; one of unknown size stops here.
         std::int64_t maxPackageBytes = std::int64_t{512} * 1024 * 1024;
+        // The room a download or an unpacking must leave free on its disk, for the shop's database.
+        std::int64_t keepFreeBytes = std::int64_t{64} * 1024 * 1024;
         // Where the private working folders go; the system's temporary folder when empty.
         QString temporaryRoot;
     };

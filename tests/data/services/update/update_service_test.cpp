@@ -77,7 +77,6 @@ public:
         fs::create_directories(dir.path() / "Programs" / "Kavro.app");
         std::ofstream(dir.path() / "Programs" / "Kavro.app" / "Kavro") << "old";
 
-        UpdateService::Options options;
         options.manifestUrl = server->baseUrl() + QString::fromLatin1(kManifestPath);
         options.defaultWebsite = "https://kavro.example/";
         options.tls = QSslConfiguration::defaultConfiguration();
@@ -85,8 +84,19 @@ public:
         options.manifestTimeout = std::chrono::seconds(3);
         options.headTimeout = std::chrono::seconds(3);
         options.idleTimeout = std::chrono::milliseconds(400);
-        options.temporaryRoot = QString::fromStdString((dir.path() / "tmp").string());
+        options.temporaryRoot = QString::fromStdString(temporaryRoot().string());
         makeService(options);
+    }
+
+    fs::path temporaryRoot() const { return dir.path() / "tmp"; }
+    // What the service left in the temporary folder.
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> names;
+        if (!fs::exists(temporaryRoot())) return names;
+        for (const auto& entry : fs::recursive_directory_iterator(temporaryRoot())) {
+            names.push_back(fs::relative(entry.path(), temporaryRoot()).string());
+        }
+        return names;
     }
 
     void makeService(UpdateService::Options options) {
@@ -156,6 +166,7 @@ public:
     QtApplicationScope app;
     TempDir dir;
     std::unique_ptr<TlsLoopbackServer> server;
+    UpdateService::Options options;
     std::unique_ptr<UpdateInstaller> installer;
     std::unique_ptr<UpdateService> service;
     std::vector<std::string> started;
@@ -179,10 +190,16 @@ TEST_P(UpdateCaseTest, EndsAsExpected) {
     // Nothing of the installed program changes before the script runs.
     std::ifstream installed(dir.path() / "Programs" / "Kavro.app" / "Kavro");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(installed), {}), "old");
+    // A refusal takes away whatever it wrote; a handed-over installation keeps its folder for the script.
+    if (GetParam().expected != "(started)") {
+        EXPECT_EQ(leftovers(), std::vector<std::string>());
+    }
 }
 
 const char* const kNotPublished = "Установщик для этой системы ещё не опубликован";
 const char* const kNoApp = "В архиве обновления не найдено приложение";
+const char* const kTooLarge = "Файл обновления слишком большой";
+const char* const kNoRoom = "Недостаточно места на диске для обновления: освободите место и повторите";
 
 INSTANTIATE_TEST_SUITE_P(
     Manifests, UpdateCaseTest,
@@ -259,6 +276,35 @@ INSTANTIATE_TEST_SUITE_P(
                  t.serve(TestZip().folder("Kavro.app").symlink("Kavro.app/Kavro", "/bin/sh").bytes());
              },
              "Архив обновления содержит недопустимый путь: Kavro.app/Kavro"},
+        Case{"DeclaredAboveTheLimit",
+             [](UpdateServiceTest& t) {
+                 t.serve(goodPackage(), [](Manifest& m) { m.size = std::to_string(std::int64_t{2} << 30); });
+             },
+             kTooLarge},
+        Case{"AnnouncedAboveTheLimit",
+             [](UpdateServiceTest& t) {
+                 t.options.maxPackageBytes = 64;
+                 t.makeService(t.options);
+                 t.serve(goodPackage(), [](Manifest& m) { m.size = "0"; });
+             },
+             kTooLarge},
+        Case{"UnannouncedAboveTheLimit",
+             [](UpdateServiceTest& t) {
+                 t.options.maxPackageBytes = 64;
+                 t.makeService(t.options);
+                 TlsLoopbackServer::Answer answer;
+                 answer.sendLength = false;
+                 t.serve(
+                     goodPackage(), [](Manifest& m) { m.size = "0"; }, answer);
+             },
+             kTooLarge},
+        Case{"NoRoomForThePackage",
+             [](UpdateServiceTest& t) {
+                 t.options.keepFreeBytes = std::int64_t{1} << 60;
+                 t.makeService(t.options);
+                 t.serve(goodPackage());
+             },
+             kNoRoom},
         Case{"InstallerNotStarted",
              [](UpdateServiceTest& t) {
                  t.startSucceeds = false;
@@ -315,6 +361,82 @@ TEST_F(UpdateServiceTest, DownloadWorksInAPrivateFolderAndTheScriptGetsItsPathsA
     EXPECT_EQ(fs::status(script).permissions() & fs::perms::all, fs::perms::owner_all);
     std::ifstream text(script);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(text), {}), UpdateInstaller::scriptText());
+}
+
+// The byte at `offset` of a generated package: no two nearby pieces alike, so nothing compresses it.
+char generatedByte(qint64 offset) { return static_cast<char>((offset * 2654435761u) >> 13); }
+
+QByteArray generatedPiece(qint64 offset, qint64 length) {
+    QByteArray piece(length, Qt::Uninitialized);
+    char* bytes = piece.data();
+    for (qint64 i = 0; i < length; ++i) bytes[i] = generatedByte(offset + i);
+    return piece;
+}
+
+// The largest resident size of this process since the last reset, in bytes.
+std::int64_t peakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+    }
+    return -1;
+}
+
+void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+TEST_F(UpdateServiceTest, ALargePackageStreamsToItsFileInBoundedMemory) {
+    constexpr qint64 size = qint64{128} << 20;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (qint64 at = 0; at < size; at += qint64{1} << 20) digest.addData(generatedPiece(at, qint64{1} << 20));
+    TlsLoopbackServer::Answer answer;
+    answer.generate = generatedPiece;
+    answer.generatedSize = size;
+    serve(QByteArray(), [&](Manifest& m) {
+        m.sha256 = digest.result().toHex().toStdString();
+        m.size = std::to_string(size);
+    });
+    server->answer(kPackagePath, answer);
+    options.idleTimeout = std::chrono::seconds(10);
+    makeService(options);
+    std::string refusal;
+    const std::optional<AppUpdateInfo> info = check(refusal);
+    ASSERT_TRUE(info) << refusal;
+
+    resetPeakResident();
+    const std::int64_t before = peakResidentBytes();
+    std::string file;
+    double lastProgress = 0;
+    service->download(
+        *info, [&](double fraction) { lastProgress = fraction; }, [&](std::string path) { file = path; },
+        [&](std::exception_ptr error) { refusal = textOf(error); });
+    QDeadlineTimer deadline(60000);
+    while (file.empty() && refusal.empty() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_FALSE(file.empty()) << refusal;
+    EXPECT_EQ(fs::file_size(file), static_cast<std::uintmax_t>(size));
+    EXPECT_EQ(lastProgress, 1.0);
+    // Once about three times the package: the client read faster than the file took it.
+    EXPECT_LT(peakResidentBytes() - before, std::int64_t{48} << 20);
+    fs::remove_all(fs::path(file).parent_path());
+}
+
+TEST_F(UpdateServiceTest, ASizeAboveTheLimitIsRefusedBeforeAnyRequest) {
+    serve(goodPackage(), [](Manifest& m) { m.size = std::to_string(std::int64_t{2} << 30); });
+    std::string refusal;
+    const std::optional<AppUpdateInfo> info = check(refusal);
+    ASSERT_TRUE(info) << refusal;
+    bool ended = false;
+    service->download(
+        *info, {}, [&](std::string) { ended = true; },
+        [&](std::exception_ptr error) {
+            refusal = textOf(error);
+            ended = true;
+        });
+    waitFor([&] { return ended; });
+    EXPECT_EQ(refusal, kTooLarge);
+    EXPECT_EQ(server->requestsFor(kPackagePath), 0);
 }
 
 TEST_F(UpdateServiceTest, TheScriptReplacesTheProgramOnceItEndsAndKeepsTheOldOneBeside) {

@@ -303,19 +303,21 @@ void UpdateService::download(const AppUpdateInfo& info, Progress progress, std::
 }
 
 void UpdateService::installAndRestart(const AppUpdateInfo& info, Progress progress, Failed failed) {
+    ZipUnpacker::Limits limits;
+    limits.maxUnpackedBytes = static_cast<std::uint64_t>(options_.maxUnpackedBytes);
+    limits.keepFreeBytes = static_cast<std::uint64_t>(options_.keepFreeBytes);
+    limits.timeout = options_.unpackTimeout;
     download(
         info, std::move(progress),
-        [this, failed](std::string packagePath) {
-            const std::filesystem::path package(packagePath);
-            try {
-                installer_.install(package.parent_path(), package);
-            } catch (...) {
+        [this, failed, limits](std::string packagePath) {
+            const std::filesystem::path folder = std::filesystem::path(packagePath).parent_path();
+            installer_.install(folder, packagePath, limits, [failed, folder](std::exception_ptr error) {
                 // A refused installation leaves nothing behind; a started one keeps its folder,
                 // where the script and its log live.
                 std::error_code ignored;
-                std::filesystem::remove_all(package.parent_path(), ignored);
-                failed(std::current_exception());
-            }
+                std::filesystem::remove_all(folder, ignored);
+                failed(error);
+            });
         },
         failed);
 }

@@ -36,6 +36,9 @@ public:
         std::chrono::milliseconds idleTimeout{std::chrono::seconds(45)};
         // No package is larger; one of unknown size stops here.
         std::int64_t maxPackageBytes = std::int64_t{512} * 1024 * 1024;
+        // The declared sizes of a package's entries together: four times a genuine package's.
+        std::int64_t maxUnpackedBytes = std::int64_t{768} * 1024 * 1024;
+        std::chrono::milliseconds unpackTimeout{std::chrono::minutes(3)};
         // The room a download or an unpacking must leave free on its disk, for the shop's database.
         std::int64_t keepFreeBytes = std::int64_t{64} * 1024 * 1024;
         // Where the private working folders go; the system's temporary folder when empty.

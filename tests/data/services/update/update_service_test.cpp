@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,9 +57,18 @@ void waitFor(const std::function<bool()>& done) {
 QByteArray goodPackage() {
     return TestZip()
         .folder("Kavro.app")
-        .file("Kavro.app/Kavro", "#!/bin/sh\necho new > \"$(dirname \"$0\")/started\"\n", 0100755)
+        .deflated("Kavro.app/Kavro", "#!/bin/sh\necho new > \"$(dirname \"$0\")/started\"\n", 0100755)
         .file("Kavro.app/VERSION", "2.2.0")
+        .deflated("Kavro.app/Resources/readme.txt", QByteArray(200000, 'k'))
         .bytes();
+}
+
+// The good package with a hostile entry added to its bundle.
+QByteArray packageWith(const std::function<void(TestZip&)>& add) {
+    TestZip zip;
+    zip.folder("Kavro.app").deflated("Kavro.app/Kavro", "#!/bin/sh\n", 0100755);
+    add(zip);
+    return zip.bytes();
 }
 
 struct Manifest {
@@ -200,6 +210,12 @@ const char* const kNotPublished = "Установщик для этой сист
 const char* const kNoApp = "В архиве обновления не найдено приложение";
 const char* const kTooLarge = "Файл обновления слишком большой";
 const char* const kNoRoom = "Недостаточно места на диске для обновления: освободите место и повторите";
+const char* const kLink = "Архив обновления содержит ссылку или особый файл: Kavro.app/passwd";
+const char* const kDamaged = "Архив обновления повреждён";
+
+std::function<void(UpdateServiceTest&)> serving(const std::function<void(TestZip&)>& add) {
+    return [add](UpdateServiceTest& t) { t.serve(packageWith(add)); };
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Manifests, UpdateCaseTest,
@@ -271,11 +287,51 @@ INSTANTIATE_TEST_SUITE_P(
                  t.serve(TestZip().folder("Kavro.app").file("Kavro.app/../../escaped", "x").bytes());
              },
              "Архив обновления содержит недопустимый путь: Kavro.app/../../escaped"},
-        Case{"SymbolicLink",
+        Case{"SymbolicLink", serving([](TestZip& z) { z.symlink("Kavro.app/passwd", "/etc/passwd"); }), kLink},
+        // Unpacking tools read a Unix mode from archives of these systems too.
+        Case{"LinkMadeOnVms",
+             serving([](TestZip& z) { z.symlink("Kavro.app/passwd", "/etc/passwd").madeOn(TestZip::vms); }), kLink},
+        Case{"LinkMadeOnAtari",
+             serving([](TestZip& z) { z.symlink("Kavro.app/passwd", "/etc/passwd").madeOn(TestZip::atari); }), kLink},
+        Case{"LinkMadeOnBeOS",
+             serving([](TestZip& z) { z.symlink("Kavro.app/passwd", "/etc/passwd").madeOn(TestZip::beos); }), kLink},
+        Case{"LinkMadeOnAtheOS",
+             serving([](TestZip& z) { z.symlink("Kavro.app/passwd", "/etc/passwd").madeOn(TestZip::atheos); }), kLink},
+        Case{"LinkMadeOnMsDos",
+             serving([](TestZip& z) { z.symlink("Kavro.app/passwd", "/etc/passwd").madeOn(TestZip::msdos); }), kLink},
+        Case{"Pipe", serving([](TestZip& z) { z.file("Kavro.app/passwd", {}, 010644); }), kLink},
+        Case{"FolderModeOnAFile", serving([](TestZip& z) { z.file("Kavro.app/passwd", "x", 040755); }), kLink},
+        Case{"SameNameTwice", serving([](TestZip& z) { z.file("Kavro.app/Kavro", "again"); }), kDamaged},
+        Case{"InflatesBeyondItsDeclaredSize",
+             serving([](TestZip& z) { z.deflated("Kavro.app/data", QByteArray(1 << 20, '\0')).declaring(1000); }),
+             kDamaged},
+        Case{"InflatesShortOfItsDeclaredSize",
+             serving([](TestZip& z) { z.deflated("Kavro.app/data", QByteArray(1000, 'x')).declaring(2000); }),
+             kDamaged},
+        Case{"ZipBomb",
              [](UpdateServiceTest& t) {
-                 t.serve(TestZip().folder("Kavro.app").symlink("Kavro.app/Kavro", "/bin/sh").bytes());
+                 t.options.maxUnpackedBytes = 4 << 20;
+                 t.makeService(t.options);
+                 serving([](TestZip& z) { z.deflated("Kavro.app/data", QByteArray(16 << 20, '\0')); })(t);
              },
-             "Архив обновления содержит недопустимый путь: Kavro.app/Kavro"},
+             "Распакованное обновление слишком большое"},
+        Case{"NoRoomToUnpack",
+             [](UpdateServiceTest& t) {
+                 t.options.maxUnpackedBytes = std::numeric_limits<std::int64_t>::max();
+                 t.makeService(t.options);
+                 // Four terabytes declared, a few kilobytes sent.
+                 serving([](TestZip& z) {
+                     for (int i = 0; i < 1000; ++i) z.file("Kavro.app/" + std::to_string(i), {}).declaring(0xFFFFFFFE);
+                 })(t);
+             },
+             kNoRoom},
+        Case{"UnpackingOverItsTimeLimit",
+             [](UpdateServiceTest& t) {
+                 t.options.unpackTimeout = std::chrono::milliseconds(0);
+                 t.makeService(t.options);
+                 t.serve(goodPackage());
+             },
+             "Распаковка обновления заняла слишком много времени"},
         Case{"DeclaredAboveTheLimit",
              [](UpdateServiceTest& t) {
                  t.serve(goodPackage(), [](Manifest& m) { m.size = std::to_string(std::int64_t{2} << 30); });
@@ -437,6 +493,28 @@ TEST_F(UpdateServiceTest, ASizeAboveTheLimitIsRefusedBeforeAnyRequest) {
     waitFor([&] { return ended; });
     EXPECT_EQ(refusal, kTooLarge);
     EXPECT_EQ(server->requestsFor(kPackagePath), 0);
+}
+
+TEST_F(UpdateServiceTest, TheInstallCallComesBackAtOnceAndItsResultArrivesThroughTheEventLoop) {
+    const fs::path work = dir.path() / "work";
+    fs::create_directories(work);
+    QFile package(QString::fromStdString((work / "update.zip").string()));
+    ASSERT_TRUE(package.open(QIODevice::WriteOnly));
+    package.write(goodPackage());
+    package.close();
+
+    std::string refusal;
+    bool failed = false;
+    installer->install(work, work / "update.zip", {}, [&](std::exception_ptr error) {
+        refusal = textOf(error);
+        failed = true;
+    });
+    // Unpacking once ran inside this call, and with it the wait for a tool that could ask on a terminal.
+    EXPECT_FALSE(quitCalled);
+    EXPECT_FALSE(failed);
+    waitFor([&] { return quitCalled || failed; });
+    EXPECT_TRUE(quitCalled) << refusal;
+    EXPECT_TRUE(fs::exists(work / "extracted" / "Kavro.app" / "Kavro"));
 }
 
 TEST_F(UpdateServiceTest, TheScriptReplacesTheProgramOnceItEndsAndKeepsTheOldOneBeside) {

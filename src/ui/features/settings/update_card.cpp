@@ -5,6 +5,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <stdexcept>
+#include <utility>
 
 #include "data/services/update/update_manifest.h"
 #include "ui/core/platform/url_opener.h"
@@ -48,11 +50,24 @@ UpdateCard::UpdateCard(UpdateViewModel& updates, UrlOpener& urls, QWidget* paren
     site->setFlat(true);
     for (QPushButton* button : {check_, install_, site}) button->setAutoDefault(false);
 
-    connect(check_, &QPushButton::clicked, this, [this] { guarded(this, [this] { updates_.check(); }); });
-    connect(install_, &QPushButton::clicked, this, [this] { guarded(this, [this] { updates_.install(); }); });
-    connect(site, &QPushButton::clicked, this, [this] {
+    connect(check_, &QPushButton::clicked, this, [this] {
         guarded(this, [this] {
-            if (!urls_.openUrl(updates_.websiteUrl())) showError(this, std::runtime_error("Не удалось открыть сайт"));
+            checkAsked_ = true;
+            updates_.check();
+        });
+    });
+    connect(install_, &QPushButton::clicked, this, [this] {
+        guarded(this, [this] {
+            installAsked_ = true;
+            updates_.install();
+        });
+    });
+    connect(site, &QPushButton::clicked, this, [this] { guarded(this, [this] { openWebsite(); }); });
+    connect(&updates_, &UpdateViewModel::checkFinished, this, [this] { guarded(this, [this] { reportCheck(); }); });
+    connect(&updates_, &UpdateViewModel::installFailed, this, [this] {
+        guarded(this, [this] {
+            if (!std::exchange(installAsked_, false)) return;
+            showError(this, std::runtime_error(updates_.error()));
         });
     });
 
@@ -71,6 +86,26 @@ UpdateCard::UpdateCard(UpdateViewModel& updates, UrlOpener& urls, QWidget* paren
 
     connect(&updates_, &UpdateViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
     refresh();
+}
+
+void UpdateCard::reportCheck() {
+    if (!std::exchange(checkAsked_, false)) return;
+    if (!updates_.error().empty()) {
+        showError(this, std::runtime_error(updates_.error()));
+    } else if (updates_.info() && UpdateManifest::isNewer(updates_.info()->latestVersion)) {
+        showSuccess(this, QString::fromStdString(updates_.statusText()));
+    } else {
+        showSuccess(this, QStringLiteral("Установлена актуальная версия"));
+    }
+}
+
+void UpdateCard::openWebsite() {
+    // The address comes from the update server or the settings: only an https page goes to the
+    // system, which would open a file or run a handler for any other scheme.
+    const std::string address = updates_.websiteUrl();
+    if (!isHttpsAddress(address) || !urls_.openUrl(address)) {
+        showError(this, std::runtime_error("Не удалось открыть сайт Brovant"));
+    }
 }
 
 void UpdateCard::refresh() {

@@ -20,6 +20,9 @@ public:
 
 private:
     void refresh();
+    // Shows what the check asked for here found: the error, the update, or that none is needed.
+    void reportCheck();
+    void openWebsite();
 
     UpdateViewModel& updates_;
     UrlOpener& urls_;
@@ -28,6 +31,9 @@ private:
     QProgressBar* progress_;
     QPushButton* check_;
     QPushButton* install_;
+    // A check or an installation started from this card, whose end it reports.
+    bool checkAsked_ = false;
+    bool installAsked_ = false;
 };
 
 }  // namespace kavro

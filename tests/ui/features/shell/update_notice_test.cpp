@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QPushButton>
 #include <QSslConfiguration>
+#include <QToolButton>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -86,6 +87,38 @@ TEST_F(UpdateNoticeTest, AnAdministratorIsToldOncePerLoginAndOpenGoesToTheLastPa
     loginWithPin(defaultPin);
     settle();
     EXPECT_EQ(snackBarText(), "Доступно обновление 2.2.0");
+}
+
+TEST_F(UpdateNoticeTest, TheNoticeStaysOverPageChangesUntilItIsClosed) {
+    serveVersion("2.2.0", true);
+    startWithServer();
+    loginWithPin(defaultPin);
+    settle();
+    auto* shell = app().findChild<DesktopShell*>();
+    ASSERT_NE(shell, nullptr);
+    ASSERT_EQ(snackBarText(), "Доступно обновление 2.2.0");
+
+    // Once lost for the whole login when the administrator changed page before it timed out.
+    shell->select(ShellDestination::Page::products);
+    settle();
+    EXPECT_EQ(snackBarText(), "Доступно обновление 2.2.0");
+    app().resize(1366, 768);
+    settle();
+    saveScreenshot(*window_, "update_notice_1366");
+    app().resize(700, 800);
+    shell->select(ShellDestination::Page::documents);
+    settle();
+    EXPECT_EQ(snackBarText(), "Доступно обновление 2.2.0");
+    saveScreenshot(*window_, "update_notice_700");
+
+    auto* close = app().findChild<QToolButton*>("snackBarClose");
+    ASSERT_NE(close, nullptr);
+    close->click();
+    settle();
+    EXPECT_EQ(snackBarText(), "");
+    shell->select(ShellDestination::Page::products);
+    settle();
+    EXPECT_EQ(snackBarText(), "");
 }
 
 TEST_F(UpdateNoticeTest, NoNoticeForACashierOrAVersionNotYetInstallable) {

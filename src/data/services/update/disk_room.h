@@ -9,6 +9,8 @@ namespace kavro {
 class DiskRoom {
 public:
     static constexpr const char* refusal = "Недостаточно места на диске для обновления: освободите место и повторите";
+    // What the self-update leaves free on a disk, for the database and its journal meanwhile.
+    static constexpr std::uint64_t keptFree = std::uint64_t{64} * 1024 * 1024;
 
     // Refuses with `refusal` when writing `bytes` more into the folder's file system would leave
     // less than `keepFree` bytes free. A file system that cannot tell its free space is not refused

@@ -303,10 +303,8 @@ void UpdateService::download(const AppUpdateInfo& info, Progress progress, std::
 }
 
 void UpdateService::installAndRestart(const AppUpdateInfo& info, Progress progress, Failed failed) {
-    ZipUnpacker::Limits limits;
-    limits.maxUnpackedBytes = static_cast<std::uint64_t>(options_.maxUnpackedBytes);
+    ZipUnpacker::Limits limits = options_.unpacking;
     limits.keepFreeBytes = static_cast<std::uint64_t>(options_.keepFreeBytes);
-    limits.timeout = options_.unpackTimeout;
     download(
         info, std::move(progress),
         [this, failed, limits](std::string packagePath) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <stop_token>
 
+#include "data/services/update/disk_room.h"
+
 namespace kavro {
 
 // Unpacks an update package into a folder of its own, writing nothing but plain files and folders
@@ -15,10 +17,11 @@ namespace kavro {
 class ZipUnpacker {
 public:
     struct Limits {
-        // The declared sizes of all entries together; a larger package is refused unopened.
+        // The declared sizes of all entries together, about four times a genuine package's; a
+        // larger package is refused before anything is written.
         std::uint64_t maxUnpackedBytes = std::uint64_t{768} * 1024 * 1024;
         // The room the unpacked files must leave free on their disk.
-        std::uint64_t keepFreeBytes = std::uint64_t{64} * 1024 * 1024;
+        std::uint64_t keepFreeBytes = DiskRoom::keptFree;
         // The whole unpacking, from its start.
         std::chrono::milliseconds timeout{std::chrono::minutes(3)};
     };

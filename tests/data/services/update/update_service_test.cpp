@@ -310,14 +310,14 @@ INSTANTIATE_TEST_SUITE_P(
              kDamaged},
         Case{"ZipBomb",
              [](UpdateServiceTest& t) {
-                 t.options.maxUnpackedBytes = 4 << 20;
+                 t.options.unpacking.maxUnpackedBytes = 4 << 20;
                  t.makeService(t.options);
                  serving([](TestZip& z) { z.deflated("Kavro.app/data", QByteArray(16 << 20, '\0')); })(t);
              },
              "Распакованное обновление слишком большое"},
         Case{"NoRoomToUnpack",
              [](UpdateServiceTest& t) {
-                 t.options.maxUnpackedBytes = std::numeric_limits<std::int64_t>::max();
+                 t.options.unpacking.maxUnpackedBytes = std::numeric_limits<std::uint64_t>::max();
                  t.makeService(t.options);
                  // Four terabytes declared, a few kilobytes sent.
                  serving([](TestZip& z) {
@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
              kNoRoom},
         Case{"UnpackingOverItsTimeLimit",
              [](UpdateServiceTest& t) {
-                 t.options.unpackTimeout = std::chrono::milliseconds(0);
+                 t.options.unpacking.timeout = std::chrono::milliseconds(0);
                  t.makeService(t.options);
                  t.serve(goodPackage());
              },

@@ -103,7 +103,7 @@ QWidget* FinanceView::expensesCard(bool canManage) {
     QLabel* total = textLabel(moneyText(finance_.expensesTotal()), QStringLiteral("expensesTotal"), 1.15, true);
     card->titleRow()->addWidget(total);
     if (const int missing = finance_.withoutDocument(); missing > 0) {
-        card->body()->addWidget(errorHint(QStringLiteral("Без подтверждающего документа: ") + QString::number(missing),
+        card->body()->addWidget(errorHint(QStringLiteral("Без подтверждающего документа: ") + wholeNumber(missing),
                                           QStringLiteral("withoutDocumentLine")));
     }
     card->body()->addSpacing(6);

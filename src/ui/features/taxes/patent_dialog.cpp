@@ -63,7 +63,7 @@ PatentDialog::PatentDialog(TaxesViewModel& taxes, QWidget* parent)
     fields->setSpacing(6);
     addLabelled(fields, QStringLiteral("Вид деятельности"), name_);
     addLabelled(fields, QStringLiteral("Номер патента"), number_);
-    addLabelled(fields, QStringLiteral("Стоимость патента"), cost_);
+    addLabelled(fields, QStringLiteral("Стоимость патента, ₽"), cost_);
     layout->addLayout(fields);
     layout->addSpacing(4);
     layout->addLayout(periodRow);

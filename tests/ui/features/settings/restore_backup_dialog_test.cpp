@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -89,7 +90,9 @@ TEST_F(RestoreBackupDialogTest, OnlyTheWordTypedInAnyCaseWithBlanksAroundEnables
     }
     const QString subtitle = dialog.findChildren<QRadioButton*>("backupRow")[0]->text();
     EXPECT_TRUE(subtitle.startsWith("kavro-")) << subtitle.toStdString();
-    EXPECT_TRUE(subtitle.endsWith(" МБ")) << subtitle.toStdString();
+    // The size in the Russian form: "364,0 КБ", never "0.4 МБ".
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("· \\d+,\\d\u00a0КБ$")).match(subtitle).hasMatch())
+        << subtitle.toStdString();
     saveScreenshot(dialog, "restore_chosen");
 }
 

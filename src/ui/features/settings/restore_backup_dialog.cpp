@@ -109,8 +109,11 @@ void RestoreBackupDialog::showBackups() {
         const std::string path = backup.path();
         connect(row, &QRadioButton::toggled, this, [this, path](bool on) {
             if (!on) return;
+            const bool first = chosen_.empty();
             chosen_ = path;
             showChoice();
+            // The word is what is asked next: the field that appears takes the typing.
+            if (first) confirmation_->setFocus();
         });
         list_->addWidget(row);
     }

@@ -1,5 +1,6 @@
 #include "ui/features/settings/restore_backup_dialog.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -76,6 +77,8 @@ TEST_F(RestoreBackupDialogTest, OnlyTheWordTypedInAnyCaseWithBlanksAroundEnables
     RestoreBackupDialog& dialog = open();
     EXPECT_FALSE(child(dialog, "restoreConfirmationField").isVisible());
     choose(dialog, 0);
+    // The field that appears takes the typing of the word at once.
+    EXPECT_EQ(QApplication::focusWidget(), &child<QLineEdit>(dialog, "restoreConfirmationField"));
     ASSERT_TRUE(child(dialog, "restoreConfirmationField").isVisible());
     const struct {
         const char* typed;

@@ -14,7 +14,7 @@
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/money_field.h"
-#include "ui/features/reports/period_picker_dialog.h"
+#include "ui/core/widgets/period_picker_dialog.h"
 #include "ui/view_models/taxes_view_model.h"
 
 namespace kavro {

@@ -94,6 +94,8 @@ void settle();
 // Saves what the widget shows as screenshots/<name>.png in the test's working folder, for a
 // person to look at.
 void saveScreenshot(QWidget& widget, const QString& name);
+// The text a tooltip shows, markup or not.
+QString shownToolTip(const QString& toolTip);
 // How many pixels of the image are within a few steps of the colour in each channel.
 int pixelsOfColour(const QImage& image, const QColor& colour);
 

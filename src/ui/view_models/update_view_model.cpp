@@ -41,7 +41,7 @@ std::string UpdateViewModel::statusText() const {
     if (installing_) {
         const long percent = std::lround(progress_ * 100);
         if (percent < 1) return "Скачивание обновления…";
-        return "Скачивание: " + std::to_string(percent) + "%";
+        return "Скачивание: " + std::to_string(percent) + "\u00a0%";
     }
     if (!error_.empty()) return error_;
     if (!hasChecked_) return "Обновления ещё не проверялись";

@@ -100,13 +100,15 @@ void SnackBar::present(const QString& text, Kind kind, const QString& actionText
             "QLabel#snackBarText { color: %2; }"
             "QPushButton#snackBarAction { color: %3; font-weight: bold; background: transparent; border: none; }")
             .arg(background.name(), foreground.name(), AppTheme::primaryContainer().name()));
+    if (dialogLayout() != nullptr && !isVisible()) dialogSize_ = parentWidget()->size();
     hide();
+    makeRoom(0);
     label_->setText(text);
     show();
     raise();
     place();
     timer_->stop();
-    if (dialogLayout() == nullptr && !lasting) timer_->start(displayMilliseconds);
+    if (!lasting && (dialogLayout() == nullptr || kind == Kind::normal)) timer_->start(displayMilliseconds);
 }
 
 void SnackBar::dismiss() {
@@ -127,8 +129,15 @@ void SnackBar::dropLasting() {
 void SnackBar::hideNow() {
     timer_->stop();
     showingLasting_ = false;
+    const bool wasShown = isVisible();
     hide();
     makeRoom(0);
+    // A dialog that grew for a refusal goes back to its own size.
+    if (wasShown && dialogLayout() != nullptr && dialogSize_.isValid()) {
+        QWidget* dialog = parentWidget();
+        dialog->layout()->activate();
+        if (dialog->size() != dialogSize_) dialog->resize(dialogSize_.expandedTo(dialog->minimumSize()));
+    }
 }
 
 QString SnackBar::text() const { return label_->text(); }
@@ -164,11 +173,33 @@ void SnackBar::makeRoom(int barHeight) {
     layout->setContentsMargins(margins);
 }
 
+bool SnackBar::dialogHasRoom(int barHeight) const {
+    const QLayout* layout = dialogLayout();
+    const QWidget* dialog = parentWidget();
+    const int bottom = ownBottomMargin_ >= 0 ? ownBottomMargin_ : layout->contentsMargins().bottom();
+    const QMargins margins = layout->contentsMargins();
+    // The content's least height at this width, with the dialog's own bottom margin.
+    int content = layout->totalMinimumSize().height();
+    if (layout->hasHeightForWidth()) content = std::max(content, layout->totalHeightForWidth(dialog->width()));
+    content += bottom - margins.bottom();
+    return content + barHeight + kMargin <= dialog->height();
+}
+
 void SnackBar::place() {
     const QWidget* window = parentWidget();
     const int width = std::min(kMaxWidth, window->width() - 2 * kMargin);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    if (dialogLayout() != nullptr) {
+    if (QLayout* layout = dialogLayout()) {
+        if (kind_ == Kind::normal && !dialogHasRoom(height)) {
+            // No room to spare: over the content just above the last row, the dialog's buttons.
+            makeRoom(0);
+            layout->activate();
+            const QLayoutItem* last = layout->count() > 0 ? layout->itemAt(layout->count() - 1) : nullptr;
+            const int above = last != nullptr ? last->geometry().top() - kMargin / 2
+                                              : window->height() - layout->contentsMargins().bottom();
+            setGeometry((window->width() - width) / 2, std::max(0, above - height), width, height);
+            return;
+        }
         makeRoom(height);
         setGeometry((window->width() - width) / 2, window->height() - height - ownBottomMargin_, width, height);
         return;

@@ -13,8 +13,11 @@ class QToolButton;
 namespace kavro {
 
 // The short message strip at the bottom of a window; a new message replaces the shown one at once.
-// In a dialog it stands below the dialog's own content, which makes room for it, and stays until
-// replaced or dismissed: it never covers a button or a field the message is about.
+// In a dialog it never covers a button or a field the message is about, and the dialog keeps its
+// size: a confirmation stands below the content where the dialog has room to spare, else just above
+// its row of buttons, and goes after its few seconds like in a main window; a refusal stands below
+// the content, which makes room for it, and stays until replaced or dismissed, and once it goes the
+// dialog has the size it had before.
 class SnackBar : public QFrame {
     Q_OBJECT
 public:
@@ -37,7 +40,7 @@ public:
     QString text() const;
     Kind kind() const { return kind_; }
 
-    // How long a message stays in a main window; in a dialog it stays while the dialog is open.
+    // How long a message stays; a refusal in a dialog stays while the dialog is open.
     static constexpr int displayMilliseconds = 4000;
 
 protected:
@@ -61,6 +64,8 @@ private:
     QLayout* dialogLayout() const;
     // Sets the dialog layout's bottom margin so that its content ends above the bar, or restores it.
     void makeRoom(int barHeight);
+    // Whether the dialog's content fits above a bar of that height without the dialog growing.
+    bool dialogHasRoom(int barHeight) const;
 
     QLabel* label_;
     QPushButton* action_;
@@ -72,6 +77,8 @@ private:
     Kind kind_ = Kind::normal;
     // The dialog layout's own bottom margin, while the bar has widened it.
     int ownBottomMargin_ = -1;
+    // The dialog's size before the shown message, to go back to once the message goes.
+    QSize dialogSize_;
 };
 
 }  // namespace kavro

@@ -176,7 +176,9 @@ void DocumentsRepository::postDocument(std::int64_t documentId) {
                     const Money cost = cells.money("cost");
                     _db().execute("UPDATE products SET stock = stock + ?, cost_minor = ? WHERE id = ?",
                                   {q, cost.minor(), *productId});
-                    costing_.receive(cost, *productId, q, {}, documentId, supplierId);
+                    costing_.receive(cost, *productId, q,
+                                     CostingService::Arrival{
+                                         .documentId = documentId, .supplierId = supplierId, .stockBefore = stock});
                     steps_.recordMovement(*productId, StockMovementType::in, "Поступление", MovementRef::document,
                                           documentId, q, warehouseId);
                 } else if (type == "supplier_return") {
@@ -190,7 +192,8 @@ void DocumentsRepository::postDocument(std::int64_t documentId) {
                     issueOut("Нельзя списать ", noteOr(note, "Списание"));
                 } else if (type == "surplus") {
                     _db().execute("UPDATE products SET stock = stock + ? WHERE id = ?", {q, *productId});
-                    costing_.receive(costing_.averageCost(*productId), *productId, q, {}, documentId);
+                    costing_.receiveAtAverage(*productId, q,
+                                              CostingService::Arrival{.documentId = documentId, .stockBefore = stock});
                     steps_.recordMovement(*productId, StockMovementType::in, noteOr(note, "Оприходование излишков"),
                                           MovementRef::document, documentId, q, warehouseId);
                 } else if (type == "inventory") {
@@ -198,7 +201,9 @@ void DocumentsRepository::postDocument(std::int64_t documentId) {
                     _db().execute("UPDATE products SET stock = ? WHERE id = ?", {q, *productId});
                     if (std::abs(difference) > kQuantityTolerance) {
                         if (difference > 0) {
-                            costing_.receive(costing_.averageCost(*productId), *productId, difference, {}, documentId);
+                            costing_.receiveAtAverage(
+                                *productId, difference,
+                                CostingService::Arrival{.documentId = documentId, .stockBefore = stock});
                         } else {
                             costing_.issue(*productId, documentId, "document", -difference);
                         }
@@ -261,20 +266,31 @@ void DocumentsRepository::cancelDocument(std::int64_t documentId, const std::str
             // Found through the document's products, whose journal index serves; rows of products
             // deleted since have no product and are caught by the second term.
             const std::vector<SqlRow> movements = _db().query(
-                "SELECT id, product_id, qty, warehouse_id FROM stock_movements "
+                "SELECT id, product_id, type, qty, warehouse_id FROM stock_movements "
                 "WHERE (product_id IN (SELECT product_id FROM document_items WHERE document_id = ?) "
                 "OR product_id IS NULL) AND ref_type = 'document' AND ref_id = ? AND type <> 'reverse' ORDER BY id",
                 {documentId, documentId});
+            // Transfers move goods between warehouses, never into or out of the batches.
+            std::vector<CostingService::DocumentMove> moves;
             for (const SqlRow& movement : movements) {
                 const RowFields cells(movement);
                 const std::optional<std::int64_t> productId = cells.optionalInteger("product_id");
                 if (!productId) throw FormatException("Товар удалён — отменить документ нельзя");
+                const std::string type = cells.text("type");
+                if (type != StockMovementType::transferOut && type != StockMovementType::transferIn) {
+                    moves.push_back({*productId, cells.number("qty")});
+                }
+            }
+            // Before the cards change: the batches follow the stock each row undoes.
+            costing_.revertDocument(documentId, moves);
+            for (const SqlRow& movement : movements) {
+                const RowFields cells(movement);
+                const std::int64_t productId = *cells.optionalInteger("product_id");
                 const double qty = cells.number("qty");
-                _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {qty, *productId});
-                steps_.recordMovement(*productId, StockMovementType::reverse, label, MovementRef::document, documentId,
+                _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {qty, productId});
+                steps_.recordMovement(productId, StockMovementType::reverse, label, MovementRef::document, documentId,
                                       -qty, cells.id("warehouse_id"));
             }
-            costing_.revertDocument(documentId);
         }
 
         _db().execute(

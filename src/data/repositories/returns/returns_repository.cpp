@@ -160,8 +160,11 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
             // A deleted product has no stock to go back to; the return line keeps its name.
             if (!line.productId()) continue;
             const std::int64_t productId = *line.productId();
+            const double stock =
+                _db().scalar("SELECT stock FROM products WHERE id = ?", {productId}).toDouble().value_or(0.0);
             _db().execute("UPDATE products SET stock = stock + ? WHERE id = ?", {part.quantity, productId});
-            costing_.receiveBack(line.costMoney(), productId, part.quantity, "Возврат покупателя");
+            costing_.receive(line.costMoney(), productId, part.quantity,
+                             CostingService::Arrival{.batchNumber = "Возврат покупателя", .stockBefore = stock});
             steps_.recordMovement(productId, StockMovementType::in, note, MovementRef::saleReturn, returnId,
                                   part.quantity, warehouseId);
         }

@@ -11,6 +11,7 @@
 
 #include "core/money/typed_amount.h"
 #include "core/time/period.h"
+#include "data/repositories/integrity/stock_integrity_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/returns/returns_repository.h"
 #include "data/repositories/settings/settings_repository.h"
@@ -296,7 +297,7 @@ TEST_F(DocumentsTest, OrderIsNumberedAndPostedWithoutStock) {
               "3" + kNbsp + "000,00" + kNbsp + "₽");
 }
 
-TEST_F(DocumentsTest, CancelledReceiptLeavesTheBatchesAfterPartOfItWasSold) {
+TEST_F(DocumentsTest, CancelledReceiptTakesFromTheBatchesWhatTheShelfLoses) {
     repo().settings().saveSettings({{"costing_method", "fifo"}});
     const std::int64_t early = create("receipt", {line(coffeeId, 10, rub(50))}, supplierId);
     sellForCash({{coffeeId, 7}});  // 2 at 100,00, 3 at 130,00 and 2 of this receipt's 50,00
@@ -304,11 +305,12 @@ TEST_F(DocumentsTest, CancelledReceiptLeavesTheBatchesAfterPartOfItWasSold) {
 
     documents().cancelDocument(early, "пришло не то");
 
-    // 5 + 10 − 7 + 10 − 10: the receipt's two sold units are gone from the books twice over, which
-    // a cancellation may do.
+    // 5 + 10 − 7 + 10 − 10: the receipt's 8 left go, and the 2 of it that were sold come out of the
+    // next batch, so the batches hold the 8 on the shelf.
     EXPECT_DOUBLE_EQ(stockOf(coffeeId), 8);
-    EXPECT_EQ(batches(coffeeId), (std::vector<std::string>{"0.0@10000", "0.0@13000", "0.0@5000", "10.0@6000"}));
-    EXPECT_EQ(repo().costing().stockValue(), rub(600 + 900));
+    EXPECT_EQ(batches(coffeeId), (std::vector<std::string>{"0.0@10000", "0.0@13000", "0.0@5000", "8.0@6000"}));
+    EXPECT_EQ(repo().costing().stockValue(), rub(480 + 900));
+    EXPECT_TRUE(repo().stockIntegrity().checkStockIntegrity().empty());
     EXPECT_EQ(product(coffeeId).costMoney(), rub(60));
     EXPECT_EQ(count("SELECT avg_cost_minor FROM products WHERE id = ?", {coffeeId}), 6000);
     EXPECT_EQ(text("SELECT type || ' ' || qty || ' ' || reason FROM stock_movements WHERE ref_id = ? "
@@ -323,6 +325,57 @@ TEST_F(DocumentsTest, CancelledReceiptLeavesTheBatchesAfterPartOfItWasSold) {
     // The next FIFO sale costs what is really left, 60,00 a unit, not the cancelled 50,00.
     const Sale next = sellForCash({{coffeeId, 2}});
     EXPECT_EQ(next.costTotalMoney(), rub(120));
+}
+
+TEST_F(DocumentsTest, ReceiptArrivingBelowZeroMakesUpTheShortfallFirst) {
+    // 10 at 60,00 received, 3 sold, the receipt cancelled: the shelf is 3 short. The next 10 at
+    // 70,00 make that up, and 7 stay in the batch; once they are sold, nothing is left anywhere.
+    db().execute("INSERT INTO products (name, price_minor) VALUES ('Сахар', 9000)");
+    const std::int64_t sugar = db().lastInsertRowid();
+    const std::int64_t first = create("receipt", {line(sugar, 10, rub(60))}, supplierId);
+    sellForCash({{sugar, 3}});
+    documents().cancelDocument(first, "не тот товар");
+    EXPECT_DOUBLE_EQ(stockOf(sugar), -3);
+    EXPECT_EQ(batches(sugar), (std::vector<std::string>{"0.0@6000"}));
+
+    const Money valueBefore = repo().costing().stockValue();
+    const std::int64_t second = create("receipt", {line(sugar, 10, rub(70))}, supplierId);
+    EXPECT_DOUBLE_EQ(stockOf(sugar), 7);
+    EXPECT_EQ(batches(sugar), (std::vector<std::string>{"0.0@6000", "7.0@7000"}));
+    EXPECT_EQ(repo().costing().stockValue() - valueBefore, rub(490));
+    EXPECT_EQ(text("SELECT qty || ' ' || ref_type FROM stock_batch_consumption WHERE batch_id = "
+                   "(SELECT id FROM stock_batches WHERE document_id = ?)",
+                   {second}),
+              "3.0 shortfall");
+    EXPECT_TRUE(repo().stockIntegrity().checkStockIntegrity().empty());
+
+    const Sale rest = sellForCash({{sugar, 7}});
+    EXPECT_EQ(rest.costTotalMoney(), rub(490));
+    EXPECT_DOUBLE_EQ(stockOf(sugar), 0);
+    EXPECT_EQ(repo().costing().stockValue(), valueBefore);
+    EXPECT_TRUE(repo().stockIntegrity().checkStockIntegrity().empty());
+}
+
+TEST_F(DocumentsTest, CountToZeroAfterACancelledReceiptLeavesNoBatchOpen) {
+    // Two receipts of 10, 15 sold, the first cancelled: 5 short with every batch used up. A count
+    // of 0 brings the shelf back to nothing, and the batches with it.
+    db().execute("INSERT INTO products (name, price_minor) VALUES ('Сахар', 9000)");
+    const std::int64_t sugar = db().lastInsertRowid();
+    const std::int64_t first = create("receipt", {line(sugar, 10, rub(60))}, supplierId);
+    create("receipt", {line(sugar, 10, rub(70))}, supplierId);
+    sellForCash({{sugar, 15}});
+    const Money valueBefore = repo().costing().stockValue();
+    documents().cancelDocument(first, "не тот товар");
+    EXPECT_DOUBLE_EQ(stockOf(sugar), -5);
+    EXPECT_EQ(batches(sugar), (std::vector<std::string>{"0.0@6000", "0.0@7000"}));
+    EXPECT_EQ(valueBefore - repo().costing().stockValue(), rub(350));
+    EXPECT_TRUE(repo().stockIntegrity().checkStockIntegrity().empty());
+
+    create("inventory", {line(sugar, 0)});
+    EXPECT_DOUBLE_EQ(stockOf(sugar), 0);
+    EXPECT_EQ(db().scalar("SELECT TOTAL(qty_left) FROM stock_batches WHERE product_id = ?", {sugar}).real(), 0.0);
+    EXPECT_EQ(repo().costing().stockValue(), valueBefore - rub(350));
+    EXPECT_TRUE(repo().stockIntegrity().checkStockIntegrity().empty());
 }
 
 TEST_F(DocumentsTest, CancelledWriteOffGivesItsQuantitiesBackToTheirBatches) {

@@ -18,6 +18,7 @@
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
+#include "domain/stock/typed_quantity.h"
 
 namespace kavro {
 
@@ -115,6 +116,7 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
         Money cost;
         for (const ReturnLineInput& item : items) {
             if (!(item.quantity > 0)) throw FormatException("Количество возврата должно быть больше нуля");
+            requireTypedQuantity(item.quantity);
             const auto found = accounts.find(item.saleItemId);
             if (found == accounts.end()) throw FormatException("Позиция не найдена в этом чеке");
             LineAccount& account = found->second;

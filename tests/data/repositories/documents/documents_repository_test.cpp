@@ -174,6 +174,7 @@ TEST_F(DocumentsTest, TypedFiguresTextsAndIdsAreBoundedBeforeAnythingIsWritten) 
     db().execute("UPDATE warehouses SET archived = 1 WHERE id = ?", {archived});
     const std::string longText = letters(1001);
     const std::string tooMuch = "Количество не может быть больше 1 000 000 000";
+    const std::string tooLittle = "Количество должно быть не меньше 0,001";
     const std::string tooDear =
         "Сумма не может быть больше 1" + kNbsp + "000" + kNbsp + "000" + kNbsp + "000,00" + kNbsp + "₽";
     const std::vector<std::int64_t> before = footprint();
@@ -188,6 +189,8 @@ TEST_F(DocumentsTest, TypedFiguresTextsAndIdsAreBoundedBeforeAnythingIsWritten) 
         {"counted infinity", [&] { create("inventory", {line(teaId, HUGE_VAL)}); }, tooMuch},
         {"not a number", [&] { create("receipt", {line(teaId, std::nan(""), rub(1))}); },
          "Укажите корректное количество"},
+        {"10^-300 received", [&] { create("receipt", {line(teaId, 1e-300, rub(1))}); }, tooLittle},
+        {"counted below a thousandth", [&] { create("inventory", {line(coffeeId, 0.0009)}); }, tooLittle},
         {"cost", [&] { create("receipt", {line(teaId, 1, kMaxTypedAmount + kop(1))}); }, tooDear},
         {"note", [&] { create("writeoff", {line(teaId, 1)}, std::nullopt, std::nullopt, longText); },
          "Поле «Комментарий» длиннее 1000 символов"},
@@ -207,6 +210,7 @@ TEST_F(DocumentsTest, TypedFiguresTextsAndIdsAreBoundedBeforeAnythingIsWritten) 
     EXPECT_EQ(documents().documentById(writeoff)->status(), DocumentStatus::posted);
     // The bounds themselves pass.
     EXPECT_NO_THROW(create("receipt", {line(teaId, 1e9, rub(1))}));
+    EXPECT_NO_THROW(create("receipt", {line(teaId, 0.001, rub(1))}));
     EXPECT_NO_THROW(create("receipt", {line(teaId, 1, kMaxTypedAmount)}));
 }
 

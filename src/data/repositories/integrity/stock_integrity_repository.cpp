@@ -9,6 +9,7 @@
 #include "core/errors/format_exception.h"
 #include "core/text/number_text.h"
 #include "core/text/trim.h"
+#include "core/text/typed_text.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
 #include "data/db/name_sort_keys.h"
@@ -34,6 +35,7 @@ std::vector<StockDiscrepancy> StockIntegrityRepository::checkStockIntegrity() {
 void StockIntegrityRepository::reconcileStock(std::int64_t productId, const std::string& reason) {
     const std::string why = trim(reason);
     if (why.empty()) throw FormatException("Укажите причину исправления");
+    requireTypedText(why, "Причина");
     database_.transaction([&] {
         const std::vector<StockDiscrepancy> found = _stockDiscrepancies(productId);
         if (found.empty()) throw FormatException("Расхождения по товару нет");

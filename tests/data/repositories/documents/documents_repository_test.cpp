@@ -442,6 +442,49 @@ TEST_F(DocumentsTest, GoodsComingBackWhereTheShelfHasRoomGetABatchAtTheirCost) {
     EXPECT_EQ(batches(sugar), (std::vector<std::string>{"0.0@6000", "4.0@6000"}));
 }
 
+TEST_F(DocumentsTest, ADraftPostsAsACreatedDocumentDoesAlsoWithAProductOnTwoLines) {
+    // The same count, created and posted at once for one product and stored as a draft and then
+    // posted for its twin: each line takes the stock the line before left, and both leave the
+    // same card, batches, consumption and journal.
+    const auto twin = [&](const char* name) {
+        db().execute("INSERT INTO products (name, price_minor) VALUES (?, 9000)", {name});
+        const std::int64_t id = db().lastInsertRowid();
+        create("receipt", {line(id, 3, rub(100)), line(id, 2, rub(130))}, supplierId);
+        return id;
+    };
+    const std::int64_t created = twin("Сахар");
+    const std::int64_t drafted = twin("Соль");
+    repo().settings().saveSettings({{"costing_method", "fifo"}});
+
+    create("inventory", {line(created, 8), line(created, 1), line(created, 1.5)});
+    db().execute(
+        "INSERT INTO documents (type, status, number, warehouse_id) VALUES ('inventory', 'draft', 'ИНВ-1', 1)");
+    const std::int64_t draft = db().lastInsertRowid();
+    for (const double counted : {8.0, 1.0, 1.5}) {
+        db().execute("INSERT INTO document_items (document_id, product_id, name, qty) VALUES (?, ?, 'Соль', ?)",
+                     {draft, drafted, counted});
+    }
+    documents().postDocument(draft);
+
+    const auto trace = [&](std::int64_t id) {
+        return std::vector<std::string>{
+            SqlValue(stockOf(id)).text(),
+            text("SELECT group_concat(qty || '/' || qty_left || '@' || cost_minor, ' ') FROM stock_batches "
+                 "WHERE product_id = ? ORDER BY id",
+                 {id}),
+            text("SELECT group_concat(ref_type || ' ' || qty || '@' || cost_minor, ' ') FROM stock_batch_consumption "
+                 "WHERE product_id = ? ORDER BY id",
+                 {id}),
+            text("SELECT group_concat(type || ' ' || qty, ' ') FROM stock_movements WHERE product_id = ? ORDER BY id",
+                 {id}),
+            text("SELECT avg_cost_minor FROM products WHERE id = ?", {id}),
+        };
+    };
+    EXPECT_EQ(trace(created)[0], "1.5");
+    EXPECT_EQ(trace(created)[3], "in 3.0 in 2.0 adjust 3.0 adjust -7.0 adjust 0.5");
+    EXPECT_EQ(trace(drafted), trace(created));
+}
+
 TEST_F(DocumentsTest, PostingChecksTheStoredDraft) {
     const std::int64_t posted = create("surplus", {line(teaId, 2)});
     EXPECT_EQ(refusal([&] { documents().postDocument(posted); }), "Документ уже проведён");

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ui/core/formatters/formatters.h"
@@ -47,7 +46,6 @@ CustomersView::CustomersView(ServiceRegistry& registry, QWidget* parent)
     search_->setPlaceholderText(QStringLiteral("Поиск по имени или телефону"));
     search_->addAction(AppIcons::icon(AppIcons::Kind::search, AppTheme::onSurfaceVariant()),
                        QLineEdit::LeadingPosition);
-    search_->setText(QString::fromStdString(customers_.search()));
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         guarded(this, [this, &text] { customers_.setSearch(text.toStdString()); });
     });
@@ -78,8 +76,9 @@ CustomersView::CustomersView(ServiceRegistry& registry, QWidget* parent)
     layout->addWidget(empty_, 1);
 
     connect(&customers_, &CustomersViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
+    // The search belongs to this visit of the page: a new visit lists every customer, as read now.
+    guarded(this, [this] { customers_.setSearch({}); });
     refresh();
-    QTimer::singleShot(0, this, [this] { guarded(this, [this] { customers_.load(); }); });
 }
 
 void CustomersView::refresh() {

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -13,6 +15,7 @@
 #include "data/repositories/suppliers/suppliers_repository.h"
 #include "data/services/database/database_service.h"
 #include "data/services/printing/pdf_probe.h"
+#include "domain/partners/supplier_payment_kind.h"
 #include "domain/stock/document_line_input.h"
 #include "domain/stock/product_input.h"
 #include "ui/core/registry/service_registry.h"
@@ -172,6 +175,65 @@ TEST_F(SuppliersViewTest, AReceiptIsOwedAPaymentFromTheAccountLowersItAndTheActM
     EXPECT_NE(text.find("6 000,00"), std::string::npos) << text;
 }
 
+// What the issue saw: after one payment with a comment the figures read "2", "-1" and "14…", cut by
+// the statement's long text, and the account scrolled sideways. A figure is shown whole.
+TEST_F(SuppliersViewTest, TheAccountShowsEveryFigureWholeWhateverTheLengthOfTheTextsBesideIt) {
+    start();
+    SupplierRequisites::Fields terms;
+    terms.fullName = "Общество с ограниченной ответственностью «Торговый дом Зерно и мука Поволжья»";
+    const std::int64_t id = repository()
+                                .suppliers()
+                                .saveSupplier(std::nullopt, "Зерно и мука Поволжья, оптовый склад на Заводской", "", "",
+                                              SupplierRequisites(terms))
+                                .id();
+    receive(id, Money::fromMinor(12491200));
+    repository().suppliers().paySupplier(
+        Money::fromMinor(100000000), 1, SupplierPaymentKind::payment, "bank",
+        "Оплата по счёту № 1187 от 12 марта за муку высшего сорта, сахар, крупы и растительное масло", 1767225600, id);
+    loginWithPin(defaultPin);
+    window_->resize(700, 800);
+    app().findChild<QToolButton*>("nav_suppliers")->click();
+    waitForReads();
+
+    auto* list = app().findChild<QListView*>("suppliersList");
+    emit list->clicked(list->model()->index(0, 0));
+    settle();
+    auto* account = dialog<SupplierAccountDialog>();
+    ASSERT_NE(account, nullptr);
+    // The narrowest the dialog gets, which fits the 700 px window.
+    account->resize(account->minimumWidth(), 640);
+    settle();
+    saveScreenshot(*account, "supplier-account-700");
+    auto* scroll = account->findChild<QScrollArea*>("accountScroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    for (const char* name : {"accountReceipts", "accountPaid", "accountBalance"}) {
+        auto* figure = account->findChild<QLabel*>(name);
+        ASSERT_NE(figure, nullptr) << name;
+        EXPECT_TRUE(showsWhole(*figure)) << name;
+    }
+    EXPECT_EQ(account->findChild<QLabel*>("accountReceipts")->text(), "1\u00a0249\u00a0120,00\u00a0₽");
+    EXPECT_EQ(account->findChild<QLabel*>("accountBalance")->text(), "249\u00a0120,00\u00a0₽");
+    const QList<QWidget*> lines = account->findChildren<QWidget*>("statementLine");
+    ASSERT_EQ(lines.size(), 2);
+    for (QWidget* line : lines) {
+        for (const char* part : {"statementDate", "statementAmount", "statementBalance"}) {
+            auto* figure = line->findChild<QLabel*>(part);
+            ASSERT_NE(figure, nullptr) << part;
+            EXPECT_TRUE(showsWhole(*figure)) << part;
+        }
+    }
+    // The payment's comment is the one text that gives way, wrapped under its title.
+    QLabel* payment = nullptr;
+    for (QWidget* line : lines) {
+        auto* title = line->findChild<QLabel*>("statementTitle");
+        if (title->text().startsWith("Оплата поставщику")) payment = title;
+    }
+    ASSERT_NE(payment, nullptr);
+    EXPECT_TRUE(payment->text().endsWith("растительное масло"));
+    EXPECT_GT(payment->height(), payment->fontMetrics().height() * 2);
+}
+
 TEST_F(SuppliersViewTest, SavingTheCardKeepsTheRequisitesItDoesNotShow) {
     start();
     SupplierRequisites::Fields fields;
@@ -189,13 +251,21 @@ TEST_F(SuppliersViewTest, SavingTheCardKeepsTheRequisitesItDoesNotShow) {
     auto* list = app().findChild<QListView*>("suppliersList");
     emit list->clicked(list->model()->index(0, 0));
     settle();
-    dialog<SupplierAccountDialog>()->findChild<QPushButton*>("supplierCardButton")->click();
+    auto* account = dialog<SupplierAccountDialog>();
+    ASSERT_NE(account, nullptr);
+    auto* title = account->findChild<QLabel*>("supplierAccountTitle");
+    EXPECT_EQ(title->text(), "Зерно");
+    account->findChild<QPushButton*>("supplierCardButton")->click();
     settle();
     auto* card = dialog<SupplierDialog>();
     ASSERT_NE(card, nullptr);
     card->field("supplierPhoneField")->setText("+7 900 000-00-00");
+    card->field("supplierFullNameField")->setText("ООО «Зерно»");
     card->findChild<QPushButton*>("supplierSaveButton")->click();
     waitForReads();
+    // The account still open is titled by the full name now given.
+    EXPECT_EQ(title->text(), "ООО «Зерно»");
+    EXPECT_EQ(account->windowTitle(), "ООО «Зерно»");
 
     const Supplier saved = *repository().suppliers().supplierById(id);
     EXPECT_EQ(saved.phone(), "+7 900 000-00-00");

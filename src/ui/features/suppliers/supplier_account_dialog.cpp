@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -107,7 +108,9 @@ void SupplierAccountDialog::rebuild() {
     const SupplierAccount account = suppliers_.accountOf(supplier_.id());
     const auto figure = [rows](const QString& label, Money amount, const char* name, bool bold = false) {
         auto* value = textLabel(moneyText(amount), QString::fromLatin1(name));
-        rows->addLayout(figureRow(label, value, bold));
+        QHBoxLayout* row = figureRow(label, value, bold);
+        row->itemAt(0)->widget()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Label"));
+        rows->addLayout(row);
     };
     figure(QStringLiteral("Поступило товара"), account.receiptsMoney(), "accountReceipts");
     if (account.returnsMoney() != Money::zero) {
@@ -125,8 +128,11 @@ void SupplierAccountDialog::rebuild() {
     const Money balance = account.balanceMoney();
     if (balance > Money::zero) {
         figure(QStringLiteral("Долг магазина"), balance, "accountBalance", true);
-    } else {
+    } else if (balance < Money::zero) {
         figure(QStringLiteral("Аванс у поставщика"), -balance, "accountBalance", true);
+    } else {
+        // Nothing owed either way is no advance.
+        figure(QStringLiteral("Расчёты закрыты"), balance, "accountBalance", true);
     }
     if (account.overdueMoney() > Money::zero) {
         QString text = QStringLiteral("Просрочено ") + moneyText(account.overdueMoney());

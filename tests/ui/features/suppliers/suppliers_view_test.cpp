@@ -123,6 +123,17 @@ TEST_F(SuppliersViewTest, AnEmptyShopSaysSoAndANewSupplierAppearsAfterSaving) {
     EXPECT_EQ(rowText(0, Qt::DisplayRole), "Зерно");
     EXPECT_EQ(rowText(0, Qt::UserRole + 1), "отсрочка 14 дн.");
     EXPECT_EQ(rowText(0, Qt::UserRole + 2), "расчёты закрыты");
+
+    // Nothing owed either way: the account says so, not "Аванс у поставщика 0,00 ₽".
+    auto* list = app().findChild<QListView*>("suppliersList");
+    emit list->clicked(list->model()->index(0, 0));
+    settle();
+    auto* account = dialog<SupplierAccountDialog>();
+    ASSERT_NE(account, nullptr);
+    auto* balanceLabel = account->findChild<QLabel*>("accountBalanceLabel");
+    ASSERT_NE(balanceLabel, nullptr);
+    EXPECT_EQ(balanceLabel->text(), "Расчёты закрыты");
+    EXPECT_EQ(account->findChild<QLabel*>("accountBalance")->text(), "0,00\u00a0₽");
 }
 
 TEST_F(SuppliersViewTest, AReceiptIsOwedAPaymentFromTheAccountLowersItAndTheActMatchesTheAccount) {

@@ -14,6 +14,7 @@
 #include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/page_header.h"
+#include "ui/core/widgets/text_labels.h"
 #include "ui/features/customers/customer_account_dialog.h"
 #include "ui/features/customers/customer_dialog.h"
 #include "ui/features/customers/customer_list_model.h"
@@ -30,7 +31,8 @@ CustomersView::CustomersView(ServiceRegistry& registry, QWidget* parent)
       search_(new QLineEdit(this)),
       list_(new QListView(this)),
       model_(new CustomerListModel([this](std::int64_t id) { return customers_.accountOf(id); }, this)),
-      empty_(new QLabel(this)) {
+      empty_(new QLabel(this)),
+      loadError_(errorHint({}, QStringLiteral("customersLoadError"))) {
     setObjectName(QStringLiteral("customersPage"));
     auto* add =
         new QPushButton(AppIcons::icon(AppIcons::Kind::personAdd, AppTheme::onPrimary()), QStringLiteral("Покупатель"));
@@ -71,6 +73,9 @@ CustomersView::CustomersView(ServiceRegistry& registry, QWidget* parent)
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
     layout->addWidget(header_);
+    loadError_->setTextFormat(Qt::PlainText);
+    loadError_->hide();
+    layout->addWidget(loadError_);
     layout->addWidget(search_);
     layout->addWidget(list_, 1);
     layout->addWidget(empty_, 1);
@@ -82,8 +87,13 @@ CustomersView::CustomersView(ServiceRegistry& registry, QWidget* parent)
 }
 
 void CustomersView::refresh() {
+    const QString error = QString::fromStdString(customers_.loadError());
+    loadError_->setText(QStringLiteral("Не удалось загрузить покупателей: ") + error);
+    loadError_->setVisible(!error.isEmpty());
     const Money debt = customers_.debtTotal();
+    // Figures that could not be read are no "Долгов нет".
     header_->setSubtitle(customers_.loading()  ? QStringLiteral("Загрузка…")
+                         : !error.isEmpty()    ? QString()
                          : debt != Money::zero ? QStringLiteral("Покупатели должны ") + moneyText(debt)
                                                : QStringLiteral("Долгов нет"));
     model_->setCustomers(customers_.customers());
@@ -96,7 +106,8 @@ void CustomersView::refresh() {
         empty_->setText(
             QStringLiteral("Покупателей пока нет.\nДобавьте тех, кому продаёте в долг или с постоянной скидкой."));
     }
-    empty_->setVisible(none);
+    // A list that could not be read is not an empty one.
+    empty_->setVisible(none && error.isEmpty());
     list_->setVisible(!none);
 }
 

@@ -9,8 +9,10 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include "data/db/sqlite_connection.h"
 #include "data/repositories/customers/customers_repository.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/services/database/database_service.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/widgets/account_row_delegate.h"
 #include "ui/features/customers/customer_account_dialog.h"
@@ -186,6 +188,24 @@ TEST_F(CustomersViewTest, TheAccountShowsEveryFigureWholeWhateverTheLengthOfTheT
         EXPECT_TRUE(showsWhole(*lines[0]->findChild<QLabel*>(part))) << part;
     }
     EXPECT_EQ(lines[0]->findChild<QLabel*>("statementBalance")->text(), "-3\u00a0000\u00a0000,00\u00a0₽");
+}
+
+// The first read of the page failing says so, instead of "Загрузка…" for ever.
+TEST_F(CustomersViewTest, ALoadThatFailsShowsItsErrorOnThePage) {
+    start();
+    repository().customers().setCustomersEnabled(true);
+    repository().database().db().exec("ALTER TABLE customer_payments RENAME COLUMN kind TO gone");
+    loginWithPin(defaultPin);
+    app().findChild<QToolButton*>("nav_customers")->click();
+    waitForReads();
+    auto* error = app().findChild<QLabel*>("customersLoadError");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_TRUE(error->text().startsWith("Не удалось загрузить покупателей: ")) << error->text().toStdString();
+    EXPECT_FALSE(app().findChild<QLabel*>("customersEmpty")->isVisible());
+    for (QLabel* label : app().findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->isVisible() && label->text() == "Загрузка…") << label->objectName().toStdString();
+    }
 }
 
 // The page's search is the page's own: coming back to the page lists every customer again.

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "data/db/sqlite_connection.h"
 #include "data/repositories/documents/documents_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
@@ -243,6 +244,31 @@ TEST_F(SuppliersViewTest, TheAccountShowsEveryFigureWholeWhateverTheLengthOfTheT
     ASSERT_NE(payment, nullptr);
     EXPECT_TRUE(payment->text().endsWith("растительное масло"));
     EXPECT_GT(payment->height(), payment->fontMetrics().height() * 2);
+}
+
+// A read that fails says so on the page, instead of "Загрузка…" or an empty list for ever.
+TEST_F(SuppliersViewTest, ALoadThatFailsShowsItsErrorOnThePage) {
+    start();
+    addSupplier("Зерно");
+    loginWithPin(defaultPin);
+    repository().database().db().exec("ALTER TABLE supplier_payments RENAME COLUMN kind TO gone");
+    app().findChild<QToolButton*>("nav_suppliers")->click();
+    waitForReads();
+    auto* error = app().findChild<QLabel*>("suppliersLoadError");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_TRUE(error->text().startsWith("Не удалось загрузить поставщиков: ")) << error->text().toStdString();
+    EXPECT_NE(subtitle(), "Загрузка…");
+    EXPECT_NE(subtitle(), "Задолженности нет");
+    saveScreenshot(app(), "suppliers-load-failed");
+
+    // Mended, the next visit reads again and the error goes.
+    repository().database().db().exec("ALTER TABLE supplier_payments RENAME COLUMN gone TO kind");
+    app().findChild<QToolButton*>("nav_dashboard")->click();
+    app().findChild<QToolButton*>("nav_suppliers")->click();
+    waitForReads();
+    EXPECT_FALSE(app().findChild<QLabel*>("suppliersLoadError")->isVisible());
+    EXPECT_EQ(rowText(0, Qt::DisplayRole), "Зерно");
 }
 
 TEST_F(SuppliersViewTest, SavingTheCardKeepsTheRequisitesItDoesNotShow) {

@@ -108,7 +108,8 @@ void CustomersView::refresh() {
     }
     // A list that could not be read is not an empty one.
     empty_->setVisible(none && error.isEmpty());
-    list_->setVisible(!none);
+    // The list keeps its place under an error, empty as it may be.
+    list_->setVisible(!none || !error.isEmpty());
 }
 
 void CustomersView::openAccount(int row) {

@@ -115,7 +115,8 @@ void SuppliersView::refresh() {
     empty_->setText(suppliers_.loading() ? QStringLiteral("Загрузка…") : QStringLiteral("Поставщиков пока нет"));
     // A list that could not be read is not an empty one.
     empty_->setVisible(none && error.isEmpty());
-    list_->setVisible(!none);
+    // The list keeps its place under an error, empty as it may be.
+    list_->setVisible(!none || !error.isEmpty());
 }
 
 void SuppliersView::openAccount(std::int64_t supplierId) {

@@ -166,10 +166,14 @@ TEST_F(CustomersViewTest, TheAccountShowsEveryFigureWholeWhateverTheLengthOfTheT
     repository().customers().payFromCustomer(
         Money::fromMinor(300000000), id, 1, CustomerPaymentKind::advance, "bank",
         "Предоплата за свадебный банкет на сто двадцать гостей по договору № 44 от двенадцатого марта");
-    window_->resize(700, 800);
+    window_->resize(1366, 768);
     app().findChild<QToolButton*>("nav_dashboard")->click();
     app().findChild<QToolButton*>("nav_customers")->click();
     waitForReads();
+    saveScreenshot(app(), "customers-long-name-1366");
+    window_->resize(700, 800);
+    settle();
+    saveScreenshot(app(), "customers-long-name-700");
     emit list()->clicked(list()->model()->index(0, 0));
     settle();
     auto* account = shown<CustomerAccountDialog>();
@@ -203,6 +207,7 @@ TEST_F(CustomersViewTest, ALoadThatFailsShowsItsErrorOnThePage) {
     EXPECT_TRUE(error->isVisible());
     EXPECT_TRUE(error->text().startsWith("Не удалось загрузить покупателей: ")) << error->text().toStdString();
     EXPECT_FALSE(app().findChild<QLabel*>("customersEmpty")->isVisible());
+    saveScreenshot(app(), "customers-load-failed");
     for (QLabel* label : app().findChildren<QLabel*>()) {
         EXPECT_FALSE(label->isVisible() && label->text() == "Загрузка…") << label->objectName().toStdString();
     }

@@ -313,6 +313,7 @@ TEST_F(DocumentsViewTest, TransferMovesBetweenWarehouses) {
     auto* nowhere = child<QLabel>(dialog, "documentNoTarget");
     EXPECT_TRUE(nowhere->isVisible());
     EXPECT_TRUE(nowhere->text().contains("«Склады»"));
+    saveScreenshot(*dialog, "document_dialog_transfer_one_warehouse");
     enterLine(dialog, "Мука", "4");
     click(dialog, "postDocumentButton");
     EXPECT_EQ(messageIn(dialog), "Выберите склад, на который перемещается товар");
@@ -330,6 +331,7 @@ TEST_F(DocumentsViewTest, TransferMovesBetweenWarehouses) {
     ASSERT_EQ(target->count(), 1);
     // Nobody chose a warehouse yet, so there is none to post to.
     EXPECT_EQ(target->currentIndex(), -1);
+    saveScreenshot(*dialog, "document_dialog_transfer_unchosen");
     enterLine(dialog, "Мука", "4");
     EXPECT_EQ(lineSubtitles(dialog), QStringList{"4 шт"});
     click(dialog, "postDocumentButton");
@@ -370,6 +372,7 @@ TEST_F(DocumentsViewTest, AFocusedCardOpensItsMenuOnEnter) {
         ASSERT_NE(menu, nullptr) << key;
         EXPECT_TRUE(menu->isVisible()) << key;
         EXPECT_NE(menu->findChild<QAction*>("menu_cancel"), nullptr) << key;
+        saveScreenshot(*menu, "documents-menu-by-enter");
         menu->close();
         settle();
     }

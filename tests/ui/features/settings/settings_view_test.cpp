@@ -25,6 +25,7 @@
 #include "settings_test_base.h"
 #include "support/qt/qt_loopback_http_server.h"
 #include "ui/core/platform/url_opener.h"
+#include "ui/core/theme/app_theme.h"
 #include "ui/features/settings/report_email_card.h"
 #include "ui/features/settings/time_picker_dialog.h"
 #include "ui/view_models/background_reads.h"
@@ -120,9 +121,14 @@ TEST_F(SettingsViewTest, OpenedBeforeTheSettingsArriveItSavesNothingAndFillsThem
     registry.provide(shared.get<UpdateViewModel>());
     registry.provide(shared.get<UrlOpener>());
     SettingsView view(registry);
-    view.resize(700, 800);
+    AppTheme::apply(view);
+    view.resize(1366, 768);
     view.show();
     settle();
+    saveScreenshot(view, "settings-before-the-settings-1366");
+    view.resize(700, 800);
+    settle();
+    saveScreenshot(view, "settings-before-the-settings-700");
 
     auto& shopName = child<QLineEdit>(view, "shopNameField");
     EXPECT_EQ(shopName.text(), "");
@@ -147,6 +153,7 @@ TEST_F(SettingsViewTest, OpenedBeforeTheSettingsArriveItSavesNothingAndFillsThem
     EXPECT_EQ(child<QLineEdit>(view, "recipientsField").text(), "owner@shop.ru");
     EXPECT_EQ(child<QLineEdit>(view, "phoneField").text(), "+7 900");
     EXPECT_FALSE(child<QLabel>(view, "settingsLoading").isVisible());
+    saveScreenshot(view, "settings-filled-700");
     child<QPushButton>(view, "saveRequisitesButton").click();
     settle();
     EXPECT_EQ(stored("shop_name"), "Ромашка");

@@ -203,11 +203,18 @@ TEST_F(SuppliersViewTest, TheAccountShowsEveryFigureWholeWhateverTheLengthOfTheT
         Money::fromMinor(100000000), 1, SupplierPaymentKind::payment, "bank",
         "Оплата по счёту № 1187 от 12 марта за муку высшего сорта, сахар, крупы и растительное масло", 1767225600, id);
     loginWithPin(defaultPin);
-    window_->resize(700, 800);
+    window_->resize(1366, 768);
     app().findChild<QToolButton*>("nav_suppliers")->click();
     waitForReads();
-
+    saveScreenshot(app(), "suppliers-long-names-1366");
+    window_->resize(700, 800);
+    settle();
+    saveScreenshot(app(), "suppliers-long-names-700");
+    // The row narrows with the window, its amount at the right still in view.
     auto* list = app().findChild<QListView*>("suppliersList");
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_LE(list->visualRect(list->model()->index(0, 0)).right(), list->viewport()->width());
+
     emit list->clicked(list->model()->index(0, 0));
     settle();
     auto* account = dialog<SupplierAccountDialog>();
@@ -260,7 +267,10 @@ TEST_F(SuppliersViewTest, ALoadThatFailsShowsItsErrorOnThePage) {
     EXPECT_TRUE(error->text().startsWith("Не удалось загрузить поставщиков: ")) << error->text().toStdString();
     EXPECT_NE(subtitle(), "Загрузка…");
     EXPECT_NE(subtitle(), "Задолженности нет");
-    saveScreenshot(app(), "suppliers-load-failed");
+    saveScreenshot(app(), "suppliers-load-failed-1280");
+    window_->resize(700, 800);
+    settle();
+    saveScreenshot(app(), "suppliers-load-failed-700");
 
     // Mended, the next visit reads again and the error goes.
     repository().database().db().exec("ALTER TABLE supplier_payments RENAME COLUMN gone TO kind");

@@ -42,7 +42,7 @@ KavroRepository::KavroRepository(DatabaseService& database)
       suppliers_(std::make_unique<SuppliersRepository>(database, *steps_, *audit_, *shifts_)),
       customers_(std::make_unique<CustomersRepository>(database, *steps_, *audit_, *shifts_, *settings_)),
       tax_(std::make_unique<TaxService>(database.connectionProvider())),
-      reports_(std::make_unique<ReportsRepository>(database, *costing_)),
+      reports_(std::make_unique<ReportsRepository>(database)),
       controlReports_(std::make_unique<ControlReportRepository>(database, *reports_, *products_)),
       expenses_(std::make_unique<ExpensesRepository>(database, *steps_, *audit_, *shifts_, *reports_)),
       salesExport_(std::make_unique<SalesExportRepository>(database, *audit_)) {}

@@ -426,6 +426,8 @@ TEST_F(ProductsViewTest, EveryFigureOfTheFormReadsInRussianAndSavesBackUnchanged
     inventory().load();
     loginAs({}, "admin");
     ProductDialog& dialog = *page().openProductDialog(honey);
+    // The dialog is deleted once it closes.
+    const QPointer<ProductDialog> open(&dialog);
     const QString nbsp(QChar(0x00A0));
     const std::pair<const char*, QString> shown[] = {
         {"productPriceField", "1" + nbsp + "249,50"},      {"productCostField", "990,00"},
@@ -436,7 +438,7 @@ TEST_F(ProductsViewTest, EveryFigureOfTheFormReadsInRussianAndSavesBackUnchanged
 
     // Saved as shown, every figure reads back to what was stored.
     click(dialog, "saveProductButton");
-    EXPECT_FALSE(dialog.isVisible()) << errorOf(dialog, "productPriceField").toStdString();
+    ASSERT_TRUE(open == nullptr || !open->isVisible()) << errorOf(*open, "productPriceField").toStdString();
     const Product saved = repository().products().listProducts().front();
     EXPECT_EQ(saved.priceMoney(), Money::fromMinor(124950));
     EXPECT_EQ(saved.costMoney(), Money::fromMinor(99000));

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
 #include <vector>
 
+#include "core/money/money.h"
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
 #include "domain/reports/abc_row.h"
@@ -47,11 +49,29 @@ public:
     // Opening, incoming and outgoing quantities of every active product, by name; the whole
     // history when from is absent.
     std::vector<TurnoverRow> turnoverReport(std::optional<Instant> from, Instant to);
+    // The same turnover without its rows, for a page that shows a screenful of them: every row's
+    // product in the report's order, those of the rows that are not empty, and the sums of the
+    // rows' opening and closing values.
+    struct TurnoverOutline {
+        std::vector<std::int64_t> ids;
+        std::vector<std::int64_t> movingIds;
+        Money openingValue = Money::zero;
+        Money closingValue = Money::zero;
+    };
+    TurnoverOutline turnoverOutline(std::optional<Instant> from, Instant to);
+    // The report's rows of these products, in the order given; a product no longer there is left out.
+    std::vector<TurnoverRow> turnoverRows(std::optional<Instant> from, Instant to,
+                                          const std::vector<std::int64_t>& ids);
 
 private:
     SqliteConnection& _db();
     AbcSummary _abc(const Period& period, std::size_t listed);
     ReportSummary::Fields _salesAndReturns(const Period& period);
+    // Every active product in id order with its turnover in the period, the journal's sums read
+    // from its product index in one pass beside the products: visit(figures, product row) for
+    // each, the figures without the name and unit, which the row holds in its columns 1 and 2.
+    template <class Visit>
+    void _turnoverPass(const Period& period, Visit visit);
 
     DatabaseService& database_;
     CostingService& costing_;

@@ -50,12 +50,14 @@ StockProblems::StockProblems(StockViewModel& stock, QWidget* parent)
     layout->addWidget(scroll);
 }
 
-void StockProblems::rebuild() {
+void StockProblems::rebuild(bool current) {
     while (QLayoutItem* item = column_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     if (!stock_.hasProblems()) {
+        // A check still running, or one that failed, found nothing to say yet.
+        if (!current) return;
         auto* none =
             new QLabel(QStringLiteral("Расхождений нет: остаток каждого товара\nсовпадает с журналом движений."));
         none->setObjectName(QStringLiteral("problemsEmpty"));

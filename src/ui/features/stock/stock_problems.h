@@ -17,7 +17,8 @@ class StockProblems : public QWidget {
 public:
     explicit StockProblems(StockViewModel& stock, QWidget* parent = nullptr);
 
-    void rebuild();
+    // `current`: the check was just made, so that no problem found may be said; otherwise nothing is.
+    void rebuild(bool current);
 
 private:
     void addDiscrepancies();

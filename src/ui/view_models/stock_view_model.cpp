@@ -71,8 +71,9 @@ StockViewModel::Figures StockViewModel::read(KavroRepository& repository, Instan
     // The first page of both lists comes along, so that the page and its filter show rows at once.
     figures.pages.push_back(readPage(repository, *outline, first, last, true, 0));
     figures.pages.push_back(readPage(repository, *outline, first, last, false, 0));
+    // The integrity check comes with the turnover, from the same pass over the journal.
+    figures.discrepancies = listOf(std::move(outline->discrepancies));
     figures.outline = std::move(outline);
-    figures.discrepancies = listOf(repository.stockIntegrity().checkStockIntegrity());
     figures.issues = listOf(repository.stockIntegrity().integrityIssues());
     figures.expiring = listOf(repository.costing().expiring());
     return figures;

@@ -14,6 +14,7 @@
 #include "data/db/read_transaction.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_statement.h"
+#include "data/repositories/shared/product_journals.h"
 #include "data/repositories/shared/summed_kopecks.h"
 #include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
@@ -129,7 +130,7 @@ void reorder(std::vector<Row>& rows, std::vector<std::size_t> order) {
     }
 }
 
-// A product's journal in a period as the turnover counts it, from the index on (product_id,
+// One product's journal in a period as the turnover counts it, from the index on (product_id,
 // created_at, qty): what it held before the start, and what came in and went out up to the end.
 constexpr const char* kJournalSums =
     "TOTAL(CASE WHEN created_at < ?1 THEN qty END), "
@@ -321,50 +322,21 @@ ReportsRepository::AbcSummary ReportsRepository::_abc(const Period& period, std:
     return summary;
 }
 
-template <class Visit>
-void ReportsRepository::_turnoverPass(const Period& period, Visit visit) {
-    SqliteConnection& db = _db();
-    const ReadTransaction read(db);
-    // Both in id order: the products by their key, the journal grouped along its product index,
-    // so the two are merged as they are stepped, with nothing sorted or looked up row by row.
-    CachedStatement products =
-        db.cached("SELECT id, name, unit, avg_cost_minor FROM products WHERE archived = 0 ORDER BY id");
-    CachedStatement journal = db.cached(std::string("SELECT product_id, ") + kJournalSums +
-                                        " AND product_id IS NOT NULL GROUP BY product_id ORDER BY product_id");
-    journal->bindAll({period.sqlStart(), period.sqlEnd()});
-    bool more = journal->step();
-    while (products->step()) {
-        const std::int64_t id = products->column(0).integer();
-        while (more && journal->column(0).integer() < id) more = journal->step();
-        const bool moved = more && journal->column(0).integer() == id;
-        // The figures alone: the name and unit are read only by a visit that keeps them.
-        visit(TurnoverRow(TurnoverRow::Fields{
-                  .id = id,
-                  .opening = moved ? realOf(journal->column(1)) : 0.0,
-                  .incoming = moved ? realOf(journal->column(2)) : 0.0,
-                  .outgoing = moved ? realOf(journal->column(3)) : 0.0,
-                  .avgCostMoney = Money::fromSql(products->column(3)),
-              }),
-              *products);
-    }
-    products->reset();
-    journal->reset();
-}
-
 std::vector<TurnoverRow> ReportsRepository::turnoverReport(std::optional<Instant> from, Instant to) {
     NameOrder order;
     std::vector<TurnoverRow> rows;
-    _turnoverPass(Period::range(from, to), [&](const TurnoverRow& row, const SqliteStatement& product) {
+    forEachProductJournal(_db(), Period::range(from, to), [&](const SqliteStatement& product, const ProductJournal& j) {
+        if (product.column(4).toInt() != 0) return;
         rows.emplace_back(TurnoverRow::Fields{
-            .id = row.id(),
+            .id = product.column(0).integer(),
             .name = product.text(1),
             .unit = product.text(2),
-            .opening = row.opening(),
-            .incoming = row.incoming(),
-            .outgoing = row.outgoing(),
-            .avgCostMoney = row.avgCostMoney(),
+            .opening = j.opening,
+            .incoming = j.incoming,
+            .outgoing = j.outgoing,
+            .avgCostMoney = Money::fromSql(product.column(3)),
         });
-        order.add(rows.back().name(), row.id());
+        order.add(rows.back().name(), rows.back().id());
     });
     reorder(rows, order.sorted());
     return rows;
@@ -375,13 +347,23 @@ ReportsRepository::TurnoverOutline ReportsRepository::turnoverOutline(std::optio
     NameOrder order;
     // Whether each product's row is empty, by its id's place; the rows themselves are not kept.
     std::vector<bool> moving;
-    _turnoverPass(Period::range(from, to), [&](const TurnoverRow& row, const SqliteStatement& product) {
+    forEachProductJournal(_db(), Period::range(from, to), [&](const SqliteStatement& product, const ProductJournal& j) {
+        if (std::optional<StockDiscrepancy> d = discrepancyOf(product, j))
+            outline.discrepancies.push_back(std::move(*d));
+        if (product.column(4).toInt() != 0) return;
+        // The figures alone: the name and unit are read for the rows on screen only.
+        const TurnoverRow row(TurnoverRow::Fields{.id = product.column(0).integer(),
+                                                  .opening = j.opening,
+                                                  .incoming = j.incoming,
+                                                  .outgoing = j.outgoing,
+                                                  .avgCostMoney = Money::fromSql(product.column(3))});
         outline.openingValue += row.openingValueMoney();
         outline.closingValue += row.closingValueMoney();
         outline.ids.push_back(row.id());
         moving.push_back(!row.isEmpty());
         order.add(product.textView(1).value_or(std::string_view()), row.id());
     });
+    sortByName(outline.discrepancies);
     std::vector<std::int64_t> ids;
     ids.reserve(outline.ids.size());
     for (const std::size_t at : order.sorted()) {

@@ -13,6 +13,7 @@
 #include "domain/reports/abc_row.h"
 #include "domain/reports/report_summary.h"
 #include "domain/reports/slow_mover.h"
+#include "domain/reports/stock_discrepancy.h"
 #include "domain/reports/turnover_row.h"
 
 namespace kavro {
@@ -51,12 +52,14 @@ public:
     std::vector<TurnoverRow> turnoverReport(std::optional<Instant> from, Instant to);
     // The same turnover without its rows, for a page that shows a screenful of them: every row's
     // product in the report's order, those of the rows that are not empty, and the sums of the
-    // rows' opening and closing values.
+    // rows' opening and closing values; with, from the same pass over the journal, the products
+    // whose card stock differs from it, as StockIntegrityRepository::checkStockIntegrity lists them.
     struct TurnoverOutline {
         std::vector<std::int64_t> ids;
         std::vector<std::int64_t> movingIds;
         Money openingValue = Money::zero;
         Money closingValue = Money::zero;
+        std::vector<StockDiscrepancy> discrepancies;
     };
     TurnoverOutline turnoverOutline(std::optional<Instant> from, Instant to);
     // The report's rows of these products, in the order given; a product no longer there is left out.
@@ -67,11 +70,6 @@ private:
     SqliteConnection& _db();
     AbcSummary _abc(const Period& period, std::size_t listed);
     ReportSummary::Fields _salesAndReturns(const Period& period);
-    // Every active product in id order with its turnover in the period, the journal's sums read
-    // from its product index in one pass beside the products: visit(figures, product row) for
-    // each, the figures without the name and unit, which the row holds in its columns 1 and 2.
-    template <class Visit>
-    void _turnoverPass(const Period& period, Visit visit);
 
     DatabaseService& database_;
     CostingService& costing_;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/repositories/integrity/stock_integrity_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/report_month_fixture.h"
 #include "data/repositories/stock_repository_fixture.h"
@@ -415,6 +416,14 @@ TEST_F(TurnoverTest, TheOutlineAndItsRowsGiveTheReportInItsOrderWithItsValues) {
         EXPECT_EQ(outline.movingIds, moving);
         EXPECT_EQ(outline.openingValue, opening);
         EXPECT_EQ(outline.closingValue, closing);
+        // The cards were written with no stock: every product with a journal differs, archived too.
+        const std::vector<StockDiscrepancy> check = repo().stockIntegrity().checkStockIntegrity();
+        ASSERT_EQ(outline.discrepancies.size(), check.size());
+        EXPECT_EQ(check.size(), 6u);
+        for (std::size_t i = 0; i < check.size(); ++i) {
+            EXPECT_EQ(outline.discrepancies[i].id(), check[i].id());
+            EXPECT_EQ(outline.discrepancies[i].journal(), check[i].journal());
+        }
 
         // Rows read a few at a time, in any order asked, are the report's rows.
         const std::vector<std::int64_t> asked = {ids[5], ids[0], ids[3]};

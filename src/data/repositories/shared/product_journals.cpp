@@ -1,0 +1,115 @@
+#include "data/repositories/shared/product_journals.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "data/db/cached_statement.h"
+#include "data/db/name_sort_keys.h"
+#include "data/db/read_transaction.h"
+#include "data/db/sqlite_connection.h"
+#include "data/db/sqlite_statement.h"
+#include "domain/models/row_fields.h"
+
+namespace kavro {
+
+namespace {
+
+double realOf(const SqlValue& value) { return value.toDouble().value_or(0.0); }
+
+// A statement grouped by product along the index on (product_id, created_at, qty), stepped to the
+// group of each product asked for in rising id order.
+class GroupedByProduct {
+public:
+    explicit GroupedByProduct(CachedStatement statement, const std::vector<SqlValue>& params)
+        : statement_(std::move(statement)) {
+        statement_->bindAll(params);
+        more_ = statement_->step();
+    }
+    ~GroupedByProduct() { statement_->reset(); }
+    GroupedByProduct(const GroupedByProduct&) = delete;
+    GroupedByProduct& operator=(const GroupedByProduct&) = delete;
+
+    // The product's group, or none when it has no rows here.
+    const SqliteStatement* at(std::int64_t id) {
+        while (more_ && statement_->column(0).integer() < id) more_ = statement_->step();
+        return more_ && statement_->column(0).integer() == id ? &*statement_ : nullptr;
+    }
+
+private:
+    CachedStatement statement_;
+    bool more_ = false;
+};
+
+}  // namespace
+
+void forEachProductJournal(SqliteConnection& db, const std::optional<Period>& period,
+                           const ProductJournalVisit& visit) {
+    const ReadTransaction read(db);
+    CachedStatement products =
+        db.cached("SELECT id, name, unit, avg_cost_minor, archived, stock FROM products ORDER BY id");
+    // Before the period each row is only added up; the rows from its start on, few for a recent
+    // period, are sorted by sign and end. Their +created_at keeps the planner on the product index,
+    // whose order the grouping follows, rather than the time index and a sort.
+    std::optional<GroupedByProduct> before;
+    std::optional<GroupedByProduct> since;
+    if (period) {
+        before.emplace(
+            db.cached("SELECT product_id, TOTAL(qty) FROM stock_movements "
+                      "WHERE product_id IS NOT NULL AND created_at < ?1 GROUP BY product_id ORDER BY product_id"),
+            std::vector<SqlValue>{period->sqlStart()});
+        since.emplace(
+            db.cached("SELECT product_id, TOTAL(qty) FILTER (WHERE qty > 0 AND created_at < ?2), "
+                      "TOTAL(-qty) FILTER (WHERE qty < 0 AND created_at < ?2), TOTAL(qty) FROM stock_movements "
+                      "WHERE product_id IS NOT NULL AND +created_at >= ?1 GROUP BY product_id ORDER BY product_id"),
+            std::vector<SqlValue>{period->sqlStart(), period->sqlEnd()});
+    } else {
+        before.emplace(db.cached("SELECT product_id, TOTAL(qty) FROM stock_movements "
+                                 "WHERE product_id IS NOT NULL GROUP BY product_id ORDER BY product_id"),
+                       std::vector<SqlValue>{});
+    }
+    while (products->step()) {
+        const std::int64_t id = products->column(0).integer();
+        ProductJournal journal;
+        if (const SqliteStatement* row = before->at(id)) journal.opening = journal.total = realOf(row->column(1));
+        if (since) {
+            if (const SqliteStatement* row = since->at(id)) {
+                journal.incoming = realOf(row->column(1));
+                journal.outgoing = realOf(row->column(2));
+                journal.total += realOf(row->column(3));
+            }
+        }
+        if (!period) journal.opening = 0;
+        visit(*products, journal);
+    }
+    products->reset();
+}
+
+std::optional<StockDiscrepancy> discrepancyOf(const SqliteStatement& product, const ProductJournal& journal) {
+    StockDiscrepancy d({.id = product.column(0).integer(),
+                        .name = product.text(1),
+                        .unit = product.isNull(2) ? std::string("шт") : product.text(2),
+                        .stock = RowFields::numberOf(product.column(5)),
+                        .journal = journal.total});
+    if (!d.hasDifference()) return std::nullopt;
+    return d;
+}
+
+void sortByName(std::vector<StockDiscrepancy>& discrepancies) {
+    struct Keyed {
+        std::string key;
+        StockDiscrepancy discrepancy;
+    };
+    const NameSortKeys keys;
+    std::vector<Keyed> keyed;
+    keyed.reserve(discrepancies.size());
+    for (StockDiscrepancy& d : discrepancies) keyed.push_back({keys.of(d.name()), std::move(d)});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.key != b.key ? a.key < b.key : a.discrepancy.id() < b.discrepancy.id();
+    });
+    discrepancies.clear();
+    for (Keyed& k : keyed) discrepancies.push_back(std::move(k.discrepancy));
+}
+
+}  // namespace kavro

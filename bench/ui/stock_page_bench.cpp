@@ -7,6 +7,7 @@
 // 100 000 products.
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -318,11 +319,19 @@ void BM_StockPageOpens(benchmark::State& state) {
         const auto start = Clock::now();
         meter.start();
         {
+            // Until the load the showing asks for has delivered its figures.
+            QEventLoop shown;
+            bool asked = false;
+            const QMetaObject::Connection arrived =
+                QObject::connect(&page.stock, &StockViewModel::changed, &shown, [&] {
+                    asked = asked || page.stock.loading();
+                    if (asked && !page.stock.loading()) shown.quit();
+                });
             StockReportView view(page.registry);
             view.resize(1100, 760);
             view.show();
-            while (!page.stock.loading()) QCoreApplication::processEvents();
-            page.reads.waitIdle();
+            shown.exec();
+            QObject::disconnect(arrived);
             QCoreApplication::processEvents();
             const double ms = msSince(start);
             total += ms;

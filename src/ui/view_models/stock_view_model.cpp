@@ -67,12 +67,13 @@ StockViewModel::Figures StockViewModel::read(KavroRepository& repository, Instan
     Figures figures;
     figures.first = first;
     figures.last = last;
-    auto outline = std::make_shared<Outline>(repository.reports().turnoverOutline(first, last));
+    auto outline = std::make_shared<Outline>(repository.reports().turnoverOutline(first, last, listedDiscrepancies));
     // The first page of both lists comes along, so that the page and its filter show rows at once.
     figures.pages.push_back(readPage(repository, *outline, first, last, true, 0));
     figures.pages.push_back(readPage(repository, *outline, first, last, false, 0));
     // The integrity check comes with the turnover, from the same pass over the journal.
     figures.discrepancies = listOf(std::move(outline->discrepancies));
+    figures.discrepancyCount = outline->discrepancyCount;
     figures.outline = std::move(outline);
     figures.issues = listOf(repository.stockIntegrity().integrityIssues());
     figures.expiring = listOf(repository.costing().expiring());
@@ -121,6 +122,7 @@ void StockViewModel::load() {
             outline_ = std::move(figures.outline);
             pages_.assign(std::make_move_iterator(figures.pages.begin()), std::make_move_iterator(figures.pages.end()));
             discrepancies_ = std::move(figures.discrepancies);
+            discrepancyCount_ = figures.discrepancyCount;
             issues_ = std::move(figures.issues);
             expiring_ = std::move(figures.expiring);
             loaded_ = true;

@@ -59,11 +59,15 @@ public:
     Money openingValue() const { return outline_->openingValue; }
     Money closingValue() const { return outline_->closingValue; }
 
+    // The first listedDiscrepancies products whose card stock and journal differ, by name, and
+    // how many differ in all: a file gone wrong may hold a great many.
+    static constexpr std::size_t listedDiscrepancies = 100;
     const List<StockDiscrepancy>& discrepancies() const { return discrepancies_; }
+    std::size_t discrepancyCount() const { return discrepancyCount_; }
     // The open issues, newest first: "id", "kind" and "details" among their columns.
     const List<SqlRow>& issues() const { return issues_; }
     const List<Batch>& expiring() const { return expiring_; }
-    bool hasProblems() const { return !discrepancies_->empty() || !issues_->empty(); }
+    bool hasProblems() const { return discrepancyCount_ > 0 || !issues_->empty(); }
     // Read from the settings at each call, so a change on the settings page shows at once.
     CostingMethod costingMethod();
 
@@ -95,6 +99,7 @@ private:
         std::shared_ptr<const Outline> outline;
         std::vector<Page> pages;
         List<StockDiscrepancy> discrepancies;
+        std::size_t discrepancyCount = 0;
         List<SqlRow> issues;
         List<Batch> expiring;
     };
@@ -122,6 +127,7 @@ private:
     // The pages held, the one used last at the back.
     std::deque<Page> pages_;
     List<StockDiscrepancy> discrepancies_;
+    std::size_t discrepancyCount_ = 0;
     List<SqlRow> issues_;
     List<Batch> expiring_;
 };

@@ -33,7 +33,7 @@ std::vector<StockDiscrepancy> StockIntegrityRepository::checkStockIntegrity() {
     forEachProductJournal(_db(), std::nullopt, [&](const SqliteStatement& product, const ProductJournal& journal) {
         if (std::optional<StockDiscrepancy> d = discrepancyOf(product, journal)) found.push_back(std::move(*d));
     });
-    sortByName(found);
+    firstByName(found);
     return found;
 }
 

@@ -342,7 +342,8 @@ std::vector<TurnoverRow> ReportsRepository::turnoverReport(std::optional<Instant
     return rows;
 }
 
-ReportsRepository::TurnoverOutline ReportsRepository::turnoverOutline(std::optional<Instant> from, Instant to) {
+ReportsRepository::TurnoverOutline ReportsRepository::turnoverOutline(std::optional<Instant> from, Instant to,
+                                                                      std::size_t listedDiscrepancies) {
     TurnoverOutline outline;
     NameOrder order;
     // Whether each product's row is empty, by its id's place; the rows themselves are not kept.
@@ -363,7 +364,8 @@ ReportsRepository::TurnoverOutline ReportsRepository::turnoverOutline(std::optio
         moving.push_back(!row.isEmpty());
         order.add(product.textView(1).value_or(std::string_view()), row.id());
     });
-    sortByName(outline.discrepancies);
+    outline.discrepancyCount = outline.discrepancies.size();
+    firstByName(outline.discrepancies, listedDiscrepancies);
     std::vector<std::int64_t> ids;
     ids.reserve(outline.ids.size());
     for (const std::size_t at : order.sorted()) {

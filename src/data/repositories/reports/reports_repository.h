@@ -53,15 +53,18 @@ public:
     // The same turnover without its rows, for a page that shows a screenful of them: every row's
     // product in the report's order, those of the rows that are not empty, and the sums of the
     // rows' opening and closing values; with, from the same pass over the journal, the products
-    // whose card stock differs from it, as StockIntegrityRepository::checkStockIntegrity lists them.
+    // whose card stock differs from it, as StockIntegrityRepository::checkStockIntegrity lists
+    // them: the first `listedDiscrepancies` of them and how many there are.
     struct TurnoverOutline {
         std::vector<std::int64_t> ids;
         std::vector<std::int64_t> movingIds;
         Money openingValue = Money::zero;
         Money closingValue = Money::zero;
         std::vector<StockDiscrepancy> discrepancies;
+        std::size_t discrepancyCount = 0;
     };
-    TurnoverOutline turnoverOutline(std::optional<Instant> from, Instant to);
+    TurnoverOutline turnoverOutline(std::optional<Instant> from, Instant to,
+                                    std::size_t listedDiscrepancies = std::numeric_limits<std::size_t>::max());
     // The report's rows of these products, in the order given; a product no longer there is left out.
     std::vector<TurnoverRow> turnoverRows(std::optional<Instant> from, Instant to,
                                           const std::vector<std::int64_t>& ids);

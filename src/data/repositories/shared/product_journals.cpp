@@ -87,16 +87,17 @@ void forEachProductJournal(SqliteConnection& db, const std::optional<Period>& pe
 }
 
 std::optional<StockDiscrepancy> discrepancyOf(const SqliteStatement& product, const ProductJournal& journal) {
-    StockDiscrepancy d({.id = product.column(0).integer(),
-                        .name = product.text(1),
-                        .unit = product.isNull(2) ? std::string("шт") : product.text(2),
-                        .stock = RowFields::numberOf(product.column(5)),
-                        .journal = journal.total});
-    if (!d.hasDifference()) return std::nullopt;
-    return d;
+    // The figures first: the texts are copied only for the few products that differ.
+    const double stock = RowFields::numberOf(product.column(5));
+    if (!StockDiscrepancy({.stock = stock, .journal = journal.total}).hasDifference()) return std::nullopt;
+    return StockDiscrepancy({.id = product.column(0).integer(),
+                             .name = product.text(1),
+                             .unit = product.isNull(2) ? std::string("шт") : product.text(2),
+                             .stock = stock,
+                             .journal = journal.total});
 }
 
-void sortByName(std::vector<StockDiscrepancy>& discrepancies) {
+void firstByName(std::vector<StockDiscrepancy>& discrepancies, std::size_t keep) {
     struct Keyed {
         std::string key;
         StockDiscrepancy discrepancy;
@@ -105,11 +106,13 @@ void sortByName(std::vector<StockDiscrepancy>& discrepancies) {
     std::vector<Keyed> keyed;
     keyed.reserve(discrepancies.size());
     for (StockDiscrepancy& d : discrepancies) keyed.push_back({keys.of(d.name()), std::move(d)});
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    const auto first = keyed.begin() + static_cast<std::ptrdiff_t>(std::min(keep, keyed.size()));
+    std::partial_sort(keyed.begin(), first, keyed.end(), [](const Keyed& a, const Keyed& b) {
         return a.key != b.key ? a.key < b.key : a.discrepancy.id() < b.discrepancy.id();
     });
     discrepancies.clear();
-    for (Keyed& k : keyed) discrepancies.push_back(std::move(k.discrepancy));
+    for (auto k = keyed.begin(); k != first; ++k) discrepancies.push_back(std::move(k->discrepancy));
+    discrepancies.shrink_to_fit();
 }
 
 }  // namespace kavro

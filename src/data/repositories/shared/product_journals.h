@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -32,7 +34,8 @@ void forEachProductJournal(SqliteConnection& db, const std::optional<Period>& pe
 // The product's discrepancy when its card stock and its journal's total differ by more than 1e-6.
 std::optional<StockDiscrepancy> discrepancyOf(const SqliteStatement& product, const ProductJournal& journal);
 
-// In RUNOCASE's order of names, equal names by id.
-void sortByName(std::vector<StockDiscrepancy>& discrepancies);
+// In RUNOCASE's order of names, equal names by id; with `keep`, only the first so many are kept.
+void firstByName(std::vector<StockDiscrepancy>& discrepancies,
+                 std::size_t keep = std::numeric_limits<std::size_t>::max());
 
 }  // namespace kavro

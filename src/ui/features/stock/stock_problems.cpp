@@ -66,7 +66,7 @@ void StockProblems::rebuild(bool current) {
         column_->addWidget(none, 1);
         return;
     }
-    if (!stock_.discrepancies()->empty()) addDiscrepancies();
+    if (stock_.discrepancyCount() > 0) addDiscrepancies();
     if (!stock_.issues()->empty()) addIssues();
     column_->addStretch(1);
 }
@@ -89,6 +89,16 @@ void StockProblems::addDiscrepancies() {
         row->layout()->addWidget(fix);
         connect(fix, &QPushButton::clicked, this, [this, d] { guarded(this, [&] { askReconcile(d); }); });
         column_->addWidget(cardOf(row, QStringLiteral("discrepancy_") + QString::number(d.id())));
+    }
+    // A card each for the first ones only: a file gone wrong may have thousands, and each fix
+    // brings the next ones up.
+    const std::size_t more = stock_.discrepancyCount() - stock_.discrepancies()->size();
+    if (more > 0) {
+        column_->addWidget(hintLabel(QStringLiteral("И ещё ") +
+                                         countText(static_cast<long long>(more), "товар", "товара", "товаров") +
+                                         QStringLiteral(" с расхождением: они появятся здесь, когда эти будут "
+                                                        "исправлены."),
+                                     QStringLiteral("moreDiscrepancies")));
     }
 }
 

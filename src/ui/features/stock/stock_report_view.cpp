@@ -203,7 +203,7 @@ void StockReportView::refreshTabs(bool current) {
     expiring->setText(current ? QStringLiteral("Сроки годности (%1)").arg(stock_.expiring()->size())
                               : QStringLiteral("Сроки годности"));
     auto* problems = tabs_->findChild<QPushButton*>(problemsTab + QStringLiteral("Segment"));
-    const std::size_t count = stock_.discrepancies()->size() + stock_.issues()->size();
+    const std::size_t count = stock_.discrepancyCount() + stock_.issues()->size();
     const bool warn = current && stock_.hasProblems();
     problems->setText(warn ? QStringLiteral("Проблемы (%1)").arg(count) : QStringLiteral("Проблемы"));
     problems->setIcon(warn ? AppIcons::icon(AppIcons::Kind::warning, AppTheme::error()) : QIcon());

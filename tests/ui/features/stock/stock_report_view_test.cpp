@@ -259,6 +259,27 @@ TEST_F(StockReportViewTest, AFailedLoadShowsItsErrorAndNeverThatTheCheckPassed) 
     EXPECT_TRUE(child<QLabel>(view, "problemsEmpty")->isVisible());
 }
 
+TEST_F(StockReportViewTest, AFileWithManyDiscrepanciesListsTheFirstAndCountsTheRest) {
+    const int products = static_cast<int>(StockViewModel::listedDiscrepancies) + 3;
+    for (int i = 0; i < products; ++i) {
+        db().execute("INSERT INTO products (name, stock) VALUES (?, 1)", {"Товар " + std::to_string(1000 + i)});
+    }
+    StockReportView* view = page();
+    auto* problemsTab = child<QPushButton>(view, "problemsSegment");
+    EXPECT_EQ(problemsTab->text(), "Проблемы (" + QString::number(products) + ")");
+    problemsTab->click();
+    settle();
+    auto* problems = child<QWidget>(view, "stockProblems");
+    EXPECT_EQ(problems->findChildren<QPushButton*>("reconcileButton").size(),
+              static_cast<int>(StockViewModel::listedDiscrepancies));
+    EXPECT_EQ(child<QLabel>(problems, "moreDiscrepancies")->text(),
+              "И ещё 3 товара с расхождением: они появятся здесь, когда эти будут исправлены.");
+    // The first by name are the ones listed.
+    EXPECT_EQ(stock().discrepancies()->front().name(), "Товар 1000");
+    EXPECT_EQ(stock().discrepancies()->back().name(),
+              "Товар " + std::to_string(1000 + StockViewModel::listedDiscrepancies - 1));
+}
+
 TEST_F(StockReportViewTest, TurnoverFilterAndBatches) {
     const Supplier farm = repository().suppliers().saveSupplier(std::nullopt, "Ферма", "", "");
     const Product milk = addProduct("Молоко", 0);

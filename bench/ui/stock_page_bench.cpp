@@ -123,10 +123,7 @@ public:
                                      "WHERE archived = 0 ORDER BY id")),
           before_(db.prepare("SELECT product_id, TOTAL(qty) FROM stock_movements WHERE product_id IS NOT NULL "
                              "AND created_at < ?1 GROUP BY product_id ORDER BY product_id")),
-          since_(
-              db.prepare("SELECT product_id, TOTAL(qty) FILTER (WHERE qty > 0 AND created_at < ?2), "
-                         "TOTAL(-qty) FILTER (WHERE qty < 0 AND created_at < ?2), TOTAL(qty) FROM stock_movements "
-                         "WHERE product_id IS NOT NULL AND +created_at >= ?1 GROUP BY product_id ORDER BY product_id")),
+          since_(db.prepare(sinceSql(db, period))),
           row_(db.prepare("SELECT name, unit, avg_cost_minor FROM products WHERE id = ?")),
           rowJournal_(db.prepare("SELECT TOTAL(CASE WHEN created_at < ?1 THEN qty END), "
                                  "TOTAL(CASE WHEN created_at >= ?1 AND qty > 0 THEN qty END), "
@@ -137,6 +134,21 @@ public:
                                "ON s.id = b.supplier_id WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL "
                                "AND b.expires_at <= ? AND EXISTS (SELECT 1 FROM products p WHERE p.id = b.product_id) "
                                "ORDER BY b.expires_at, b.id")) {}
+
+    // The rows from the period's start on: through the time index when they are few (here a month
+    // that has just begun has none), otherwise along the product index.
+    static std::string sinceSql(SqliteConnection& db, const Period& period) {
+        const bool recent =
+            db.scalar("SELECT COUNT(*) FROM stock_movements WHERE created_at >= ?", {period.sqlStart()}).integer() *
+                4 <=
+            db.scalar("SELECT COUNT(*) FROM stock_movements").integer();
+        return std::string(
+                   "SELECT product_id, TOTAL(qty) FILTER (WHERE qty > 0 AND created_at < ?2), "
+                   "TOTAL(-qty) FILTER (WHERE qty < 0 AND created_at < ?2), TOTAL(qty) FROM stock_movements ") +
+               (recent ? "INDEXED BY idx_stock_movements_created WHERE product_id IS NOT NULL AND created_at >= ?1"
+                       : "WHERE product_id IS NOT NULL AND +created_at >= ?1") +
+               " GROUP BY product_id ORDER BY product_id";
+    }
 
     // With `pages`, the first rows of both lists too, as the page shows them at once.
     void run(int pages) {
@@ -151,11 +163,10 @@ public:
         struct Entry {
             std::size_t at, length;
             std::int64_t id;
-            bool moving;
+            bool active, moving, differs;
             std::size_t row;
         };
         std::vector<Entry> entries;
-        std::vector<std::int64_t> differing;
         std::vector<PlainRow> rows;
         while (products_.step()) {
             const std::int64_t id = products_.column(0).integer();
@@ -170,18 +181,22 @@ public:
                 sums.outgoing = since_.column(2).toDouble().value_or(0);
                 sums.journal += since_.column(3).toDouble().value_or(0);
             }
-            if (withIntegrity_ && std::abs(products_.column(4).toDouble().value_or(0) - sums.journal) > 1e-6)
-                differing.push_back(id);
-            if (products_.column(3).integer() != 0) continue;
+            // Archived products count only when their card differs from their journal.
+            const bool differs =
+                withIntegrity_ && std::abs(products_.column(4).toDouble().value_or(0) - sums.journal) > 1e-6;
+            const bool active = products_.column(3).integer() == 0;
+            if (!active && !differs) continue;
             const Money cost = Money::fromSql(products_.column(2));
             const double end = sums.opening + sums.incoming - sums.outgoing;
-            opening += cost.multiply(sums.opening);
-            closing += cost.multiply(end);
+            if (active) {
+                opening += cost.multiply(sums.opening);
+                closing += cost.multiply(end);
+            }
             const std::size_t at = keys.size();
             keys_.appendTo(keys, products_.textView(1).value_or(std::string_view()));
-            entries.push_back({at, keys.size() - at, id,
-                               sums.opening != 0 || sums.incoming != 0 || sums.outgoing != 0 || end != 0,
-                               entries.size()});
+            entries.push_back({at, keys.size() - at, id, active,
+                               active && (sums.opening != 0 || sums.incoming != 0 || sums.outgoing != 0 || end != 0),
+                               differs, entries.size()});
             if (!withIntegrity_) {
                 rows.push_back({id, products_.text(1), products_.text(5), sums.opening, sums.incoming, sums.outgoing,
                                 products_.column(2).toInt().value_or(0)});
@@ -196,10 +211,18 @@ public:
             return byKey != 0 ? byKey < 0 : a.id < b.id;
         });
         std::vector<std::int64_t> ids, moving;
+        std::size_t differing = 0;
         ids.reserve(entries.size());
         for (const Entry& e : entries) {
-            ids.push_back(e.id);
+            if (e.active) ids.push_back(e.id);
             if (e.moving) moving.push_back(e.id);
+            // The texts of the discrepancies listed.
+            if (e.differs && differing++ < StockViewModel::listedDiscrepancies) {
+                row_.bindAll({e.id});
+                row_.step();
+                benchmark::DoNotOptimize(row_.text(0));
+                row_.reset();
+            }
         }
         if (!withIntegrity_) {
             // The rows in that order, each moved once; the entries were made in the rows' order.

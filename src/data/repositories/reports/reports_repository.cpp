@@ -19,6 +19,7 @@
 #include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
 #include "domain/models/product.h"
+#include "domain/models/row_fields.h"
 
 namespace kavro {
 
@@ -344,35 +345,66 @@ std::vector<TurnoverRow> ReportsRepository::turnoverReport(std::optional<Instant
 
 ReportsRepository::TurnoverOutline ReportsRepository::turnoverOutline(std::optional<Instant> from, Instant to,
                                                                       std::size_t listedDiscrepancies) {
+    SqliteConnection& db = _db();
+    const ReadTransaction read(db);
     TurnoverOutline outline;
+    // Every product, archived ones too, goes into one name order, which serves the turnover's
+    // rows and the discrepancies alike: the names are keyed once, and only the listed
+    // discrepancies have their texts read. Of each product only its id and what it is are kept.
+    enum : std::uint8_t { active = 1, moving = 2, differs = 4 };
+    struct Differing {
+        double stock;
+        double journal;
+    };
     NameOrder order;
-    // Whether each product's row is empty, by its id's place; the rows themselves are not kept.
-    std::vector<bool> moving;
-    forEachProductJournal(_db(), Period::range(from, to), [&](const SqliteStatement& product, const ProductJournal& j) {
-        if (std::optional<StockDiscrepancy> d = discrepancyOf(product, j))
-            outline.discrepancies.push_back(std::move(*d));
-        if (product.column(4).toInt() != 0) return;
-        // The figures alone: the name and unit are read for the rows on screen only.
-        const TurnoverRow row(TurnoverRow::Fields{.id = product.column(0).integer(),
-                                                  .opening = j.opening,
-                                                  .incoming = j.incoming,
-                                                  .outgoing = j.outgoing,
-                                                  .avgCostMoney = Money::fromSql(product.column(3))});
-        outline.openingValue += row.openingValueMoney();
-        outline.closingValue += row.closingValueMoney();
-        outline.ids.push_back(row.id());
-        moving.push_back(!row.isEmpty());
-        order.add(product.textView(1).value_or(std::string_view()), row.id());
-    });
-    outline.discrepancyCount = outline.discrepancies.size();
-    firstByName(outline.discrepancies, listedDiscrepancies);
     std::vector<std::int64_t> ids;
-    ids.reserve(outline.ids.size());
+    std::vector<std::uint8_t> kinds;
+    std::vector<Differing> differing;
+    std::vector<std::uint32_t> differingAt;
+    forEachProductJournal(db, Period::range(from, to), [&](const SqliteStatement& product, const ProductJournal& j) {
+        const std::int64_t id = product.column(0).integer();
+        std::uint8_t kind = 0;
+        const double stock = RowFields::numberOf(product.column(5));
+        if (StockDiscrepancy({.stock = stock, .journal = j.total}).hasDifference()) {
+            kind = differs;
+            differingAt.resize(ids.size() + 1);
+            differingAt[ids.size()] = static_cast<std::uint32_t>(differing.size());
+            differing.push_back({stock, j.total});
+        }
+        if (product.column(4).toInt() == 0) {
+            const TurnoverRow row(TurnoverRow::Fields{.id = id,
+                                                      .opening = j.opening,
+                                                      .incoming = j.incoming,
+                                                      .outgoing = j.outgoing,
+                                                      .avgCostMoney = Money::fromSql(product.column(3))});
+            outline.openingValue += row.openingValueMoney();
+            outline.closingValue += row.closingValueMoney();
+            kind = static_cast<std::uint8_t>(kind | active | (row.isEmpty() ? 0 : moving));
+        }
+        if (kind == 0) return;
+        order.add(product.textView(1).value_or(std::string_view()), id);
+        ids.push_back(id);
+        kinds.push_back(kind);
+    });
+    CachedStatement texts = db.cached("SELECT name, unit FROM products WHERE id = ?");
     for (const std::size_t at : order.sorted()) {
-        ids.push_back(outline.ids[at]);
-        if (moving[at]) outline.movingIds.push_back(outline.ids[at]);
+        const std::int64_t id = ids[at];
+        if (kinds[at] & active) outline.ids.push_back(id);
+        if (kinds[at] & moving) outline.movingIds.push_back(id);
+        if (!(kinds[at] & differs)) continue;
+        if (outline.discrepancyCount++ >= listedDiscrepancies) continue;
+        const Differing& d = differing[differingAt[at]];
+        texts->bindAll({id});
+        texts->step();
+        outline.discrepancies.emplace_back(StockDiscrepancy::Fields{
+            .id = id,
+            .name = texts->text(0),
+            .unit = texts->isNull(1) ? std::string("шт") : texts->text(1),
+            .stock = d.stock,
+            .journal = d.journal,
+        });
+        texts->reset();
     }
-    outline.ids = std::move(ids);
     outline.movingIds.shrink_to_fit();
     return outline;
 }

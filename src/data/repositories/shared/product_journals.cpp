@@ -49,9 +49,10 @@ void forEachProductJournal(SqliteConnection& db, const std::optional<Period>& pe
     const ReadTransaction read(db);
     CachedStatement products =
         db.cached("SELECT id, name, unit, avg_cost_minor, archived, stock FROM products ORDER BY id");
-    // Before the period each row is only added up; the rows from its start on, few for a recent
-    // period, are sorted by sign and end. Their +created_at keeps the planner on the product index,
-    // whose order the grouping follows, rather than the time index and a sort.
+    // Before the period each row is only added up; the rows from its start on are sorted by sign
+    // and end. When they are a small part of the journal, as for a recent period, they are read
+    // through the time index and grouped apart; otherwise along the product index with the rest,
+    // +created_at keeping the planner there.
     std::optional<GroupedByProduct> before;
     std::optional<GroupedByProduct> since;
     if (period) {
@@ -59,11 +60,20 @@ void forEachProductJournal(SqliteConnection& db, const std::optional<Period>& pe
             db.cached("SELECT product_id, TOTAL(qty) FROM stock_movements "
                       "WHERE product_id IS NOT NULL AND created_at < ?1 GROUP BY product_id ORDER BY product_id"),
             std::vector<SqlValue>{period->sqlStart()});
-        since.emplace(
-            db.cached("SELECT product_id, TOTAL(qty) FILTER (WHERE qty > 0 AND created_at < ?2), "
-                      "TOTAL(-qty) FILTER (WHERE qty < 0 AND created_at < ?2), TOTAL(qty) FROM stock_movements "
-                      "WHERE product_id IS NOT NULL AND +created_at >= ?1 GROUP BY product_id ORDER BY product_id"),
-            std::vector<SqlValue>{period->sqlStart(), period->sqlEnd()});
+        const std::int64_t rows = db.scalar("SELECT COALESCE(MAX(rowid), 0) FROM stock_movements").integer();
+        const bool recent =
+            db.scalar("SELECT COUNT(*) FROM (SELECT 1 FROM stock_movements WHERE created_at >= ? LIMIT ?)",
+                      {period->sqlStart(), rows / 4 + 1})
+                .integer() <= rows / 4;
+        const std::string sums =
+            "SELECT product_id, TOTAL(qty) FILTER (WHERE qty > 0 AND created_at < ?2), "
+            "TOTAL(-qty) FILTER (WHERE qty < 0 AND created_at < ?2), TOTAL(qty) FROM stock_movements ";
+        since.emplace(db.cached(sums +
+                                (recent ? "INDEXED BY idx_stock_movements_created WHERE product_id IS NOT NULL "
+                                          "AND created_at >= ?1"
+                                        : "WHERE product_id IS NOT NULL AND +created_at >= ?1") +
+                                " GROUP BY product_id ORDER BY product_id"),
+                      std::vector<SqlValue>{period->sqlStart(), period->sqlEnd()});
     } else {
         before.emplace(db.cached("SELECT product_id, TOTAL(qty) FROM stock_movements "
                                  "WHERE product_id IS NOT NULL GROUP BY product_id ORDER BY product_id"),

@@ -362,9 +362,22 @@ TEST_F(TurnoverTest, OpeningIncomingAndOutgoingOfEveryActiveProduct) {
     EXPECT_EQ(rows[1].avgCostMoney(), test::kop(1250));
     EXPECT_EQ(rows[1].closingValueMoney(), test::kop(16250));
 
+    // A long journal before it makes February a small part, read through the time index: the
+    // same figures.
+    for (int i = 0; i < 60; ++i) movement(bananas, i % 2 == 0 ? 1.5 : -1.5, localInstant(2023, 3, 1) + i * 3600);
+    const std::vector<TurnoverRow> recent = repo().reports().turnoverReport(localInstant(2024, 2, 1), at(2, 29));
+    ASSERT_EQ(recent.size(), 2u);
+    EXPECT_TRUE(recent[0].isEmpty());
+    EXPECT_DOUBLE_EQ(recent[1].opening(), 12);
+    EXPECT_DOUBLE_EQ(recent[1].incoming(), 9);
+    EXPECT_DOUBLE_EQ(recent[1].outgoing(), 8);
+    EXPECT_EQ(repo().reports().turnoverOutline(localInstant(2024, 2, 1), at(2, 29)).closingValue, test::kop(16250));
+
     // Without a start: the whole history, opening zero.
     const std::vector<TurnoverRow> all = repo().reports().turnoverReport(std::nullopt, at(2, 29));
     ASSERT_EQ(all.size(), 2u);
+    EXPECT_DOUBLE_EQ(all[0].incoming(), 45);
+    EXPECT_DOUBLE_EQ(all[0].outgoing(), 45);
     EXPECT_DOUBLE_EQ(all[1].opening(), 0);
     EXPECT_DOUBLE_EQ(all[1].incoming(), 121);
     EXPECT_DOUBLE_EQ(all[1].outgoing(), 8);

@@ -61,7 +61,7 @@ public:
 
     // The first listedDiscrepancies products whose card stock and journal differ, by name, and
     // how many differ in all: a file gone wrong may hold a great many.
-    static constexpr std::size_t listedDiscrepancies = 100;
+    static constexpr std::size_t listedDiscrepancies = 50;
     const List<StockDiscrepancy>& discrepancies() const { return discrepancies_; }
     std::size_t discrepancyCount() const { return discrepancyCount_; }
     // The open issues, newest first: "id", "kind" and "details" among their columns.

@@ -51,6 +51,13 @@ StockProblems::StockProblems(StockViewModel& stock, QWidget* parent)
 }
 
 void StockProblems::rebuild(bool current) {
+    // A load starting or the filter switched leaves the lists as they are.
+    if (stock_.discrepancies().get() == builtDiscrepancies_ && stock_.issues().get() == builtIssues_ &&
+        current == builtCurrent_)
+        return;
+    builtDiscrepancies_ = stock_.discrepancies().get();
+    builtIssues_ = stock_.issues().get();
+    builtCurrent_ = current;
     while (QLayoutItem* item = column_->takeAt(0)) {
         delete item->widget();
         delete item;

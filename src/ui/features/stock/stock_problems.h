@@ -27,6 +27,10 @@ private:
 
     StockViewModel& stock_;
     QVBoxLayout* column_;
+    // What the cards were last built from: the same lists are not built again.
+    const void* builtDiscrepancies_ = nullptr;
+    const void* builtIssues_ = nullptr;
+    bool builtCurrent_ = false;
 };
 
 }  // namespace kavro

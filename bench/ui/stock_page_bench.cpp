@@ -270,18 +270,21 @@ private:
     SqliteStatement products_, before_, since_, row_, rowJournal_, issues_, expiring_;
 };
 
-// The turnover report over the page's period, all its rows in name order, against the bound
-// above without its pages and the integrity check, the rows kept.
+// The turnover report, all its rows in name order, against the bound above without its pages and
+// the integrity check, the rows kept: over the page's period (the month so far, after the
+// shop's journal) and over June 2025, in the middle of it.
 void BM_TurnoverReport(benchmark::State& state) {
     ReportsShop& shop = ReportsShop::shared();
     StockPage& page = StockPage::instance();
-    const Period period = Period::days(page.stock.start(), page.stock.end());
-    StockFiguresBound bound(shop.database().db(), period, StockFiguresBound::Kind::report);
+    const bool june = state.range(0) == 1;
+    const Instant first = june ? 1748736000 : page.stock.start();
+    const Instant last = june ? 1751241600 : page.stock.end();
+    StockFiguresBound bound(shop.database().db(), Period::days(first, last), StockFiguresBound::Kind::report);
     double operationMs = 0;
     double boundMs = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        benchmark::DoNotOptimize(shop.repository().reports().turnoverReport(page.stock.start(), page.stock.end()));
+        benchmark::DoNotOptimize(shop.repository().reports().turnoverReport(first, last));
         operationMs += msSince(start);
         start = Clock::now();
         bound.run(0);
@@ -289,9 +292,10 @@ void BM_TurnoverReport(benchmark::State& state) {
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["products"] = static_cast<double>(shop.products());
-    reportAgainstBound(state, "turnoverReport", operationMs / runs, "bound", boundMs / runs, 1.3);
+    reportAgainstBound(state, june ? "turnoverReport June" : "turnoverReport", operationMs / runs, "bound",
+                       boundMs / runs, 1.3);
 }
-BENCHMARK(BM_TurnoverReport)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TurnoverReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // From asking to the figures delivered on the UI thread, against the bound on the UI thread's
 // own connection; the page shows "Загрузка…" meanwhile.

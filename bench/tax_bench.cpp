@@ -1,7 +1,7 @@
 // The year's tax figures in a shop with 1 000 000 rows of sales consumption: the estimate on income
 // minus expenses against one SUM over the year's consumption plus one pass over receipts and
 // payments, and the income book of a year of 200 000 sales against reading the same rows and
-// writing a line for each. Each call is timed next to its bound, turn by turn, and the ratio of
+// writing a line for each with its local date. Each call is timed next to its bound, turn by turn, and the ratio of
 // the two sums is printed.
 
 #include <chrono>
@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "core/money/money.h"
 #include "core/time/period.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
@@ -96,18 +97,35 @@ void BM_IncomeBookForAYear(benchmark::State& state) {
     SqliteStatement returns = db.prepare(
         "SELECT sale_id, number, created_at, total_minor FROM sale_returns "
         "WHERE created_at >= ? AND created_at < ? ORDER BY created_at, id");
-    // The same rows read, and a line written for each, without the dates turned into local days.
+    // The same rows read and a line written for each, its time turned into the local date by the
+    // cheapest means (the calendar worked out once a day), the texts the line holds appended.
     const auto bound = [&] {
         std::string text;
-        char line[160];
+        char line[96];
+        Instant dayStart = 0;
+        Instant dayEnd = 0;
+        char date[48] = "";
         for (SqliteStatement* statement : {&sales, &returns}) {
             statement->bindAll({year.sqlStart(), year.sqlEnd()});
             while (statement->step()) {
-                const int n = std::snprintf(line, sizeof line, "%lld;%s;\"%s\";%lld\n",
-                                            static_cast<long long>(statement->column(0).toInt().value_or(0)),
-                                            statement->column(1).text().c_str(), statement->column(2).text().c_str(),
-                                            static_cast<long long>(statement->column(3).toInt().value_or(0)));
+                const Instant at =
+                    Period::parseSql(statement->textView(2 - (statement == &sales)).value_or(std::string_view()))
+                        .value_or(0);
+                if (at < dayStart || at >= dayEnd) {
+                    const std::tm tm = localTime(at);
+                    std::snprintf(date, sizeof date, "%02d.%02d.%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+                    dayStart = localStartOfDay(at);
+                    dayEnd = localStartOfDay(dayStart + 36 * 3600);
+                }
+                const int n = std::snprintf(line, sizeof line, "%lld;%s;\"",
+                                            static_cast<long long>(statement->column(0).toInt().value_or(0)), date);
                 text.append(line, static_cast<std::size_t>(n));
+                text += statement == &sales ? "Чек №" : statement->text(1);
+                text += statement == &sales ? "\";\"Выручка от розничной продажи, безналичная оплата (сверьте дату с "
+                                              "банковской выпиской)\";"
+                                            : "\";\"Возврат покупателю — уменьшение дохода\";";
+                text += Money::fromSql(statement->column(3)).format();
+                text += '\n';
             }
             statement->reset();
         }
@@ -119,7 +137,7 @@ void BM_IncomeBookForAYear(benchmark::State& state) {
     };
     state.counters["book_rows"] =
         static_cast<double>(tax.kudirRows(localInstant(2026, 1, 1), localInstant(2026, 12, 31)).size());
-    interleaved(state, operation, bound, "kudirCsv / reading the rows and writing a line each");
+    interleaved(state, operation, bound, "kudirCsv / reading the rows and writing a line each with its date");
 }
 BENCHMARK(BM_IncomeBookForAYear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

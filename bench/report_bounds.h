@@ -61,7 +61,9 @@ inline Queries salesAndReturnsQueries(const Period& period) {
     };
 }
 
-inline Queries summaryQueries(const Period& period) {
+// The summary's aggregates: sales and returns, the best sellers, the active products counted and
+// the stock valued; with `lowStock`, the products running low read too (their id and stock).
+inline Queries summaryQueries(const Period& period, bool lowStock = true) {
     const std::vector<SqlValue> bounds{period.sqlStart(), period.sqlEnd()};
     Queries queries = salesAndReturnsQueries(period);
     queries.insert(
@@ -79,6 +81,7 @@ inline Queries summaryQueries(const Period& period) {
              "WHERE b.qty_left > 0",
              {}},
         });
+    if (!lowStock) queries.erase(queries.begin() + 4);
     return queries;
 }
 
@@ -122,6 +125,21 @@ struct PlainProduct {
 inline PlainRows<PlainProduct> activeProducts(SqliteConnection& db, std::int64_t limit = -1) {
     return PlainRows<PlainProduct>(
         db, std::string("SELECT ") + kProductRowColumns + kListingInOrder, {0, limit, 0}, [](const SqliteStatement& r) {
+            return PlainProduct{integerAt(r, 0),  r.text(1),        r.text(2),        r.text(3),     r.text(4),
+                                r.text(5),        integerAt(r, 6),  integerAt(r, 7),  realAt(r, 8),  realAt(r, 9),
+                                integerAt(r, 10), integerAt(r, 11), integerAt(r, 12), realAt(r, 13), r.text(14),
+                                r.text(15),       r.text(16)};
+        });
+}
+
+// The products running low in the summary's order, every column a Product holds read.
+inline PlainRows<PlainProduct> lowStockProducts(SqliteConnection& db) {
+    return PlainRows<PlainProduct>(
+        db,
+        std::string("SELECT ") + kProductRowColumns +
+            " FROM products p WHERE p.archived = 0 AND p.min_stock > 0 AND p.stock <= p.min_stock "
+            "ORDER BY p.stock, p.name, p.id",
+        {}, [](const SqliteStatement& r) {
             return PlainProduct{integerAt(r, 0),  r.text(1),        r.text(2),        r.text(3),     r.text(4),
                                 r.text(5),        integerAt(r, 6),  integerAt(r, 7),  realAt(r, 8),  realAt(r, 9),
                                 integerAt(r, 10), integerAt(r, 11), integerAt(r, 12), realAt(r, 13), r.text(14),

@@ -62,10 +62,17 @@ void interleaved(benchmark::State& state, const std::string& name, const std::fu
 void BM_ReportSummaryOver31Days(benchmark::State& state) {
     ReportsShop& shop = ReportsShop::shared();
     AppClock::FixedNow now(ReportsShop::kNow);
-    BareQueries bound(shop.database().db(), summaryQueries(Period::days(kJune1, kJuly1)));
+    // Its aggregates, and every product running low read whole, as the summary lists them all.
+    BareQueries aggregates(shop.database().db(), summaryQueries(Period::days(kJune1, kJuly1), false));
+    PlainRows<PlainProduct> lowStock = lowStockProducts(shop.database().db());
     interleaved(
         state, "reportSummary",
-        [&] { benchmark::DoNotOptimize(shop.repository().reports().reportSummary(kJune1, kJuly1)); }, bound, 1.5);
+        [&] { benchmark::DoNotOptimize(shop.repository().reports().reportSummary(kJune1, kJuly1)); },
+        [&] {
+            aggregates.run();
+            benchmark::DoNotOptimize(lowStock.run());
+        },
+        1.3);
 }
 BENCHMARK(BM_ReportSummaryOver31Days)->Unit(benchmark::kMillisecond)->Iterations(10);
 

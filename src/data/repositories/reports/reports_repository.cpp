@@ -198,9 +198,13 @@ ReportSummary ReportsRepository::reportSummary(Instant from, Instant to, std::si
     const std::int64_t limit = listedLowStock > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())
                                    ? -1
                                    : static_cast<std::int64_t>(listedLowStock);
+    // Stepped a row at a time: a big shop may have thousands running low.
     std::vector<Product> lowStock;
-    for (const SqlRow& row : _db().query("SELECT *" + low + " ORDER BY stock, name, id LIMIT ?", {limit})) {
-        lowStock.push_back(Product::fromMap(row));
+    {
+        CachedStatement rows = _db().cached("SELECT *" + low + " ORDER BY stock, name, id LIMIT ?");
+        rows->bindAll({limit});
+        while (rows->step()) lowStock.push_back(Product::fromMap(rows->row()));
+        rows->reset();
     }
     // Counted apart only when the list was cut short.
     const std::size_t lowStockCount = lowStock.size() < listedLowStock

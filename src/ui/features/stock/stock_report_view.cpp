@@ -200,12 +200,15 @@ void StockReportView::refresh() {
 void StockReportView::refreshTabs(bool current) {
     // Counts that are still being read are not shown as counts.
     auto* expiring = tabs_->findChild<QPushButton*>(expiringTab + QStringLiteral("Segment"));
-    expiring->setText(current ? QStringLiteral("Сроки годности (%1)").arg(stock_.expiring()->size())
+    expiring->setText(current ? QStringLiteral("Сроки годности (") +
+                                    wholeNumber(static_cast<long long>(stock_.expiring()->size())) + QLatin1Char(')')
                               : QStringLiteral("Сроки годности"));
     auto* problems = tabs_->findChild<QPushButton*>(problemsTab + QStringLiteral("Segment"));
     const std::size_t count = stock_.discrepancyCount() + stock_.issues()->size();
     const bool warn = current && stock_.hasProblems();
-    problems->setText(warn ? QStringLiteral("Проблемы (%1)").arg(count) : QStringLiteral("Проблемы"));
+    problems->setText(warn
+                          ? QStringLiteral("Проблемы (") + wholeNumber(static_cast<long long>(count)) + QLatin1Char(')')
+                          : QStringLiteral("Проблемы"));
     problems->setIcon(warn ? AppIcons::icon(AppIcons::Kind::warning, AppTheme::error()) : QIcon());
 }
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,7 @@
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/session_view_model.h"
 #include "ui/view_models/stock_view_model.h"
+#include "until_idle.h"
 
 namespace kavro::bench {
 namespace {
@@ -297,19 +299,20 @@ void BM_TurnoverReport(benchmark::State& state) {
 }
 BENCHMARK(BM_TurnoverReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// From asking to the figures delivered on the UI thread, against the bound on the UI thread's
-// own connection; the page shows "Загрузка…" meanwhile.
+// From asking to the figures delivered on the UI thread, against the bound on a read connection
+// like the one the load runs on (its page cache as small); the page shows "Загрузка…" meanwhile.
 void BM_StockViewModelLoad(benchmark::State& state) {
     ReportsShop& shop = ReportsShop::shared();
     StockPage& page = StockPage::instance();
-    StockFiguresBound bound(shop.database().db(), Period::days(page.stock.start(), page.stock.end()),
+    const std::unique_ptr<DatabaseService> reader = shop.database().openReader();
+    StockFiguresBound bound(reader->db(), Period::days(page.stock.start(), page.stock.end()),
                             StockFiguresBound::Kind::page);
     double operationMs = 0;
     double boundMs = 0;
     for (auto _ : state) {
         auto start = Clock::now();
         page.stock.load();
-        page.reads.waitIdle();
+        untilIdle(page.reads);
         operationMs += msSince(start);
         start = Clock::now();
         bound.run(1);
@@ -326,7 +329,7 @@ BENCHMARK(BM_StockViewModelLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 // ticks; the process's peak resident memory is taken afresh for each opening.
 void BM_StockPageOpens(benchmark::State& state) {
     StockPage& page = StockPage::instance();
-    page.reads.waitIdle();
+    untilIdle(page.reads);
     double total = 0;
     double worst = 0;
     double stall = 0;
@@ -384,7 +387,7 @@ void BM_TurnoverPageScrolledTo(benchmark::State& state) {
     StockPage& page = StockPage::instance();
     if (!page.stock.loaded()) {
         page.stock.load();
-        page.reads.waitIdle();
+        untilIdle(page.reads);
     }
     const int pages = std::max(1, page.stock.turnoverCount() / StockViewModel::pageSize);
     double worst = 0;
@@ -410,7 +413,7 @@ void BM_MovementFilterSwitch(benchmark::State& state) {
     StockReportView view(page.registry);
     view.resize(1100, 760);
     page.stock.load();
-    page.reads.waitIdle();
+    untilIdle(page.reads);
     bool on = page.stock.onlyWithMovement();
     for (auto _ : state) {
         on = !on;

@@ -25,7 +25,7 @@
 namespace kavro::bench {
 namespace {
 
-constexpr double kTargetRatio = 1.5;
+constexpr double kTargetRatio = 1.3;
 constexpr double kFrameBudgetMs = 100;
 
 // A print system with no printer: the page only needs the form service to exist.

@@ -9,6 +9,7 @@
 #include "core/errors/format_exception.h"
 #include "core/text/number_text.h"
 #include "core/text/trim.h"
+#include "core/text/typed_text.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
 #include "data/db/name_sort_keys.h"
@@ -17,12 +18,14 @@
 #include "data/repositories/shared/product_journals.h"
 #include "data/repositories/shared/shared_steps.h"
 #include "data/services/database/database_service.h"
+#include "data/stock/costing_service.h"
 #include "domain/models/row_fields.h"
 
 namespace kavro {
 
-StockIntegrityRepository::StockIntegrityRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit)
-    : database_(database), steps_(steps), audit_(audit) {}
+StockIntegrityRepository::StockIntegrityRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit,
+                                                   CostingService& costing)
+    : database_(database), steps_(steps), audit_(audit), costing_(costing) {}
 
 SqliteConnection& StockIntegrityRepository::_db() { return database_.db(); }
 
@@ -40,16 +43,25 @@ std::vector<StockDiscrepancy> StockIntegrityRepository::checkStockIntegrity() {
 void StockIntegrityRepository::reconcileStock(std::int64_t productId, const std::string& reason) {
     const std::string why = trim(reason);
     if (why.empty()) throw FormatException("Укажите причину исправления");
+    requireTypedText(why, "Причина");
     database_.transaction([&] {
         const std::optional<StockDiscrepancy> found = _stockDiscrepancy(productId);
         if (!found) throw FormatException("Расхождения по товару нет");
         const StockDiscrepancy& d = *found;
-        // The card is the truth here: the journal is brought to it, the card stays as it is.
-        steps_.recordMovement(productId, StockMovementType::adjust, "Сверка остатка: " + why, MovementRef::reconcile,
-                              std::nullopt, d.stock() - d.journal());
+        // The card is the truth here: the journal and the batches are brought to it, the card
+        // stays as it is.
+        if (d.journalDiffers()) {
+            steps_.recordMovement(productId, StockMovementType::adjust, "Сверка остатка: " + why,
+                                  MovementRef::reconcile, std::nullopt, d.stock() - d.journal());
+        }
+        std::string before = "журнал " + shortestDecimal(d.journal());
+        if (d.batchesDiffer()) {
+            costing_.settleBatches(productId, "Сверка остатка");
+            before += ", в партиях " + shortestDecimal(d.batches());
+        }
         audit_.record("stock.reconciled", "product",
                       {.entityId = productId,
-                       .oldValue = "журнал " + shortestDecimal(d.journal()),
+                       .oldValue = before,
                        .newValue = "остаток " + shortestDecimal(d.stock()),
                        .reason = why});
     });
@@ -69,15 +81,17 @@ void StockIntegrityRepository::resolveIntegrityIssue(std::int64_t id) {
 std::optional<StockDiscrepancy> StockIntegrityRepository::_stockDiscrepancy(std::int64_t productId) {
     const std::optional<SqlRow> row = _db().queryOne(
         "SELECT p.id, p.name, p.unit, p.stock, "
-        "COALESCE((SELECT SUM(m.qty) FROM stock_movements m WHERE m.product_id = p.id), 0) AS journal "
-        "FROM products p WHERE p.id = ?",
+        "COALESCE((SELECT SUM(m.qty) FROM stock_movements m WHERE m.product_id = p.id), 0) AS journal, "
+        "COALESCE((SELECT SUM(b.qty_left) FROM stock_batches b WHERE b.product_id = p.id AND b.qty_left > 0), 0) "
+        "AS batches FROM products p WHERE p.id = ?",
         {productId});
     if (!row) return std::nullopt;
     StockDiscrepancy d({.id = (*row)["id"].integer(),
                         .name = (*row)["name"].text(),
                         .unit = (*row)["unit"].isNull() ? std::string("шт") : (*row)["unit"].text(),
                         .stock = RowFields::numberOf((*row)["stock"]),
-                        .journal = RowFields::numberOf((*row)["journal"])});
+                        .journal = RowFields::numberOf((*row)["journal"]),
+                        .batches = RowFields::numberOf((*row)["batches"])});
     if (!d.hasDifference()) return std::nullopt;
     return d;
 }

@@ -10,6 +10,7 @@
 
 #include "core/money/money.h"
 #include "core/sql/sql_value.h"
+#include "data/db/cached_statement.h"
 #include "data/db/name_sort_keys.h"
 #include "data/db/read_transaction.h"
 #include "data/db/sqlite_connection.h"
@@ -17,7 +18,6 @@
 #include "data/repositories/shared/product_journals.h"
 #include "data/repositories/shared/summed_kopecks.h"
 #include "data/services/database/database_service.h"
-#include "data/stock/costing_service.h"
 #include "domain/models/product.h"
 #include "domain/models/row_fields.h"
 
@@ -141,8 +141,7 @@ constexpr const char* kJournalSums =
 
 }  // namespace
 
-ReportsRepository::ReportsRepository(DatabaseService& database, CostingService& costing)
-    : database_(database), costing_(costing) {}
+ReportsRepository::ReportsRepository(DatabaseService& database) : database_(database) {}
 
 SqliteConnection& ReportsRepository::_db() { return database_.db(); }
 
@@ -211,12 +210,23 @@ ReportSummary ReportsRepository::reportSummary(Instant from, Instant to, std::si
                                           ? lowStock.size()
                                           : static_cast<std::size_t>(_db().scalar("SELECT COUNT(*)" + low).integer());
 
-    fields.stockValue = costing_.stockValue();
+    fields.stockValue = stockValue();
     fields.productCount = productCount;
     fields.lowStock = std::move(lowStock);
     fields.lowStockCount = lowStockCount;
     fields.topProducts = std::move(top);
     return ReportSummary(std::move(fields));
+}
+
+Money ReportsRepository::stockValue() {
+    // Summed here rather than in SQL so that each product is rounded as the turnover rounds it:
+    // the dashboard and the stock page then give the same goods the same value, to the kopeck.
+    // (The open batches at their own costs would differ from it by the rounding of the averages,
+    // and would count archived goods the stock page does not list.)
+    CachedStatement rows = _db().cached("SELECT avg_cost_minor, stock FROM products WHERE archived = 0 AND stock <> 0");
+    Money total = Money::zero;
+    while (rows->step()) total += Money::fromSql(rows->column(0)).multiply(realOf(rows->column(1)));
+    return total;
 }
 
 std::vector<SlowMover> ReportsRepository::slowMovers() {
@@ -359,6 +369,7 @@ ReportsRepository::TurnoverOutline ReportsRepository::turnoverOutline(std::optio
     struct Differing {
         double stock;
         double journal;
+        double batches;
     };
     NameOrder order;
     std::vector<std::int64_t> ids;
@@ -369,11 +380,11 @@ ReportsRepository::TurnoverOutline ReportsRepository::turnoverOutline(std::optio
         const std::int64_t id = product.column(0).integer();
         std::uint8_t kind = 0;
         const double stock = RowFields::numberOf(product.column(5));
-        if (StockDiscrepancy({.stock = stock, .journal = j.total}).hasDifference()) {
+        if (StockDiscrepancy({.stock = stock, .journal = j.total, .batches = j.batches}).hasDifference()) {
             kind = differs;
             differingAt.resize(ids.size() + 1);
             differingAt[ids.size()] = static_cast<std::uint32_t>(differing.size());
-            differing.push_back({stock, j.total});
+            differing.push_back({stock, j.total, j.batches});
         }
         if (product.column(4).toInt() == 0) {
             const TurnoverRow row(TurnoverRow::Fields{.id = id,
@@ -406,6 +417,7 @@ ReportsRepository::TurnoverOutline ReportsRepository::turnoverOutline(std::optio
             .unit = texts->isNull(1) ? std::string("шт") : texts->text(1),
             .stock = d.stock,
             .journal = d.journal,
+            .batches = d.batches,
         });
         texts->reset();
     }

@@ -18,7 +18,6 @@
 
 namespace kavro {
 
-class CostingService;
 class DatabaseService;
 class SqliteConnection;
 
@@ -26,11 +25,11 @@ class SqliteConnection;
 // the ABC analysis and the stock turnover. Read-only; rows of every store and warehouse count.
 class ReportsRepository {
 public:
-    ReportsRepository(DatabaseService& database, CostingService& costing);
+    explicit ReportsRepository(DatabaseService& database);
 
     // Sales and returns of the local days from first to last, the ten best sellers among the
-    // sales not returned, and the stock as it stands now, with the first `listedLowStock`
-    // products running low (all of them by default) and their count.
+    // sales not returned, and the stock as it stands now (its value as stockValue() gives it), with
+    // the first `listedLowStock` products running low (all of them by default) and their count.
     ReportSummary reportSummary(Instant from, Instant to,
                                 std::size_t listedLowStock = std::numeric_limits<std::size_t>::max());
     // The summary's sales and returns figures alone, by the same queries, the stock and best-seller
@@ -68,6 +67,10 @@ public:
     // The report's rows of these products, in the order given; a product no longer there is left out.
     std::vector<TurnoverRow> turnoverRows(std::optional<Instant> from, Instant to,
                                           const std::vector<std::int64_t>& ids);
+    // What the active goods in stock are worth now: each product's stock at its average cost,
+    // rounded to the kopeck per product. The same goods are valued so on the stock page's
+    // turnover, whose closing value for a period ending today is this figure.
+    Money stockValue();
 
 private:
     SqliteConnection& _db();
@@ -75,7 +78,6 @@ private:
     ReportSummary::Fields _salesAndReturns(const Period& period);
 
     DatabaseService& database_;
-    CostingService& costing_;
     AppClock clock_;
 };
 

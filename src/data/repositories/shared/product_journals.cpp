@@ -79,9 +79,13 @@ void forEachProductJournal(SqliteConnection& db, const std::optional<Period>& pe
                                  "WHERE product_id IS NOT NULL GROUP BY product_id ORDER BY product_id"),
                        std::vector<SqlValue>{});
     }
+    GroupedByProduct batches(db.cached("SELECT product_id, TOTAL(qty_left) FROM stock_batches WHERE qty_left > 0 "
+                                       "GROUP BY product_id ORDER BY product_id"),
+                             {});
     while (products->step()) {
         const std::int64_t id = products->column(0).integer();
         ProductJournal journal;
+        if (const SqliteStatement* row = batches.at(id)) journal.batches = realOf(row->column(1));
         if (const SqliteStatement* row = before->at(id)) journal.opening = journal.total = realOf(row->column(1));
         if (since) {
             if (const SqliteStatement* row = since->at(id)) {
@@ -99,12 +103,14 @@ void forEachProductJournal(SqliteConnection& db, const std::optional<Period>& pe
 std::optional<StockDiscrepancy> discrepancyOf(const SqliteStatement& product, const ProductJournal& journal) {
     // The figures first: the texts are copied only for the few products that differ.
     const double stock = RowFields::numberOf(product.column(5));
-    if (!StockDiscrepancy({.stock = stock, .journal = journal.total}).hasDifference()) return std::nullopt;
+    if (!StockDiscrepancy({.stock = stock, .journal = journal.total, .batches = journal.batches}).hasDifference())
+        return std::nullopt;
     return StockDiscrepancy({.id = product.column(0).integer(),
                              .name = product.text(1),
                              .unit = product.isNull(2) ? std::string("шт") : product.text(2),
                              .stock = stock,
-                             .journal = journal.total});
+                             .journal = journal.total,
+                             .batches = journal.batches});
 }
 
 void firstByName(std::vector<StockDiscrepancy>& discrepancies, std::size_t keep) {

@@ -106,7 +106,8 @@ struct PlainRow {
 // The least the stock figures take, on statements prepared once, in one read transaction: the
 // journal grouped along its product index, once for what lies before the period (each product's
 // opening) and once for the rest (what came and went in it, and with the opening its journal in
-// all, which the integrity check compares with the card), merged with the products in id order, the rows' values
+// all, which the integrity check compares with the card, as it does the open batches grouped
+// along their product index), merged with the products in id order, the rows' values
 // summed, the active products put in name order by their collation keys (made once, into one buffer), the first pages
 // of rows read by product, the open issues and the batches about to expire.
 class StockFiguresBound {
@@ -126,6 +127,8 @@ public:
           before_(db.prepare("SELECT product_id, TOTAL(qty) FROM stock_movements WHERE product_id IS NOT NULL "
                              "AND created_at < ?1 GROUP BY product_id ORDER BY product_id")),
           since_(db.prepare(sinceSql(db, period))),
+          batches_(db.prepare("SELECT product_id, TOTAL(qty_left) FROM stock_batches WHERE qty_left > 0 "
+                              "GROUP BY product_id ORDER BY product_id")),
           row_(db.prepare("SELECT name, unit, avg_cost_minor FROM products WHERE id = ?")),
           rowJournal_(db.prepare("SELECT TOTAL(CASE WHEN created_at < ?1 THEN qty END), "
                                  "TOTAL(CASE WHEN created_at >= ?1 AND qty > 0 THEN qty END), "
@@ -159,6 +162,7 @@ public:
         since_.bindAll({period_.sqlStart(), period_.sqlEnd()});
         bool moreBefore = before_.step();
         bool moreSince = since_.step();
+        bool moreBatches = withIntegrity_ && batches_.step();
         Money opening = Money::zero;
         Money closing = Money::zero;
         std::string keys;
@@ -183,9 +187,13 @@ public:
                 sums.outgoing = since_.column(2).toDouble().value_or(0);
                 sums.journal += since_.column(3).toDouble().value_or(0);
             }
-            // Archived products count only when their card differs from their journal.
-            const bool differs =
-                withIntegrity_ && std::abs(products_.column(4).toDouble().value_or(0) - sums.journal) > 1e-6;
+            while (moreBatches && batches_.column(0).integer() < id) moreBatches = batches_.step();
+            const double inBatches =
+                moreBatches && batches_.column(0).integer() == id ? batches_.column(1).toDouble().value_or(0) : 0;
+            // Archived products count only when their card differs from their journal or batches.
+            const double card = products_.column(4).toDouble().value_or(0);
+            const bool differs = withIntegrity_ && (std::abs(card - sums.journal) > 1e-6 ||
+                                                    std::abs(std::max(card, 0.0) - inBatches) > 1e-6);
             const bool active = products_.column(3).integer() == 0;
             if (!active && !differs) continue;
             const Money cost = Money::fromSql(products_.column(2));
@@ -207,6 +215,7 @@ public:
         products_.reset();
         before_.reset();
         since_.reset();
+        batches_.reset();
         const auto keyOf = [&](const Entry& e) { return std::string_view(keys).substr(e.at, e.length); };
         std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
             const int byKey = keyOf(a).compare(keyOf(b));
@@ -269,7 +278,7 @@ private:
     Period period_;
     bool withIntegrity_;
     const NameSortKeys keys_;
-    SqliteStatement products_, before_, since_, row_, rowJournal_, issues_, expiring_;
+    SqliteStatement products_, before_, since_, batches_, row_, rowJournal_, issues_, expiring_;
 };
 
 // The turnover report, all its rows in name order, against the bound above without its pages and

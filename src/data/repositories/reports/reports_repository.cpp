@@ -340,19 +340,22 @@ ReportsRepository::AbcSummary ReportsRepository::_abc(const Period& period, std:
 std::vector<TurnoverRow> ReportsRepository::turnoverReport(std::optional<Instant> from, Instant to) {
     NameOrder order;
     std::vector<TurnoverRow> rows;
-    forEachProductJournal(_db(), Period::range(from, to), [&](const SqliteStatement& product, const ProductJournal& j) {
-        if (product.column(4).toInt() != 0) return;
-        rows.emplace_back(TurnoverRow::Fields{
-            .id = product.column(0).integer(),
-            .name = product.text(1),
-            .unit = product.text(2),
-            .opening = j.opening,
-            .incoming = j.incoming,
-            .outgoing = j.outgoing,
-            .avgCostMoney = Money::fromSql(product.column(3)),
-        });
-        order.add(rows.back().name(), rows.back().id());
-    });
+    forEachProductJournal(
+        _db(), Period::range(from, to),
+        [&](const SqliteStatement& product, const ProductJournal& j) {
+            if (product.column(4).toInt() != 0) return;
+            rows.emplace_back(TurnoverRow::Fields{
+                .id = product.column(0).integer(),
+                .name = product.text(1),
+                .unit = product.text(2),
+                .opening = j.opening,
+                .incoming = j.incoming,
+                .outgoing = j.outgoing,
+                .avgCostMoney = Money::fromSql(product.column(3)),
+            });
+            order.add(rows.back().name(), rows.back().id());
+        },
+        false);
     reorder(rows, order.sorted());
     return rows;
 }

@@ -44,8 +44,8 @@ private:
 
 }  // namespace
 
-void forEachProductJournal(SqliteConnection& db, const std::optional<Period>& period,
-                           const ProductJournalVisit& visit) {
+void forEachProductJournal(SqliteConnection& db, const std::optional<Period>& period, const ProductJournalVisit& visit,
+                           bool withBatches) {
     const ReadTransaction read(db);
     CachedStatement products =
         db.cached("SELECT id, name, unit, avg_cost_minor, archived, stock FROM products ORDER BY id");
@@ -79,13 +79,18 @@ void forEachProductJournal(SqliteConnection& db, const std::optional<Period>& pe
                                  "WHERE product_id IS NOT NULL GROUP BY product_id ORDER BY product_id"),
                        std::vector<SqlValue>{});
     }
-    GroupedByProduct batches(db.cached("SELECT product_id, TOTAL(qty_left) FROM stock_batches WHERE qty_left > 0 "
-                                       "GROUP BY product_id ORDER BY product_id"),
-                             {});
+    std::optional<GroupedByProduct> batches;
+    if (withBatches) {
+        batches.emplace(db.cached("SELECT product_id, TOTAL(qty_left) FROM stock_batches WHERE qty_left > 0 "
+                                  "GROUP BY product_id ORDER BY product_id"),
+                        std::vector<SqlValue>{});
+    }
     while (products->step()) {
         const std::int64_t id = products->column(0).integer();
         ProductJournal journal;
-        if (const SqliteStatement* row = batches.at(id)) journal.batches = realOf(row->column(1));
+        if (batches) {
+            if (const SqliteStatement* row = batches->at(id)) journal.batches = realOf(row->column(1));
+        }
         if (const SqliteStatement* row = before->at(id)) journal.opening = journal.total = realOf(row->column(1));
         if (since) {
             if (const SqliteStatement* row = since->at(id)) {

@@ -29,9 +29,10 @@ using ProductJournalVisit = std::function<void(const SqliteStatement& product, c
 // Every product, archived ones too, in id order, beside its journal: one pass along the journal's
 // product index over what lies before the period and one over the rest, and the open batches
 // grouped along their own product index, stepped beside the products, so that nothing is sorted
-// or looked up row by row. Without a period only the totals are read. Runs in one read
-// transaction.
-void forEachProductJournal(SqliteConnection& db, const std::optional<Period>& period, const ProductJournalVisit& visit);
+// or looked up row by row. Without a period only the totals are read; without `withBatches` the
+// batches are not. Runs in one read transaction.
+void forEachProductJournal(SqliteConnection& db, const std::optional<Period>& period, const ProductJournalVisit& visit,
+                           bool withBatches = true);
 
 // The product's discrepancy when its card stock differs from its journal's total or from its
 // open batches (StockDiscrepancy::hasDifference).

@@ -475,7 +475,9 @@ TEST_F(DocumentsTest, ADraftPostsAsACreatedDocumentDoesAlsoWithAProductOnTwoLine
             text("SELECT group_concat(ref_type || ' ' || qty || '@' || cost_minor, ' ') FROM stock_batch_consumption "
                  "WHERE product_id = ? ORDER BY id",
                  {id}),
-            text("SELECT group_concat(type || ' ' || qty, ' ') FROM stock_movements WHERE product_id = ? ORDER BY id",
+            // Ordered inside: an aggregate's own ORDER BY does not order what it concatenates.
+            text("SELECT group_concat(type || ' ' || qty, ' ') FROM (SELECT type, qty FROM stock_movements "
+                 "WHERE product_id = ? ORDER BY id)",
                  {id}),
             text("SELECT avg_cost_minor FROM products WHERE id = ?", {id}),
         };

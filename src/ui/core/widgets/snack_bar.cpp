@@ -59,12 +59,7 @@ void SnackBar::showMessage(const QString& text, Kind kind, const QString& action
     onAction_ = std::move(action);
     action_->setText(actionText);
     action_->setVisible(onAction_ != nullptr);
-    const QColor background = kind == Kind::error ? AppTheme::error() : AppTheme::inverseSurface();
-    const QColor foreground = kind == Kind::error ? AppTheme::onError() : AppTheme::onInverseSurface();
-    setStyleSheet(QStringLiteral("QFrame#snackBar { background: %1; border-radius: 4px; }"
-                                 "QLabel#snackBarText { color: %2; }"
-                                 "QPushButton#snackBarAction { color: %3; font-weight: bold; }")
-                      .arg(background.name(), foreground.name(), AppTheme::primaryContainer().name()));
+    AppTheme::setRole(*this, "error", kind == Kind::error);
     if (dialogLayout() != nullptr && !isVisible()) dialogSize_ = parentWidget()->size();
     hide();
     makeRoom(0);

@@ -73,7 +73,7 @@ DocumentsView::DocumentsView(ServiceRegistry& registry, QWidget* parent)
     list_->setMouseTracking(true);
     list_->setItemDelegate(new CardDelegate(list_));
     list_->setModel(model_);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    AppTheme::setRole(*list_, "cards");
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -151,7 +151,7 @@ void DocumentsView::askCancel(const StockDocument& document) {
         QStringLiteral("Отменить документ?"),
         QStringLiteral("Остатки вернутся к состоянию до проведения. Сам документ и его движения останутся в истории — "
                        "рядом появятся обратные."),
-        QStringLiteral("Причина отмены"), QStringLiteral("Отменить документ"), this);
+        QStringLiteral("Причина отмены"), QStringLiteral("Отменить документ"), this, true);
     const std::int64_t id = document.id();
     openDialog(this, question, [this, id](ReasonDialog& dialog) {
         repository_.documents().cancelDocument(id, dialog.reason().toStdString());

@@ -51,7 +51,7 @@ SuppliersDialog::SuppliersDialog(InventoryViewModel& inventory, bool mayArchive,
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("suppliersList"));
     // On the dialog's own background, not the window's grey.
-    column->setStyleSheet(QStringLiteral("#suppliersList { background: transparent; }"));
+    column->setAutoFillBackground(false);
     column->setLayout(list_);
     list_->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;

@@ -123,10 +123,12 @@ void CloseShiftDialog::refresh() {
         differenceLabel_->setText(difference < Money::zero ? QStringLiteral("Недостача") : QStringLiteral("Излишек"));
         difference_->setText(moneyText(difference));
         const bool off = difference != Money::zero;
-        const QString style =
-            off ? QStringLiteral("color: %1; font-weight: bold;").arg(AppTheme::error().name()) : QString();
-        differenceLabel_->setStyleSheet(style);
-        difference_->setStyleSheet(style);
+        for (QLabel* label : {differenceLabel_, difference_}) {
+            AppTheme::setRole(*label, "tone", off ? QStringLiteral("error") : QString());
+            QFont font = label->font();
+            font.setBold(off);
+            label->setFont(font);
+        }
     }
 }
 

@@ -72,8 +72,7 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
       cards_(new ProductCardView(*model_)),
       empty_(plainLabel()),
       menuDelegate_(new ProductMenuDelegate(table_)) {
-    deleteButton_->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: 1px solid %1; }").arg(ConfirmDialog::warningColour().name()));
+    AppTheme::setRole(*deleteButton_, "destructive");
     newButton_->setProperty("filled", true);
     header_ = new PageHeader(QStringLiteral("Товары"), QString(), {deleteButton_, labelsButton_, newButton_});
 
@@ -105,10 +104,6 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
     table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table_->horizontalHeader()->setHighlightSections(false);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table_->setStyleSheet(QStringLiteral("QTableView { background: white; border: 1px solid %1; border-radius: %2px; }"
-                                         "QTableView::item { border-bottom: 1px solid %1; padding: 0 8px; }")
-                              .arg(AppTheme::cardOutline().name())
-                              .arg(AppTheme::cardRadius));
 
     empty_->setObjectName(QStringLiteral("productsEmpty"));
     empty_->setAlignment(Qt::AlignCenter);

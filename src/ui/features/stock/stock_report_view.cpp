@@ -48,7 +48,7 @@ QListView* cardList(const QString& name, CardListModel* model) {
     list->setMouseTracking(true);
     list->setItemDelegate(new CardDelegate(list));
     list->setModel(model);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    AppTheme::setRole(*list, "cards");
     return list;
 }
 

@@ -48,9 +48,7 @@ SuppliersView::SuppliersView(ServiceRegistry& registry, QWidget* parent)
     banner_->setObjectName(QStringLiteral("overdueBanner"));
     banner_->setTextFormat(Qt::PlainText);
     banner_->setWordWrap(true);
-    banner_->setStyleSheet(QStringLiteral("QLabel#overdueBanner { background: %1; color: %2; border-radius: 12px; "
-                                          "padding: 12px 16px; }")
-                               .arg(AppTheme::error().lighter(190).name(), AppTheme::error().name()));
+    AppTheme::setRole(*banner_, "notice", QStringLiteral("error"));
     banner_->hide();
 
     list_->setObjectName(QStringLiteral("suppliersList"));
@@ -60,7 +58,7 @@ SuppliersView::SuppliersView(ServiceRegistry& registry, QWidget* parent)
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMouseTracking(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    AppTheme::setRole(*list_, "cards");
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) {
         guarded(this, [this, &index] { openAccount(model_->supplierAt(index.row()).id()); });
     });

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,15 @@ private:
     std::string root_;
 };
 
+// Records the addresses handed to the system; a test sets it to refuse.
 class FakeUrlOpener : public UrlOpener {
 public:
-    bool openUrl(const std::string&) override { return true; }
+    bool openUrl(const std::string& url) override {
+        opened.push_back(url);
+        return opens;
+    }
+    std::vector<std::string> opened;
+    bool opens = true;
 };
 
 // A fresh home folder for every test, fake platform services pointing into it, and helpers

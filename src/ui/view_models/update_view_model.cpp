@@ -65,12 +65,14 @@ void UpdateViewModel::check() {
             hasChecked_ = true;
             checking_ = false;
             emit changed();
+            emit checkFinished();
         },
         [this](std::exception_ptr failure) {
             error_ = messageOf(failure);
             hasChecked_ = true;
             checking_ = false;
             emit changed();
+            emit checkFinished();
         });
 }
 
@@ -95,6 +97,7 @@ void UpdateViewModel::install() {
             error_ = messageOf(failure);
             installing_ = false;
             emit changed();
+            emit installFailed();
         });
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
 class QTimer;
+class QToolButton;
 
 namespace kavro {
 
@@ -28,7 +31,11 @@ public:
     void showMessage(const QString& text, Kind kind);
     // The same with a text button at its right that runs `action` and takes the message away.
     void showMessage(const QString& text, Kind kind, const QString& actionText, std::function<void()> action);
-    // Takes the shown message off screen at once.
+    // A notice that stays until its action is taken or it is closed with its cross: it has no time
+    // limit, a page change does not take it away, and a later message only covers it while that
+    // one is shown. It goes with its owner, once that is hidden or deleted (the shell of a login).
+    void showLasting(QWidget* owner, const QString& text, const QString& actionText, std::function<void()> action);
+    // Takes the shown message off screen at once; a lasting notice beneath it comes back.
     void dismiss();
     QString text() const;
     Kind kind() const { return kind_; }
@@ -40,7 +47,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Lasting {
+        QPointer<QWidget> owner;
+        QString text;
+        QString actionText;
+        std::function<void()> action;
+    };
+
     explicit SnackBar(QWidget* window);
+    void present(const QString& text, Kind kind, const QString& actionText, std::function<void()> action, bool lasting);
+    void hideNow();
+    // Forgets the lasting notice, and takes it off screen if it is shown.
+    void dropLasting();
     void place();
     // The layout of the dialog the bar belongs to, or none in a main window.
     QLayout* dialogLayout() const;
@@ -51,7 +69,10 @@ private:
 
     QLabel* label_;
     QPushButton* action_;
+    QToolButton* close_;
     std::function<void()> onAction_;
+    std::optional<Lasting> lasting_;
+    bool showingLasting_ = false;
     QTimer* timer_;
     Kind kind_ = Kind::normal;
     // The dialog layout's own bottom margin, while the bar has widened it.

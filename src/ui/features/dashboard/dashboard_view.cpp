@@ -39,7 +39,8 @@ QWidget* bestSellersCard(const ReportSummary& summary) {
     auto* card = new TitledCard(QStringLiteral("Хиты продаж"));
     card->setObjectName(QStringLiteral("bestSellersCard"));
     if (summary.topProducts().empty()) {
-        card->addEmptyText(QStringLiteral("Продаж за период пока нет"));
+        card->addEmptyText(
+            QStringLiteral("Продаж за период пока нет.\nОткройте смену в кассе, и первая продажа появится здесь."));
     }
     int position = 0;
     for (const TopProduct& product : summary.topProducts()) {

@@ -54,7 +54,8 @@ DocumentsView::DocumentsView(ServiceRegistry& registry, QWidget* parent)
           new QPushButton(AppIcons::icon(AppIcons::Kind::lorry, AppTheme::primary()), QStringLiteral("Поставщики"))),
       newDocument_(new QPushButton(AppIcons::icon(AppIcons::Kind::document, AppTheme::onPrimary()),
                                    QStringLiteral("Новый документ"))),
-      empty_(new QLabel(QStringLiteral("Документов пока нет"))),
+      empty_(new QLabel(QStringLiteral(
+          "Документов пока нет.\nПоступление, списание или инвентаризацию создайте кнопкой «Новый документ»."))),
       model_(new CardListModel(this)),
       list_(new QListView) {
     setObjectName(QStringLiteral("documentsView"));
@@ -64,6 +65,7 @@ DocumentsView::DocumentsView(ServiceRegistry& registry, QWidget* parent)
     newDocument_->setProperty("filled", true);
     newDocument_->setAutoDefault(false);
     empty_->setObjectName(QStringLiteral("documentsEmpty"));
+    empty_->setWordWrap(true);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setProperty("muted", true);
     list_->setObjectName(QStringLiteral("documentsList"));

@@ -92,8 +92,10 @@ void SuppliersDialog::rebuild() {
     }
     const auto suppliers = inventory_.suppliers();
     if (suppliers->empty()) {
-        auto* empty = new QLabel(QStringLiteral("Поставщиков пока нет"));
+        auto* empty =
+            new QLabel(QStringLiteral("Поставщиков пока нет.\nДобавьте первого кнопкой «Добавить поставщика»."));
         empty->setObjectName(QStringLiteral("suppliersEmpty"));
+        empty->setWordWrap(true);
         empty->setAlignment(Qt::AlignCenter);
         empty->setProperty("muted", true);
         list_->addWidget(empty);

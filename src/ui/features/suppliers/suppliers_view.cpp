@@ -67,6 +67,7 @@ SuppliersView::SuppliersView(ServiceRegistry& registry, QWidget* parent)
     });
 
     empty_->setObjectName(QStringLiteral("suppliersEmpty"));
+    empty_->setWordWrap(true);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setProperty("muted", true);
 
@@ -101,7 +102,9 @@ void SuppliersView::refresh() {
 
     model_->setSuppliers(suppliers_.suppliers());
     const bool none = suppliers_.suppliers().empty();
-    empty_->setText(suppliers_.loading() ? QStringLiteral("Загрузка…") : QStringLiteral("Поставщиков пока нет"));
+    empty_->setText(suppliers_.loading()
+                        ? QStringLiteral("Загрузка…")
+                        : QStringLiteral("Поставщиков пока нет.\nДобавьте первого кнопкой «Поставщик»."));
     empty_->setVisible(none);
     list_->setVisible(!none);
 }

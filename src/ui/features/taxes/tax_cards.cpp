@@ -281,7 +281,7 @@ QWidget* income(const std::vector<IncomeRegisterRow>& rows, std::function<void()
         "Безналичные суммы указаны по дате продажи — сверьте с датой зачисления в банковской выписке.")));
     line(made);
     if (rows.empty()) {
-        made->addEmptyText(QStringLiteral("За период доходов нет"));
+        made->addEmptyText(QStringLiteral("За период доходов нет.\nДоходы появятся здесь после первых продаж."));
         return made;
     }
     Money total = Money::zero;

@@ -11,6 +11,7 @@
 #include "core/errors/format_exception.h"
 #include "core/money/typed_amount.h"
 #include "core/text/number_text.h"
+#include "core/text/russian_number.h"
 #include "core/text/trim.h"
 #include "core/text/typed_text.h"
 #include "core/time/period.h"
@@ -163,7 +164,7 @@ void DocumentsRepository::postDocument(std::int64_t documentId) {
                 const double q = cells.number("qty");
                 const double stock = product->stock();
                 const std::string shortage =
-                    shortestDecimal(q) + " " + product->unit() + " «" + name + "»: в наличии " + shortestDecimal(stock);
+                    russianQuantity(q) + " " + product->unit() + " «" + name + "»: в наличии " + russianQuantity(stock);
                 const auto issueOut = [&](const char* refusal, const std::string& reason) {
                     if (stock < q) throw FormatException(refusal + shortage);
                     _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {q, *productId});
@@ -234,7 +235,7 @@ void DocumentsRepository::_postTransferLine(std::int64_t documentId, const SqlRo
         if (held.warehouseId() == source) holding = held.quantity();
     }
     if (quantity > holding + kQuantityTolerance) {
-        throw FormatException("На складе-источнике только " + quantityText(holding) + " " + unit + " «" +
+        throw FormatException("На складе-источнике только " + russianQuantity(holding) + " " + unit + " «" +
                               cells.text("name") + "»");
     }
     const std::string reason = noteOr(note, "Перемещение");

@@ -43,6 +43,8 @@ TEST_F(LookScreensTest, ThePagesWearOneLookAtBothSizesWithLongNamesAndMillions) 
             ASSERT_NE(nav, nullptr);
             nav->click();
             waitForLoads();
+            // A page laid out for the new width settles in a second pass.
+            settle();
             EXPECT_EQ(app().size(), size) << "the window keeps its size";
             if (auto* table = home()->findChild<QTableView*>("productsTable"); table && table->isVisible()) {
                 // Every figure of the table whole: the price of millions and the stock of thousands.

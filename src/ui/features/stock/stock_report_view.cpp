@@ -48,7 +48,7 @@ QListView* cardList(const QString& name, CardListModel* model) {
     list->setMouseTracking(true);
     list->setItemDelegate(new CardDelegate(list));
     list->setModel(model);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    AppTheme::setRole(*list, "cards");
     return list;
 }
 
@@ -72,7 +72,9 @@ StockReportView::StockReportView(ServiceRegistry& registry, QWidget* parent)
       pages_(new QStackedWidget),
       values_(new QLabel),
       onlyMoving_(new QCheckBox(QStringLiteral("Только с движением"))),
-      turnoverEmpty_(centred(QStringLiteral("За период движения не было"), QStringLiteral("turnoverEmpty"))),
+      turnoverEmpty_(
+          centred(QStringLiteral("За период движения не было.\nДругой период выберите кнопкой с датами выше."),
+                  QStringLiteral("turnoverEmpty"))),
       turnover_(new CardListModel(this)),
       expiringEmpty_(centred(QStringLiteral("Партий с близким сроком годности нет.\nСрок указывается при "
                                             "поступлении товара."),

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <cstdlib>
 #include <filesystem>
 
@@ -19,9 +21,13 @@
 
 namespace kavro::test {
 
-void settle() {
+void settleEvents() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+void settle() {
+    settleEvents();
     // What the screens asked to read off the UI thread (lists after a write, searches) is in.
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* app = qobject_cast<KavroApp*>(window);
@@ -31,8 +37,7 @@ void settle() {
         } catch (const std::exception&) {  // still starting: nothing is read yet
         }
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
+    settleEvents();
 }
 
 void saveScreenshot(QWidget& widget, const QString& name) {
@@ -40,6 +45,10 @@ void saveScreenshot(QWidget& widget, const QString& name) {
     std::filesystem::create_directories(folder);
     const QString file = QString::fromStdString((folder / (name.toStdString() + ".png")).string());
     EXPECT_TRUE(widget.grab().save(file)) << file.toStdString();
+}
+
+QString shownToolTip(const QString& toolTip) {
+    return Qt::mightBeRichText(toolTip) ? QTextDocumentFragment::fromHtml(toolTip).toPlainText() : toolTip;
 }
 
 int pixelsOfColour(const QImage& image, const QColor& colour) {
@@ -56,6 +65,25 @@ int pixelsOfColour(const QImage& image, const QColor& colour) {
         }
     }
     return count;
+}
+
+::testing::AssertionResult showsWhole(const QWidget& widget) {
+    const auto* label = qobject_cast<const QLabel*>(&widget);
+    const QString text = label != nullptr ? label->text() : widget.objectName();
+    if (!widget.isVisible()) return ::testing::AssertionFailure() << text.toStdString() << " is hidden";
+    if (label != nullptr && !label->wordWrap()) {
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        if (label->contentsRect().width() < needed) {
+            return ::testing::AssertionFailure()
+                   << text.toStdString() << " needs " << needed << " px, has " << label->contentsRect().width();
+        }
+    }
+    const QRect shown = widget.visibleRegion().boundingRect();
+    if (shown != widget.rect()) {
+        return ::testing::AssertionFailure() << text.toStdString() << " shows " << shown.width() << "x"
+                                             << shown.height() << " of " << widget.width() << "x" << widget.height();
+    }
+    return ::testing::AssertionSuccess();
 }
 
 UiTest::UiTest()

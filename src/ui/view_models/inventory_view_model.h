@@ -12,7 +12,6 @@
 #include "data/repositories/products/product_page.h"
 #include "domain/models/product.h"
 #include "domain/models/stock_document.h"
-#include "domain/models/supplier.h"
 #include "domain/stock/document_line_input.h"
 #include "domain/stock/product_input.h"
 #include "domain/stock/usage_counts.h"
@@ -25,10 +24,10 @@ class BackgroundReads;
 class KavroRepository;
 
 // The goods catalogue for the search text, split into active and archived cards (the first page
-// of each with the size of the whole listing; the rest is read a page at a time), the newest
-// warehouse documents and the active suppliers, with the writes the goods and warehouse screens
-// make. Every list is replaced as a whole on a reload, never changed in place, so a screen holding
-// one keeps a consistent snapshot. Every read of a list runs off the UI thread: on a catalogue of
+// of each with the size of the whole listing; the rest is read a page at a time) and the newest
+// warehouse documents, with the writes the goods and warehouse screens make (the suppliers are
+// SuppliersViewModel's). Every list is replaced as a whole on a reload, never changed in place, so
+// a screen holding one keeps a consistent snapshot. Every read of a list runs off the UI thread: on a catalogue of
 // 3·10^5 products a listing can take a second while the search index is built, and a write's
 // reload waits for the index to take the write in; the screens keep what they show until the
 // new lists arrive.
@@ -62,9 +61,8 @@ public:
     // this thread looks at it, since any of them may start a build.
     SearchIndexProgress& searchIndex() const { return searchIndex_; }
     const List<StockDocument>& documents() const { return documents_; }
-    const List<Supplier>& suppliers() const { return suppliers_; }
 
-    // Reads all four lists off the UI thread, then notifies once they are in; a later load or
+    // Reads all three lists off the UI thread, then notifies once they are in; a later load or
     // search supersedes it. Its error goes to loadFailed.
     void load();
     // The start's load: loading() holds until it arrives or fails. Its error goes to `failed`.
@@ -90,12 +88,14 @@ public:
     void createDocument(const std::vector<DocumentLineInput>& lines, const std::string& note,
                         std::optional<std::int64_t> supplierId, std::optional<std::int64_t> targetWarehouseId,
                         const std::string& type);
-    // Always a new supplier, with empty requisites.
-    void saveSupplier(const std::string& name, const std::string& note, const std::string& phone);
-    void archiveSupplier(std::int64_t supplierId);
+    // Reverses a posted document's movements; the reason is required.
+    void cancelDocument(std::int64_t documentId, const std::string& reason);
 
 signals:
     void changed();
+    // A write changed goods, stock or documents, so the reports' figures have changed; sent before
+    // the reload.
+    void recorded();
     void loadingChanged();
     // A read after the start's failed: the screens show why.
     void loadFailed(std::exception_ptr error);
@@ -110,14 +110,14 @@ private:
     static Lists readAll(KavroRepository& repository, const std::string& search);
     void assignProducts(Listings listings);
     void setLoading(bool loading);
-    // Reads the four lists, or the product lists alone, for the current text.
+    // Reads the three lists, or the product lists alone, for the current text.
     void reload(bool everything, Failed failed);
 
     KavroRepository& repository_;
     BackgroundReads& reads_;
     // Mutable: the listings that may start a build are const reads.
     mutable SearchIndexProgress searchIndex_;
-    // Numbers the loads of all four lists and, apart, the reads of the product lists, so that only
+    // Numbers the loads of all three lists and, apart, the reads of the product lists, so that only
     // the newest of each lands (and a product read overtaken by a newer one is not even made).
     ReadTickets loads_;
     ReadTickets listings_;
@@ -129,7 +129,6 @@ private:
     std::int64_t productCount_ = 0;
     std::int64_t archivedCount_ = 0;
     List<StockDocument> documents_;
-    List<Supplier> suppliers_;
 };
 
 }  // namespace kavro

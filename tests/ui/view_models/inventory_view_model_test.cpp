@@ -2,7 +2,9 @@
 #include <chrono>
 #include <thread>
 
+#include "data/repositories/documents/documents_repository.h"
 #include "data/repositories/products/products_repository.h"
+#include "data/repositories/suppliers/suppliers_repository.h"
 #include "domain/stock/product_input.h"
 #include "till_view_model_fixture.h"
 
@@ -32,7 +34,6 @@ TEST_F(InventoryViewModelTest, LoadSplitsTheCatalogueAndASearchRereadsOnlyThePro
     EXPECT_EQ(names(*inventory->archivedProducts()), (std::vector<std::string>{"Кофе в зёрнах"}));
 
     const auto documents = inventory->documents();
-    const auto suppliers = inventory->suppliers();
     inventory->setSearch("КОФЕ");
     EXPECT_EQ(inventory->search(), "КОФЕ");
     EXPECT_TRUE(inventory->searching());
@@ -42,7 +43,6 @@ TEST_F(InventoryViewModelTest, LoadSplitsTheCatalogueAndASearchRereadsOnlyThePro
     EXPECT_EQ(names(*inventory->products()), (std::vector<std::string>{"Кофе молотый"}));
     EXPECT_EQ(names(*inventory->archivedProducts()), (std::vector<std::string>{"Кофе в зёрнах"}));
     EXPECT_EQ(inventory->documents(), documents);
-    EXPECT_EQ(inventory->suppliers(), suppliers);
 
     inventory->setSearch("нет такого");
     reads->waitIdle();
@@ -75,12 +75,25 @@ TEST_F(InventoryViewModelTest, OnlyTheTextTypedLastLands) {
     EXPECT_EQ(names(*inventory->products()), (std::vector<std::string>{"Кофе молотый"}));
 }
 
-TEST_F(InventoryViewModelTest, EveryWriteReloadsAllFourListsAndKeepsTheSearch) {
+TEST_F(InventoryViewModelTest, AFailedReadIsReportedAndLeavesTheListsAsTheyWere) {
+    QSignalSpy failed(inventory.get(), &InventoryViewModel::loadFailed);
+    QSignalSpy changed(inventory.get(), &InventoryViewModel::changed);
+    const auto products = inventory->products();
+    // Over the bound of a typed search: refused on the worker.
+    inventory->setSearch(std::string(300, 'x'));
+    reads->waitIdle();
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(inventory->searching());
+    EXPECT_EQ(inventory->products(), products);
+}
+
+TEST_F(InventoryViewModelTest, EveryWriteReloadsAllThreeListsAndKeepsTheSearch) {
     inventory->setSearch("чай");
     reads->waitIdle();
     QSignalSpy changed(inventory.get(), &InventoryViewModel::changed);
-    const auto before = std::make_tuple(inventory->products(), inventory->archivedProducts(), inventory->documents(),
-                                        inventory->suppliers());
+    QSignalSpy recorded(inventory.get(), &InventoryViewModel::recorded);
+    const auto before = std::make_tuple(inventory->products(), inventory->archivedProducts(), inventory->documents());
 
     inventory->archiveProduct(teaId);
     reads->waitIdle();
@@ -88,7 +101,6 @@ TEST_F(InventoryViewModelTest, EveryWriteReloadsAllFourListsAndKeepsTheSearch) {
     EXPECT_NE(inventory->products(), std::get<0>(before));
     EXPECT_NE(inventory->archivedProducts(), std::get<1>(before));
     EXPECT_NE(inventory->documents(), std::get<2>(before));
-    EXPECT_NE(inventory->suppliers(), std::get<3>(before));
     EXPECT_TRUE(inventory->products()->empty());
     EXPECT_EQ(names(*inventory->archivedProducts()), (std::vector<std::string>{"Чай чёрный"}));
 
@@ -108,20 +120,9 @@ TEST_F(InventoryViewModelTest, EveryWriteReloadsAllFourListsAndKeepsTheSearch) {
     reads->waitIdle();
     EXPECT_EQ(names(*inventory->products()), (std::vector<std::string>{"Чай чёрный"}));
     EXPECT_EQ(changed.count(), 4);
+    // Each of them tells the reports, whose stock value and low stock it changed.
+    EXPECT_EQ(recorded.count(), 4);
     EXPECT_EQ(inventory->search(), "чай");
-}
-
-TEST_F(InventoryViewModelTest, AFailedReadIsReportedAndLeavesTheListsAsTheyWere) {
-    QSignalSpy failed(inventory.get(), &InventoryViewModel::loadFailed);
-    QSignalSpy changed(inventory.get(), &InventoryViewModel::changed);
-    const auto products = inventory->products();
-    // Over the bound of a typed search: refused on the worker.
-    inventory->setSearch(std::string(300, 'x'));
-    reads->waitIdle();
-    EXPECT_EQ(failed.count(), 1);
-    EXPECT_EQ(changed.count(), 0);
-    EXPECT_FALSE(inventory->searching());
-    EXPECT_EQ(inventory->products(), products);
 }
 
 TEST_F(InventoryViewModelTest, ARefusedSaveChangesNothingAndACodeProposalWritesNothing) {
@@ -146,17 +147,10 @@ TEST_F(InventoryViewModelTest, ARefusedSaveChangesNothingAndACodeProposalWritesN
     EXPECT_EQ(changed.count(), 0);
 }
 
-TEST_F(InventoryViewModelTest, SuppliersAndWarehouseDocumentsAreWrittenThroughItAndReloaded) {
+TEST_F(InventoryViewModelTest, WarehouseDocumentsAndTheirCancelsAreWrittenThroughItAndReloaded) {
     QSignalSpy changed(inventory.get(), &InventoryViewModel::changed);
-    EXPECT_EQ(TillFixture::refusal([&] { inventory->saveSupplier("  ", "", ""); }), "Введите поставщика");
-    EXPECT_TRUE(inventory->suppliers()->empty());
-    EXPECT_EQ(changed.count(), 0);
-
-    inventory->saveSupplier("ООО «Чайный дом»", "по вторникам", "+7 900 000-00-00");
-    reads->waitIdle();
-    ASSERT_EQ(inventory->suppliers()->size(), 1u);
-    const Supplier supplier = inventory->suppliers()->front();
-    EXPECT_EQ(supplier.name(), "ООО «Чайный дом»");
+    QSignalSpy recorded(inventory.get(), &InventoryViewModel::recorded);
+    const Supplier supplier = repo().suppliers().saveSupplier(std::nullopt, "ООО «Чайный дом»", "", "");
 
     inventory->createDocument({DocumentLineInput{.cost = rub(95), .product = product(teaId), .quantity = 4}},
                               "Поставка", supplier.id(), std::nullopt, "receipt");
@@ -169,11 +163,17 @@ TEST_F(InventoryViewModelTest, SuppliersAndWarehouseDocumentsAreWrittenThroughIt
     ASSERT_NE(tea, products.end());
     EXPECT_EQ(tea->stock(), 14);
 
-    inventory->archiveSupplier(supplier.id());
+    // A refused cancel reloads nothing and tells nobody.
+    const std::int64_t id = inventory->documents()->front().id();
+    EXPECT_EQ(TillFixture::refusal([&] { inventory->cancelDocument(id, " "); }), "Укажите причину отмены");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(recorded.count(), 1);
+    inventory->cancelDocument(id, "Пришёл не тот чай");
     reads->waitIdle();
-    EXPECT_TRUE(inventory->suppliers()->empty());
-    EXPECT_EQ(inventory->documents()->size(), 1u);
-    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(inventory->documents()->front().status(), DocumentStatus::cancelled);
+    EXPECT_EQ(product(teaId).stock(), 10);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(recorded.count(), 2);
 }
 
 }  // namespace

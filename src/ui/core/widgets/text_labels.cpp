@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QTextDocument>
 
 #include "ui/core/theme/app_theme.h"
 
@@ -33,8 +34,7 @@ QLabel* hintLabel(const QString& text, const QString& objectName) {
 QLabel* errorHint(const QString& text, const QString& objectName) {
     QLabel* label = textLabel(text, objectName, 0.85);
     label->setWordWrap(true);
-    // The sheet, not the palette: the application's style sheet would win over a palette.
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
+    AppTheme::setRole(*label, "tone", QStringLiteral("error"));
     return label;
 }
 
@@ -49,10 +49,15 @@ QLabel* loadingLabel(const QString& objectName) {
     return label;
 }
 
+QString plainToolTip(const QString& text) {
+    if (text.isEmpty()) return text;
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
 QWidget* divider() {
     auto* line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::cardOutline().name()));
+    AppTheme::setRole(*line, "divider");
     return line;
 }
 

@@ -17,8 +17,8 @@
 #include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
+#include "ui/core/widgets/pin_validator.h"
 #include "ui/core/widgets/text_labels.h"
-#include "ui/features/auth/pin_validator.h"
 #include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/permission_titles.h"
 
@@ -64,7 +64,6 @@ EmployeeDialog::EmployeeDialog(AdminViewModel& admin, const std::optional<Employ
     pin_->setEchoMode(QLineEdit::Password);
     pin_->setValidator(new PinValidator(pin_));
     pin_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    pin_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
     pin_->addAction(AppIcons::icon(AppIcons::Kind::dialpad, iconColour), QLineEdit::LeadingPosition);
     QLabel* pinLabel = fieldLabel(
         employee ? QStringLiteral("Новый PIN (оставьте пустым, чтобы не менять)") : QStringLiteral("PIN, 4–6 цифр"),

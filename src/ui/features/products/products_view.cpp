@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,8 +11,10 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "data/services/printing/label_print_service.h"
+#include "ui/core/formatters/formatters.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
@@ -71,8 +74,7 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
       cards_(new ProductCardView(*model_)),
       empty_(plainLabel()),
       menuDelegate_(new ProductMenuDelegate(table_)) {
-    deleteButton_->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: 1px solid %1; }").arg(ConfirmDialog::warningColour().name()));
+    AppTheme::setRole(*deleteButton_, "destructive");
     newButton_->setProperty("filled", true);
     header_ = new PageHeader(QStringLiteral("Товары"), QString(), {deleteButton_, labelsButton_, newButton_});
 
@@ -104,10 +106,6 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
     table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table_->horizontalHeader()->setHighlightSections(false);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table_->setStyleSheet(QStringLiteral("QTableView { background: white; border: 1px solid %1; border-radius: %2px; }"
-                                         "QTableView::item { border-bottom: 1px solid %1; padding: 0 8px; }")
-                              .arg(AppTheme::cardOutline().name())
-                              .arg(AppTheme::cardRadius));
 
     empty_->setObjectName(QStringLiteral("productsEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
@@ -175,6 +173,8 @@ void ProductsView::chooseLayout() {
     } else {
         stack_->setCurrentWidget(stack_->width() >= tableWidth ? static_cast<QWidget*>(table_) : cards_);
     }
+    // Called while the stack is resized, before its layout is: the page shown takes the new size.
+    stack_->currentWidget()->resize(stack_->size());
 }
 
 void ProductsView::refresh() {
@@ -189,24 +189,28 @@ void ProductsView::refresh() {
         using Column = ProductTableModel::Column;
         const Column kind = model_->columnKind(column);
         columns->setSectionResizeMode(column, kind == Column::name ? QHeaderView::Stretch : QHeaderView::Fixed);
-        // Narrow enough that the name keeps about a third of a 760-pixel table.
+        // Narrow enough that the name keeps about a third of a 760-pixel table, wide enough that a
+        // price of millions and a stock of thousands show whole.
+        const QFontMetrics metrics(table_->font());
+        const int figure = std::max(100, metrics.horizontalAdvance(money(9999999.99)) + 20);
+        const int stock = std::max(90, metrics.horizontalAdvance(quantity(99999.5) + QStringLiteral(" шт")) + 20);
         const int width = kind == Column::check      ? 40
                           : kind == Column::menu     ? 44
                           : kind == Column::code     ? 130
                           : kind == Column::category ? 110
-                          : kind == Column::stock    ? 90
-                                                     : 100;
+                          : kind == Column::stock    ? stock
+                                                     : figure;
         if (kind != Column::name) table_->setColumnWidth(column, width);
         table_->setItemDelegateForColumn(column, kind == Column::menu ? menuDelegate_ : nullptr);
     }
 
     const qint64 count = archived ? inventory_.archivedCount() : inventory_.productCount();
-    header_->setSubtitle(QString::number(count) +
-                         (archived ? QStringLiteral(" позиций в архиве") : QStringLiteral(" позиций в каталоге")));
+    header_->setSubtitle(countText(count, "позиция", "позиции", "позиций") +
+                         (archived ? QStringLiteral(" в архиве") : QStringLiteral(" в каталоге")));
     switch_->findChild<QPushButton*>(kActive + QStringLiteral("Segment"))
-        ->setText(QStringLiteral("Активные (") + QString::number(inventory_.productCount()) + QLatin1Char(')'));
+        ->setText(QStringLiteral("Активные (") + wholeNumber(inventory_.productCount()) + QLatin1Char(')'));
     switch_->findChild<QPushButton*>(kArchive + QStringLiteral("Segment"))
-        ->setText(QStringLiteral("Архив (") + QString::number(inventory_.archivedCount()) + QLatin1Char(')'));
+        ->setText(QStringLiteral("Архив (") + wholeNumber(inventory_.archivedCount()) + QLatin1Char(')'));
     switch_->setValue(archived ? kArchive : kActive);
     switch_->setVisible(inventory_.archivedCount() > 0 || archived);
     newButton_->setVisible(rights.canEdit && !archived);
@@ -221,9 +225,9 @@ void ProductsView::refresh() {
 void ProductsView::showSelection() {
     const ProductRights& rights = model_->rights();
     const auto count = static_cast<qint64>(model_->selectedProducts().size());
-    deleteButton_->setText(QStringLiteral("Удалить (") + QString::number(count) + QLatin1Char(')'));
+    deleteButton_->setText(QStringLiteral("Удалить (") + wholeNumber(count) + QLatin1Char(')'));
     deleteButton_->setVisible(rights.canEdit && count > 0);
-    labelsButton_->setText(QStringLiteral("Этикетки (") + QString::number(count) + QLatin1Char(')'));
+    labelsButton_->setText(QStringLiteral("Этикетки (") + wholeNumber(count) + QLatin1Char(')'));
     labelsButton_->setVisible(rights.canPrint && !showArchived_);
     labelsButton_->setEnabled(count > 0);
 }
@@ -314,8 +318,9 @@ void ProductsView::askToDelete(const std::vector<Product>& products) {
         ids.push_back(product.id());
     }
     const DeletionQuestion asked = DeletionQuestion::of(names, documentLines, saleLines);
-    const QString done = ids.size() == 1 ? QStringLiteral("Товар «") + names.front() + QStringLiteral("» удалён")
-                                         : QStringLiteral("Удалено товаров: ") + QString::number(ids.size());
+    const QString done = ids.size() == 1
+                             ? QStringLiteral("Товар «") + names.front() + QStringLiteral("» удалён")
+                             : QStringLiteral("Удалено товаров: ") + wholeNumber(static_cast<long long>(ids.size()));
     openDialog(this, new ConfirmDialog(asked.title, asked.text, QStringLiteral("Удалить навсегда"), this, true),
                [this, ids, done](ConfirmDialog&) {
                    inventory_.deleteProducts(ids);

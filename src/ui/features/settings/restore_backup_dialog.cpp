@@ -21,12 +21,6 @@
 
 namespace kavro {
 
-namespace {
-
-constexpr double kMebibyte = 1048576.0;
-
-}  // namespace
-
 RestoreBackupDialog::RestoreBackupDialog(AdminViewModel& admin, QWidget* parent)
     : QDialog(parent),
       admin_(admin),
@@ -46,14 +40,7 @@ RestoreBackupDialog::RestoreBackupDialog(AdminViewModel& admin, QWidget* parent)
                        "заменой программа сделает копию текущей базы — из неё можно будет вернуться."));
     warning->setObjectName(QStringLiteral("restoreWarning"));
     warning->setWordWrap(true);
-    QColor tint(0xFF, 0xDA, 0xD6);
-    tint.setAlphaF(0.35);
-    warning->setStyleSheet(QStringLiteral("QLabel#restoreWarning { background: rgba(%1, %2, %3, %4); "
-                                          "border-radius: 12px; padding: 12px; }")
-                               .arg(tint.red())
-                               .arg(tint.green())
-                               .arg(tint.blue())
-                               .arg(tint.alphaF()));
+    AppTheme::setRole(*warning, "notice");
 
     auto* rows = new QWidget;
     list_->setContentsMargins(0, 0, 0, 0);
@@ -102,10 +89,9 @@ void RestoreBackupDialog::showBackups() {
     const std::vector<BackupFile> backups = admin_.backups();
     bool stillListed = false;
     for (const BackupFile& backup : backups) {
-        const QString size = QString::number(static_cast<double>(backup.size()) / kMebibyte, 'f', 1);
         auto* row =
             new QRadioButton(QString::fromStdString(backup.name()) + QLatin1Char('\n') +
-                             dateTimeText(backup.modified()) + QStringLiteral(" · ") + size + QStringLiteral(" МБ"));
+                             dateTimeText(backup.modified()) + QStringLiteral(" · ") + fileSizeText(backup.size()));
         row->setObjectName(QStringLiteral("backupRow"));
         row->setProperty("path", QString::fromStdString(backup.path()));
         group_->addButton(row);
@@ -116,8 +102,11 @@ void RestoreBackupDialog::showBackups() {
         const std::string path = backup.path();
         connect(row, &QRadioButton::toggled, this, [this, path](bool on) {
             if (!on) return;
+            const bool first = chosen_.empty();
             chosen_ = path;
             showChoice();
+            // The word is what is asked next: the field that appears takes the typing.
+            if (first) confirmation_->setFocus();
         });
         list_->addWidget(row);
     }

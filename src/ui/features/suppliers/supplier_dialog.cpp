@@ -40,15 +40,15 @@ QLabel* hint(const QString& text) {
 QLabel* errorLine(const char* name) {
     auto* label = new QLabel;
     label->setObjectName(QString::fromLatin1(name));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
+    AppTheme::setRole(*label, "tone", QStringLiteral("error"));
     label->hide();
     return label;
 }
 
 QFrame* divider() {
     auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cardOutline().name()));
+    line->setFixedHeight(1);
+    AppTheme::setRole(*line, "divider");
     return line;
 }
 
@@ -93,7 +93,7 @@ SupplierDialog::SupplierDialog(SuppliersViewModel& suppliers, const std::optiona
     auto* days = addField("supplierDaysField", r.paymentDays() == 0 ? QString() : QString::number(r.paymentDays()));
     days->setInputMethodHints(Qt::ImhDigitsOnly);
     auto* limit = addField("supplierLimitField",
-                           r.creditLimitMoney() == Money::zero ? QString() : qt(r.creditLimitMoney().format(false)));
+                           r.creditLimitMoney() == Money::zero ? QString() : moneyFieldText(r.creditLimitMoney()));
     limit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto* note = addField("supplierNoteField", qt(s.note()));
 

@@ -19,13 +19,11 @@ namespace kavro {
 
 namespace {
 
-const QColor kOrange(0xE6, 0x51, 0x00);
+const QColor kOrange = AppTheme::warning();
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-QString percent(double rate) { return QString::number(rate, 'f', 0) + QStringLiteral(" %"); }
-
-QString plainMoney(Money amount) { return qt(amount.format(false)); }
+QString percent(double rate) { return percentText(rate, 0); }
 
 // A label and its figure at the right in medium weight; the total lines in bold.
 void figure(TitledCard* card, const QString& label, Money amount, bool bold = false) {
@@ -103,10 +101,8 @@ namespace TaxCards {
 QWidget* disclaimer() {
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("disclaimerCard"));
-    // A warm container tint at 40 %, so the notice reads as a notice, not as a figure.
-    frame->setStyleSheet(
-        QStringLiteral("QFrame#disclaimerCard { background: rgba(255, 216, 228, 102); border-radius: %1px; }")
-            .arg(AppTheme::cardRadius));
+    // A warm tint, so the notice reads as a notice, not as a figure.
+    AppTheme::setRole(*frame, "notice");
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
@@ -169,7 +165,7 @@ QWidget* usnExpense(const Refusable<UsnExpenseEstimate>& estimate) {
     }
     if (e.undocumentedCount() > 0) {
         made->body()->addWidget(smallError(QStringLiteral("Расходов без подтверждающего документа: ") +
-                                               QString::number(e.undocumentedCount()) +
+                                               wholeNumber(e.undocumentedCount()) +
                                                QStringLiteral(". Такой расход налоговая может не принять."),
                                            "undocumentedNote"));
     }
@@ -206,9 +202,9 @@ QWidget* calendar(const Refusable<std::vector<TaxDeadline>>& deadlines) {
         if (!deadline.note().empty()) texts->addWidget(small(qt(deadline.note()), "deadlineNote"));
         layout->addLayout(texts, 1);
         if (left >= 0 && left <= 14) {
-            QLabel* soon = textLabel(QStringLiteral("через ") + QString::number(left) + QStringLiteral(" дн."),
+            QLabel* soon = textLabel(QStringLiteral("через ") + wholeNumber(left) + QStringLiteral(" дн."),
                                      QStringLiteral("deadlineDaysLeft"), 0.85);
-            soon->setStyleSheet(QStringLiteral("color: %1;").arg(kOrange.name()));
+            AppTheme::setRole(*soon, "tone", QStringLiteral("warning"));
             layout->addWidget(soon, 0, Qt::AlignVCenter);
         }
         made->body()->addWidget(row);
@@ -261,16 +257,17 @@ QWidget* patents(const Refusable<std::vector<PatentStatus>>& patents, std::funct
                               : patent.limitUsedPercent() >= 80 ? kOrange
                                                                 : AppTheme::primary();
         bar->setProperty("barColour", colour.name());
-        bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
-                                          "QProgressBar::chunk { background: %2; border-radius: 3px; }")
-                               .arg(AppTheme::surfaceContainer().name(), colour.name()));
+        AppTheme::setRole(*bar, "tone",
+                          over                              ? QStringLiteral("error")
+                          : patent.limitUsedPercent() >= 80 ? QStringLiteral("warning")
+                                                            : QString());
         column->addWidget(bar);
         column->addWidget(
             over ? smallError(QStringLiteral("Лимит доходов превышен — срочно к бухгалтеру: право на патент теряется с "
                                              "начала периода"),
                               "patentLimitText")
-                 : small(QStringLiteral("Использовано ") + QString::number(used * 100, 'f', 1) +
-                             QStringLiteral(" % лимита ") + moneyText(patent.limitMoney()),
+                 : small(QStringLiteral("Использовано ") + percentText(used * 100, 1) + QStringLiteral(" лимита ") +
+                             moneyText(patent.limitMoney()),
                          "patentLimitText"));
         made->body()->addWidget(block);
     }
@@ -284,7 +281,7 @@ QWidget* income(const std::vector<IncomeRegisterRow>& rows, std::function<void()
         "Безналичные суммы указаны по дате продажи — сверьте с датой зачисления в банковской выписке.")));
     line(made);
     if (rows.empty()) {
-        made->addEmptyText(QStringLiteral("За период доходов нет"));
+        made->addEmptyText(QStringLiteral("За период доходов нет.\nДоходы появятся здесь после первых продаж."));
         return made;
     }
     Money total = Money::zero;
@@ -299,9 +296,9 @@ QWidget* income(const std::vector<IncomeRegisterRow>& rows, std::function<void()
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         texts->addWidget(textLabel(dateText(day.day()), QStringLiteral("incomeDate")));
-        QString parts = QStringLiteral("нал. ") + plainMoney(day.cashMoney()) + QStringLiteral(" · безнал. ") +
-                        plainMoney(day.cardMoney());
-        if (day.refundsMoney() != Money::zero) parts += QStringLiteral(" · возвраты ") + plainMoney(day.refundsMoney());
+        QString parts = QStringLiteral("нал. ") + moneyText(day.cashMoney()) + QStringLiteral(" · безнал. ") +
+                        moneyText(day.cardMoney());
+        if (day.refundsMoney() != Money::zero) parts += QStringLiteral(" · возвраты ") + moneyText(day.refundsMoney());
         texts->addWidget(small(parts, "incomeParts"));
         layout->addLayout(texts, 1);
         layout->addWidget(textLabel(moneyText(day.totalMoney()), QStringLiteral("incomeDayTotal")), 0,

@@ -462,10 +462,14 @@ TEST(ProductSearchIndexFile, AListingInsideATransactionBeforeTheIndexIsOpenReads
         EXPECT_EQ(namesOf(page.products), (std::vector<std::string>{"Молоко", "Молочай"}));
         EXPECT_EQ(page.total, 2);
     });
-    EXPECT_FALSE(fs::exists(support.path() / "Kavro" / "cache" / "product-search.db"));
     EXPECT_EQ(repository.products().listProductsPage(false, "МОЛ", 0, 5).total, 2);
+    // The build the listing asked for reads what was committed, then takes in the rest.
     repository.products().waitForSearchIndex();
     EXPECT_TRUE(fs::exists(support.path() / "Kavro" / "cache" / "product-search.db"));
+    EXPECT_TRUE(isIndexOpen(database->db()));
+    const ProductPage page = repository.products().listProductsPage(false, "МОЛ", 0, 5);
+    EXPECT_EQ(namesOf(page.products), (std::vector<std::string>{"Молоко", "Молочай"}));
+    EXPECT_EQ(page.total, 2);
 }
 
 // A shop of its own in a temporary folder, opened and closed as the program starts and stops.

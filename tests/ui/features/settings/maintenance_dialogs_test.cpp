@@ -5,6 +5,8 @@
 #include <QRadioButton>
 
 #include "data/audit/audit_service.h"
+#include "data/repositories/kavro_repository.h"
+#include "data/repositories/settings/settings_repository.h"
 #include "settings_test_base.h"
 #include "ui/features/settings/audit_entry_delegate.h"
 #include "ui/features/settings/audit_log_dialog.h"
@@ -45,6 +47,18 @@ protected:
     }
 };
 
+TEST_F(MaintenanceDialogsTest, TheLogNamesASettingAsTheSettingsPageDoes) {
+    startAndLogin();
+    repository().settings().saveSettings({{"customers_enabled", "0"}});
+    repository().settings().saveSettings({{"customers_enabled", "1"}});
+    AuditLogDialog& dialog = openAudit();
+    ASSERT_GT(dialog.model().rowCount(), 0);
+    ASSERT_EQ(dialog.model().entry(0).action(), "settings.changed");
+    EXPECT_TRUE(
+        AuditEntryDelegate::subtitle(dialog.model().index(0)).endsWith(" · Работа с покупателями: выкл. → вкл."))
+        << AuditEntryDelegate::subtitle(dialog.model().index(0)).toStdString();
+}
+
 TEST_F(MaintenanceDialogsTest, AuditFilterWithoutEntriesSaysSoAndWithEntriesListsOnlyThatAction) {
     startAndLogin();
     AuditLogDialog& dialog = openAudit();
@@ -58,7 +72,8 @@ TEST_F(MaintenanceDialogsTest, AuditFilterWithoutEntriesSaysSoAndWithEntriesList
     EXPECT_EQ(dialog.model().rowCount(), 0);
     EXPECT_TRUE(child(dialog, "auditEmptyText").isVisible());
     EXPECT_FALSE(child(dialog, "auditList").isVisible());
-    EXPECT_EQ(child<QLabel>(dialog, "auditEmptyText").text(), "Записей нет");
+    EXPECT_EQ(child<QLabel>(dialog, "auditEmptyText").text(),
+              "Записей нет.\nДругие действия покажет фильтр «Показывать».");
 
     recordDiscounts(3);
     chooseFilter(dialog, "Все действия");

@@ -1,4 +1,4 @@
-#include "data/db/migrations/m016_product_changes.h"
+#include "data/db/migrations/m017_product_changes.h"
 
 #include <string>
 
@@ -6,8 +6,8 @@
 
 namespace kavro {
 
-std::string M016ProductChanges::fingerprint() const {
-    return fingerprintOf("m016:product_changes+version_index+products_changes_triggers");
+std::string M017ProductChanges::fingerprint() const {
+    return fingerprintOf("m017:product_changes+version_index+products_changes_triggers");
 }
 
 namespace {
@@ -20,7 +20,7 @@ std::string noted(const std::string& id) {
 
 }  // namespace
 
-void M016ProductChanges::up(SqliteConnection& db) const {
+void M017ProductChanges::up(SqliteConnection& db) const {
     // Which products changed what a listing shows of them (name, barcode, SKU, archive flag), and
     // in what order: one row per product with the version of its last change, kept by triggers,
     // so that whoever changes a product, this program or another one writing SQL past it, leaves

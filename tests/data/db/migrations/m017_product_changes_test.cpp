@@ -10,7 +10,7 @@
 namespace kavro::test {
 namespace {
 
-class M016ProductChangesTest : public LateMigrationTest {
+class M017ProductChangesTest : public LateMigrationTest {
 protected:
     // Each product's version, by id.
     std::map<std::int64_t, std::int64_t> versions() {
@@ -23,22 +23,22 @@ protected:
     std::int64_t last() { return count("SELECT COALESCE(MAX(version), 0) FROM product_changes"); }
 };
 
-TEST_F(M016ProductChangesTest, AFileComesWithAnEmptyLogAndKeepsItsProducts) {
-    openAt(15);
+TEST_F(M017ProductChangesTest, AFileComesWithAnEmptyLogAndKeepsItsProducts) {
+    openAt(16);
     db().exec("INSERT INTO products (id, name) VALUES (1, 'Сыр'), (2, 'Чай')");
 
-    migrateTo(16);
+    migrateTo(17);
 
     EXPECT_EQ(count("SELECT COUNT(*) FROM products"), 2);
     EXPECT_EQ(last(), 0);
     EXPECT_TRUE(indexExists("idx_product_changes_version"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'products_changes_%'"), 3);
-    runAgain(16);
+    runAgain(17);
     EXPECT_EQ(last(), 0);
 }
 
-TEST_F(M016ProductChangesTest, WhatAListingShowsOfAProductGivesItTheNextVersionWhoeverWritesIt) {
-    openAt(16);
+TEST_F(M017ProductChangesTest, WhatAListingShowsOfAProductGivesItTheNextVersionWhoeverWritesIt) {
+    openAt(17);
     db().exec(
         "INSERT INTO products (id, name, barcode) VALUES (1, 'Сыр', '46001'), (2, 'Чай', NULL), (3, 'Мёд', NULL)");
     EXPECT_EQ(versions(), (std::map<std::int64_t, std::int64_t>{{1, 1}, {2, 2}, {3, 3}}));

@@ -204,9 +204,19 @@ RestoreReport DatabaseService::restore(const std::string& backupPath) {
         throw FormatException("Это не файл резервной копии: " + std::string(error.what()));
     }
     const int found = inspectBackup(source.string());
-    const std::string safety = backupSync("before-restore");
+    const std::string safety = backupSync("before-restore", TakenName::pickAnother);
 
-    for (const auto& [number, closeOtherConnections] : replacingListeners_) closeOtherConnections();
+    // However the restore ends, the other connections may open again once it has, on whatever
+    // file is then in place; not before, or they would open the one being replaced.
+    struct ReopenOthers {
+        const std::vector<ReplacingListener>& listeners;
+        ~ReopenOthers() {
+            for (const ReplacingListener& listener : listeners) {
+                if (listener.fileReplaced) listener.fileReplaced();
+            }
+        }
+    } reopenOthers{replacingListeners_};
+    for (const ReplacingListener& listener : replacingListeners_) listener.closeOtherConnections();
     ++replaced_;
     db_.reset();
     try {

@@ -199,6 +199,45 @@ TEST_F(DatabaseServiceBackupsTest, RestoringAnOlderBackupMigratesItAndKeepsBothC
     expectUsable("Продукты у дома");
 }
 
+TEST_F(DatabaseServiceBackupsTest, CopiesTakenBeforeARestoreOrAnUpgradeInTheSameSecondGetNamesOfTheirOwn) {
+    AppClock::FixedNow clock(localInstant(2026, 3, 7, 9, 5, 3));
+    const std::string backup = outside("shop-v9.db");
+    test::makeDatabaseAtVersion(backup, 9);
+    // The program starts on an older file, which is upgraded with a copy taken first.
+    service_.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(databaseFile().string() + suffix);
+    fs::copy_file(backup, databaseFile());
+    service_ = DatabaseService::open(support_.path().string());
+    setShopName("Текущая база");
+
+    // Restored twice in that second: each restore and each upgrade of the restored file keeps its copy.
+    const RestoreReport first = service().restore(backup);
+    setShopName("После первого восстановления");
+    const RestoreReport second = service().restore(backup);
+
+    const std::string stamp = "2026-03-07-09-05-03";
+    EXPECT_EQ(first.safetyCopy(), (backups() / ("before-restore-" + stamp + ".db")).string());
+    EXPECT_EQ(second.safetyCopy(), (backups() / ("before-restore-" + stamp + "-2.db")).string());
+    EXPECT_EQ(shopNameIn(first.safetyCopy()), "Текущая база");
+    EXPECT_EQ(shopNameIn(second.safetyCopy()), "После первого восстановления");
+    std::vector<std::string> names = backupNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"before-restore-" + stamp + "-2.db", "before-restore-" + stamp + ".db",
+                                               "before-v9-" + stamp + "-2.db", "before-v9-" + stamp + "-3.db",
+                                               "before-v9-" + stamp + ".db"}));
+    for (const char* name : {"before-v9-2026-03-07-09-05-03-2.db", "before-v9-2026-03-07-09-05-03-3.db"}) {
+        EXPECT_EQ(SqliteConnection((backups() / name).string(), SqliteConnection::Mode::readOnly)
+                      .scalar("PRAGMA user_version")
+                      .integer(),
+                  9)
+            << name;
+    }
+    expectUsable("Продукты у дома");
+    // A backup the user asks for is still refused a name taken, as before.
+    service().createBackup();
+    EXPECT_EQ(failureOf([&] { service().createBackup(); }).kind, "sqlite");
+}
+
 TEST_F(DatabaseServiceBackupsTest, EveryRefusalLeavesTheDatabaseAsItWas) {
     const std::string textFile = outside("notes.db");
     writeFile(textFile, "Это просто текст, а не база данных.\n");

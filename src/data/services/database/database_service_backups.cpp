@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -27,6 +28,16 @@ fs::path withSuffix(const fs::path& path, const char* suffix) {
     fs::path result = path;
     result += suffix;
     return result;
+}
+
+// The files SQLite may leave beside a database it had open: a read-only connection to a file in
+// WAL mode cannot remove its -wal and -shm when it closes.
+constexpr const char* kSideFiles[] = {"-journal", "-wal", "-shm"};
+
+std::vector<fs::path> withSideFiles(const fs::path& path) {
+    std::vector<fs::path> files{path};
+    for (const char* suffix : kSideFiles) files.push_back(withSuffix(path, suffix));
+    return files;
 }
 
 std::string asciiLower(std::string text) {
@@ -95,9 +106,8 @@ void DatabaseService::copyPages(const std::string& source, const fs::path& targe
 void DatabaseService::removeRestoreLeftovers(const fs::path& databasePath) {
     // Only a running program writes these, and the caller holds the folder's lock: whatever is
     // there now was left by one that was stopped half-way.
-    for (const char* suffix : {".restore", ".restore-source", ".restore-source-journal"}) {
-        fs::remove(withSuffix(databasePath, suffix));
-    }
+    fs::remove(withSuffix(databasePath, ".restore"));
+    for (const fs::path& file : withSideFiles(withSuffix(databasePath, ".restore-source"))) fs::remove(file);
     const fs::path backups = databasePath.parent_path() / "backups";
     std::error_code missing;
     for (const auto& entry : fs::directory_iterator(backups, missing)) {
@@ -195,7 +205,7 @@ RestoreReport DatabaseService::restore(const std::string& backupPath) {
         const fs::path& path;
         ~RemoveSource() {
             std::error_code ignored;
-            for (const char* suffix : {"", "-journal"}) fs::remove(withSuffix(path, suffix), ignored);
+            for (const fs::path& file : withSideFiles(path)) fs::remove(file, ignored);
         }
     } removeSource{source};
     try {

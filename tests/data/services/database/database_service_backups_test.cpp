@@ -316,25 +316,47 @@ TEST_F(DatabaseServiceBackupsTest, EveryRefusalLeavesTheDatabaseAsItWas) {
 }
 
 TEST_F(DatabaseServiceBackupsTest, ABackupWithItsLogBesideItIsRestoredWithWhatTheLogHolds) {
-    const std::string backup = backupOfCurrent("with-log.db", "Из файла");
-    const std::string copied = outside("copied.db");
-    {
-        // What a copy of a running shop looks like: the last changes are still in its -wal.
-        SqliteConnection db(backup);
-        db.exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
-        db.execute("UPDATE settings SET value = ? WHERE key = 'shop_name'", {std::string("Из журнала")});
-        fs::copy_file(backup, copied);
-        fs::copy_file(backup + "-wal", copied + "-wal");
+    const auto dataFolderFiles = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(databaseFile().parent_path())) {
+            if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = dataFolderFiles();
+    // What a copy of a running shop looks like: the last changes are still in its -wal. The
+    // second one is of a newer program, and refused.
+    const struct {
+        const char* name;
+        const char* change;
+        bool restores;
+    } cases[] = {
+        {"newer.db", "PRAGMA user_version = 99", false},
+        {"copied.db", "UPDATE settings SET value = 'Из журнала' WHERE key = 'shop_name'", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string backup = backupOfCurrent(std::string("source-") + c.name, "Из файла");
+        const std::string copied = outside(c.name);
+        {
+            SqliteConnection db(backup);
+            db.exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
+            db.exec(c.change);
+            fs::copy_file(backup, copied);
+            fs::copy_file(backup + "-wal", copied + "-wal");
+        }
+        ASSERT_GT(fs::file_size(copied + "-wal"), 0u);
+        const std::string logBytes = fileBytes(copied + "-wal");
+        setShopName("Текущая база");
+
+        EXPECT_EQ(failureOf([&] { service().restore(copied); }).kind, c.restores ? "none" : "too new");
+
+        EXPECT_EQ(fileBytes(copied + "-wal"), logBytes) << "the chosen file's log is left as it was";
+        // The copy checked and installed goes, with whatever SQLite wrote beside it.
+        EXPECT_EQ(dataFolderFiles(), before);
     }
-    ASSERT_GT(fs::file_size(copied + "-wal"), 0u);
-    const std::string logBytes = fileBytes(copied + "-wal");
-    setShopName("Текущая база");
-
-    service().restore(copied);
-
     EXPECT_EQ(shopName(), "Из журнала");
-    EXPECT_EQ(fileBytes(copied + "-wal"), logBytes) << "the chosen file's log is left as it was";
-    EXPECT_FALSE(fs::exists(databaseFile().string() + ".restore-source"));
     expectUsable("Из журнала");
 }
 

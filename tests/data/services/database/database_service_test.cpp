@@ -535,14 +535,16 @@ TEST_F(DatabaseServiceTest, LeftoversOfAnInterruptedRestoreAreRemovedAtTheNextSt
     };
     for (const auto& name : leftovers) write(backups / name);
     for (const auto& name : kept) write(backups / name);
-    write(databaseFile.string() + ".restore");
+    const std::vector<std::string> besideDatabase = {".restore", ".restore-source", ".restore-source-journal",
+                                                     ".restore-source-wal", ".restore-source-shm"};
+    for (const auto& suffix : besideDatabase) write(databaseFile.string() + suffix);
 
     auto service = DatabaseService::open(support.path().string());
 
     std::vector<std::string> expected = kept;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(entries(backups), expected);
-    EXPECT_FALSE(fs::exists(databaseFile.string() + ".restore"));
+    for (const auto& suffix : besideDatabase) EXPECT_FALSE(fs::exists(databaseFile.string() + suffix)) << suffix;
     EXPECT_EQ(notes(*service), std::vector<std::string>{"n"});
 }
 

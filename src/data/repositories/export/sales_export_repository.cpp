@@ -88,8 +88,12 @@ std::string SalesExportRepository::exportSalesCsv(Instant from, Instant to) {
     const std::string text = _csvText(Period::days(from, to), sales);
     replaceFileWith(file, text);
 
-    // Only once the file stands under its name; outside any transaction, like the write itself.
-    audit_.record("data.exported", "sales", {.newValue = file.string(), .reason = std::to_string(sales) + " чеков"});
+    // Only once the file stands under its name; outside any transaction, like the write itself. A
+    // damaged file, which takes no writes, is still exported.
+    if (database_.writeRefusal().empty()) {
+        audit_.record("data.exported", "sales",
+                      {.newValue = file.string(), .reason = std::to_string(sales) + " чеков"});
+    }
     return file.string();
 }
 

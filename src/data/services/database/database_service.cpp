@@ -197,8 +197,8 @@ std::string DatabaseService::checkIntegrity() const {
 
 void DatabaseService::refuseWrites(const std::string& sentence, int checkedFile) {
     if (checkedFile != replaced_.load() || sentence.empty()) return;
+    db().refuseWrites(sentence);
     writeRefusal_ = sentence;
-    db().exec("PRAGMA query_only = ON");
 }
 
 void DatabaseService::requireWritable() const {

@@ -86,9 +86,11 @@ public:
     // Runs "PRAGMA quick_check" on a read-only connection of its own: empty when the file is sound,
     // else the sentence for the owner (what is damaged and the way out). For a background thread.
     std::string checkIntegrity() const;
-    // From now on the connection writes nothing and every transaction is refused with the
-    // sentence, until a restore replaces the file. checkedFile is replacedFile() when the check
-    // began: the verdict on a file a restore has replaced since is dropped.
+    // From now on the connection writes nothing and every transaction and every other write is
+    // refused with the sentence, until a restore replaces the file; what only records an action
+    // that has happened anyway (a login, a backup written) is then not recorded. checkedFile is
+    // replacedFile() when the check began: the verdict on a file a restore has replaced since is
+    // dropped.
     void refuseWrites(const std::string& sentence, int checkedFile);
     // The sentence writes are refused with; empty while the file takes writes.
     const std::string& writeRefusal() const { return writeRefusal_; }

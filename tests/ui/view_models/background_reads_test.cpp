@@ -4,7 +4,6 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,6 +15,7 @@
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/services/database/database_service.h"
+#include "support/open_files.h"
 #include "support/qt/qt_application.h"
 #include "till_view_model_fixture.h"
 
@@ -110,17 +110,6 @@ TEST_F(BackgroundReadsTest, TheReaderSeesCommittedWritesAndTheFileARestoreBrings
     EXPECT_EQ(nameOn(repo(), coffeeId), original);
 }
 
-// The files in the folder that the process holds open although they were deleted since.
-std::vector<std::string> deletedFilesOpen(const std::string& folder) {
-    std::vector<std::string> deleted;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code gone;
-        const std::string target = std::filesystem::read_symlink(entry.path(), gone).string();
-        if (!gone && target.starts_with(folder + "/") && target.ends_with(" (deleted)")) deleted.push_back(target);
-    }
-    return deleted;
-}
-
 TEST_F(BackgroundReadsTest, ReadsQueuedBehindASlowOneDuringARestoreReadTheFileItLeaves) {
     QObject receiver;
     db().execute("UPDATE products SET name = 'В копии' WHERE id = ?", {coffeeId});
@@ -169,7 +158,7 @@ TEST_F(BackgroundReadsTest, ReadsQueuedBehindASlowOneDuringARestoreReadTheFileIt
         EXPECT_EQ(seen[0], "После копии");
         for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], c.name) << i;
         EXPECT_EQ(nameOn(repo(), coffeeId), c.name);
-        EXPECT_EQ(deletedFilesOpen(repo().database().directory()), std::vector<std::string>());
+        EXPECT_EQ(deletedFilesHeldOpen(repo().database().directory()), std::vector<std::string>());
     }
 }
 

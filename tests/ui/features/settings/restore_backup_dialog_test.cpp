@@ -14,6 +14,7 @@
 #include "data/services/database/database_service.h"
 #include "domain/stock/product_input.h"
 #include "settings_test_base.h"
+#include "support/open_files.h"
 #include "ui/core/widgets/snack_bar.h"
 #include "ui/view_models/audit_log_model.h"
 #include "ui/view_models/background_reads.h"
@@ -125,6 +126,8 @@ TEST_F(RestoreBackupDialogTest, AfterARestoreAProductAddedLaterIsGoneEverywhereA
     model.setFilter(std::string("backup.restored"));
     app().registry().get<BackgroundReads>().waitIdle();
     EXPECT_EQ(model.rowCount(), 1);
+    // Nothing, the search index included, still reads the replaced file.
+    EXPECT_EQ(deletedFilesHeldOpen(dataFolder()), std::vector<std::string>());
 }
 
 TEST_F(RestoreBackupDialogTest, ARefusedBackupIsShownInTheDialogWhichKeepsItsChoice) {

@@ -198,11 +198,15 @@ std::string DatabaseService::checkIntegrity() const {
 void DatabaseService::refuseWrites(const std::string& sentence, int checkedFile) {
     if (checkedFile != replaced_.load() || sentence.empty()) return;
     db().refuseWrites(sentence);
-    writeRefusal_ = sentence;
+}
+
+const std::string& DatabaseService::writeRefusal() const {
+    static const std::string none;
+    return db_ ? db_->writeRefusal() : none;
 }
 
 void DatabaseService::requireWritable() const {
-    if (!writeRefusal_.empty()) throw FormatException(writeRefusal_);
+    if (const std::string& sentence = writeRefusal(); !sentence.empty()) throw FormatException(sentence);
 }
 
 int DatabaseService::onReplacingFile(std::function<void()> closeOtherConnections, std::function<void()> fileReplaced) {
@@ -272,7 +276,7 @@ std::string DatabaseService::backupSync(const std::string& prefix, TakenName tak
     try {
         // A damaged file is copied as it is: VACUUM would stop at the damage, and the copy is the
         // owner's only record of what it still holds.
-        if (writeRefusal_.empty()) {
+        if (writeRefusal().empty()) {
             db().execute("VACUUM INTO ?", {temporary});
         } else {
             copyPages(path_, temporary);

@@ -92,8 +92,8 @@ public:
     // replacedFile() when the check began: the verdict on a file a restore has replaced since is
     // dropped.
     void refuseWrites(const std::string& sentence, int checkedFile);
-    // The sentence writes are refused with; empty while the file takes writes.
-    const std::string& writeRefusal() const { return writeRefusal_; }
+    // The sentence writes are refused with (the connection's); empty while the file takes writes.
+    const std::string& writeRefusal() const;
 
     // "PRAGMA user_version", 0 when it yields nothing.
     int schemaVersion();
@@ -169,7 +169,6 @@ private:
     std::unique_ptr<SqliteConnection> db_;
     int depth_ = 0;
     bool checkedAtOpen_ = false;
-    std::string writeRefusal_;
     std::atomic<int> replaced_{0};
     struct ReplacingListener {
         int number;

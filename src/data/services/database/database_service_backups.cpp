@@ -191,7 +191,6 @@ void DatabaseService::recoverAfterFailedRestore(const std::string& safetyCopy, b
     db_.reset();
     if (databaseReplaced) replaceDatabaseFile(safetyCopy);
     db_ = std::make_unique<SqliteConnection>(path_);
-    writeRefusal_.clear();
     initialize();
 }
 
@@ -237,7 +236,6 @@ RestoreReport DatabaseService::restore(const std::string& backupPath) {
     }
     try {
         db_ = std::make_unique<SqliteConnection>(path_);
-        writeRefusal_.clear();
         initialize();
     } catch (const SqliteError& error) {
         // The backup file itself is untouched, so giving up on it loses nothing.

@@ -102,7 +102,10 @@ void BackgroundReads::delivered() {
 }
 
 void BackgroundReads::waitIdle() {
-    while (pending_ > 0) {
+    // An event processed here may destroy this object (a first load failing at start-up drops
+    // every object): its reads then never arrive, and there is nothing left to wait for.
+    const QPointer<BackgroundReads> alive(this);
+    while (alive && pending_ > 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     }
 }

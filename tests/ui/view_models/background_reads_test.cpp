@@ -110,6 +110,28 @@ TEST_F(BackgroundReadsTest, TheReaderSeesCommittedWritesAndTheFileARestoreBrings
     EXPECT_EQ(nameOn(repo(), coffeeId), original);
 }
 
+TEST_F(BackgroundReadsTest, WaitingEndsWhenAnEventItProcessesDestroysTheReads) {
+    auto own = std::make_unique<BackgroundReads>(repo().database());
+    QObject receiver;
+    // As start-up does when a first load fails: every object goes, in an event of its own, while
+    // later reads are still under way.
+    own->run(
+        &receiver, [](KavroRepository&) { return 1; },
+        [&](int) {
+            QMetaObject::invokeMethod(
+                &receiver, [&] { own.reset(); }, Qt::QueuedConnection);
+        });
+    own->run(
+        &receiver,
+        [](KavroRepository&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return 2;
+        },
+        [](int) {});
+    own->waitIdle();
+    EXPECT_EQ(own, nullptr);
+}
+
 TEST_F(BackgroundReadsTest, ReadsQueuedBehindASlowOneDuringARestoreReadTheFileItLeaves) {
     QObject receiver;
     db().execute("UPDATE products SET name = 'В копии' WHERE id = ?", {coffeeId});

@@ -87,9 +87,8 @@ Queries summaryQueries(const Period& period) {
             {"SELECT id, stock FROM products WHERE archived = 0 AND min_stock > 0 AND stock <= min_stock "
              "ORDER BY stock, name",
              {}},
-            {"SELECT SUM(b.qty_left * b.cost_minor) FROM stock_batches b JOIN products p ON p.id = b.product_id "
-             "WHERE b.qty_left > 0",
-             {}},
+            // The stock value: every active product in stock at its average cost, rounded each.
+            {"SELECT SUM(ROUND(avg_cost_minor * stock)) FROM products WHERE archived = 0 AND stock <> 0", {}},
         });
     return queries;
 }

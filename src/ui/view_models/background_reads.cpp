@@ -102,10 +102,9 @@ void BackgroundReads::delivered() {
 }
 
 void BackgroundReads::waitIdle() {
-    // An event processed here may destroy this object (a first load failing at start-up drops
-    // every object): its reads then never arrive, and there is nothing left to wait for.
-    const QPointer<BackgroundReads> alive(this);
-    while (alive && pending_ > 0) {
+    // A delivery may end the objects this one belongs to (a first load failing at start-up).
+    const QPointer<BackgroundReads> self(this);
+    while (self && pending_ > 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     }
 }

@@ -10,13 +10,13 @@
 
 #include "core/money/money.h"
 #include "core/sql/sql_value.h"
+#include "data/db/cached_statement.h"
 #include "data/db/name_sort_keys.h"
 #include "data/db/read_transaction.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_statement.h"
 #include "data/repositories/shared/summed_kopecks.h"
 #include "data/services/database/database_service.h"
-#include "data/stock/costing_service.h"
 #include "domain/models/product.h"
 
 namespace kavro {
@@ -74,8 +74,7 @@ LineTotals lineTotalsOf(SqliteStatement& lines, std::int64_t productId, const st
 
 }  // namespace
 
-ReportsRepository::ReportsRepository(DatabaseService& database, CostingService& costing)
-    : database_(database), costing_(costing) {}
+ReportsRepository::ReportsRepository(DatabaseService& database) : database_(database) {}
 
 SqliteConnection& ReportsRepository::_db() { return database_.db(); }
 
@@ -140,12 +139,23 @@ ReportSummary ReportsRepository::reportSummary(Instant from, Instant to, std::si
                                           ? lowStock.size()
                                           : static_cast<std::size_t>(_db().scalar("SELECT COUNT(*)" + low).integer());
 
-    fields.stockValue = costing_.stockValue();
+    fields.stockValue = stockValue();
     fields.productCount = productCount;
     fields.lowStock = std::move(lowStock);
     fields.lowStockCount = lowStockCount;
     fields.topProducts = std::move(top);
     return ReportSummary(std::move(fields));
+}
+
+Money ReportsRepository::stockValue() {
+    // Summed here rather than in SQL so that each product is rounded as the turnover rounds it:
+    // the dashboard and the stock page then give the same goods the same value, to the kopeck.
+    // (The open batches at their own costs would differ from it by the rounding of the averages,
+    // and would count archived goods the stock page does not list.)
+    CachedStatement rows = _db().cached("SELECT avg_cost_minor, stock FROM products WHERE archived = 0 AND stock <> 0");
+    Money total = Money::zero;
+    while (rows->step()) total += Money::fromSql(rows->column(0)).multiply(realOf(rows->column(1)));
+    return total;
 }
 
 std::vector<SlowMover> ReportsRepository::slowMovers() {

@@ -15,7 +15,6 @@
 
 namespace kavro {
 
-class CostingService;
 class DatabaseService;
 class SqliteConnection;
 
@@ -23,11 +22,11 @@ class SqliteConnection;
 // the ABC analysis and the stock turnover. Read-only; rows of every store and warehouse count.
 class ReportsRepository {
 public:
-    ReportsRepository(DatabaseService& database, CostingService& costing);
+    explicit ReportsRepository(DatabaseService& database);
 
     // Sales and returns of the local days from first to last, the ten best sellers among the
-    // sales not returned, and the stock as it stands now, with the first `listedLowStock`
-    // products running low (all of them by default) and their count.
+    // sales not returned, and the stock as it stands now (its value as stockValue() gives it), with
+    // the first `listedLowStock` products running low (all of them by default) and their count.
     ReportSummary reportSummary(Instant from, Instant to,
                                 std::size_t listedLowStock = std::numeric_limits<std::size_t>::max());
     // The summary's sales and returns figures alone, by the same queries, the stock and best-seller
@@ -47,6 +46,10 @@ public:
     // Opening, incoming and outgoing quantities of every active product, by name; the whole
     // history when from is absent.
     std::vector<TurnoverRow> turnoverReport(std::optional<Instant> from, Instant to);
+    // What the active goods in stock are worth now: each product's stock at its average cost,
+    // rounded to the kopeck per product. The same goods are valued so on the stock page's
+    // turnover, whose closing value for a period ending today is this figure.
+    Money stockValue();
 
 private:
     SqliteConnection& _db();
@@ -54,7 +57,6 @@ private:
     ReportSummary::Fields _salesAndReturns(const Period& period);
 
     DatabaseService& database_;
-    CostingService& costing_;
     AppClock clock_;
 };
 

@@ -18,6 +18,7 @@
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
+#include "domain/stock/typed_quantity.h"
 
 namespace kavro {
 
@@ -115,6 +116,7 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
         Money cost;
         for (const ReturnLineInput& item : items) {
             if (!(item.quantity > 0)) throw FormatException("Количество возврата должно быть больше нуля");
+            requireTypedQuantity(item.quantity);
             const auto found = accounts.find(item.saleItemId);
             if (found == accounts.end()) throw FormatException("Позиция не найдена в этом чеке");
             LineAccount& account = found->second;
@@ -160,8 +162,11 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
             // A deleted product has no stock to go back to; the return line keeps its name.
             if (!line.productId()) continue;
             const std::int64_t productId = *line.productId();
+            const double stock =
+                _db().scalar("SELECT stock FROM products WHERE id = ?", {productId}).toDouble().value_or(0.0);
             _db().execute("UPDATE products SET stock = stock + ? WHERE id = ?", {part.quantity, productId});
-            costing_.receiveBack(line.costMoney(), productId, part.quantity, "Возврат покупателя");
+            costing_.receive(line.costMoney(), productId, part.quantity,
+                             CostingService::Arrival{.batchNumber = "Возврат покупателя", .stockBefore = stock});
             steps_.recordMovement(productId, StockMovementType::in, note, MovementRef::saleReturn, returnId,
                                   part.quantity, warehouseId);
         }

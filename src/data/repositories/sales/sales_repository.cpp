@@ -21,6 +21,7 @@
 #include "data/repositories/stores/stores_repository.h"
 #include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
+#include "domain/stock/typed_quantity.h"
 
 namespace kavro {
 
@@ -82,6 +83,7 @@ Sale SalesRepository::createSale(Money cashReceived, Money cashless, Money disco
         for (const CartItem& item : items) {
             const double quantity = item.quantity();
             if (!(quantity > 0)) throw FormatException("Количество должно быть больше нуля");
+            requireTypedQuantity(quantity);
             const std::optional<SqlRow> row =
                 _db().queryOne("SELECT * FROM products WHERE id = ? AND archived = 0", {item.product().id()});
             if (!row) throw FormatException("Товар «" + item.product().name() + "» больше недоступен");

@@ -12,6 +12,7 @@
 #include "core/errors/format_exception.h"
 #include "core/sql/sql_value.h"
 #include "core/text/trim.h"
+#include "core/time/typed_date.h"
 #include "data/db/sqlite_connection.h"
 #include "domain/tax/kudir_csv.h"
 #include "domain/tax/supplier_goods_pool.h"
@@ -70,7 +71,9 @@ std::int64_t TaxService::savePatent(Money cost, const std::string& name, const s
                                     Instant validTo) {
     const std::string trimmedName = trim(name);
     if (trimmedName.empty()) throw FormatException("Назовите патент");
-    if (validTo <= validFrom) throw FormatException("Период патента задан неверно");
+    requireTypedDate(validFrom, clock_);
+    // A patent is granted for a year at most.
+    if (validTo <= validFrom || validTo >= yearAfter(validFrom)) throw FormatException("Период патента задан неверно");
     _db().execute(
         "INSERT INTO patents (name, number, valid_from, valid_to, cost_minor) VALUES (?, ?, ?, ?, ?)",
         {trimmedName, trim(number), Period::formatForSql(validFrom), Period::formatForSql(validTo), cost.minor()});
@@ -79,6 +82,7 @@ std::int64_t TaxService::savePatent(Money cost, const std::string& name, const s
 
 void TaxService::recordContribution(Money amount, const std::string& note, Instant paidAt) {
     if (amount.minor() < 1) throw FormatException("Введите сумму взноса");
+    requireTypedDate(paidAt, clock_);
     _db().execute("INSERT INTO tax_payments (kind, amount_minor, paid_at, note) VALUES ('contribution', ?, ?, ?)",
                   {amount.minor(), Period::formatForSql(paidAt), trim(note)});
 }

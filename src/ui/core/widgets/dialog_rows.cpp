@@ -40,6 +40,8 @@ QScrollArea* scrolledPart(QLayout* content, int minimumHeight) {
     content->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
+    // Up and down only: a sideways scroll would carry the figures at the right out of view.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(scrolled);
     scroll->setMinimumHeight(minimumHeight);

@@ -1,6 +1,7 @@
 #include "ui/features/documents/documents_view.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -29,6 +30,7 @@
 #include "ui/features/documents/suppliers_dialog.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/session_view_model.h"
+#include "ui/view_models/suppliers_view_model.h"
 
 namespace kavro {
 
@@ -48,6 +50,7 @@ DocumentsView::DocumentsView(ServiceRegistry& registry, QWidget* parent)
     : QWidget(parent),
       repository_(registry.get<KavroRepository>()),
       inventory_(registry.get<InventoryViewModel>()),
+      supplierList_(registry.get<SuppliersViewModel>()),
       session_(registry.get<SessionViewModel>()),
       forms_(registry.get<FormPrintService>()),
       suppliers_(
@@ -88,7 +91,21 @@ DocumentsView::DocumentsView(ServiceRegistry& registry, QWidget* parent)
     connect(newDocument_, &QPushButton::clicked, this, [this] { guarded(this, [this] { openNewDocument(); }); });
     connect(list_, &QListView::clicked, this,
             [this](const QModelIndex& index) { guarded(this, [&] { openMenu(index.row(), QCursor::pos()); }); });
+    list_->installEventFilter(this);
     rebuild();
+}
+
+bool DocumentsView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != list_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const QModelIndex current = list_->currentIndex();
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || !current.isValid()) return false;
+    // Enter on the focused card opens its menu, as a click does, under the card's end where the
+    // menu's mark is drawn.
+    const QRect card = list_->visualRect(current);
+    const QPoint at = list_->viewport()->mapToGlobal(QPoint(card.right() - 8, card.bottom()));
+    guarded(this, [&] { openMenu(current.row(), at); });
+    return true;
 }
 
 void DocumentsView::rebuild() {
@@ -154,8 +171,7 @@ void DocumentsView::askCancel(const StockDocument& document) {
         QStringLiteral("Причина отмены"), QStringLiteral("Отменить документ"), this);
     const std::int64_t id = document.id();
     openDialog(this, question, [this, id](ReasonDialog& dialog) {
-        repository_.documents().cancelDocument(id, dialog.reason().toStdString());
-        inventory_.load();
+        inventory_.cancelDocument(id, dialog.reason().toStdString());
         showSuccess(this, QStringLiteral("Документ отменён"));
     });
 }
@@ -163,9 +179,11 @@ void DocumentsView::askCancel(const StockDocument& document) {
 void DocumentsView::openSuppliers() {
     const std::optional<Employee>& employee = session_.employee();
     const bool mayArchive = employee && employee->can(EmployeePermissions::manageSuppliers);
-    openDialog(this, new SuppliersDialog(inventory_, mayArchive, this));
+    openDialog(this, new SuppliersDialog(supplierList_, mayArchive, this));
 }
 
-void DocumentsView::openNewDocument() { openDialog(this, new DocumentDialog(inventory_, repository_, this)); }
+void DocumentsView::openNewDocument() {
+    openDialog(this, new DocumentDialog(inventory_, supplierList_, repository_, this));
+}
 
 }  // namespace kavro

@@ -17,6 +17,7 @@
 #include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/page_header.h"
+#include "ui/core/widgets/text_labels.h"
 #include "ui/features/suppliers/supplier_account_dialog.h"
 #include "ui/features/suppliers/supplier_dialog.h"
 #include "ui/features/suppliers/supplier_list_model.h"
@@ -35,7 +36,8 @@ SuppliersView::SuppliersView(ServiceRegistry& registry, QWidget* parent)
       banner_(new QLabel(this)),
       list_(new QListView(this)),
       model_(new SupplierListModel([this](std::int64_t id) { return suppliers_.accountOf(id); }, this)),
-      empty_(new QLabel(this)) {
+      empty_(new QLabel(this)),
+      loadError_(errorHint({}, QStringLiteral("suppliersLoadError"))) {
     setObjectName(QStringLiteral("suppliersPage"));
     auto* add =
         new QPushButton(AppIcons::icon(AppIcons::Kind::plus, AppTheme::onPrimary()), QStringLiteral("Поставщик"));
@@ -76,6 +78,9 @@ SuppliersView::SuppliersView(ServiceRegistry& registry, QWidget* parent)
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
     layout->addWidget(header_);
+    loadError_->setTextFormat(Qt::PlainText);
+    loadError_->hide();
+    layout->addWidget(loadError_);
     layout->addWidget(banner_);
     layout->addWidget(list_, 1);
     layout->addWidget(empty_, 1);
@@ -94,7 +99,11 @@ void SuppliersView::refresh() {
         subtitle = QStringLiteral("Долг ") + moneyText(debt);
         if (overdue != Money::zero) subtitle += QStringLiteral(", просрочено ") + moneyText(overdue);
     }
-    header_->setSubtitle(suppliers_.loading() ? QStringLiteral("Загрузка…") : subtitle);
+    const QString error = QString::fromStdString(suppliers_.loadError());
+    loadError_->setText(QStringLiteral("Не удалось загрузить поставщиков: ") + error);
+    loadError_->setVisible(!error.isEmpty());
+    // Figures that could not be read are no "Задолженности нет".
+    header_->setSubtitle(suppliers_.loading() ? QStringLiteral("Загрузка…") : error.isEmpty() ? subtitle : QString());
 
     QStringList names;
     for (const SupplierAccount& account : suppliers_.overdue()) names << QString::fromStdString(account.name());
@@ -104,8 +113,10 @@ void SuppliersView::refresh() {
     model_->setSuppliers(suppliers_.suppliers());
     const bool none = suppliers_.suppliers().empty();
     empty_->setText(suppliers_.loading() ? QStringLiteral("Загрузка…") : QStringLiteral("Поставщиков пока нет"));
-    empty_->setVisible(none);
-    list_->setVisible(!none);
+    // A list that could not be read is not an empty one.
+    empty_->setVisible(none && error.isEmpty());
+    // The list keeps its place under an error, empty as it may be.
+    list_->setVisible(!none || !error.isEmpty());
 }
 
 void SuppliersView::openAccount(std::int64_t supplierId) {

@@ -72,7 +72,7 @@ TEST_F(SalesAnalysisTest, MonthSummaryAddsUpByHand) {
     EXPECT_EQ(summary.profitMoney(), rub(622));
     EXPECT_EQ(summary.avgCheckMoney(), rub(480));  // before returns
 
-    EXPECT_EQ(summary.stockValue(), repo().costing().stockValue());
+    EXPECT_EQ(summary.stockValue(), reports().stockValue());
     EXPECT_GT(summary.stockValue(), Money::zero);
     // Coffee, tea, cocoa, honey, sugar, salt, pepper, vanilla, the empty shelf and the one below zero.
     EXPECT_EQ(summary.productCount(), 10);
@@ -92,6 +92,28 @@ TEST_F(SalesAnalysisTest, MonthSummaryAddsUpByHand) {
     EXPECT_EQ(top[2].revenueMoney(), rub(200));
 }
 
+// What the issue saw: the dashboard's "Стоимость склада" and the stock page's closing value told two
+// figures for the same goods. An average that rounds (30,02 ₽ for three units is 10,01 ₽ each) and
+// archived goods still in stock are where the open batches' value parts from the stock page's.
+TEST_F(SalesAnalysisTest, TheStockValueIsTheStockPagesClosingValueOfToday) {
+    addProductsThatNeverCount();
+    const std::int64_t flour = addProduct("Мука", rub(30), Money::zero, 0);
+    receiveBatch(flour, 1, rub(10));
+    receiveBatch(flour, 2, test::kop(1001));
+    ASSERT_EQ(Money::fromSql(db().scalar("SELECT avg_cost_minor FROM products WHERE id = ?", {flour})),
+              test::kop(1001));
+
+    Money closing = Money::zero;
+    for (const TurnoverRow& row : reports().turnoverReport(std::nullopt, kMonthNow + 86400)) {
+        closing += row.closingValueMoney();
+    }
+    const ReportSummary summary = reports().reportSummary(firstDay(), lastDay());
+    EXPECT_EQ(summary.stockValue(), closing);
+    EXPECT_EQ(reports().stockValue(), closing);
+    // The batches hold a kopeck less for the flour and the archived goods beside.
+    EXPECT_NE(repo().costing().stockValue(), closing);
+}
+
 TEST_F(SalesAnalysisTest, QuietPeriodKeepsOnlyTheFiguresOfNow) {
     const ReportSummary summary = reports().reportSummary(at(1, 1, 0), at(1, 5, 0));
     EXPECT_EQ(summary.salesRevenue(), Money::zero);
@@ -101,7 +123,7 @@ TEST_F(SalesAnalysisTest, QuietPeriodKeepsOnlyTheFiguresOfNow) {
     EXPECT_TRUE(summary.topProducts().empty());
     EXPECT_EQ(summary.productCount(), 8);
     EXPECT_EQ(summary.lowStock().size(), 2u);
-    EXPECT_EQ(summary.stockValue(), repo().costing().stockValue());
+    EXPECT_EQ(summary.stockValue(), reports().stockValue());
 }
 
 TEST_F(SalesAnalysisTest, TopProductsAreByLineNameAndAtMostTen) {

@@ -224,6 +224,15 @@ INSTANTIATE_TEST_SUITE_P(
                                                              sale.id());
                       },
                       "Количество возврата должно быть больше нуля"},
+        ReturnRefusal{"QuantityBelowWhatTheScreensShow", nullptr,
+                      [](ReturnsTest& t, const Sale& sale) {
+                          t.repo().returns().returnSaleItems(
+                              t.cashierId,
+                              {{.quantity = 0.0005, .saleItemId = t.lineOf(sale, t.biscuitId)},
+                               {.quantity = 1, .saleItemId = 999}},
+                              sale.id());
+                      },
+                      "Количество должно быть не меньше 0,001"},
         ReturnRefusal{"LineOfAnotherSale",
                       [](ReturnsTest& t) {
                           t.sellForCash({{t.teaId, 1}});

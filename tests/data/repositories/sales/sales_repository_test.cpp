@@ -270,6 +270,11 @@ INSTANTIATE_TEST_SUITE_P(
                         sell(t, {{t.teaId, 0}, {t.coffeeId, 99}}, rub(200));
                     },
                     "Количество должно быть больше нуля"},
+        RefusalCase{"QuantityBelowWhatTheScreensShow", nullptr,
+                    [](TillFixture& t) {
+                        sell(t, {{t.teaId, 1}, {t.teaId, 1e-300}, {t.coffeeId, 99}}, rub(200));
+                    },
+                    "Количество должно быть не меньше 0,001"},
         RefusalCase{"ProductArchivedAfterItWasAdded", nullptr,
                     [](TillFixture& t) {
                         const std::vector<CartItem> items = t.cart({{t.teaId, 1}});

@@ -65,11 +65,11 @@ protected:
         return app != nullptr ? app->failure() : nullptr;
     }
 
-    // A database file that a newer program, with schema 16, has written.
+    // A database file that a newer program, with schema 17, has written.
     void makeTooNewDatabase() {
         std::filesystem::create_directories(dataFolder());
         SqliteConnection db(databasePath());
-        db.exec("PRAGMA user_version = 16");
+        db.exec("PRAGMA user_version = 17");
     }
 };
 
@@ -83,7 +83,7 @@ TEST_F(StartupTest, FreshHomeGetsDataFolderAndCurrentDatabaseAndOpensAtLogin) {
     EXPECT_TRUE(std::filesystem::is_directory(dataFolder()));
     ASSERT_TRUE(std::filesystem::exists(databasePath()));
     SqliteConnection db(databasePath(), SqliteConnection::Mode::readOnly);
-    EXPECT_EQ(db.scalar("PRAGMA user_version").integer(), 15);
+    EXPECT_EQ(db.scalar("PRAGMA user_version").integer(), 16);
     // The first page is the login screen, never the progress page.
     ASSERT_NE(home(), nullptr);
     EXPECT_EQ(home()->objectName(), "loginView");
@@ -179,7 +179,7 @@ TEST_F(StartupTest, TooNewDatabaseShowsFailureScreenWithTheExceptionText) {
     EXPECT_EQ(app().home(), failure);
     EXPECT_EQ(window.findChild<QWidget*>("loginView"), nullptr);
     EXPECT_EQ(window.findChild<QLabel*>("failureHeading")->text(), "Не удалось открыть базу «Kavro»");
-    const QString expected = QString::fromStdString(SchemaTooNewException(16, 15).what());
+    const QString expected = QString::fromStdString(SchemaTooNewException(17, 16).what());
     EXPECT_EQ(window.findChild<QLabel*>("failureText")->text(), expected);
     EXPECT_EQ(failure->errorText(), expected);
 
@@ -196,7 +196,7 @@ TEST_F(StartupTest, TooNewDatabaseShowsFailureScreenWithTheExceptionText) {
 
     // The file is left as it was.
     SqliteConnection db(databasePath(), SqliteConnection::Mode::readOnly);
-    EXPECT_EQ(db.scalar("PRAGMA user_version").integer(), 16);
+    EXPECT_EQ(db.scalar("PRAGMA user_version").integer(), 17);
 }
 
 TEST_F(StartupTest, FileThatIsNoDatabaseIsNamedInTheDetailsUnderTheEngineText) {

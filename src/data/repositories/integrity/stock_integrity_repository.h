@@ -38,8 +38,8 @@ public:
 
 private:
     SqliteConnection& _db();
-    // Discrepancies of all products, or of the one given, by name.
-    std::vector<StockDiscrepancy> _stockDiscrepancies(std::optional<std::int64_t> productId);
+    // The product's discrepancy, none when its card and journal agree or it does not exist.
+    std::optional<StockDiscrepancy> _stockDiscrepancy(std::int64_t productId);
 
     DatabaseService& database_;
     SharedSteps& steps_;

@@ -91,7 +91,7 @@ StockReportView::StockReportView(ServiceRegistry& registry, QWidget* parent)
     // The engine's text may hold anything: never read as markup.
     loadError_->setTextFormat(Qt::PlainText);
     loadError_->setWordWrap(true);
-    loadError_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
+    AppTheme::setRole(*loadError_, "tone", QStringLiteral("error"));
     tabs_->setObjectName(QStringLiteral("stockTabs"));
     // The three labels are long: in a narrow window they are cut rather than widen the window.
     tabs_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -16,6 +16,7 @@
 #include "ui/features/auth/login_view.h"
 #include "ui/features/shell/desktop_shell.h"
 #include "ui/startup_failure.h"
+#include "ui/startup_trace.h"
 #include "ui/view_models/session_view_model.h"
 
 namespace kavro {
@@ -108,6 +109,7 @@ void KavroApp::closeEvent(QCloseEvent* event) {
 
 void KavroApp::showProgress(const std::string& doing) {
     if (progressText_ == nullptr) return;
+    StartupTrace::note("progress", doing);
     progressText_->setText(QString::fromStdString(doing));
     // The first step waits for the window to reach the screen; every step then paints at once,
     // since the step itself holds this thread.

@@ -9,7 +9,8 @@
 // cases: a normal start (its search index already built), a start after the cache was deleted,
 // the first start after an upgrade (a schema-14 file made from the seeded one by taking out what
 // migration 15 adds) and a start without any database. KAVRO_STARTUP_RUNS sets the runs per case
-// (3); the names of cases given as arguments run only those (normal, cache, upgrade, empty).
+// (3); the names of cases given as arguments run only those (normal, cache, upgrade, empty). The
+// last trace of each case is left in the working folder as startup-trace-<case>.txt.
 
 #include <algorithm>
 #include <chrono>
@@ -60,6 +61,7 @@ struct Run {
     std::map<std::string, double> figures;
     std::vector<std::string> progress;
     std::string longestGapDuring;
+    std::string peakRssDuring;
 };
 
 struct Trace {
@@ -67,6 +69,7 @@ struct Trace {
     std::vector<std::pair<std::int64_t, std::string>> progress;  // when, what the progress page said
     std::vector<std::pair<std::int64_t, std::int64_t>> gaps;     // start, length
     std::map<std::string, std::int64_t> numbers;
+    std::vector<std::pair<std::int64_t, std::int64_t>> rss;  // when, kB
 
     std::optional<std::int64_t> first(const std::string& name) const {
         const auto it = marks.find(name);
@@ -97,6 +100,11 @@ Trace readTrace(const fs::path& file) {
             std::int64_t length = 0;
             words >> at >> length;
             trace.gaps.emplace_back(at, length);
+        } else if (kind == "rss") {
+            std::int64_t at = 0;
+            std::int64_t kb = 0;
+            words >> at >> kb;
+            trace.rss.emplace_back(at, kb);
         } else if (!kind.empty()) {
             std::int64_t value = 0;
             words >> value;
@@ -196,6 +204,19 @@ Run runOnce(const fs::path& executable, const fs::path& home, const fs::path& tr
         if (run.progress.empty() || run.progress.back() != text) run.progress.push_back(text);
     }
     if (longestAt >= loginShown) run.longestGapDuring = longestAt < clicked ? "the login screen" : "the login";
+    const auto peak = std::max_element(trace.rss.begin(), trace.rss.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (peak != trace.rss.end()) {
+        const std::int64_t when = peak->first;
+        run.peakRssDuring = "start-up";
+        for (const auto& [at, text] : trace.progress) {
+            if (at <= when) run.peakRssDuring = "\"" + text + "\"";
+        }
+        if (when >= loginShown) run.peakRssDuring = when < clicked ? "the login screen" : "the login and the shell";
+        char text[64];
+        std::snprintf(text, sizeof text, " (%.1f s after the start)", msBetween(started, when) / 1e3);
+        run.peakRssDuring += text;
+    }
     return run;
 }
 
@@ -251,8 +272,9 @@ void print(const std::string& name, const std::vector<Run>& runs, const std::vec
                     verdict.c_str());
     }
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        std::printf("  run %zu: longest gap %.1f ms during %s\n", i + 1, runs[i].figures.at("longest_gap_ms"),
-                    runs[i].longestGapDuring.c_str());
+        std::printf("  run %zu: longest gap %.1f ms during %s; memory highest during %s\n", i + 1,
+                    runs[i].figures.at("longest_gap_ms"), runs[i].longestGapDuring.c_str(),
+                    runs[i].peakRssDuring.c_str());
     }
     std::string steps;
     for (const std::string& text : runs.front().progress) steps += (steps.empty() ? "" : " | ") + text;
@@ -295,12 +317,14 @@ int measure(const std::vector<std::string>& asked) {
     std::printf("Kavro started from %s on the reports shop of %d products; times from the process start\n",
                 executable.c_str(), products);
 
-    const auto repeat = [&](const std::string& name, const auto& before) {
+    const auto repeat = [&](const std::string& name, const std::string& folder, const auto& before) {
         std::vector<Run> results;
         for (int i = 0; i < runs; ++i) {
             before();
-            results.push_back(runOnce(executable, home(name), trace));
+            results.push_back(runOnce(executable, home(folder), trace));
         }
+        // The last run's trace stays, for a look at what happened when.
+        fs::copy_file(trace, "startup-trace-" + name + ".txt", fs::copy_options::overwrite_existing);
         return results;
     };
 
@@ -309,11 +333,11 @@ int measure(const std::vector<std::string>& asked) {
         // The first start builds what a normal start finds ready: the cache, the seeded settings.
         runOnce(executable, home("shop"), trace);
         if (wanted(asked, "normal")) {
-            print("normal start", repeat("shop", [] {}), startTargets());
+            print("normal start", repeat("normal", "shop", [] {}), startTargets());
         }
         if (wanted(asked, "cache")) {
             print("start after the cache was deleted",
-                  repeat("shop", [&] { fs::remove_all(home("shop") / "Kavro" / "cache"); }), startTargets());
+                  repeat("cache", "shop", [&] { fs::remove_all(home("shop") / "Kavro" / "cache"); }), startTargets());
         }
         fs::remove_all(home("shop"));
     }
@@ -322,7 +346,7 @@ int measure(const std::vector<std::string>& asked) {
         copyDatabase(seeded, old);
         makeSchema14(old);
         print("first start after an upgrade from schema 14",
-              repeat("upgrade",
+              repeat("upgrade", "upgrade",
                      [&] {
                          fs::remove_all(home("upgrade"));
                          copyDatabase(old, database("upgrade"));
@@ -331,7 +355,7 @@ int measure(const std::vector<std::string>& asked) {
         fs::remove_all(home("upgrade"));
     }
     if (wanted(asked, "empty")) {
-        print("first start without a database", repeat("empty", [&] { fs::remove_all(home("empty")); }),
+        print("first start without a database", repeat("empty", "empty", [&] { fs::remove_all(home("empty")); }),
               startTargets());
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "ui/core/platform/platform_services.h"
@@ -40,6 +41,10 @@ public:
     // What the progress page tells now.
     QString progressText() const;
 
+signals:
+    // The progress page tells something new.
+    void progressChanged(const QString& doing);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -49,6 +54,10 @@ private:
     void showHome();
     void setHome(QWidget* page, Home kind);
     void showProgress(const std::string& doing);
+    void setProgressText(const std::string& doing);
+    // Runs the work on a thread of its own, taking the window's events until it is done; passes on
+    // what it throws.
+    void runAside(const std::function<void()>& work);
     void fail(const std::exception_ptr& error, const StartupProgress& progress);
 
     std::unique_ptr<AppObjects> objects_;

@@ -23,6 +23,9 @@ namespace {
 constexpr auto kGapWorthNoting = std::chrono::milliseconds(16);
 // How long after the login screen is painted the PIN is sent: about the time a user takes to type it.
 constexpr int kTypingMs = 500;
+// How often the resident memory is read, and the change worth a line.
+constexpr auto kRssEvery = std::chrono::milliseconds(10);
+constexpr std::int64_t kRssStepKb = 4096;
 // How long the program goes on being measured once everything has arrived.
 constexpr int kSettleMs = 1000;
 
@@ -97,9 +100,21 @@ void StartupTrace::probeLoop() {
         const Clock::time_point posted = Clock::now();
         QMetaObject::invokeMethod(
             this, [this, posted] { probeTaken(posted); }, Qt::QueuedConnection);
-        probeWake_.wait(lock, [this] { return probeTaken_ || stopping_; });
+        // Meanwhile the resident memory, noted whenever it has moved by a few megabytes.
+        while (!probeWake_.wait_for(lock, kRssEvery, [this] { return probeTaken_ || stopping_; })) noteRss();
+        noteRss();
         probeWake_.wait_for(lock, std::chrono::milliseconds(1), [this] { return stopping_; });
     }
+}
+
+void StartupTrace::noteRss() {
+    const Clock::time_point now = Clock::now();
+    if (now - rssReadAt_ < kRssEvery) return;
+    rssReadAt_ = now;
+    const std::int64_t rss = statusKb("VmRSS");
+    if (std::abs(rss - rssNoted_) < kRssStepKb) return;
+    rssNoted_ = rss;
+    write("rss " + std::to_string(nanoseconds(now)) + " " + std::to_string(rss));
 }
 
 void StartupTrace::probeTaken(Clock::time_point posted) {

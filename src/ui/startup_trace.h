@@ -50,6 +50,8 @@ private:
     // On the prober's thread: posts one probe at a time and waits for the UI thread to take it.
     void probeLoop();
     void probeTaken(Clock::time_point posted);
+    // On the prober's thread.
+    void noteRss();
     void checkProgress();
     // Types the PIN into the login screen and presses "Войти".
     void typePin();
@@ -71,6 +73,8 @@ private:
     std::condition_variable probeWake_;
     bool probeTaken_ = false;
     bool stopping_ = false;
+    Clock::time_point rssReadAt_;
+    std::int64_t rssNoted_ = 0;
     std::thread prober_;
 };
 

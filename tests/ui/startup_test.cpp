@@ -2,6 +2,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
@@ -12,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "data/db/migration_registry.h"
+#include "data/db/migration_runner.h"
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_connection.h"
 #include "data/services/database/database_service.h"
@@ -65,6 +69,16 @@ protected:
         return app != nullptr ? app->failure() : nullptr;
     }
 
+    // A database file as the release before migration 15 left it, with the shop's name in it.
+    void makeSchema14Database() {
+        std::filesystem::create_directories(dataFolder());
+        SqliteConnection db(databasePath());
+        MigrationList migrations = migrationRegistry();
+        std::erase_if(migrations, [](const auto& migration) { return migration->version() > 14; });
+        MigrationRunner(db, nullptr, std::move(migrations)).run();
+        db.execute("INSERT INTO settings (key, value) VALUES ('shop_name', ?)", {"Ромашка"});
+    }
+
     // A database file that a newer program, with schema 16, has written.
     void makeTooNewDatabase() {
         std::filesystem::create_directories(dataFolder());
@@ -105,6 +119,58 @@ TEST_F(StartupTest, TheWindowIsOnScreenWithTheProgressPageBeforeTheDatabaseOpens
     ASSERT_NE(home(), nullptr);
     EXPECT_EQ(home()->objectName(), "loginView");
     EXPECT_EQ(window_->findChild<QWidget*>("loadingPage"), nullptr);
+}
+
+TEST_F(StartupTest, TheWindowTakesItsEventsWhileTheDatabaseOpens) {
+    start();
+    window_.reset();
+    settle();
+    // Another connection holds the write lock, so opening waits at its first write, for as long as
+    // the busy timeout lets it; a timer of the window's thread lets go after a few turns.
+    SqliteConnection other(databasePath());
+    other.exec("BEGIN IMMEDIATE");
+    int turns = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++turns == 5) other.exec("ROLLBACK");
+    });
+    timer.start();
+
+    start();
+
+    EXPECT_GE(turns, 5);
+    ASSERT_NE(home(), nullptr);
+    EXPECT_EQ(home()->objectName(), "loginView");
+}
+
+TEST_F(StartupTest, AnUpgradeTellsItsBackupAndItsStepsOnTheProgressPageAndEndsAtLogin) {
+    makeSchema14Database();
+    const PlatformServices platform{&directories_, &printing_, &urls_};
+    auto app = std::make_unique<KavroApp>();
+    QSignalSpy told(app.get(), &KavroApp::progressChanged);
+    app->show();
+    app->start(platform);
+    window_ = std::move(app);
+    waitForLoads();
+
+    std::vector<QString> texts;
+    for (const QList<QVariant>& signal : told) texts.push_back(signal.at(0).toString());
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "Открываем базу…");
+    EXPECT_EQ(texts[1], "Обновляем базу данных: резервная копия…");
+    EXPECT_EQ(texts[2], "Обновляем базу данных: шаг 1 из 1…");
+    EXPECT_EQ(texts[3], "Готовим печать…");
+    EXPECT_EQ(home()->objectName(), "loginView");
+    SqliteConnection db(databasePath(), SqliteConnection::Mode::readOnly);
+    EXPECT_EQ(db.scalar("PRAGMA user_version").integer(), 15);
+    EXPECT_EQ(db.scalar("SELECT value FROM settings WHERE key = 'shop_name'").text(), "Ромашка");
+    std::vector<std::string> backups;
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder() + "/backups")) {
+        backups.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_TRUE(backups[0].starts_with("before-v14-")) << backups[0];
 }
 
 TEST_F(StartupTest, AFirstLoadFailingAfterTheDatabaseOpenedShowsTheFailureScreenInPlaceOfTheLogin) {

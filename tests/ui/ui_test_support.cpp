@@ -108,6 +108,14 @@ void UiTest::loginWithPin(const QString& pin) {
     field->clear();
     QTest::keyClicks(field, pin);
     QTest::mouseClick(button, Qt::LeftButton);
+    waitForPinCheck();
+}
+
+void UiTest::waitForPinCheck() {
+    // The PIN is checked off the UI thread; the answer takes the window's events to arrive.
+    if (!QTest::qWaitFor([this] { return !session().checking(); }, 30000)) {
+        throw std::logic_error("the PIN's check did not answer");
+    }
     settle();
 }
 

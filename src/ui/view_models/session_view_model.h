@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/money/money.h"
 #include "domain/models/employee.h"
@@ -10,6 +13,7 @@
 namespace kavro {
 
 class KavroRepository;
+class PinCheck;
 class ShiftReport;
 
 // Who is logged in and whether that employee's cashier shift is open; every screen asks it
@@ -18,6 +22,7 @@ class SessionViewModel : public QObject {
     Q_OBJECT
 public:
     explicit SessionViewModel(KavroRepository& repository, QObject* parent = nullptr);
+    ~SessionViewModel() override;
 
     bool loading() const { return loading_; }
     const std::optional<Employee>& employee() const { return employee_; }
@@ -25,9 +30,14 @@ public:
 
     // Ends the start-up state.
     void initialize();
-    // Refuses a PIN that fits no active employee ("Неверный PIN"), or any PIN while repeated
-    // failures make it wait ("Подождите N с"), and then changes nothing.
+    // Checks the PIN against every active employee's hash on a thread of its own, since that takes
+    // a verification per employee; meanwhile checking() is on and another login does nothing. The
+    // answer comes back here: a match is logged in on this thread (the audit row, the shift) and
+    // notifies changed. A PIN that fits no active employee ("Неверный PIN"), any PIN while
+    // repeated failures make it wait ("Подождите N с") and any other failure change nothing and
+    // go to loginRefused, which the wait's refusal reaches before login() returns.
     void login(const std::string& pin);
+    bool checking() const { return checking_; }
     void logout();
     // After the database file was replaced: logs out an employee who is not active in the new one,
     // else takes the employee's card and shift as the new file has them.
@@ -43,12 +53,22 @@ public:
 
 signals:
     void changed();
+    // checking() turned on or off.
+    void checkingChanged();
+    void loginRefused(const std::exception_ptr& error);
     // A shift was closed: the figures of the reports have changed.
     void shiftClosed();
 
 private:
+    void setChecking(bool checking);
+    void finishLogin(const PinCheck& check, std::optional<std::int64_t> matchingEmployee,
+                     const std::exception_ptr& error);
+
     KavroRepository& repository_;
     bool loading_ = true;
+    bool checking_ = false;
+    // The thread of the last check; joined before the next and at the end, so none outlives this.
+    std::thread checker_;
     std::optional<Employee> employee_;
     bool shiftOpen_ = false;
 };

@@ -131,19 +131,36 @@ void EmployeesRepository::archiveEmployee(std::int64_t id) {
 }
 
 Employee EmployeesRepository::login(const std::string& pin) {
+    const PinCheck check = beginLogin(pin);
+    return finishLogin(check, check.matchingEmployee());
+}
+
+PinCheck EmployeesRepository::beginLogin(const std::string& pin) {
     if (const Instant wait = throttle_.waitLeft(clock_.now()); wait > 0) {
         throw FormatException("Подождите " + std::to_string(wait) + " с");
     }
-    const std::string typed = typedPin(pin);
+    std::vector<std::pair<std::int64_t, std::string>> candidates;
     for (const SqlRow& row : _db().query(kActiveByIdSql)) {
-        if (!PinHasher::verify(typed, row["pin"].text())) continue;
-        const Employee employee = Employee::fromMap(row);
-        audit_.setActor(employee.id(), employee.name());
-        audit_.record("login", "employee", {.entityId = employee.id()});
-        throttle_.succeeded();
-        return employee;
+        candidates.emplace_back(row["id"].integer(), row["pin"].text());
     }
-    // Counted from the refusal: the verifications above take their time.
+    return PinCheck(typedPin(pin), std::move(candidates));
+}
+
+Employee EmployeesRepository::finishLogin(const PinCheck& check, std::optional<std::int64_t> matchingEmployee) {
+    const std::string* matchedHash = matchingEmployee ? check.hashOf(*matchingEmployee) : nullptr;
+    if (matchedHash != nullptr) {
+        // The check ran while the program went on; the employee must still be the one checked.
+        const auto row = _db().queryOne("SELECT * FROM employees WHERE id = ? AND archived = 0 AND pin = ?",
+                                        {*matchingEmployee, *matchedHash});
+        if (row) {
+            const Employee employee = Employee::fromMap(*row);
+            audit_.setActor(employee.id(), employee.name());
+            audit_.record("login", "employee", {.entityId = employee.id()});
+            throttle_.succeeded();
+            return employee;
+        }
+    }
+    // Counted from the refusal: the verifications take their time.
     throttle_.failed(clock_.now());
     throw FormatException("Неверный PIN");
 }

@@ -35,7 +35,10 @@ QLabel* iconTile() {
 }  // namespace
 
 LoginView::LoginView(ServiceRegistry& registry, QWidget* parent)
-    : QWidget(parent), session_(registry.get<SessionViewModel>()), pin_(new QLineEdit) {
+    : QWidget(parent),
+      session_(registry.get<SessionViewModel>()),
+      pin_(new QLineEdit),
+      enter_(new QPushButton(QStringLiteral("Войти"))) {
     setObjectName(QStringLiteral("loginView"));
 
     auto* title = new QLabel(QStringLiteral("Kavro"));
@@ -64,8 +67,8 @@ LoginView::LoginView(ServiceRegistry& registry, QWidget* parent)
     pinFont.setLetterSpacing(QFont::AbsoluteSpacing, 6);
     pin_->setFont(pinFont);
 
-    auto* enter =
-        new QPushButton(AppIcons::icon(AppIcons::Kind::login, AppTheme::onPrimary()), QStringLiteral("Войти"));
+    auto* enter = enter_;
+    enter->setIcon(AppIcons::icon(AppIcons::Kind::login, AppTheme::onPrimary()));
     enter->setObjectName(QStringLiteral("loginButton"));
     enter->setProperty("filled", true);
     enter->setAutoDefault(false);
@@ -101,6 +104,19 @@ LoginView::LoginView(ServiceRegistry& registry, QWidget* parent)
 
     connect(enter, &QPushButton::clicked, this, [this] { guarded(this, [this] { submit(); }); });
     connect(pin_, &QLineEdit::returnPressed, this, [this] { guarded(this, [this] { submit(); }); });
+    // The button stays enabled while the PIN is checked; a second press meanwhile does nothing.
+    connect(&session_, &SessionViewModel::checkingChanged, this, [this] {
+        guarded(this, [this] {
+            enter_->setText(session_.checking() ? QStringLiteral("Проверяем PIN…") : QStringLiteral("Войти"));
+        });
+    });
+    connect(&session_, &SessionViewModel::loginRefused, this, [this](const std::exception_ptr& error) {
+        guarded(this, [this, &error] {
+            pin_->clear();
+            pin_->setFocus();
+            std::rethrow_exception(error);
+        });
+    });
 }
 
 void LoginView::showEvent(QShowEvent* event) {
@@ -108,14 +124,6 @@ void LoginView::showEvent(QShowEvent* event) {
     pin_->setFocus();
 }
 
-void LoginView::submit() {
-    try {
-        session_.login(pin_->text().toStdString());
-    } catch (...) {
-        pin_->clear();
-        pin_->setFocus();
-        throw;
-    }
-}
+void LoginView::submit() { session_.login(pin_->text().toStdString()); }
 
 }  // namespace kavro

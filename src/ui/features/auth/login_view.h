@@ -26,6 +26,7 @@ private:
 
     SessionViewModel& session_;
     QLineEdit* pin_;
+    QPushButton* enter_;
 };
 
 }  // namespace kavro

@@ -192,9 +192,11 @@ void KavroApp::showHome() {
             page = makeLoadingPage(progressText_);
             break;
         case Home::login:
+            StartupTrace::note("building", "login");
             page = new LoginView(registry());
             break;
         case Home::shell:
+            StartupTrace::note("building", "shell");
             page = new DesktopShell(registry());
             break;
         case Home::none:
@@ -202,6 +204,7 @@ void KavroApp::showHome() {
             break;
     }
     setHome(page, wanted);
+    StartupTrace::note("built");
 }
 
 void KavroApp::setHome(QWidget* page, Home kind) {

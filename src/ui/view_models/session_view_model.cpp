@@ -18,11 +18,14 @@ SessionViewModel::SessionViewModel(KavroRepository& repository, QObject* parent)
     : QObject(parent), repository_(repository) {}
 
 SessionViewModel::~SessionViewModel() {
-    // Its answer, posted to this object, goes with it.
-    if (checker_.joinable()) checker_.join();
+    // Their answers, posted to this object, go with it.
+    for (std::thread* thread : {&checker_, &hintChecker_}) {
+        if (thread->joinable()) thread->join();
+    }
 }
 
 void SessionViewModel::initialize() {
+    lookUpPinHint();
     loading_ = false;
     emit changed();
 }
@@ -36,9 +39,15 @@ void SessionViewModel::login(const std::string& pin) {
         emit loginRefused(std::current_exception());
         return;
     }
-    if (checker_.joinable()) checker_.join();
     setChecking(true);
-    checker_ = std::thread([this, check] {
+    checkAside(checker_, check, [this, check](std::optional<std::int64_t> match, const std::exception_ptr& error) {
+        finishLogin(*check, match, error);
+    });
+}
+
+void SessionViewModel::checkAside(std::thread& thread, std::shared_ptr<const PinCheck> check, Answer answer) {
+    if (thread.joinable()) thread.join();
+    thread = std::thread([this, check = std::move(check), answer = std::move(answer)]() mutable {
         std::optional<std::int64_t> match;
         std::exception_ptr error;
         try {
@@ -47,7 +56,24 @@ void SessionViewModel::login(const std::string& pin) {
             error = std::current_exception();
         }
         QMetaObject::invokeMethod(
-            this, [this, check, match, error] { finishLogin(*check, match, error); }, Qt::QueuedConnection);
+            this, [answer = std::move(answer), match, error] { answer(match, error); }, Qt::QueuedConnection);
+    });
+}
+
+void SessionViewModel::lookUpPinHint() {
+    // Until the answer, no hint: the one known before may no longer open anything.
+    pinHint_.reset();
+    std::shared_ptr<const PinCheck> check;
+    try {
+        check = std::make_shared<const PinCheck>(repository_.employees().defaultAdminPinCheck());
+    } catch (...) {
+        // Only a hint: without it the login screen works all the same.
+        emit pinHintChanged();
+        return;
+    }
+    checkAside(hintChecker_, check, [this, check](std::optional<std::int64_t> match, const std::exception_ptr&) {
+        if (match) pinHint_ = check->pin();
+        emit pinHintChanged();
     });
 }
 
@@ -78,6 +104,8 @@ void SessionViewModel::logout() {
     repository_.employees().clearActor();
     employee_.reset();
     shiftOpen_ = false;
+    // The administrator may have changed the default PIN meanwhile.
+    lookUpPinHint();
     emit changed();
 }
 

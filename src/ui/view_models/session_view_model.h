@@ -3,6 +3,8 @@
 #include <QObject>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -38,6 +40,11 @@ public:
     // go to loginRefused, which the wait's refusal reaches before login() returns.
     void login(const std::string& pin);
     bool checking() const { return checking_; }
+    // The default administrator PIN while some active administrator can still log in with it, for
+    // the login screen's hint. Checked aside, as a login is, at initialize() and at every logout
+    // (the administrator may have changed it meanwhile); none until the answer, which is told by
+    // pinHintChanged whatever it is.
+    const std::optional<std::string>& pinHint() const { return pinHint_; }
     void logout();
     // After the database file was replaced: logs out an employee who is not active in the new one,
     // else takes the employee's card and shift as the new file has them.
@@ -56,10 +63,17 @@ signals:
     // checking() turned on or off.
     void checkingChanged();
     void loginRefused(const std::exception_ptr& error);
+    void pinHintChanged();
     // A shift was closed: the figures of the reports have changed.
     void shiftClosed();
 
 private:
+    // Told on this thread the lowest matching id, or the error of the check.
+    using Answer = std::function<void(std::optional<std::int64_t> match, const std::exception_ptr& error)>;
+
+    // Runs the check on the thread given (joining the one it ran before), the answer back here.
+    void checkAside(std::thread& thread, std::shared_ptr<const PinCheck> check, Answer answer);
+    void lookUpPinHint();
     void setChecking(bool checking);
     void finishLogin(const PinCheck& check, std::optional<std::int64_t> matchingEmployee,
                      const std::exception_ptr& error);
@@ -67,8 +81,11 @@ private:
     KavroRepository& repository_;
     bool loading_ = true;
     bool checking_ = false;
-    // The thread of the last check; joined before the next and at the end, so none outlives this.
+    std::optional<std::string> pinHint_;
+    // The threads of the last login's and the last hint's checks; each joined before the next and
+    // at the end, so none outlives this.
     std::thread checker_;
+    std::thread hintChecker_;
     std::optional<Employee> employee_;
     bool shiftOpen_ = false;
 };

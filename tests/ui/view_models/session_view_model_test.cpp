@@ -135,6 +135,24 @@ TEST_F(SessionViewModelTest, RefusalsChangeNothingAndReachLoginRefused) {
     EXPECT_EQ(changed.count(), 0);
 }
 
+TEST_F(SessionViewModelTest, PinHintIsLookedUpAsideAtStartAndAfterEachLogout) {
+    QSignalSpy looked(&session_, &SessionViewModel::pinHintChanged);
+    session_.initialize();
+    EXPECT_FALSE(session_.pinHint().has_value());
+    ASSERT_TRUE(looked.wait(30000));
+    EXPECT_EQ(session_.pinHint(), std::optional<std::string>("9274"));
+
+    loginAndWait(session_, "9274");
+    const Employee admin = *session_.employee();
+    repository_.employees().saveEmployee(admin.id(), admin.name(), admin.permissions(), std::string("4815"), "admin");
+    session_.logout();
+    // Not the hint known before while the new answer is awaited.
+    EXPECT_FALSE(session_.pinHint().has_value());
+    ASSERT_TRUE(looked.wait(30000));
+    EXPECT_FALSE(session_.pinHint().has_value());
+    EXPECT_EQ(looked.count(), 2);
+}
+
 TEST_F(SessionViewModelTest, ShiftOperationsWithoutEmployee) {
     QSignalSpy changed(&session_, &SessionViewModel::changed);
     session_.openShift();

@@ -168,12 +168,18 @@ Employee EmployeesRepository::finishLogin(const PinCheck& check, std::optional<s
 void EmployeesRepository::clearActor() { audit_.setActor(); }
 
 std::optional<std::string> EmployeesRepository::defaultAdminPinHint() {
-    const std::string defaultPin = ProgramSettings::defaultAdminPin(_db());
+    const PinCheck check = defaultAdminPinCheck();
+    if (!check.matchingEmployee()) return std::nullopt;
+    return check.pin();
+}
+
+PinCheck EmployeesRepository::defaultAdminPinCheck() {
+    std::vector<std::pair<std::int64_t, std::string>> admins;
     for (const SqlRow& row :
-         _db().query("SELECT pin FROM employees WHERE role = 'admin' AND archived = 0 ORDER BY id")) {
-        if (PinHasher::verify(defaultPin, row["pin"].text())) return defaultPin;
+         _db().query("SELECT id, pin FROM employees WHERE role = 'admin' AND archived = 0 ORDER BY id")) {
+        admins.emplace_back(row["id"].integer(), row["pin"].text());
     }
-    return std::nullopt;
+    return PinCheck(ProgramSettings::defaultAdminPin(_db()), std::move(admins));
 }
 
 void EmployeesRepository::_ensureAnotherAdmin(std::int64_t id) {

@@ -50,6 +50,9 @@ public:
     void clearActor();
     // The default administrator PIN while an active administrator can still log in with it.
     std::optional<std::string> defaultAdminPinHint();
+    // The same for a caller that checks on another thread: the default PIN and the active
+    // administrators' hashes; the hint is shown when one matches.
+    PinCheck defaultAdminPinCheck();
 
 private:
     SqliteConnection& _db();

@@ -16,6 +16,7 @@ public:
     PinCheck(std::string pin, std::vector<std::pair<std::int64_t, std::string>> candidates)
         : pin_(std::move(pin)), candidates_(std::move(candidates)) {}
 
+    const std::string& pin() const { return pin_; }
     // The lowest id whose hash matches the PIN; none when no hash does.
     std::optional<std::int64_t> matchingEmployee() const;
     // The hash the employee's match was made against.

@@ -3,6 +3,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "core/time/app_clock.h"
@@ -237,18 +238,31 @@ TEST_F(LoginViewTest, FirstStartHintOnlyWhileAnAdministratorHasTheDefaultPin) {
     QWidget& window = start();
     auto* hint = window.findChild<QLabel*>("pinHint");
     ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hint->isVisible(); }, 30000));
     EXPECT_EQ(hint->text(), QString("Первый вход: PIN ") + defaultPin);
 
+    // The administrator's own PIN replaces the default one: after the logout no hint.
     loginWithPin(defaultPin);
     const Employee admin = *session().employee();
     repository().employees().saveEmployee(admin.id(), admin.name(), admin.permissions(), "4815", "admin");
+    QSignalSpy looked(&session(), &SessionViewModel::pinHintChanged);
     session().logout();
-    waitForPinCheck();
-
+    settle();
     ASSERT_EQ(home()->objectName(), "loginView");
-    EXPECT_EQ(window.findChild<QLabel*>("pinHint"), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return looked.count() == 1; }, 30000));
+    hint = window.findChild<QLabel*>("pinHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->isVisible());
+
+    // Set back to the default, it shows again after the next logout.
     loginWithPin("4815");
-    EXPECT_EQ(home()->objectName(), "desktopShell");
+    ASSERT_EQ(home()->objectName(), "desktopShell");
+    repository().employees().saveEmployee(admin.id(), admin.name(), admin.permissions(), defaultPin, "admin");
+    session().logout();
+    settle();
+    hint = window.findChild<QLabel*>("pinHint");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hint->isVisible(); }, 30000));
+    EXPECT_EQ(hint->text(), QString("Первый вход: PIN ") + defaultPin);
 }
 
 }  // namespace

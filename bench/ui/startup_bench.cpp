@@ -1,9 +1,11 @@
 // The program's start as a user waits for it, measured from the process start: this program starts
 // the real Kavro executable (offscreen) on a copy of a seeded shop, lets it log in with the default
 // PIN, and reads the trace the program writes when KAVRO_STARTUP_TRACE asks for one (see
-// StartupTrace): the longest gap between two turns of the UI thread's event loop, the window's
-// and the login screen's first paint, the login's time to the shell and the peak and final
-// resident memory. Each figure is printed as min / median / max over the runs, against its target.
+// StartupTrace): the longest gap between two turns of the UI thread's event loop (the first runs
+// from the process start to the first turn), when the program's own code starts (once the
+// libraries and the toolkit's application are loaded), the window's and the login screen's first
+// paint, the login's time to the shell and the peak and final resident memory. Each figure is
+// printed as min / median / max over the runs, against its target, with the machine's load.
 //
 // The shop is the reports shop (KAVRO_BENCH_REPORT_PRODUCTS=300000 is shop B, 100000 shop A). The
 // cases: a normal start (its search index already built), a start after the cache was deleted,
@@ -173,6 +175,7 @@ Run runOnce(const fs::path& executable, const fs::path& home, const fs::path& tr
     const std::int64_t end = at("end");
 
     Run run;
+    run.figures["program_started_ms"] = msBetween(started, at("trace_started"));
     run.figures["window_painted_ms"] = msBetween(started, at("window_painted"));
     run.figures["login_usable_ms"] = msBetween(started, loginShown);
     run.figures["login_to_shell_ms"] = msBetween(clicked, at("shell_painted"));
@@ -252,8 +255,16 @@ struct Target {
     double limit;  // 0: shown for information
 };
 
+// The machine's load over the last minute: the figures of a shared machine vary with it.
+std::string loadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string minute;
+    file >> minute;
+    return minute.empty() ? "?" : minute;
+}
+
 void print(const std::string& name, const std::vector<Run>& runs, const std::vector<Target>& targets) {
-    std::printf("\n%s (%zu runs)\n", name.c_str(), runs.size());
+    std::printf("\n%s (%zu runs, load average %s)\n", name.c_str(), runs.size(), loadAverage().c_str());
     std::printf("  %-28s %10s %10s %10s   %s\n", "figure", "min", "median", "max", "target");
     for (const Target& target : targets) {
         std::vector<double> values;
@@ -288,6 +299,7 @@ const std::vector<Target>& startTargets() {
         {"gap_until_login_screen_ms", kGapTargetMs},
         {"gap_on_login_screen_ms", kGapTargetMs},
         {"gap_from_login_click_ms", kGapTargetMs},
+        {"program_started_ms", 0},
         {"window_painted_ms", 0},
         {"login_usable_ms", 0},
         {"login_to_shell_ms", 0},

@@ -149,6 +149,14 @@ TEST_F(StartupTest, AnUpgradeTellsItsBackupAndItsStepsOnTheProgressPageAndEndsAt
     const PlatformServices platform{&directories_, &printing_, &urls_};
     auto app = std::make_unique<KavroApp>();
     QSignalSpy told(app.get(), &KavroApp::progressChanged);
+    QObject::connect(app.get(), &KavroApp::progressChanged, app.get(), [window = app.get()](const QString& doing) {
+        if (!doing.contains("шаг")) return;
+        for (const QSize size : {QSize(700, 800), QSize(1366, 768)}) {
+            window->resize(size);
+            settle();
+            saveScreenshot(*window, QString("startup-upgrade-%1").arg(size.width()));
+        }
+    });
     app->show();
     app->start(platform);
     window_ = std::move(app);

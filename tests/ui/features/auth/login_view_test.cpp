@@ -172,6 +172,11 @@ TEST_F(LoginViewTest, WhileThePinIsCheckedTheButtonSaysSoAndASecondPressDoesNoth
     EXPECT_EQ(home()->objectName(), "loginView");
     QTest::mouseClick(button, Qt::LeftButton);
     QTest::keyClick(field, Qt::Key_Return);
+    for (const QSize size : {QSize(700, 800), QSize(1366, 768)}) {
+        window.resize(size);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        saveScreenshot(window, QString("login-checking-%1").arg(size.width()));
+    }
     waitForPinCheck();
 
     ASSERT_EQ(home()->objectName(), "desktopShell");
@@ -240,6 +245,11 @@ TEST_F(LoginViewTest, FirstStartHintOnlyWhileAnAdministratorHasTheDefaultPin) {
     ASSERT_NE(hint, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return hint->isVisible(); }, 30000));
     EXPECT_EQ(hint->text(), QString("Первый вход: PIN ") + defaultPin);
+    for (const QSize size : {QSize(700, 800), QSize(1366, 768)}) {
+        window.resize(size);
+        settle();
+        saveScreenshot(window, QString("login-hint-%1").arg(size.width()));
+    }
 
     // The administrator's own PIN replaces the default one: after the logout no hint.
     loginWithPin(defaultPin);

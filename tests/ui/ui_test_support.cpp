@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <cstdlib>
 #include <filesystem>
 
@@ -29,6 +30,10 @@ void saveScreenshot(QWidget& widget, const QString& name) {
     std::filesystem::create_directories(folder);
     const QString file = QString::fromStdString((folder / (name.toStdString() + ".png")).string());
     EXPECT_TRUE(widget.grab().save(file)) << file.toStdString();
+}
+
+QString shownToolTip(const QString& toolTip) {
+    return Qt::mightBeRichText(toolTip) ? QTextDocumentFragment::fromHtml(toolTip).toPlainText() : toolTip;
 }
 
 int pixelsOfColour(const QImage& image, const QColor& colour) {

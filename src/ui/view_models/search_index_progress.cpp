@@ -14,7 +14,7 @@ SearchIndexProgress::SearchIndexProgress(KavroRepository& repository, QObject* p
 
 std::string SearchIndexProgress::text() const {
     if (!progress_) return {};
-    return "Готовим поиск товаров: " + std::to_string(*progress_) + " %";
+    return "Готовим поиск товаров: " + std::to_string(*progress_) + "\u00a0%";
 }
 
 void SearchIndexProgress::check() {

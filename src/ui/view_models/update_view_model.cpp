@@ -41,7 +41,7 @@ std::string UpdateViewModel::statusText() const {
     if (installing_) {
         const long percent = std::lround(progress_ * 100);
         if (percent < 1) return "Скачивание обновления…";
-        return "Скачивание: " + std::to_string(percent) + "%";
+        return "Скачивание: " + std::to_string(percent) + "\u00a0%";
     }
     if (!error_.empty()) return error_;
     if (!hasChecked_) return "Обновления ещё не проверялись";
@@ -65,12 +65,14 @@ void UpdateViewModel::check() {
             hasChecked_ = true;
             checking_ = false;
             emit changed();
+            emit checkFinished();
         },
         [this](std::exception_ptr failure) {
             error_ = messageOf(failure);
             hasChecked_ = true;
             checking_ = false;
             emit changed();
+            emit checkFinished();
         });
 }
 
@@ -95,6 +97,7 @@ void UpdateViewModel::install() {
             error_ = messageOf(failure);
             installing_ = false;
             emit changed();
+            emit installFailed();
         });
 }
 

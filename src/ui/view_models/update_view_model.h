@@ -44,6 +44,10 @@ public:
 
 signals:
     void changed();
+    // A check has ended, successfully or not; `changed` has been sent before.
+    void checkFinished();
+    // An installation has failed; its text is `error`. A successful one ends the program.
+    void installFailed();
 
 private:
     UpdateService& service_;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <ostream>
+
 namespace kavro::test {
 
 // The Qt application of the test process, made on first use: a QApplication for the screens'
@@ -13,3 +16,7 @@ struct QtApplicationScope {
 };
 
 }  // namespace kavro::test
+
+// A failed comparison shows the texts themselves, not their bytes. Beside QString, for the
+// lookup by argument that GoogleTest relies on.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

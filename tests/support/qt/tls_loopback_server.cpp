@@ -6,7 +6,9 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QStringList>
+#include <algorithm>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 namespace kavro::test {
@@ -82,9 +84,20 @@ void TlsLoopbackServer::accept() {
             if (answer.silent) return;
             QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " " + reason(answer.status) + "\r\n";
             head += "Content-Type: " + answer.contentType + "\r\n";
-            if (answer.sendLength) head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+            const qint64 length = answer.generate ? answer.generatedSize : answer.body.size();
+            if (answer.sendLength) head += "Content-Length: " + QByteArray::number(length) + "\r\n";
             head += "Connection: close\r\n\r\n";
             socket->write(head);
+            if (answer.generate) {
+                auto sent = std::make_shared<qint64>(0);
+                auto more = [socket, answer, sent] { pump(socket, answer, *sent); };
+                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+                if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+                    QObject::connect(tls, &QSslSocket::encryptedBytesWritten, socket, more);
+                }
+                more();
+                return;
+            }
             if (answer.stallAfter >= 0) {
                 socket->write(answer.body.left(answer.stallAfter));
                 return;
@@ -93,6 +106,21 @@ void TlsLoopbackServer::accept() {
             socket->disconnectFromHost();
         });
     }
+}
+
+void TlsLoopbackServer::pump(QTcpSocket* socket, const Answer& answer, qint64& sent) {
+    constexpr qint64 piece = 256 * 1024;
+    // What waits to be encrypted and what waits, encrypted, for the kernel to take it.
+    const auto pending = [socket] {
+        auto* tls = qobject_cast<QSslSocket*>(socket);
+        return socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+    };
+    while (sent < answer.generatedSize && pending() < 4 * piece) {
+        const qint64 length = std::min(piece, answer.generatedSize - sent);
+        socket->write(answer.generate(sent, length));
+        sent += length;
+    }
+    if (sent == answer.generatedSize && pending() == 0) socket->disconnectFromHost();
 }
 
 }  // namespace kavro::test

@@ -6,6 +6,7 @@
 #include <QSslServer>
 #include <QString>
 #include <filesystem>
+#include <functional>
 
 namespace kavro::test {
 
@@ -22,6 +23,10 @@ public:
         qint64 stallAfter = -1;
         // Read the request, never answer.
         bool silent = false;
+        // When set, the body is `generatedSize` bytes made piece by piece as the client takes them,
+        // so a test can serve a package far larger than what the server keeps in memory.
+        std::function<QByteArray(qint64 offset, qint64 length)> generate{};
+        qint64 generatedSize = 0;
     };
 
     // Makes the test authority and the server's certificate in `folder` (with the openssl tool).
@@ -37,6 +42,8 @@ public:
 
 private:
     void accept();
+    // Writes the next pieces of a generated body while the socket has little left to send.
+    static void pump(QTcpSocket* socket, const Answer& answer, qint64& sent);
 
     QSslServer server_;
     QSslCertificate authority_;

@@ -10,11 +10,32 @@ namespace {
 
 const QString nbsp(QChar(0x00A0));
 
-TEST(FormattersTest, QuantityIsWholeOrTwoDecimals) {
-    const std::pair<double, const char*> cases[] = {
-        {2.0, "2"}, {2.5, "2.50"}, {-1.0, "-1"}, {0.0, "0"}, {-0.0, "0"}, {1.005, "1.00"}, {1234567.0, "1234567"},
+TEST(FormattersTest, QuantityIsRussianWithUpToThreeDecimals) {
+    const std::pair<double, QString> cases[] = {
+        {2.0, "2"},
+        {2.5, "2,50"},
+        {-1.0, "-1"},
+        {0.0, "0"},
+        {-0.0, "0"},
+        {0.125, "0,125"},
+        {1.005, "1,005"},
+        {1.0004, "1"},
+        {-2.5, "-2,50"},
+        {1250.0, "1" + nbsp + "250"},
+        {1234567.0, "1" + nbsp + "234" + nbsp + "567"},
+        {12345.75, "12" + nbsp + "345,75"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(quantity(value), text) << value;
+}
+
+TEST(FormattersTest, WhatAFieldShowsReadsBack) {
+    for (const double value : {0.125, 2.5, 1250.0, 1234567.25, -3.75}) {
+        EXPECT_DOUBLE_EQ(numberFrom(quantity(value)), value) << value;
+        EXPECT_DOUBLE_EQ(typedNumber(decimalText(value, 0, 3)).value_or(-1), value) << value;
+    }
+    for (const std::int64_t minor : {0LL, 124950LL, 123456789LL, -5LL}) {
+        EXPECT_EQ(typedMoney(moneyFieldText(Money::fromMinor(minor))), Money::fromMinor(minor)) << minor;
+    }
 }
 
 TEST(FormattersTest, RoublesAndMoneyReadTheSame) {
@@ -26,8 +47,15 @@ TEST(FormattersTest, RoublesAndMoneyReadTheSame) {
 
 TEST(FormattersTest, NumberFromTypedText) {
     const std::pair<QString, double> cases[] = {
-        {" 1 234,5 ", 1234.5},     {"2.75", 2.75}, {"-3", -3.0}, {"abc", 0.0}, {"", 0.0},
-        {"1" + nbsp + "234", 0.0}, {"1,2,3", 0.0},
+        {" 1 234,5 ", 1234.5},
+        {"2.75", 2.75},
+        {"-3", -3.0},
+        {"abc", 0.0},
+        {"", 0.0},
+        // The formatters' own group separators read as the blanks they stand for.
+        {"1" + nbsp + "234", 1234.0},
+        {QStringLiteral("12\u202f500,5"), 12500.5},
+        {"1,2,3", 0.0},
     };
     for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(numberFrom(text), value) << text.toStdString();
 }

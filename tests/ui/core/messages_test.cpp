@@ -1,5 +1,10 @@
 #include "ui/core/widgets/messages.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <QWidget>
 #include <stdexcept>
 #include <string>
@@ -8,6 +13,7 @@
 #include "core/errors/format_exception.h"
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_error.h"
+#include "ui/core/widgets/discard_later.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/snack_bar.h"
 #include "ui_test_support.h"
@@ -108,6 +114,66 @@ TEST_F(MessagesTest, GuardShowsWhateverTheActionThrowsAndLetsNothingOut) {
     EXPECT_EQ(bar()->text(), "no such table: x");
     guarded(&window_, [] { throw 1; });
     EXPECT_EQ(bar()->text(), "Неизвестная ошибка");
+}
+
+// What the bar shows now, empty when it is hidden.
+QString shownBy(SnackBar& bar) { return bar.isVisible() ? bar.text() : QString(); }
+
+QToolButton& closeButton(SnackBar& bar) { return *bar.findChild<QToolButton*>("snackBarClose"); }
+
+TEST_F(MessagesTest, ALastingNoticeOutlivesTheTimeLimitAPageChangeAndAMessageOverIt) {
+    auto* shell = new QWidget(&window_);
+    shell->show();
+    SnackBar& bar = SnackBar::of(shell);
+    bar.showLasting(shell, "Доступно обновление 2.2.0", "Открыть", [] {});
+    EXPECT_TRUE(closeButton(bar).isVisible());
+    clearMessage(shell);
+    EXPECT_EQ(shownBy(bar), "Доступно обновление 2.2.0");
+
+    // A message covers it and goes after its time; the notice does not.
+    showSuccess(shell, "Настройки сохранены");
+    EXPECT_EQ(shownBy(bar), "Настройки сохранены");
+    EXPECT_FALSE(closeButton(bar).isVisible());
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < SnackBar::displayMilliseconds + 500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_EQ(shownBy(bar), "Доступно обновление 2.2.0");
+    EXPECT_EQ(bar.findChild<QPushButton*>("snackBarAction")->text(), "Открыть");
+}
+
+TEST_F(MessagesTest, ALastingNoticeGoesWhenActedOnClosedOrItsOwnerLeaves) {
+    auto* shell = new QWidget(&window_);
+    shell->show();
+    SnackBar& bar = SnackBar::of(shell);
+    int opened = 0;
+    bar.showLasting(shell, "Доступно обновление 2.2.0", "Открыть", [&opened] { ++opened; });
+    QTest::mouseClick(bar.findChild<QPushButton*>("snackBarAction"), Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(shownBy(bar), "");
+    showSuccess(shell, "Смена открыта");
+    clearMessage(shell);
+    EXPECT_EQ(shownBy(bar), "");
+
+    bar.showLasting(shell, "Доступно обновление 2.2.0", "Открыть", [&opened] { ++opened; });
+    QTest::mouseClick(&closeButton(bar), Qt::LeftButton);
+    EXPECT_EQ(shownBy(bar), "");
+    clearMessage(shell);
+    EXPECT_EQ(shownBy(bar), "");
+    EXPECT_EQ(opened, 1);
+
+    // Logging out takes the shell off screen, then deletes it; either takes its notice along.
+    bar.showLasting(shell, "Доступно обновление 2.2.0", "Открыть", [] {});
+    discardLater(shell);
+    EXPECT_EQ(shownBy(bar), "");
+    auto* next = new QWidget(&window_);
+    next->show();
+    bar.showLasting(next, "Доступно обновление 2.2.0", "Открыть", [] {});
+    showSuccess(next, "Вход выполнен");
+    delete next;
+    clearMessage(&window_);
+    EXPECT_EQ(shownBy(bar), "");
 }
 
 }  // namespace

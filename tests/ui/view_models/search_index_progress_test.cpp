@@ -33,7 +33,9 @@ protected:
         repo().backups().restoreBackup(repo().backups().createBackup());
     }
 
-    static std::string expectedText(int percent) { return "Готовим поиск товаров: " + std::to_string(percent) + " %"; }
+    static std::string expectedText(int percent) {
+        return "Готовим поиск товаров: " + std::to_string(percent) + "\u00a0%";
+    }
 };
 
 TEST_F(SearchIndexProgressTest, ShowsABuildFromTheListingThatStartsItUntilItEndsThenStopsPolling) {

@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "core/errors/format_exception.h"
-#include "data/services/update/zip_entries.h"
 
 namespace fs = std::filesystem;
 
@@ -65,11 +64,19 @@ struct ToolResult {
     std::string errors;
 };
 
+// Runs one of the system's small tools. It never gets a terminal to ask on: its input is empty,
+// and one that has not ended in ten seconds is killed and counts as failed.
 ToolResult runTool(const QString& program, const QStringList& arguments) {
+    constexpr int limitMs = 10000;
     QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
     process.start(program, arguments);
-    if (!process.waitForStarted(10000)) return {-1, process.errorString().toStdString()};
-    process.waitForFinished(-1);
+    if (!process.waitForStarted(limitMs)) return {-1, process.errorString().toStdString()};
+    if (!process.waitForFinished(limitMs)) {
+        process.kill();
+        process.waitForFinished(limitMs);
+        return {-1, process.errorString().toStdString()};
+    }
     const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return {code, process.readAllStandardError().toStdString()};
 }
@@ -80,25 +87,11 @@ QString q(const fs::path& path) { return QString::fromStdString(path.string()); 
 
 UpdateInstaller::UpdateInstaller(Platform platform) : platform_(std::move(platform)) {}
 
+UpdateInstaller::~UpdateInstaller() = default;
+
 const char* UpdateInstaller::scriptText() {
     static const std::string script = std::string(kScriptHead) + kScriptOpen + kScriptBody;
     return script.c_str();
-}
-
-void UpdateInstaller::unpack(const fs::path& package, const fs::path& into) {
-    // Every entry is checked before anything is written: nothing may land outside the folder,
-    // and a link could point anywhere.
-    for (const ZipEntries::Entry& entry : ZipEntries::list(package)) {
-        if (!ZipEntries::staysInside(entry.name) || entry.symlink) {
-            throw FormatException("Архив обновления содержит недопустимый путь: " + entry.name);
-        }
-    }
-#ifdef __APPLE__
-    const ToolResult unpacked = runTool("/usr/bin/ditto", {"-x", "-k", q(package), q(into)});
-#else
-    const ToolResult unpacked = runTool("/usr/bin/unzip", {"-q", "-o", q(package), "-d", q(into)});
-#endif
-    if (unpacked.exitCode != 0) throw FormatException("Не удалось распаковать обновление: " + unpacked.errors);
 }
 
 fs::path UpdateInstaller::onlyBundleIn(const fs::path& folder) {
@@ -120,11 +113,42 @@ fs::path UpdateInstaller::runningBundle() const {
     throw FormatException("Автообновление работает только из установленного приложения .app");
 }
 
-void UpdateInstaller::install(const fs::path& workFolder, const fs::path& package) {
-    const fs::path extracted = workFolder / "extracted";
-    fs::create_directories(extracted);
-    unpack(package, extracted);
-    const fs::path newBundle = onlyBundleIn(extracted);
+void UpdateInstaller::install(const fs::path& workFolder, const fs::path& package, const ZipUnpacker::Limits& limits,
+                              Failed failed) {
+    QObject* context = &context_;
+    unpacking_ = std::jthread([this, context, workFolder, package, limits, failed](std::stop_token stop) {
+        std::exception_ptr error;
+        fs::path newBundle;
+        try {
+            const fs::path extracted = workFolder / "extracted";
+            fs::create_directory(extracted);
+            ZipUnpacker::unpack(package, extracted, limits, stop);
+            ZipUnpacker::checkTree(extracted);
+            newBundle = onlyBundleIn(extracted);
+        } catch (const fs::filesystem_error& e) {
+            error = std::make_exception_ptr(
+                FormatException(std::string("Не удалось распаковать обновление: ") + e.code().message()));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            context,
+            [this, workFolder, newBundle, error, failed] {
+                if (error) {
+                    failed(error);
+                    return;
+                }
+                try {
+                    handOver(workFolder, newBundle);
+                } catch (...) {
+                    failed(std::current_exception());
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void UpdateInstaller::handOver(const fs::path& workFolder, const fs::path& newBundle) {
     const fs::path installed = runningBundle();
     if (runTool("/usr/bin/test", {"-w", q(installed.parent_path())}).exitCode != 0) {
         throw FormatException(

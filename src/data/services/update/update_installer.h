@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QObject>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "data/services/update/zip_unpacker.h"
 
 namespace kavro {
 
@@ -25,22 +30,36 @@ public:
         std::function<void()> quit;
     };
 
-    explicit UpdateInstaller(Platform platform);
+    using Failed = std::function<void(std::exception_ptr)>;
 
-    // Runs every step up to starting the script, then quits. A refusal (a Russian sentence) leaves
+    explicit UpdateInstaller(Platform platform);
+    ~UpdateInstaller();
+    UpdateInstaller(const UpdateInstaller&) = delete;
+    UpdateInstaller& operator=(const UpdateInstaller&) = delete;
+
+    // Runs every step up to starting the script, then quits. Unpacking and checking the unpacked
+    // tree run on a thread of their own, so the call comes back at once; the rest runs on the
+    // calling thread's event loop. A refusal (a Russian sentence) reaches `failed` there and leaves
     // the installed program as it was and the program running.
-    void install(const std::filesystem::path& workFolder, const std::filesystem::path& package);
+    void install(const std::filesystem::path& workFolder, const std::filesystem::path& package,
+                 const ZipUnpacker::Limits& limits, Failed failed);
 
     // The install script; its paths come only as arguments: the process to wait for, the new
     // bundle, the bundle to replace and the log file.
     static const char* scriptText();
 
 private:
-    void unpack(const std::filesystem::path& package, const std::filesystem::path& into);
+    // The steps after unpacking: the running bundle, the rights, the script and its start.
+    void handOver(const std::filesystem::path& workFolder, const std::filesystem::path& newBundle);
     static std::filesystem::path onlyBundleIn(const std::filesystem::path& folder);
     std::filesystem::path runningBundle() const;
 
     Platform platform_;
+    // Receives the unpacking's result on the installer's thread; gone, with whatever it was still
+    // to receive, once the installer is.
+    QObject context_;
+    // Destroyed first: a running unpacking is asked to stop and waited for.
+    std::jthread unpacking_;
 };
 
 }  // namespace kavro

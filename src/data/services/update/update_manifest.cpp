@@ -1,9 +1,10 @@
 #include "data/services/update/update_manifest.h"
 
+#include <QString>
+#include <QUrl>
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <regex>
 
 #include <nlohmann/json.hpp>
 
@@ -22,8 +23,13 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-// A JSON value as the text it stands for: a string's own text, anything else as written.
-std::string textOf(const Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+// A JSON value as the text it stands for: a string's own text, a number, boolean or null as written.
+// An array or object stands for no text: writing one out again recurses once per level of nesting,
+// and a hostile manifest can nest deeper than the stack.
+std::string textOf(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    return value.is_structured() ? std::string() : value.dump();
+}
 
 std::string stringOr(const Json& object, const char* key, const std::string& fallback) {
     const auto it = object.find(key);
@@ -52,20 +58,56 @@ std::array<std::int64_t, 4> versionNumbers(const std::string& version) {
     return numbers;
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetterOrDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool isSha256(const std::string& text) {
+    constexpr std::size_t hexDigits = 64;
+    if (text.size() != hexDigits) return false;
+    for (const char c : text) {
+        if (!isDigit(c) && !(c >= 'a' && c <= 'f')) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool UpdateArtifact::canInstall() const {
-    static const std::regex digest("^[a-f0-9]{64}$");
-    return enabled && url.rfind("https://", 0) == 0 && url.size() > 8 && std::regex_match(sha256, digest);
+bool isHttpsAddress(const std::string& address) {
+    const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QStringLiteral("https") && !url.host().isEmpty();
 }
+
+bool UpdateArtifact::canInstall() const { return enabled && isHttpsAddress(url) && isSha256(sha256); }
 
 bool AppUpdateInfo::updateAvailable() const { return UpdateManifest::isNewer(latestVersion, currentVersion); }
 
 bool AppUpdateInfo::canInstall() const { return updateAvailable() && package && package->canInstall(); }
 
 bool UpdateManifest::isVersion(const std::string& text) {
-    static const std::regex pattern(R"(^\d+\.\d+\.\d+(?:\.\d+)?(?:[-+][A-Za-z0-9.-]+)?$)");
-    return std::regex_match(text, pattern);
+    // One pass over the text, so no version, however long, costs more than its length.
+    if (text.size() > maxVersionLength) return false;
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    for (int numbers = 1;; ++numbers) {
+        if (at == end || !isDigit(*at)) return false;
+        std::int64_t value = 0;
+        const auto [next, error] = std::from_chars(at, end, value);
+        // A number beyond the range would read as 0.
+        if (error != std::errc()) return false;
+        at = next;
+        if (numbers == 4 || at == end || *at != '.') {
+            if (numbers < 3) return false;
+            break;
+        }
+        ++at;
+    }
+    if (at == end) return true;
+    if (*at != '-' && *at != '+') return false;
+    if (++at == end) return false;
+    for (; at != end; ++at) {
+        if (!isLetterOrDigit(*at) && *at != '.' && *at != '-') return false;
+    }
+    return true;
 }
 
 bool UpdateManifest::isNewer(const std::string& version, const std::string& current) {
@@ -105,6 +147,8 @@ AppUpdateInfo UpdateManifest::parse(const std::string& json, const std::string& 
         }
     }
     info.websiteUrl = stringOr(manifest, "websiteUrl", defaultWebsite);
+    // The page is handed to the system, which opens whatever its scheme names.
+    if (!isHttpsAddress(info.websiteUrl)) info.websiteUrl = defaultWebsite;
     info.releaseNotes = stringOr(manifest, "releaseNotes", "");
     return info;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@ struct UpdateArtifact {
     // Enabled, an https address and a digest of 64 lower-case hexadecimal digits.
     bool canInstall() const;
 };
+
+// Whether the text parses as an address whose scheme is https and which names a host.
+bool isHttpsAddress(const std::string& address);
 
 // What a check for updates found: the running version, the newest one and its package.
 struct AppUpdateInfo {
@@ -35,9 +39,14 @@ public:
     // The version of this program; every comparison is made against it.
     static constexpr const char* currentVersion = "2.1.1";
 
-    // The manifest's JSON text as AppUpdateInfo; refusals are Russian sentences.
+    // A version names the working folder and a button, so it stays short.
+    static constexpr std::size_t maxVersionLength = 64;
+
+    // The manifest's JSON text as AppUpdateInfo; refusals are Russian sentences. A web page that is
+    // not an https address gives the default one.
     static AppUpdateInfo parse(const std::string& json, const std::string& defaultWebsite);
-    // Three or four dot-separated numbers with an optional "-" or "+" suffix.
+    // Three or four dot-separated numbers, each within the range of a 64-bit number, with an
+    // optional "-" or "+" suffix of letters, digits, points and hyphens.
     static bool isVersion(const std::string& text);
     // Whether `version` is newer than `current`: four numeric positions, suffixes ignored.
     static bool isNewer(const std::string& version, const std::string& current = currentVersion);

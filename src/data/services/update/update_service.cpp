@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include "core/errors/format_exception.h"
+#include "data/services/update/disk_room.h"
 #include "data/services/update/update_installer.h"
 
 namespace kavro {
@@ -46,9 +47,18 @@ std::exception_ptr timedOut() {
 
 int statusOf(QNetworkReply& reply) { return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
 
+constexpr const char* kTooLarge = "Файл обновления слишком большой";
+// What the network client may hold of a download that has not been written yet: it stops reading
+// from the server while this much waits, so memory stays flat whatever the package's size.
+constexpr qint64 kReadBuffer = 1024 * 1024;
+
+std::exception_ptr refusal(const std::string& text) { return std::make_exception_ptr(FormatException(text)); }
+
 // One download in flight: the file, the running digest and the limits, torn down once it ends.
+// Its working folder goes with it unless the package was handed on.
 struct Transfer {
     QPointer<QNetworkReply> reply;
+    QString folder;
     QFile file;
     QCryptographicHash digest{QCryptographicHash::Sha256};
     QTimer deadline;
@@ -57,6 +67,20 @@ struct Transfer {
     std::int64_t limit = 0;
     bool headSeen = false;
     bool finished = false;
+    bool handedOver = false;
+
+    Transfer() = default;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    ~Transfer() {
+        if (!handedOver) discard();
+    }
+    // A refused or broken package is of no use: it must not fill the temporary folder.
+    void discard() {
+        file.close();
+        if (!folder.isEmpty()) QDir(folder).removeRecursively();
+        folder.clear();
+    }
 };
 
 }  // namespace
@@ -125,10 +149,15 @@ void UpdateService::checkForUpdates(std::function<void(AppUpdateInfo)> done, Fai
 void UpdateService::download(const AppUpdateInfo& info, Progress progress, std::function<void(std::string)> done,
                              Failed failed) {
     if (!info.canInstall() || !info.package) {
-        failed(std::make_exception_ptr(FormatException("Установщик для этой системы ещё не опубликован")));
+        failed(refusal("Установщик для этой системы ещё не опубликован"));
         return;
     }
     const UpdateArtifact package = *info.package;
+    if (package.size > options_.maxPackageBytes) {
+        failed(refusal(kTooLarge));
+        return;
+    }
+    const auto keepFree = static_cast<std::uint64_t>(options_.keepFreeBytes);
 
     // A private folder of its own: the package and the script must not be swapped by another user.
     const QString root = options_.temporaryRoot.isEmpty() ? QDir::tempPath() : options_.temporaryRoot;
@@ -137,71 +166,93 @@ void UpdateService::download(const AppUpdateInfo& info, Progress progress, std::
                                                    .arg(QDateTime::currentMSecsSinceEpoch()));
     std::error_code error;
     std::filesystem::create_directories(root.toStdString(), error);
+    try {
+        DiskRoom::require(root.toStdString(), static_cast<std::uint64_t>(package.size), keepFree);
+    } catch (...) {
+        failed(std::current_exception());
+        return;
+    }
     if (::mkdir(folder.toLocal8Bit().constData(), 0700) != 0) {
-        failed(std::make_exception_ptr(FormatException("Не удалось создать папку для обновления")));
+        failed(refusal("Не удалось создать папку для обновления"));
         return;
     }
 
     auto transfer = std::make_shared<Transfer>();
+    transfer->folder = folder;
     transfer->file.setFileName(QDir(folder).filePath(QStringLiteral("update.zip")));
     if (!transfer->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        failed(std::make_exception_ptr(FormatException("Не удалось создать файл обновления")));
+        transfer->discard();
+        failed(refusal("Не удалось создать файл обновления"));
         return;
     }
-    transfer->limit = package.size > 0 ? std::min(package.size, options_.maxPackageBytes) : options_.maxPackageBytes;
+    transfer->limit = package.size > 0 ? package.size : options_.maxPackageBytes;
     transfer->expected = package.size;
 
-    QNetworkReply* reply =
-        network_.get(requestFor(QUrl(QString::fromStdString(package.url)), options_.tls, "application/zip"));
+    QNetworkRequest request = requestFor(QUrl(QString::fromStdString(package.url)), options_.tls, "application/zip");
+    // The package is compressed already; a compressed transfer would only be unpacked in memory.
+    request.setRawHeader("accept-encoding", "identity");
+    QNetworkReply* reply = network_.get(request);
+    reply->setReadBufferSize(kReadBuffer);
     transfer->reply = reply;
     transfer->deadline.setSingleShot(true);
 
-    // Ends the transfer once: closes the file and the digest, then calls the one callback.
+    // Ends the transfer once: closes the file, takes away what it wrote, then calls the one callback.
     auto fail = [transfer, failed](std::exception_ptr why) {
         if (transfer->finished) return;
         transfer->finished = true;
         transfer->deadline.stop();
-        transfer->file.close();
         if (transfer->reply) {
             transfer->reply->abort();
             transfer->reply->deleteLater();
         }
+        transfer->discard();
         failed(why);
     };
     QObject::connect(&transfer->deadline, &QTimer::timeout, reply, [fail] { fail(timedOut()); });
     transfer->deadline.start(options_.headTimeout);
 
     const std::chrono::milliseconds idle = options_.idleTimeout;
-    auto onHead = [transfer, reply, fail, idle] {
+    auto onHead = [transfer, reply, fail, idle, keepFree] {
         if (transfer->headSeen || transfer->finished) return true;
         transfer->headSeen = true;
         const int status = statusOf(*reply);
         if (status != 200) {
-            fail(std::make_exception_ptr(
-                FormatException("Не удалось скачать обновление (" + std::to_string(status) + ")")));
+            fail(refusal("Не удалось скачать обновление (" + std::to_string(status) + ")"));
             return false;
         }
         if (transfer->expected <= 0) {
             const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            if (length > 0) transfer->expected = length;
+            if (length > transfer->limit) {
+                fail(refusal(kTooLarge));
+                return false;
+            }
+            if (length > 0) {
+                transfer->expected = length;
+                try {
+                    DiskRoom::require(transfer->folder.toStdString(), static_cast<std::uint64_t>(length), keepFree);
+                } catch (...) {
+                    fail(std::current_exception());
+                    return false;
+                }
+            }
         }
         transfer->deadline.start(idle);
         return true;
     };
     // Appends what has arrived; false once the transfer has failed.
-    auto consume = [transfer, reply, fail, onHead, progress, idle] {
+    auto consume = [transfer, reply, fail, onHead, progress, idle, announced = package.size > 0] {
         if (transfer->finished || !onHead()) return false;
         const QByteArray chunk = reply->readAll();
         if (chunk.isEmpty()) return true;
         transfer->received += chunk.size();
         // More than was announced, or than any package may be: stop before it fills the disk.
         if (transfer->received > transfer->limit) {
-            fail(std::make_exception_ptr(
-                FormatException("Сервер передал больше данных, чем объявлено в файле обновления")));
+            fail(refusal(announced ? "Сервер передал больше данных, чем объявлено в файле обновления" : kTooLarge));
             return false;
         }
         if (transfer->file.write(chunk) != chunk.size()) {
-            fail(std::make_exception_ptr(FormatException("Не удалось записать файл обновления")));
+            fail(refusal(transfer->file.error() == QFileDevice::ResourceError ? DiskRoom::refusal
+                                                                              : "Не удалось записать файл обновления"));
             return false;
         }
         transfer->digest.addData(chunk);
@@ -213,50 +264,58 @@ void UpdateService::download(const AppUpdateInfo& info, Progress progress, std::
         return true;
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [consume] { consume(); });
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [transfer, reply, fail, failed, consume, done, progress, package] {
-                         if (transfer->finished) return;
-                         if (reply->error() != QNetworkReply::NoError && statusOf(*reply) == 0) {
-                             fail(networkError(*reply));
-                             return;
-                         }
-                         if (!consume()) return;
-                         if (reply->error() != QNetworkReply::NoError) {
-                             fail(networkError(*reply));
-                             return;
-                         }
-                         transfer->finished = true;
-                         transfer->deadline.stop();
-                         transfer->file.close();
-                         reply->deleteLater();
-                         const QByteArray digest = transfer->digest.result().toHex();
-                         const char* problem = nullptr;
-                         if (package.size > 0 && transfer->received != package.size) {
-                             problem = "Обновление скачалось не полностью";
-                         } else if (digest.isEmpty()) {
-                             problem = "Не удалось проверить обновление";
-                         } else if (digest.toStdString() != package.sha256) {
-                             problem = "Контрольная сумма обновления не совпала. Установка отменена.";
-                         }
-                         if (problem) {
-                             failed(std::make_exception_ptr(FormatException(problem)));
-                             return;
-                         }
-                         if (progress) progress(1.0);
-                         done(transfer->file.fileName().toStdString());
-                     });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [transfer, reply, fail, consume, done, progress, package] {
+        if (transfer->finished) return;
+        if (reply->error() != QNetworkReply::NoError && statusOf(*reply) == 0) {
+            fail(networkError(*reply));
+            return;
+        }
+        if (!consume()) return;
+        if (reply->error() != QNetworkReply::NoError) {
+            fail(networkError(*reply));
+            return;
+        }
+        if (!transfer->file.flush()) {
+            fail(refusal(DiskRoom::refusal));
+            return;
+        }
+        const QByteArray digest = transfer->digest.result().toHex();
+        const char* problem = nullptr;
+        if (package.size > 0 && transfer->received != package.size) {
+            problem = "Обновление скачалось не полностью";
+        } else if (digest.isEmpty()) {
+            problem = "Не удалось проверить обновление";
+        } else if (digest.toStdString() != package.sha256) {
+            problem = "Контрольная сумма обновления не совпала. Установка отменена.";
+        }
+        if (problem) {
+            fail(refusal(problem));
+            return;
+        }
+        transfer->finished = true;
+        transfer->deadline.stop();
+        transfer->file.close();
+        transfer->handedOver = true;
+        reply->deleteLater();
+        if (progress) progress(1.0);
+        done(transfer->file.fileName().toStdString());
+    });
 }
 
 void UpdateService::installAndRestart(const AppUpdateInfo& info, Progress progress, Failed failed) {
+    ZipUnpacker::Limits limits = options_.unpacking;
+    limits.keepFreeBytes = static_cast<std::uint64_t>(options_.keepFreeBytes);
     download(
         info, std::move(progress),
-        [this, failed](std::string packagePath) {
-            try {
-                const std::filesystem::path package(packagePath);
-                installer_.install(package.parent_path(), package);
-            } catch (...) {
-                failed(std::current_exception());
-            }
+        [this, failed, limits](std::string packagePath) {
+            const std::filesystem::path folder = std::filesystem::path(packagePath).parent_path();
+            installer_.install(folder, packagePath, limits, [failed, folder](std::exception_ptr error) {
+                // A refused installation leaves nothing behind; a started one keeps its folder,
+                // where the script and its log live.
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+                failed(error);
+            });
         },
         failed);
 }

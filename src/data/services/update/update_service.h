@@ -9,7 +9,9 @@
 #include <functional>
 #include <string>
 
+#include "data/services/update/disk_room.h"
 #include "data/services/update/update_manifest.h"
+#include "data/services/update/zip_unpacker.h"
 
 namespace kavro {
 
@@ -36,6 +38,10 @@ public:
         std::chrono::milliseconds idleTimeout{std::chrono::seconds(45)};
         // No package is larger; one of unknown size stops here.
         std::int64_t maxPackageBytes = std::int64_t{512} * 1024 * 1024;
+        // The room a download or an unpacking must leave free on its disk.
+        std::int64_t keepFreeBytes = static_cast<std::int64_t>(DiskRoom::keptFree);
+        // The unpacking's size and time limits; its room is keepFreeBytes.
+        ZipUnpacker::Limits unpacking;
         // Where the private working folders go; the system's temporary folder when empty.
         QString temporaryRoot;
     };

@@ -14,9 +14,13 @@ constexpr std::uint32_t kEndOfDirectory = 0x06054b50;
 constexpr std::uint32_t kDirectoryEntry = 0x02014b50;
 constexpr std::size_t kEndRecordSize = 22;
 constexpr std::size_t kEntryHeaderSize = 46;
-constexpr unsigned kUnixHost = 3;
 constexpr std::uint32_t kFileTypeMask = 0170000;
-constexpr std::uint32_t kSymlinkType = 0120000;
+constexpr std::uint32_t kFileType = 0100000;
+constexpr std::uint32_t kFolderType = 0040000;
+constexpr std::uint32_t kExecutableBits = 0111;
+constexpr std::uint32_t kEncryptedFlag = 1;
+// Sizes and offsets of this value stand for ones kept in a zip64 record.
+constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
 
 std::uint32_t little(const std::string& bytes, std::size_t at, int width) {
     std::uint32_t value = 0;
@@ -65,15 +69,32 @@ std::vector<ZipEntries::Entry> ZipEntries::list(const std::filesystem::path& zip
     std::size_t at = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (at + kEntryHeaderSize > directory.size() || little(directory, at, 4) != kDirectoryEntry) unreadable();
-        const unsigned host = little(directory, at + 4, 2) >> 8;
+        const std::uint32_t flags = little(directory, at + 8, 2);
+        const std::uint32_t method = little(directory, at + 10, 2);
+        const std::uint32_t crc = little(directory, at + 16, 4);
+        const std::uint32_t compressedSize = little(directory, at + 20, 4);
+        const std::uint32_t size = little(directory, at + 24, 4);
         const std::size_t nameLength = little(directory, at + 28, 2);
         const std::size_t extraLength = little(directory, at + 30, 2);
         const std::size_t commentLength = little(directory, at + 32, 2);
         const std::uint32_t attributes = little(directory, at + 38, 4);
+        const std::uint32_t offset = little(directory, at + 42, 4);
         if (at + kEntryHeaderSize + nameLength > directory.size()) unreadable();
+        if (compressedSize == kZip64Marker || size == kZip64Marker || offset == kZip64Marker) unreadable();
         Entry entry;
         entry.name = directory.substr(at + kEntryHeaderSize, nameLength);
-        entry.symlink = host == kUnixHost && ((attributes >> 16) & kFileTypeMask) == kSymlinkType;
+        entry.folder = !entry.name.empty() && entry.name.back() == '/';
+        // The upper half of the attributes is a Unix mode, or 0 where the archive gives none.
+        const std::uint32_t mode = attributes >> 16;
+        const std::uint32_t type = mode & kFileTypeMask;
+        entry.special = type != 0 && type != (entry.folder ? kFolderType : kFileType);
+        entry.executable = !entry.folder && (mode & kExecutableBits) != 0;
+        entry.encrypted = (flags & kEncryptedFlag) != 0;
+        entry.method = static_cast<std::uint16_t>(method);
+        entry.crc = crc;
+        entry.compressedSize = compressedSize;
+        entry.size = size;
+        entry.localHeaderOffset = offset;
         entries.push_back(std::move(entry));
         at += kEntryHeaderSize + nameLength + extraLength + commentLength;
     }

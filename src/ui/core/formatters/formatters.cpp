@@ -25,14 +25,17 @@ QString money(double rubles) { return moneyText(Money::fromRubles(rubles)); }
 
 QString moneyText(Money amount) { return QString::fromStdString(amount.format(true)); }
 
-QString quantity(double value) { return QString::fromStdString(wholeOrFixed(value, 2)); }
-
 Money moneyFrom(const QString& text, Money fallback) { return Money::tryParse(text.toStdString()).value_or(fallback); }
 
 namespace {
 
 std::optional<double> readNumber(const QString& text) {
-    std::string cleaned = replaceAll(trim(text.toStdString()), " ", "");
+    // The group separators the formatters write (no-break spaces, and the narrow one other
+    // programs copy in) read like blanks, so a field's own text reads back.
+    QString typed = text;
+    typed.remove(QChar(0x00A0));
+    typed.remove(QChar(0x202F));
+    std::string cleaned = replaceAll(trim(typed.toStdString()), " ", "");
     cleaned = replaceAll(std::move(cleaned), ",", ".");
     double value = 0;
     if (!parseDouble(cleaned, value)) return std::nullopt;
@@ -95,6 +98,15 @@ QString decimalText(double value, int minDecimals, int maxDecimals) {
     if (!fraction.isEmpty()) result += QLatin1Char(',') + fraction;
     // A value that rounds to zero has no sign: "-0,0" reads as a fault.
     return value < 0 && !zero ? QLatin1Char('-') + result : result;
+}
+
+QString quantity(double value) {
+    // A quantity shows at most thousandths; one that rounds to a whole number shows none.
+    const double rounded = std::round(value * 1000.0) / 1000.0;
+    if (std::isfinite(rounded) && rounded == std::round(rounded) && std::fabs(rounded) < 9.0e18) {
+        return wholeNumber(static_cast<long long>(rounded));
+    }
+    return decimalText(value, 2, 3);
 }
 
 QString percentText(double value, int decimals) {

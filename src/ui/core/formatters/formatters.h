@@ -22,11 +22,13 @@ Instant midnightOf(QDate date);
 // Roubles held in a real number: "-1 234,50 ₽" with no-break spaces, as moneyText writes Money.
 QString money(double rubles);
 QString moneyText(Money amount);
-// A whole number without fraction ("3"), anything else with two decimals and a point ("1.50").
+// A quantity in the Russian form: a whole number grouped ("1 250"), anything else with two
+// decimals, or three where it has them ("2,50", "0,125"). A field filled with it reads back.
 QString quantity(double value);
 // Money typed by the user; the fallback when the text holds no amount.
 Money moneyFrom(const QString& text, Money fallback = Money::zero);
-// A number typed by the user: blanks dropped, a comma read as the point; 0 when unreadable.
+// A number typed by the user: blanks and no-break spaces dropped, a comma read as the point; 0
+// when unreadable.
 double numberFrom(const QString& text);
 // A number typed into a form, read as numberFrom reads it; an empty field is 0, and text that
 // does not read gives none, so that a typing slip is not taken for zero.

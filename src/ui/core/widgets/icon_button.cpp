@@ -1,5 +1,7 @@
 #include "ui/core/widgets/icon_button.h"
 
+#include "ui/core/widgets/text_labels.h"
+
 namespace kavro {
 
 IconButton::IconButton(const QString& objectName, AppIcons::Kind icon, const QColor& colour, const QString& tooltip,
@@ -8,7 +10,7 @@ IconButton::IconButton(const QString& objectName, AppIcons::Kind icon, const QCo
     setObjectName(objectName);
     setIcon(AppIcons::icon(icon, colour));
     setIconSize(QSize(iconSize, iconSize));
-    setToolTip(tooltip);
+    setToolTip(plainToolTip(tooltip));
     setAutoRaise(true);
 }
 

@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 
+#include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/text_labels.h"
 
@@ -30,7 +32,11 @@ SnackBar* SnackBar::existing(QWidget* context) {
 }
 
 SnackBar::SnackBar(QWidget* window)
-    : QFrame(window), label_(plainLabel({}, this)), action_(new QPushButton(this)), timer_(new QTimer(this)) {
+    : QFrame(window),
+      label_(plainLabel({}, this)),
+      action_(new QPushButton(this)),
+      close_(new QToolButton(this)),
+      timer_(new QTimer(this)) {
     setObjectName(QStringLiteral("snackBar"));
     label_->setObjectName(QStringLiteral("snackBarText"));
     label_->setWordWrap(true);
@@ -41,11 +47,20 @@ SnackBar::SnackBar(QWidget* window)
     action_->setFlat(true);
     action_->hide();
     layout->addWidget(action_);
+    close_->setObjectName(QStringLiteral("snackBarClose"));
+    close_->setAutoRaise(true);
+    close_->setToolTip(QStringLiteral("Закрыть"));
+    close_->setIcon(AppIcons::icon(AppIcons::Kind::close, AppTheme::onInverseSurface()));
+    close_->hide();
+    layout->addWidget(close_);
     connect(action_, &QPushButton::clicked, this, [this] {
         const std::function<void()> action = onAction_;
+        // A notice acted on is done with.
+        if (showingLasting_) dropLasting();
         dismiss();
         if (action) action();
     });
+    connect(close_, &QToolButton::clicked, this, [this] { dropLasting(); });
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &SnackBar::dismiss);
     window->installEventFilter(this);
@@ -55,33 +70,85 @@ SnackBar::SnackBar(QWidget* window)
 void SnackBar::showMessage(const QString& text, Kind kind) { showMessage(text, kind, QString(), nullptr); }
 
 void SnackBar::showMessage(const QString& text, Kind kind, const QString& actionText, std::function<void()> action) {
+    present(text, kind, actionText, std::move(action), false);
+}
+
+void SnackBar::showLasting(QWidget* owner, const QString& text, const QString& actionText,
+                           std::function<void()> action) {
+    if (lasting_ && lasting_->owner) lasting_->owner->removeEventFilter(this);
+    lasting_ = Lasting{owner, text, actionText, std::move(action)};
+    owner->installEventFilter(this);
+    connect(owner, &QObject::destroyed, this, [this, owner] {
+        if (lasting_ && (lasting_->owner == nullptr || lasting_->owner == owner)) dropLasting();
+    });
+    present(text, Kind::normal, actionText, lasting_->action, true);
+}
+
+void SnackBar::present(const QString& text, Kind kind, const QString& actionText, std::function<void()> action,
+                       bool lasting) {
     kind_ = kind;
+    showingLasting_ = lasting;
     onAction_ = std::move(action);
     action_->setText(actionText);
     action_->setVisible(onAction_ != nullptr);
+    close_->setVisible(lasting);
     const QColor background = kind == Kind::error ? AppTheme::error() : AppTheme::inverseSurface();
     const QColor foreground = kind == Kind::error ? AppTheme::onError() : AppTheme::onInverseSurface();
-    setStyleSheet(QStringLiteral("QFrame#snackBar { background: %1; border-radius: 4px; }"
-                                 "QLabel#snackBarText { color: %2; }"
-                                 "QPushButton#snackBarAction { color: %3; font-weight: bold; }")
-                      .arg(background.name(), foreground.name(), AppTheme::primaryContainer().name()));
+    setStyleSheet(
+        QStringLiteral(
+            "QFrame#snackBar { background: %1; border-radius: 4px; }"
+            "QLabel#snackBarText { color: %2; }"
+            "QPushButton#snackBarAction { color: %3; font-weight: bold; background: transparent; border: none; }")
+            .arg(background.name(), foreground.name(), AppTheme::primaryContainer().name()));
+    if (dialogLayout() != nullptr && !isVisible()) dialogSize_ = parentWidget()->size();
     hide();
+    makeRoom(0);
     label_->setText(text);
     show();
     raise();
     place();
-    if (dialogLayout() == nullptr) timer_->start(displayMilliseconds);
+    timer_->stop();
+    if (!lasting && (dialogLayout() == nullptr || kind == Kind::normal)) timer_->start(displayMilliseconds);
 }
 
 void SnackBar::dismiss() {
+    // A lasting notice stays while its owner is shown, and comes back once a message over it goes.
+    if (lasting_ && lasting_->owner && lasting_->owner->isVisible()) {
+        if (!showingLasting_) present(lasting_->text, Kind::normal, lasting_->actionText, lasting_->action, true);
+        return;
+    }
+    lasting_.reset();
+    hideNow();
+}
+
+void SnackBar::dropLasting() {
+    lasting_.reset();
+    if (showingLasting_) hideNow();
+}
+
+void SnackBar::hideNow() {
     timer_->stop();
+    showingLasting_ = false;
+    const bool wasShown = isVisible();
     hide();
     makeRoom(0);
+    // A dialog that grew for a refusal goes back to its own size.
+    if (wasShown && dialogLayout() != nullptr && dialogSize_.isValid()) {
+        QWidget* dialog = parentWidget();
+        dialog->layout()->activate();
+        if (dialog->size() != dialogSize_) dialog->resize(dialogSize_.expandedTo(dialog->minimumSize()));
+    }
 }
 
 QString SnackBar::text() const { return label_->text(); }
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
+    // A notice's owner taken off screen (not the window minimised) takes its notice along.
+    if (lasting_ && watched == lasting_->owner && event->type() == QEvent::Hide && !event->spontaneous()) {
+        watched->removeEventFilter(this);
+        dropLasting();
+        return QFrame::eventFilter(watched, event);
+    }
     if (watched == parentWidget() && isVisible()) {
         if (event->type() == QEvent::Resize) place();
         // A page put into the window after the message (the next home page) must not cover it.
@@ -106,11 +173,33 @@ void SnackBar::makeRoom(int barHeight) {
     layout->setContentsMargins(margins);
 }
 
+bool SnackBar::dialogHasRoom(int barHeight) const {
+    const QLayout* layout = dialogLayout();
+    const QWidget* dialog = parentWidget();
+    const int bottom = ownBottomMargin_ >= 0 ? ownBottomMargin_ : layout->contentsMargins().bottom();
+    const QMargins margins = layout->contentsMargins();
+    // The content's least height at this width, with the dialog's own bottom margin.
+    int content = layout->totalMinimumSize().height();
+    if (layout->hasHeightForWidth()) content = std::max(content, layout->totalHeightForWidth(dialog->width()));
+    content += bottom - margins.bottom();
+    return content + barHeight + kMargin <= dialog->height();
+}
+
 void SnackBar::place() {
     const QWidget* window = parentWidget();
     const int width = std::min(kMaxWidth, window->width() - 2 * kMargin);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    if (dialogLayout() != nullptr) {
+    if (QLayout* layout = dialogLayout()) {
+        if (kind_ == Kind::normal && !dialogHasRoom(height)) {
+            // No room to spare: over the content just above the last row, the dialog's buttons.
+            makeRoom(0);
+            layout->activate();
+            const QLayoutItem* last = layout->count() > 0 ? layout->itemAt(layout->count() - 1) : nullptr;
+            const int above = last != nullptr ? last->geometry().top() - kMargin / 2
+                                              : window->height() - layout->contentsMargins().bottom();
+            setGeometry((window->width() - width) / 2, std::max(0, above - height), width, height);
+            return;
+        }
         makeRoom(height);
         setGeometry((window->width() - width) / 2, window->height() - height - ownBottomMargin_, width, height);
         return;

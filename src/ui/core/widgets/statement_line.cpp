@@ -13,9 +13,8 @@ QWidget* statementLine(Instant date, const std::string& title, const std::string
                        Money balance, const QString& objectName) {
     QString heading = QString::fromStdString(title);
     if (!reference.empty()) heading += QStringLiteral(" · ") + QString::fromStdString(reference);
-    const QString amount = charged != Money::zero
-                               ? QStringLiteral("+") + QString::fromStdString(charged.format(false))
-                               : QStringLiteral("\u2212") + QString::fromStdString(paid.format(false));
+    const QString amount =
+        charged != Money::zero ? QStringLiteral("+") + moneyText(charged) : QStringLiteral("-") + moneyText(paid);
     auto* holder = new QWidget;
     holder->setObjectName(objectName);
     auto* row = new QHBoxLayout(holder);
@@ -23,7 +22,7 @@ QWidget* statementLine(Instant date, const std::string& title, const std::string
     row->addWidget(plainLabel(dateText(date)));
     row->addWidget(plainLabel(heading), 1);
     row->addWidget(plainLabel(amount));
-    QLabel* running = plainLabel(QString::fromStdString(balance.format(true)));
+    QLabel* running = plainLabel(moneyText(balance));
     QFont bold = running->font();
     bold.setWeight(QFont::DemiBold);
     running->setFont(bold);

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QTextDocument>
 
 #include "ui/core/theme/app_theme.h"
 
@@ -47,6 +48,11 @@ QLabel* loadingLabel(const QString& objectName) {
     label->setSizePolicy(policy);
     label->setVisible(false);
     return label;
+}
+
+QString plainToolTip(const QString& text) {
+    if (text.isEmpty()) return text;
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
 QWidget* divider() {

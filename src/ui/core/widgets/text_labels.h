@@ -21,6 +21,10 @@ QLabel* errorHint(const QString& text, const QString& objectName = {});
 // "Загрузка…" in small muted print, where a page's figures go while they are read; hidden at
 // first, keeping its place when hidden.
 QLabel* loadingLabel(const QString& objectName);
+// A tooltip that shows the text as typed. The toolkit takes any tooltip that looks like markup
+// for rich text, so a stored name holding "<img src=…>" would load that file; this one is always
+// markup, with the text escaped inside it.
+QString plainToolTip(const QString& text);
 // A thin horizontal divider.
 QWidget* divider();
 

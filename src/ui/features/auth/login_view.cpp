@@ -10,7 +10,7 @@
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/centered_scroll_area.h"
 #include "ui/core/widgets/guarded.h"
-#include "ui/features/auth/pin_validator.h"
+#include "ui/core/widgets/pin_validator.h"
 #include "ui/view_models/session_view_model.h"
 
 namespace kavro {

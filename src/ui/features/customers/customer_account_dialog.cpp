@@ -84,8 +84,7 @@ void CustomerAccountDialog::rebuild() {
     rows->addWidget(top);
     if (customer_.creditLimitMoney() > Money::zero) {
         rows->addWidget(textLabel(QStringLiteral("Доступно в долг: ") + moneyText(account.availableCreditMoney()) +
-                                      QStringLiteral(" из ") +
-                                      QString::fromStdString(customer_.creditLimitMoney().format(false)),
+                                      QStringLiteral(" из ") + moneyText(customer_.creditLimitMoney()),
                                   QStringLiteral("customerAvailableCredit")));
     }
     auto* line = new QFrame;

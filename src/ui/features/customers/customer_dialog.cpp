@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_theme.h"
@@ -31,8 +30,7 @@ QLabel* errorLine(const char* name) {
 
 QString CustomerDialog::discountText(double percent) {
     if (percent == 0) return {};
-    if (percent == std::round(percent)) return QString::number(static_cast<long long>(percent));
-    return QString::number(percent, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+    return decimalText(percent, 0, 6);
 }
 
 CustomerDialog::CustomerDialog(CustomersViewModel& customers, const std::optional<Customer>& customer, QWidget* parent)
@@ -60,7 +58,7 @@ CustomerDialog::CustomerDialog(CustomersViewModel& customers, const std::optiona
                          c ? discountText(c->discountPercent()) : QString());
     fields->addWidget(discountError_);
     limit_ = addField("customerLimitField", QStringLiteral("Лимит долга, ₽"),
-                      c && c->creditLimitMoney() != Money::zero ? qt(c->creditLimitMoney().format(false)) : QString(),
+                      c && c->creditLimitMoney() != Money::zero ? moneyFieldText(c->creditLimitMoney()) : QString(),
                       QStringLiteral("Пусто — продажа в долг запрещена"));
     fields->addWidget(limitError_);
     note_ = addField("customerNoteField", QStringLiteral("Заметка"), c ? qt(c->note()) : QString());

@@ -1,7 +1,6 @@
 #include "ui/features/customers/customer_list_model.h"
 
 #include <QStringList>
-#include <cmath>
 
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/widgets/account_row_delegate.h"
@@ -38,10 +37,10 @@ QVariant CustomerListModel::data(const QModelIndex& index, int role) const {
             QStringList parts;
             if (!customer.phone().empty()) parts << QString::fromStdString(customer.phone());
             if (customer.discountPercent() > 0) {
-                parts << QStringLiteral("скидка %1 %").arg(std::lround(customer.discountPercent()));
+                parts << QStringLiteral("скидка ") + percentText(customer.discountPercent(), 0);
             }
             if (customer.allowsCredit()) {
-                parts << QStringLiteral("лимит ") + QString::fromStdString(customer.creditLimitMoney().format(false));
+                parts << QStringLiteral("лимит ") + moneyText(customer.creditLimitMoney());
             }
             return parts.join(QStringLiteral(" · "));
         }

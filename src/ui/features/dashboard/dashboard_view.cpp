@@ -60,7 +60,8 @@ QWidget* runningOutCard(const ReportSummary& summary) {
     if (low.empty()) {
         card->addEmptyText(QStringLiteral("Остатки в норме"));
     } else {
-        auto* count = new RoundBadge(QString::number(summary.lowStockCount()), amber(), faded(amber(), 38));
+        auto* count =
+            new RoundBadge(wholeNumber(static_cast<long long>(summary.lowStockCount())), amber(), faded(amber(), 38));
         count->setObjectName(QStringLiteral("lowStockCount"));
         card->titleRow()->insertWidget(1, count);
     }

@@ -51,8 +51,6 @@ std::optional<double> typedQuantity(const QString& text) {
     return typedNumber(withoutGroups(text));
 }
 
-QString twoDecimals(Money amount) { return QString::number(static_cast<double>(amount.minor()) / 100.0, 'f', 2); }
-
 }  // namespace
 
 DocumentDialog::DocumentDialog(InventoryViewModel& inventory, KavroRepository& repository, QWidget* parent)
@@ -257,8 +255,8 @@ void DocumentDialog::chooseProduct(int row) {
     }
     current_ = products_->productAt(row);
     productList_->setCurrentIndex(products_->index(row));
-    cost_.edit->setText(twoDecimals(current_->costMoney()));
-    if (type_ == inventoryType) quantity_.edit->setText(QString::number(current_->stock(), 'f', 2));
+    cost_.edit->setText(moneyFieldText(current_->costMoney()));
+    if (type_ == inventoryType) quantity_.edit->setText(quantity(current_->stock()));
 }
 
 void DocumentDialog::addLine() {

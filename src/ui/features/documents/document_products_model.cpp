@@ -1,6 +1,7 @@
 #include "ui/features/documents/document_products_model.h"
 
 #include "ui/core/formatters/formatters.h"
+#include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
 
@@ -19,8 +20,9 @@ QVariant DocumentProductsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const Product& product = productAt(index.row());
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-        return QString::fromStdString(product.name()) + QStringLiteral(" · ") + quantity(product.stock()) +
-               QLatin1Char(' ') + QString::fromStdString(product.unit());
+        const QString text = QString::fromStdString(product.name()) + QStringLiteral(" · ") +
+                             quantity(product.stock()) + QLatin1Char(' ') + QString::fromStdString(product.unit());
+        return role == Qt::ToolTipRole ? plainToolTip(text) : text;
     }
     return {};
 }

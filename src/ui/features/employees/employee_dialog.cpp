@@ -17,8 +17,8 @@
 #include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
+#include "ui/core/widgets/pin_validator.h"
 #include "ui/core/widgets/text_labels.h"
-#include "ui/features/auth/pin_validator.h"
 #include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/permission_titles.h"
 

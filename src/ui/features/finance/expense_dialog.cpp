@@ -54,14 +54,14 @@ ExpenseDialog::ExpenseDialog(FinanceViewModel& finance, std::int64_t employeeId,
     method_->setObjectName(QStringLiteral("expenseMethod"));
     method_->addSegment(QStringLiteral("cash"), QStringLiteral("Наличные"), AppIcons::Kind::banknotes);
     method_->addSegment(QStringLiteral("bank"), QStringLiteral("Со счёта"), AppIcons::Kind::wallet);
-    method_->addSegment(QStringLiteral("card"), QStringLiteral("Картой"), AppIcons::Kind::card);
+    method_->addSegment(QStringLiteral("card"), QStringLiteral("Карта"), AppIcons::Kind::card);
 
     auto* body = new QWidget;
     auto* fields = new QVBoxLayout(body);
     fields->setContentsMargins(0, 0, 8, 0);
     fields->setSpacing(6);
     addLabelled(fields, QStringLiteral("Статья расхода"), category_);
-    addLabelled(fields, QStringLiteral("Сумма"), amount_);
+    addLabelled(fields, QStringLiteral("Сумма, ₽"), amount_);
     fields->addSpacing(4);
     fields->addWidget(method_);
     addLabelled(fields, QStringLiteral("Кому платим"), counterparty_);

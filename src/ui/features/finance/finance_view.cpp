@@ -16,13 +16,13 @@
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/page_header.h"
+#include "ui/core/widgets/period_picker_dialog.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/core/widgets/titled_card.h"
 #include "ui/features/finance/delete_expense_dialog.h"
 #include "ui/features/finance/expense_dialog.h"
 #include "ui/features/finance/expense_row.h"
 #include "ui/features/finance/profit_card.h"
-#include "ui/features/reports/period_picker_dialog.h"
 #include "ui/view_models/finance_view_model.h"
 #include "ui/view_models/session_view_model.h"
 
@@ -103,7 +103,7 @@ QWidget* FinanceView::expensesCard(bool canManage) {
     QLabel* total = textLabel(moneyText(finance_.expensesTotal()), QStringLiteral("expensesTotal"), 1.15, true);
     card->titleRow()->addWidget(total);
     if (const int missing = finance_.withoutDocument(); missing > 0) {
-        card->body()->addWidget(errorHint(QStringLiteral("Без подтверждающего документа: ") + QString::number(missing),
+        card->body()->addWidget(errorHint(QStringLiteral("Без подтверждающего документа: ") + wholeNumber(missing),
                                           QStringLiteral("withoutDocumentLine")));
     }
     card->body()->addSpacing(6);

@@ -21,7 +21,7 @@ QToolButton* stepButton(AppIcons::Kind icon, const QString& name, const QString&
     button->setIcon(AppIcons::icon(icon, AppTheme::primary()));
     button->setIconSize(QSize(18, 18));
     button->setAutoRaise(true);
-    button->setToolTip(tip);
+    button->setToolTip(plainToolTip(tip));
     return button;
 }
 

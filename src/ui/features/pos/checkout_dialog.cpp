@@ -41,7 +41,7 @@ QWidget* fieldBlock(const QString& caption, QLineEdit* field, QLabel* hint) {
     return block;
 }
 
-QString plainAmount(Money amount) { return QString::fromStdString(amount.format(false)); }
+QString plainAmount(Money amount) { return moneyFieldText(amount); }
 
 }  // namespace
 
@@ -138,7 +138,7 @@ void CheckoutDialog::chooseMode(const QString& mode) {
     const Money due = amounts().totalDue;
     if (mode == QLatin1String("mixed") && cashless_->text().isEmpty()) {
         cashless_->setText(plainAmount(due));
-        cash_->setText(QStringLiteral("0"));
+        cash_->setText(plainAmount(Money::zero));
     } else if (mode == QLatin1String("cash")) {
         cash_->setText(plainAmount(due));
     }

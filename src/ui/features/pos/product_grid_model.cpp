@@ -1,6 +1,7 @@
 #include "ui/features/pos/product_grid_model.h"
 
 #include "ui/core/formatters/formatters.h"
+#include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
 
@@ -22,8 +23,9 @@ QVariant ProductGridModel::data(const QModelIndex& index, int role) const {
     const Product& product = productAt(index.row());
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
             return QString::fromStdString(product.name());
+        case Qt::ToolTipRole:
+            return plainToolTip(QString::fromStdString(product.name()));
         case priceRole:
             return money(product.price());
         case stockRole:

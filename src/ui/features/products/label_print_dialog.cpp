@@ -33,6 +33,11 @@ QString setting(const Settings& settings, const char* key, const char* missing) 
     return QString::fromStdString(found == settings.end() ? std::string(missing) : found->second);
 }
 
+// A size kept with a point ("2.5") as the field shows it: "2,5".
+QString millimetres(const Settings& settings, const char* key, const char* missing) {
+    return decimalText(numberFrom(setting(settings, key, missing)), 0, 1);
+}
+
 // A whole number as typed; anything else counts as 1.
 int wholeOr1(const QLineEdit* field) {
     long long value = 0;
@@ -58,20 +63,20 @@ LabelPrintDialog::LabelPrintDialog(AdminViewModel& admin, LabelPrintService& lab
     : QDialog(parent), admin_(admin), labels_(labels), products_(std::move(products)) {
     setObjectName(QStringLiteral("labelPrintDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
-    const QString title =
-        QStringLiteral("QR-этикетки · ") + QString::number(products_.size()) + QStringLiteral(" товар(а)");
+    const QString title = QStringLiteral("QR-этикетки · ") +
+                          countText(static_cast<long long>(products_.size()), "товар", "товара", "товаров");
     setWindowTitle(title);
     auto* heading = new HeadingLabel(title, 1.3);
     heading->setObjectName(QStringLiteral("labelDialogTitle"));
 
     const Settings& settings = admin_.settings();
-    width_ = addField(QStringLiteral("labelWidthField"), setting(settings, "label_width_mm", "45"));
-    height_ = addField(QStringLiteral("labelHeightField"), setting(settings, "label_height_mm", "60"));
+    width_ = addField(QStringLiteral("labelWidthField"), millimetres(settings, "label_width_mm", "45"));
+    height_ = addField(QStringLiteral("labelHeightField"), millimetres(settings, "label_height_mm", "60"));
     columns_ = addField(QStringLiteral("labelColumnsField"), setting(settings, "label_columns", "1"));
     rows_ = addField(QStringLiteral("labelRowsField"), setting(settings, "label_rows", "1"));
-    gapX_ = addField(QStringLiteral("labelGapXField"), setting(settings, "label_gap_x_mm", "2"));
-    gapY_ = addField(QStringLiteral("labelGapYField"), setting(settings, "label_gap_y_mm", "2"));
-    margin_ = addField(QStringLiteral("labelMarginField"), setting(settings, "label_margin_mm", "2"));
+    gapX_ = addField(QStringLiteral("labelGapXField"), millimetres(settings, "label_gap_x_mm", "2"));
+    gapY_ = addField(QStringLiteral("labelGapYField"), millimetres(settings, "label_gap_y_mm", "2"));
+    margin_ = addField(QStringLiteral("labelMarginField"), millimetres(settings, "label_margin_mm", "2"));
     start_ = addField(QStringLiteral("labelStartField"), QStringLiteral("1"));
     copies_ = addField(QStringLiteral("labelCopiesField"), QStringLiteral("1"));
     startLabel_ = plainLabel();
@@ -146,7 +151,7 @@ QLineEdit* LabelPrintDialog::addField(const QString& objectName, const QString& 
 void LabelPrintDialog::showStartBound() {
     if (startLabel_ == nullptr || columns_ == nullptr || rows_ == nullptr) return;
     const long long places = static_cast<long long>(wholeOr1(columns_)) * wholeOr1(rows_);
-    startLabel_->setText(QStringLiteral("Начать с позиции (1–") + QString::number(places) + QLatin1Char(')'));
+    startLabel_->setText(QStringLiteral("Начать с позиции (1–") + wholeNumber(places) + QLatin1Char(')'));
 }
 
 LabelTemplate LabelPrintDialog::layout() const {

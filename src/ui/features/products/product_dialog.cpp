@@ -44,7 +44,7 @@ enum FieldIndex : std::size_t {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-QString moneyOrEmpty(Money amount) { return amount.minor() == 0 ? QString() : qt(amount.format(false)); }
+QString moneyOrEmpty(Money amount) { return amount.minor() == 0 ? QString() : moneyFieldText(amount); }
 
 }  // namespace
 
@@ -77,12 +77,12 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductRights&
     addField(QStringLiteral("productCategoryField"), QStringLiteral("Категория"), p ? qt(p->category()) : QString());
     addField(QStringLiteral("productUnitField"), QStringLiteral("Единица"), p ? qt(p->unit()) : QStringLiteral("шт"));
     addField(QStringLiteral("productPriceField"), QStringLiteral("Цена продажи, ₽"),
-             p ? plainDecimal(p->price()) : QString());
+             p ? moneyFieldText(p->priceMoney()) : QString());
     addField(QStringLiteral("productCostField"), QStringLiteral("Закупочная цена, ₽"),
-             p ? plainDecimal(p->costMoney().toDouble()) : QString());
+             p ? moneyFieldText(p->costMoney()) : QString());
     addField(QStringLiteral("productOpeningStockField"), QStringLiteral("Начальный остаток"), QStringLiteral("0"));
     addField(QStringLiteral("productMinStockField"), QStringLiteral("Минимальный остаток"),
-             p ? plainDecimal(p->minStock()) : QStringLiteral("0"));
+             p ? quantity(p->minStock()) : QStringLiteral("0"));
     addField(QStringLiteral("productStockField"), QStringLiteral("Текущий остаток"),
              p ? quantity(p->stock()) + QLatin1Char(' ') + qt(p->unit()) + QStringLiteral(" — меняется документами")
                : QString());

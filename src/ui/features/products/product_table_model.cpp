@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/core/formatters/formatters.h"
+#include "ui/core/widgets/text_labels.h"
 #include "ui/features/products/product_row_menu.h"
 
 namespace kavro {
@@ -126,7 +127,7 @@ QVariant ProductTableModel::data(const QModelIndex& index, int role) const {
             if (column == Column::stock && lowStock(product)) return kLowStock;
             return {};
         case Qt::ToolTipRole:
-            if (column == Column::name) return QString::fromStdString(product.name());
+            if (column == Column::name) return plainToolTip(QString::fromStdString(product.name()));
             return {};
         case Qt::DisplayRole:
             break;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "data/services/printing/label_print_service.h"
+#include "ui/core/formatters/formatters.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
@@ -202,12 +203,12 @@ void ProductsView::refresh() {
     }
 
     const qint64 count = archived ? inventory_.archivedCount() : inventory_.productCount();
-    header_->setSubtitle(QString::number(count) +
-                         (archived ? QStringLiteral(" позиций в архиве") : QStringLiteral(" позиций в каталоге")));
+    header_->setSubtitle(countText(count, "позиция", "позиции", "позиций") +
+                         (archived ? QStringLiteral(" в архиве") : QStringLiteral(" в каталоге")));
     switch_->findChild<QPushButton*>(kActive + QStringLiteral("Segment"))
-        ->setText(QStringLiteral("Активные (") + QString::number(inventory_.productCount()) + QLatin1Char(')'));
+        ->setText(QStringLiteral("Активные (") + wholeNumber(inventory_.productCount()) + QLatin1Char(')'));
     switch_->findChild<QPushButton*>(kArchive + QStringLiteral("Segment"))
-        ->setText(QStringLiteral("Архив (") + QString::number(inventory_.archivedCount()) + QLatin1Char(')'));
+        ->setText(QStringLiteral("Архив (") + wholeNumber(inventory_.archivedCount()) + QLatin1Char(')'));
     switch_->setValue(archived ? kArchive : kActive);
     switch_->setVisible(inventory_.archivedCount() > 0 || archived);
     newButton_->setVisible(rights.canEdit && !archived);
@@ -220,9 +221,9 @@ void ProductsView::refresh() {
 void ProductsView::showSelection() {
     const ProductRights& rights = model_->rights();
     const auto count = static_cast<qint64>(model_->selectedProducts().size());
-    deleteButton_->setText(QStringLiteral("Удалить (") + QString::number(count) + QLatin1Char(')'));
+    deleteButton_->setText(QStringLiteral("Удалить (") + wholeNumber(count) + QLatin1Char(')'));
     deleteButton_->setVisible(rights.canEdit && count > 0);
-    labelsButton_->setText(QStringLiteral("Этикетки (") + QString::number(count) + QLatin1Char(')'));
+    labelsButton_->setText(QStringLiteral("Этикетки (") + wholeNumber(count) + QLatin1Char(')'));
     labelsButton_->setVisible(rights.canPrint && !showArchived_);
     labelsButton_->setEnabled(count > 0);
 }
@@ -313,8 +314,9 @@ void ProductsView::askToDelete(const std::vector<Product>& products) {
         ids.push_back(product.id());
     }
     const DeletionQuestion asked = DeletionQuestion::of(names, documentLines, saleLines);
-    const QString done = ids.size() == 1 ? QStringLiteral("Товар «") + names.front() + QStringLiteral("» удалён")
-                                         : QStringLiteral("Удалено товаров: ") + QString::number(ids.size());
+    const QString done = ids.size() == 1
+                             ? QStringLiteral("Товар «") + names.front() + QStringLiteral("» удалён")
+                             : QStringLiteral("Удалено товаров: ") + wholeNumber(static_cast<long long>(ids.size()));
     openDialog(this, new ConfirmDialog(asked.title, asked.text, QStringLiteral("Удалить навсегда"), this, true),
                [this, ids, done](ConfirmDialog&) {
                    inventory_.deleteProducts(ids);

@@ -50,7 +50,7 @@ ControlCard::ControlCard(const ControlReport& report, bool costs, QWidget* paren
         QString value = money(row.revenue());
         if (costs) value += QStringLiteral(" · прибыль ") + money(row.profit());
         addRow(employees, QString::fromStdString(row.name()),
-               QString::number(row.salesCount()) + QStringLiteral(" продаж"), value);
+               countText(row.salesCount(), "продажа", "продажи", "продаж"), value);
     }
     closeEmpty(employees);
 
@@ -71,7 +71,7 @@ ControlCard::ControlCard(const ControlReport& report, bool costs, QWidget* paren
         const CashMovementReportRow& row = movements[i];
         addRow(cash, QString::fromStdString(row.employee()),
                dateTimeText(row.createdAt()) + QStringLiteral(" · ") + QString::fromStdString(row.note()),
-               money(row.amountMoney().toDouble()));
+               moneyText(row.amountMoney()));
     }
     closeEmpty(cash);
 

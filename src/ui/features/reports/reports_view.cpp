@@ -25,11 +25,11 @@
 #include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/metric_grid.h"
 #include "ui/core/widgets/page_header.h"
+#include "ui/core/widgets/period_picker_dialog.h"
 #include "ui/core/widgets/round_badge.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/core/widgets/titled_card.h"
 #include "ui/features/reports/control_card.h"
-#include "ui/features/reports/period_picker_dialog.h"
 #include "ui/features/reports/report_sections_dialog.h"
 #include "ui/features/reports/return_sale_dialog.h"
 #include "ui/features/reports/sale_tile_delegate.h"
@@ -70,7 +70,9 @@ QWidget* abcCard(const ReportsViewModel& reports, bool costs) {
     const std::vector<AbcRow>& rows = reports.abc();
     auto* card = new TitledCard(QStringLiteral("ABC-анализ"));
     card->setObjectName(QStringLiteral("abcCard"));
-    const auto count = [&reports](const char* abcClass) { return QString::number(reports.abcCount(abcClass)); };
+    const auto count = [&reports](const char* abcClass) {
+        return wholeNumber(static_cast<long long>(reports.abcCount(abcClass)));
+    };
     card->addNote(QStringLiteral("A — товары, дающие первые 80 % выручки (") + count("A") +
                   QStringLiteral(" шт.), B — следующие 15 % (") + count("B") + QStringLiteral("), C — остальные (") +
                   count("C") + QStringLiteral(")"));
@@ -79,11 +81,11 @@ QWidget* abcCard(const ReportsViewModel& reports, bool costs) {
         QColor back = classColour(row.abcClass());
         back.setAlpha(38);
         auto* badge = new RoundBadge(QString::fromStdString(row.abcClass()), classColour(row.abcClass()), back);
-        QString subtitle = QString::number(row.share(), 'f', 1) + QStringLiteral(" % выручки");
+        QString subtitle = percentText(row.share(), 1) + QStringLiteral(" выручки");
         if (costs) {
             const double revenue = row.revenueMoney().toDouble();
             const double margin = revenue == 0 ? 0 : row.profitMoney().toDouble() / revenue * 100;
-            subtitle += QStringLiteral(" · маржа ") + QString::number(margin, 'f', 0) + QStringLiteral(" %");
+            subtitle += QStringLiteral(" · маржа ") + percentText(margin, 0);
         }
         card->body()->addWidget(
             new ListRow(badge, QString::fromStdString(row.name()), subtitle, moneyText(row.revenueMoney())));
@@ -94,7 +96,9 @@ QWidget* abcCard(const ReportsViewModel& reports, bool costs) {
 QWidget* slowMoversCard(const std::vector<SlowMover>& movers, std::size_t count, Money deadStock) {
     auto* card = new TitledCard(QStringLiteral("Не продаётся"));
     card->setObjectName(QStringLiteral("slowMoversCard"));
-    card->addNote(QString::number(count) + QStringLiteral(" товаров лежат без продаж за 60 дней, в них ") +
+    const auto many = static_cast<long long>(count);
+    card->addNote(countText(many, "товар", "товара", "товаров") + QLatin1Char(' ') +
+                  pluralWord(many, "лежит", "лежат", "лежат") + QStringLiteral(" без продаж за 60 дней, в них ") +
                   moneyText(deadStock));
     for (std::size_t i = 0; i < std::min(movers.size(), ReportsViewModel::listedSlowMovers); ++i) {
         const SlowMover& mover = movers[i];
@@ -197,7 +201,7 @@ void ReportsView::refresh() {
     cards_ = new MetricGrid({twoColumnsFrom, fourColumnsFrom, 2.45, 3.0});
     QList<MetricGrid::Figure> figures{{QStringLiteral("Выручка"), money(summary->revenue()), AppIcons::Kind::barChart}};
     if (costs) figures.append({QStringLiteral("Прибыль"), money(summary->profit()), AppIcons::Kind::savings});
-    figures.append({QStringLiteral("Продаж"), QString::number(summary->receiptCount()), AppIcons::Kind::receipt});
+    figures.append({QStringLiteral("Продаж"), wholeNumber(summary->receiptCount()), AppIcons::Kind::receipt});
     figures.append({QStringLiteral("Средний чек"), money(summary->avgCheck()), AppIcons::Kind::coins});
     cards_->setFigures(figures);
     cards_->fitPageWidth(width());
@@ -236,8 +240,8 @@ QWidget* ReportsView::salesHistory(bool costs) {
         card->addEmptyText(QStringLiteral("Продаж за период нет"));
         return card;
     }
-    QString line =
-        QString::number(reports_.saleCount()) + QStringLiteral(" продаж на ") + moneyText(reports_.salesTotal());
+    QString line = countText(static_cast<long long>(reports_.saleCount()), "продажа", "продажи", "продаж") +
+                   QStringLiteral(" на ") + moneyText(reports_.salesTotal());
     if (more) line += QStringLiteral(" · ниже показаны последние 200");
     card->addNote(line)->setObjectName(QStringLiteral("salesCountLine"));
     auto* divider = new QFrame;
@@ -263,10 +267,10 @@ QWidget* ReportsView::salesHistory(bool costs) {
             [this](int row) { guarded(this, [this, row] { askReturn(row); }); });
     card->body()->addWidget(list);
     if (more) {
-        card->addNote(
-                QStringLiteral("Остальные ") + QString::number(reports_.saleCount() - reports_.sales().size()) +
-                QStringLiteral(
-                    " продаж не показаны, но входят в итог и в выгрузку CSV. Чтобы увидеть их, выберите период короче."))
+        const auto hidden = static_cast<long long>(reports_.saleCount() - reports_.sales().size());
+        card->addNote(QStringLiteral("Ещё ") + countText(hidden, "продажа", "продажи", "продаж") + QLatin1Char(' ') +
+                      pluralWord(hidden, "не показана, но входит", "не показаны, но входят", "не показаны, но входят") +
+                      QStringLiteral(" в итог и в выгрузку CSV. Чтобы увидеть все, выберите период короче."))
             ->setObjectName(QStringLiteral("salesNotShown"));
     }
     return card;

@@ -5,6 +5,7 @@
 
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/view_models/audit_entry_text.h"
 #include "ui/view_models/audit_log_model.h"
 
 namespace kavro {
@@ -20,7 +21,8 @@ QString AuditEntryDelegate::subtitle(const QModelIndex& index) {
     if (model == nullptr) return {};
     const AuditEntry& entry = model->entry(index.row());
     QStringList parts{dateTimeText(entry.at())};
-    for (const std::string& part : {entry.employeeName(), entry.change(), entry.reason()}) {
+    for (const std::string& part :
+         {entry.employeeName(), AuditEntryText::change(entry), AuditEntryText::reason(entry)}) {
         if (!part.empty()) parts << QString::fromStdString(part);
     }
     return parts.join(QStringLiteral(" · "));

@@ -21,12 +21,6 @@
 
 namespace kavro {
 
-namespace {
-
-constexpr double kMebibyte = 1048576.0;
-
-}  // namespace
-
 RestoreBackupDialog::RestoreBackupDialog(AdminViewModel& admin, QWidget* parent)
     : QDialog(parent),
       admin_(admin),
@@ -102,10 +96,9 @@ void RestoreBackupDialog::showBackups() {
     const std::vector<BackupFile> backups = admin_.backups();
     bool stillListed = false;
     for (const BackupFile& backup : backups) {
-        const QString size = QString::number(static_cast<double>(backup.size()) / kMebibyte, 'f', 1);
         auto* row =
             new QRadioButton(QString::fromStdString(backup.name()) + QLatin1Char('\n') +
-                             dateTimeText(backup.modified()) + QStringLiteral(" · ") + size + QStringLiteral(" МБ"));
+                             dateTimeText(backup.modified()) + QStringLiteral(" · ") + fileSizeText(backup.size()));
         row->setObjectName(QStringLiteral("backupRow"));
         row->setProperty("path", QString::fromStdString(backup.path()));
         group_->addButton(row);
@@ -116,8 +109,11 @@ void RestoreBackupDialog::showBackups() {
         const std::string path = backup.path();
         connect(row, &QRadioButton::toggled, this, [this, path](bool on) {
             if (!on) return;
+            const bool first = chosen_.empty();
             chosen_ = path;
             showChoice();
+            // The word is what is asked next: the field that appears takes the typing.
+            if (first) confirmation_->setFocus();
         });
         list_->addWidget(row);
     }

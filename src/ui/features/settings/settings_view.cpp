@@ -228,7 +228,8 @@ QWidget* SettingsView::dataCard() {
 void SettingsView::fillFields() {
     const std::map<std::string, std::string>& settings = admin_.settings();
     for (const auto& [key, edit] : requisites_) edit->setText(qt(settingOr(settings, key.c_str(), "")));
-    width_->setText(qt(settingOr(settings, "receipt_width_mm", "80")));
+    // Kept with a point, shown with a comma.
+    width_->setText(decimalText(numberFrom(qt(settingOr(settings, "receipt_width_mm", "80"))), 0, 1));
     directPrint_->setChecked(settingOr(settings, "receipt_direct_print", "0") == "1");
     printerUrl_ = settingOr(settings, "printer_url", "");
     showPrinters();

@@ -8,6 +8,7 @@
 
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/stores/stores_repository.h"
+#include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/column_scroll_area.h"
 #include "ui/core/widgets/dialog_opener.h"
@@ -70,7 +71,8 @@ void StoresDialog::showStores() {
         const bool isCurrent = store.id() == current;
         QStringList parts;
         if (!store.address().empty()) parts << QString::fromStdString(store.address());
-        parts << QString::number(repository_.stores().listWarehouses(store.id()).size()) + QStringLiteral(" склад(ов)");
+        parts << countText(static_cast<long long>(repository_.stores().listWarehouses(store.id()).size()), "склад",
+                           "склада", "складов");
         if (isCurrent) parts << QStringLiteral("текущая");
 
         auto* card = new QFrame;

@@ -18,8 +18,15 @@ class UpdateCard : public QWidget {
 public:
     UpdateCard(UpdateViewModel& updates, UrlOpener& urls, QWidget* parent = nullptr);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refresh();
+    void fitToWidth();
+    // Shows what the check asked for here found: the error, the update, or that none is needed.
+    void reportCheck();
+    void openWebsite();
 
     UpdateViewModel& updates_;
     UrlOpener& urls_;
@@ -28,6 +35,11 @@ private:
     QProgressBar* progress_;
     QPushButton* check_;
     QPushButton* install_;
+    QWidget* buttons_;
+    QString installText_;
+    // A check or an installation started from this card, whose end it reports.
+    bool checkAsked_ = false;
+    bool installAsked_ = false;
 };
 
 }  // namespace kavro

@@ -71,10 +71,11 @@ void DesktopShell::noticeUpdate() {
     }
     updateNoticeShown_ = true;
     const QString version = QString::fromStdString(update_->info()->latestVersion);
-    // After the current frame, and only while the shell is still in its window.
+    // After the current frame, and only while the shell is still in its window. The notice stays
+    // until it is acted on or closed: a page change or another message does not lose it.
     QTimer::singleShot(0, this, [this, version] {
         if (!window()->isVisible()) return;
-        SnackBar::of(this).showMessage(QStringLiteral("Доступно обновление ") + version, SnackBar::Kind::normal,
+        SnackBar::of(this).showLasting(this, QStringLiteral("Доступно обновление ") + version,
                                        QStringLiteral("Открыть"), [this] {
                                            if (!pages_.empty()) select(pages_.back().page);
                                        });

@@ -1,6 +1,7 @@
 #include "ui/features/shell/shell_nav_button.h"
 
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
 
@@ -8,7 +9,7 @@ ShellNavButton::ShellNavButton(const ShellDestination& destination, bool selecte
     : QToolButton(parent) {
     setObjectName(QStringLiteral("nav_") + ShellDestination::code(destination.page));
     setText(destination.title);
-    setToolTip(destination.title);
+    setToolTip(plainToolTip(destination.title));
     setCheckable(true);
     setChecked(selected);
     setAutoRaise(true);

@@ -28,7 +28,7 @@ CardLook turnoverCard(const TurnoverRow& row) {
                     QStringLiteral(" · конец ") + quantity(row.closing()) + QLatin1Char(' ') +
                     QString::fromStdString(row.unit());
     look.value = moneyText(row.closingValueMoney());
-    look.note = QStringLiteral("по ") + QString::fromStdString(row.avgCostMoney().format(false));
+    look.note = QStringLiteral("по ") + moneyText(row.avgCostMoney());
     return look;
 }
 
@@ -42,13 +42,15 @@ CardLook expiringCard(const Batch& batch, Instant now) {
         const Instant daysAgo = (now - expires) / secondsPerDay;
         look.icon = AppIcons::Kind::warning;
         look.iconColour = AppTheme::error();
-        look.subtitle = (daysAgo == 0 ? QStringLiteral("Срок истёк сегодня")
-                                      : QStringLiteral("Срок истёк %1 дн. назад").arg(daysAgo)) +
-                        left;
+        look.subtitle =
+            (daysAgo == 0 ? QStringLiteral("Срок истёк сегодня")
+                          : QStringLiteral("Срок истёк ") + wholeNumber(daysAgo) + QStringLiteral(" дн. назад")) +
+            left;
     } else {
         look.icon = AppIcons::Kind::calendar;
         look.iconColour = QColor(0xE6, 0x7E, 0x00);
-        look.subtitle = QStringLiteral("Осталось %1 дн.").arg((expires - now) / secondsPerDay) + left;
+        look.subtitle =
+            QStringLiteral("Осталось ") + wholeNumber((expires - now) / secondsPerDay) + QStringLiteral(" дн.") + left;
     }
     return look;
 }
@@ -58,14 +60,13 @@ CardLook batchCard(const Batch& batch) {
     const bool open = batch.quantityLeft() > 1e-9;
     look.icon = open ? AppIcons::Kind::box : AppIcons::Kind::check;
     look.iconColour = open ? AppTheme::primary() : QColor(0x99, 0x99, 0x99);
-    look.title =
-        dateText(batch.receivedAt()) + QStringLiteral(" · по ") + QString::fromStdString(batch.cost().format(false));
+    look.title = dateText(batch.receivedAt()) + QStringLiteral(" · по ") + moneyText(batch.cost());
     QStringList parts{QStringLiteral("поступило ") + quantity(batch.quantity()),
                       QStringLiteral("осталось ") + quantity(batch.quantityLeft())};
     if (!batch.supplierName().empty()) parts << QString::fromStdString(batch.supplierName());
     if (batch.expiresAt()) parts << QStringLiteral("годен до ") + dateText(*batch.expiresAt());
     look.subtitle = parts.join(QStringLiteral(" · "));
-    look.value = QString::fromStdString(batch.cost().multiply(batch.quantityLeft()).format(true));
+    look.value = moneyText(batch.cost().multiply(batch.quantityLeft()));
     return look;
 }
 

@@ -95,7 +95,7 @@ DuplicateBarcodeDialog::DuplicateBarcodeDialog(StockViewModel& stock, const QStr
     for (const Product& product : stock.productsWithBarcode(barcode.toStdString())) {
         QString subtitle = QStringLiteral("остаток ") + quantity(product.stock()) + QLatin1Char(' ') +
                            QString::fromStdString(product.unit()) + QStringLiteral(" · цена ") +
-                           QString::fromStdString(product.priceMoney().format(false));
+                           moneyText(product.priceMoney());
         if (product.archived()) subtitle += QStringLiteral(" · в архиве");
         auto* row = new ListRow(nullptr, QString::fromStdString(product.name()), subtitle, {});
         row->setObjectName(QStringLiteral("barcodeProduct_") + QString::number(product.id()));

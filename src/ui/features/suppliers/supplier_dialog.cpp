@@ -93,7 +93,7 @@ SupplierDialog::SupplierDialog(SuppliersViewModel& suppliers, const std::optiona
     auto* days = addField("supplierDaysField", r.paymentDays() == 0 ? QString() : QString::number(r.paymentDays()));
     days->setInputMethodHints(Qt::ImhDigitsOnly);
     auto* limit = addField("supplierLimitField",
-                           r.creditLimitMoney() == Money::zero ? QString() : qt(r.creditLimitMoney().format(false)));
+                           r.creditLimitMoney() == Money::zero ? QString() : moneyFieldText(r.creditLimitMoney()));
     limit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto* note = addField("supplierNoteField", qt(s.note()));
 

@@ -39,7 +39,8 @@ QVariant SupplierListModel::data(const QModelIndex& index, int role) const {
                 parts << "ИНН " + QString::fromStdString(supplier.requisites().inn());
             if (!supplier.phone().empty()) parts << QString::fromStdString(supplier.phone());
             if (supplier.requisites().paymentDays() > 0) {
-                parts << QStringLiteral("отсрочка %1 дн.").arg(supplier.requisites().paymentDays());
+                parts << QStringLiteral("отсрочка ") + wholeNumber(supplier.requisites().paymentDays()) +
+                             QStringLiteral(" дн.");
             }
             return parts.join(QStringLiteral(" · "));
         }

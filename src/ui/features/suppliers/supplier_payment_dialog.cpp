@@ -63,8 +63,8 @@ SupplierPaymentDialog::SupplierPaymentDialog(SuppliersViewModel& suppliers, Sess
     amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     method_->setObjectName(QStringLiteral("supplierPaymentMethod"));
     method_->addSegment(QStringLiteral("bank"), QStringLiteral("Со счёта"), AppIcons::Kind::wallet);
-    method_->addSegment(QStringLiteral("cash"), QStringLiteral("Наличными"), AppIcons::Kind::banknotes);
-    method_->addSegment(QStringLiteral("card"), QStringLiteral("Картой"), AppIcons::Kind::card);
+    method_->addSegment(QStringLiteral("cash"), QStringLiteral("Наличные"), AppIcons::Kind::banknotes);
+    method_->addSegment(QStringLiteral("card"), QStringLiteral("Карта"), AppIcons::Kind::card);
     comment_->setObjectName(QStringLiteral("supplierPaymentComment"));
     date_->setObjectName(QStringLiteral("supplierPaymentDate"));
     date_->setCalendarPopup(true);

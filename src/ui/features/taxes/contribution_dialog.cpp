@@ -38,7 +38,7 @@ ContributionDialog::ContributionDialog(TaxesViewModel& taxes, QWidget* parent)
     layout->addSpacing(6);
     auto* fields = new QVBoxLayout;
     fields->setSpacing(6);
-    addLabelled(fields, QStringLiteral("Сумма"), amount_);
+    addLabelled(fields, QStringLiteral("Сумма, ₽"), amount_);
     addLabelled(fields, QStringLiteral("Комментарий"), note_,
                 QStringLiteral("Например: фиксированный взнос за 3 квартал"));
     layout->addLayout(fields);

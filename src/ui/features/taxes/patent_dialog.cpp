@@ -14,7 +14,7 @@
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/money_field.h"
-#include "ui/features/reports/period_picker_dialog.h"
+#include "ui/core/widgets/period_picker_dialog.h"
 #include "ui/view_models/taxes_view_model.h"
 
 namespace kavro {
@@ -63,7 +63,7 @@ PatentDialog::PatentDialog(TaxesViewModel& taxes, QWidget* parent)
     fields->setSpacing(6);
     addLabelled(fields, QStringLiteral("Вид деятельности"), name_);
     addLabelled(fields, QStringLiteral("Номер патента"), number_);
-    addLabelled(fields, QStringLiteral("Стоимость патента"), cost_);
+    addLabelled(fields, QStringLiteral("Стоимость патента, ₽"), cost_);
     layout->addLayout(fields);
     layout->addSpacing(4);
     layout->addLayout(periodRow);

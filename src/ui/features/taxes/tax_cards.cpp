@@ -23,9 +23,7 @@ const QColor kOrange(0xE6, 0x51, 0x00);
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-QString percent(double rate) { return QString::number(rate, 'f', 0) + QStringLiteral(" %"); }
-
-QString plainMoney(Money amount) { return qt(amount.format(false)); }
+QString percent(double rate) { return percentText(rate, 0); }
 
 // A label and its figure at the right in medium weight; the total lines in bold.
 void figure(TitledCard* card, const QString& label, Money amount, bool bold = false) {
@@ -169,7 +167,7 @@ QWidget* usnExpense(const Refusable<UsnExpenseEstimate>& estimate) {
     }
     if (e.undocumentedCount() > 0) {
         made->body()->addWidget(smallError(QStringLiteral("Расходов без подтверждающего документа: ") +
-                                               QString::number(e.undocumentedCount()) +
+                                               wholeNumber(e.undocumentedCount()) +
                                                QStringLiteral(". Такой расход налоговая может не принять."),
                                            "undocumentedNote"));
     }
@@ -206,7 +204,7 @@ QWidget* calendar(const Refusable<std::vector<TaxDeadline>>& deadlines) {
         if (!deadline.note().empty()) texts->addWidget(small(qt(deadline.note()), "deadlineNote"));
         layout->addLayout(texts, 1);
         if (left >= 0 && left <= 14) {
-            QLabel* soon = textLabel(QStringLiteral("через ") + QString::number(left) + QStringLiteral(" дн."),
+            QLabel* soon = textLabel(QStringLiteral("через ") + wholeNumber(left) + QStringLiteral(" дн."),
                                      QStringLiteral("deadlineDaysLeft"), 0.85);
             soon->setStyleSheet(QStringLiteral("color: %1;").arg(kOrange.name()));
             layout->addWidget(soon, 0, Qt::AlignVCenter);
@@ -269,8 +267,8 @@ QWidget* patents(const Refusable<std::vector<PatentStatus>>& patents, std::funct
             over ? smallError(QStringLiteral("Лимит доходов превышен — срочно к бухгалтеру: право на патент теряется с "
                                              "начала периода"),
                               "patentLimitText")
-                 : small(QStringLiteral("Использовано ") + QString::number(used * 100, 'f', 1) +
-                             QStringLiteral(" % лимита ") + moneyText(patent.limitMoney()),
+                 : small(QStringLiteral("Использовано ") + percentText(used * 100, 1) + QStringLiteral(" лимита ") +
+                             moneyText(patent.limitMoney()),
                          "patentLimitText"));
         made->body()->addWidget(block);
     }
@@ -299,9 +297,9 @@ QWidget* income(const std::vector<IncomeRegisterRow>& rows, std::function<void()
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         texts->addWidget(textLabel(dateText(day.day()), QStringLiteral("incomeDate")));
-        QString parts = QStringLiteral("нал. ") + plainMoney(day.cashMoney()) + QStringLiteral(" · безнал. ") +
-                        plainMoney(day.cardMoney());
-        if (day.refundsMoney() != Money::zero) parts += QStringLiteral(" · возвраты ") + plainMoney(day.refundsMoney());
+        QString parts = QStringLiteral("нал. ") + moneyText(day.cashMoney()) + QStringLiteral(" · безнал. ") +
+                        moneyText(day.cardMoney());
+        if (day.refundsMoney() != Money::zero) parts += QStringLiteral(" · возвраты ") + moneyText(day.refundsMoney());
         texts->addWidget(small(parts, "incomeParts"));
         layout->addLayout(texts, 1);
         layout->addWidget(textLabel(moneyText(day.totalMoney()), QStringLiteral("incomeDayTotal")), 0,

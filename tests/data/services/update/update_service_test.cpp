@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,9 +57,18 @@ void waitFor(const std::function<bool()>& done) {
 QByteArray goodPackage() {
     return TestZip()
         .folder("Kavro.app")
-        .file("Kavro.app/Kavro", "#!/bin/sh\necho new > \"$(dirname \"$0\")/started\"\n", 0100755)
+        .deflated("Kavro.app/Kavro", "#!/bin/sh\necho new > \"$(dirname \"$0\")/started\"\n", 0100755)
         .file("Kavro.app/VERSION", "2.2.0")
+        .deflated("Kavro.app/Resources/readme.txt", QByteArray(200000, 'k'))
         .bytes();
+}
+
+// The good package with a hostile entry added to its bundle.
+QByteArray packageWith(const std::function<void(TestZip&)>& add) {
+    TestZip zip;
+    zip.folder("Kavro.app").deflated("Kavro.app/Kavro", "#!/bin/sh\n", 0100755);
+    add(zip);
+    return zip.bytes();
 }
 
 struct Manifest {
@@ -77,7 +87,6 @@ public:
         fs::create_directories(dir.path() / "Programs" / "Kavro.app");
         std::ofstream(dir.path() / "Programs" / "Kavro.app" / "Kavro") << "old";
 
-        UpdateService::Options options;
         options.manifestUrl = server->baseUrl() + QString::fromLatin1(kManifestPath);
         options.defaultWebsite = "https://kavro.example/";
         options.tls = QSslConfiguration::defaultConfiguration();
@@ -85,8 +94,19 @@ public:
         options.manifestTimeout = std::chrono::seconds(3);
         options.headTimeout = std::chrono::seconds(3);
         options.idleTimeout = std::chrono::milliseconds(400);
-        options.temporaryRoot = QString::fromStdString((dir.path() / "tmp").string());
+        options.temporaryRoot = QString::fromStdString(temporaryRoot().string());
         makeService(options);
+    }
+
+    fs::path temporaryRoot() const { return dir.path() / "tmp"; }
+    // What the service left in the temporary folder.
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> names;
+        if (!fs::exists(temporaryRoot())) return names;
+        for (const auto& entry : fs::recursive_directory_iterator(temporaryRoot())) {
+            names.push_back(fs::relative(entry.path(), temporaryRoot()).string());
+        }
+        return names;
     }
 
     void makeService(UpdateService::Options options) {
@@ -156,6 +176,7 @@ public:
     QtApplicationScope app;
     TempDir dir;
     std::unique_ptr<TlsLoopbackServer> server;
+    UpdateService::Options options;
     std::unique_ptr<UpdateInstaller> installer;
     std::unique_ptr<UpdateService> service;
     std::vector<std::string> started;
@@ -179,10 +200,22 @@ TEST_P(UpdateCaseTest, EndsAsExpected) {
     // Nothing of the installed program changes before the script runs.
     std::ifstream installed(dir.path() / "Programs" / "Kavro.app" / "Kavro");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(installed), {}), "old");
+    // A refusal takes away whatever it wrote; a handed-over installation keeps its folder for the script.
+    if (GetParam().expected != "(started)") {
+        EXPECT_EQ(leftovers(), std::vector<std::string>());
+    }
 }
 
 const char* const kNotPublished = "Установщик для этой системы ещё не опубликован";
 const char* const kNoApp = "В архиве обновления не найдено приложение";
+const char* const kTooLarge = "Файл обновления слишком большой";
+const char* const kNoRoom = "Недостаточно места на диске для обновления: освободите место и повторите";
+const char* const kLink = "Архив обновления содержит ссылку или особый файл: Kavro.app/passwd";
+const char* const kDamaged = "Архив обновления повреждён";
+
+std::function<void(UpdateServiceTest&)> serving(const std::function<void(TestZip&)>& add) {
+    return [add](UpdateServiceTest& t) { t.serve(packageWith(add)); };
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Manifests, UpdateCaseTest,
@@ -254,11 +287,80 @@ INSTANTIATE_TEST_SUITE_P(
                  t.serve(TestZip().folder("Kavro.app").file("Kavro.app/../../escaped", "x").bytes());
              },
              "Архив обновления содержит недопустимый путь: Kavro.app/../../escaped"},
-        Case{"SymbolicLink",
+        Case{"SymbolicLink", serving([](TestZip& z) { z.symlink("Kavro.app/passwd", "/etc/passwd"); }), kLink},
+        // Unpacking tools read a Unix mode from archives of these systems too.
+        Case{"LinkMadeOnVms",
+             serving([](TestZip& z) { z.symlink("Kavro.app/passwd", "/etc/passwd").madeOn(TestZip::vms); }), kLink},
+        Case{"LinkMadeOnAtari",
+             serving([](TestZip& z) { z.symlink("Kavro.app/passwd", "/etc/passwd").madeOn(TestZip::atari); }), kLink},
+        Case{"LinkMadeOnBeOS",
+             serving([](TestZip& z) { z.symlink("Kavro.app/passwd", "/etc/passwd").madeOn(TestZip::beos); }), kLink},
+        Case{"LinkMadeOnAtheOS",
+             serving([](TestZip& z) { z.symlink("Kavro.app/passwd", "/etc/passwd").madeOn(TestZip::atheos); }), kLink},
+        Case{"LinkMadeOnMsDos",
+             serving([](TestZip& z) { z.symlink("Kavro.app/passwd", "/etc/passwd").madeOn(TestZip::msdos); }), kLink},
+        Case{"Pipe", serving([](TestZip& z) { z.file("Kavro.app/passwd", {}, 010644); }), kLink},
+        Case{"FolderModeOnAFile", serving([](TestZip& z) { z.file("Kavro.app/passwd", "x", 040755); }), kLink},
+        Case{"SameNameTwice", serving([](TestZip& z) { z.file("Kavro.app/Kavro", "again"); }), kDamaged},
+        Case{"InflatesBeyondItsDeclaredSize",
+             serving([](TestZip& z) { z.deflated("Kavro.app/data", QByteArray(1 << 20, '\0')).declaring(1000); }),
+             kDamaged},
+        Case{"InflatesShortOfItsDeclaredSize",
+             serving([](TestZip& z) { z.deflated("Kavro.app/data", QByteArray(1000, 'x')).declaring(2000); }),
+             kDamaged},
+        Case{"ZipBomb",
              [](UpdateServiceTest& t) {
-                 t.serve(TestZip().folder("Kavro.app").symlink("Kavro.app/Kavro", "/bin/sh").bytes());
+                 t.options.unpacking.maxUnpackedBytes = 4 << 20;
+                 t.makeService(t.options);
+                 serving([](TestZip& z) { z.deflated("Kavro.app/data", QByteArray(16 << 20, '\0')); })(t);
              },
-             "Архив обновления содержит недопустимый путь: Kavro.app/Kavro"},
+             "Распакованное обновление слишком большое"},
+        Case{"NoRoomToUnpack",
+             [](UpdateServiceTest& t) {
+                 t.options.unpacking.maxUnpackedBytes = std::numeric_limits<std::uint64_t>::max();
+                 t.makeService(t.options);
+                 // Four terabytes declared, a few kilobytes sent.
+                 serving([](TestZip& z) {
+                     for (int i = 0; i < 1000; ++i) z.file("Kavro.app/" + std::to_string(i), {}).declaring(0xFFFFFFFE);
+                 })(t);
+             },
+             kNoRoom},
+        Case{"UnpackingOverItsTimeLimit",
+             [](UpdateServiceTest& t) {
+                 t.options.unpacking.timeout = std::chrono::milliseconds(0);
+                 t.makeService(t.options);
+                 t.serve(goodPackage());
+             },
+             "Распаковка обновления заняла слишком много времени"},
+        Case{"DeclaredAboveTheLimit",
+             [](UpdateServiceTest& t) {
+                 t.serve(goodPackage(), [](Manifest& m) { m.size = std::to_string(std::int64_t{2} << 30); });
+             },
+             kTooLarge},
+        Case{"AnnouncedAboveTheLimit",
+             [](UpdateServiceTest& t) {
+                 t.options.maxPackageBytes = 64;
+                 t.makeService(t.options);
+                 t.serve(goodPackage(), [](Manifest& m) { m.size = "0"; });
+             },
+             kTooLarge},
+        Case{"UnannouncedAboveTheLimit",
+             [](UpdateServiceTest& t) {
+                 t.options.maxPackageBytes = 64;
+                 t.makeService(t.options);
+                 TlsLoopbackServer::Answer answer;
+                 answer.sendLength = false;
+                 t.serve(
+                     goodPackage(), [](Manifest& m) { m.size = "0"; }, answer);
+             },
+             kTooLarge},
+        Case{"NoRoomForThePackage",
+             [](UpdateServiceTest& t) {
+                 t.options.keepFreeBytes = std::int64_t{1} << 60;
+                 t.makeService(t.options);
+                 t.serve(goodPackage());
+             },
+             kNoRoom},
         Case{"InstallerNotStarted",
              [](UpdateServiceTest& t) {
                  t.startSucceeds = false;
@@ -317,6 +419,104 @@ TEST_F(UpdateServiceTest, DownloadWorksInAPrivateFolderAndTheScriptGetsItsPathsA
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(text), {}), UpdateInstaller::scriptText());
 }
 
+// The byte at `offset` of a generated package: no two nearby pieces alike, so nothing compresses it.
+char generatedByte(qint64 offset) { return static_cast<char>((offset * 2654435761u) >> 13); }
+
+QByteArray generatedPiece(qint64 offset, qint64 length) {
+    QByteArray piece(length, Qt::Uninitialized);
+    char* bytes = piece.data();
+    for (qint64 i = 0; i < length; ++i) bytes[i] = generatedByte(offset + i);
+    return piece;
+}
+
+// The largest resident size of this process since the last reset, in bytes.
+std::int64_t peakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+    }
+    return -1;
+}
+
+void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+TEST_F(UpdateServiceTest, ALargePackageStreamsToItsFileInBoundedMemory) {
+    constexpr qint64 size = qint64{128} << 20;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (qint64 at = 0; at < size; at += qint64{1} << 20) digest.addData(generatedPiece(at, qint64{1} << 20));
+    TlsLoopbackServer::Answer answer;
+    answer.generate = generatedPiece;
+    answer.generatedSize = size;
+    serve(QByteArray(), [&](Manifest& m) {
+        m.sha256 = digest.result().toHex().toStdString();
+        m.size = std::to_string(size);
+    });
+    server->answer(kPackagePath, answer);
+    options.idleTimeout = std::chrono::seconds(10);
+    makeService(options);
+    std::string refusal;
+    const std::optional<AppUpdateInfo> info = check(refusal);
+    ASSERT_TRUE(info) << refusal;
+
+    resetPeakResident();
+    const std::int64_t before = peakResidentBytes();
+    std::string file;
+    double lastProgress = 0;
+    service->download(
+        *info, [&](double fraction) { lastProgress = fraction; }, [&](std::string path) { file = path; },
+        [&](std::exception_ptr error) { refusal = textOf(error); });
+    QDeadlineTimer deadline(60000);
+    while (file.empty() && refusal.empty() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_FALSE(file.empty()) << refusal;
+    EXPECT_EQ(fs::file_size(file), static_cast<std::uintmax_t>(size));
+    EXPECT_EQ(lastProgress, 1.0);
+    // Once about three times the package: the client read faster than the file took it.
+    EXPECT_LT(peakResidentBytes() - before, std::int64_t{48} << 20);
+    fs::remove_all(fs::path(file).parent_path());
+}
+
+TEST_F(UpdateServiceTest, ASizeAboveTheLimitIsRefusedBeforeAnyRequest) {
+    serve(goodPackage(), [](Manifest& m) { m.size = std::to_string(std::int64_t{2} << 30); });
+    std::string refusal;
+    const std::optional<AppUpdateInfo> info = check(refusal);
+    ASSERT_TRUE(info) << refusal;
+    bool ended = false;
+    service->download(
+        *info, {}, [&](std::string) { ended = true; },
+        [&](std::exception_ptr error) {
+            refusal = textOf(error);
+            ended = true;
+        });
+    waitFor([&] { return ended; });
+    EXPECT_EQ(refusal, kTooLarge);
+    EXPECT_EQ(server->requestsFor(kPackagePath), 0);
+}
+
+TEST_F(UpdateServiceTest, TheInstallCallComesBackAtOnceAndItsResultArrivesThroughTheEventLoop) {
+    const fs::path work = dir.path() / "work";
+    fs::create_directories(work);
+    QFile package(QString::fromStdString((work / "update.zip").string()));
+    ASSERT_TRUE(package.open(QIODevice::WriteOnly));
+    package.write(goodPackage());
+    package.close();
+
+    std::string refusal;
+    bool failed = false;
+    installer->install(work, work / "update.zip", {}, [&](std::exception_ptr error) {
+        refusal = textOf(error);
+        failed = true;
+    });
+    // Unpacking once ran inside this call, and with it the wait for a tool that could ask on a terminal.
+    EXPECT_FALSE(quitCalled);
+    EXPECT_FALSE(failed);
+    waitFor([&] { return quitCalled || failed; });
+    EXPECT_TRUE(quitCalled) << refusal;
+    EXPECT_TRUE(fs::exists(work / "extracted" / "Kavro.app" / "Kavro"));
+}
+
 TEST_F(UpdateServiceTest, TheScriptReplacesTheProgramOnceItEndsAndKeepsTheOldOneBeside) {
     serve(goodPackage());
     // A process that ends soon stands in for the running program.
@@ -360,44 +560,6 @@ TEST_F(UpdateServiceTest, TheScriptReplacesTheProgramOnceItEndsAndKeepsTheOldOne
     std::ifstream old(previous[0] / "Kavro");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
     program.waitForFinished();
-}
-
-TEST(UpdateManifestTest, VersionsCompareByFourNumbersAndIgnoreSuffixes) {
-    struct Row {
-        const char* version;
-        bool valid;
-        bool newer;
-    };
-    for (const Row& row : std::vector<Row>{{"2.1.1", true, false},
-                                           {"2.1.1-beta", true, false},
-                                           {"2.1.1.0", true, false},
-                                           {"2.1.1.1", true, true},
-                                           {"2.2.0-rc.1", true, true},
-                                           {"2.1.10", true, true},
-                                           {"10.0.0+build.5", true, true},
-                                           {"2.1", false, false},
-                                           {"2.1.0", true, false},
-                                           {"v2.2.0", false, false},
-                                           {"2.2.0-", false, true}}) {
-        EXPECT_EQ(UpdateManifest::isVersion(row.version), row.valid) << row.version;
-        EXPECT_EQ(UpdateManifest::isNewer(row.version), row.newer) << row.version;
-    }
-}
-
-TEST(UpdateManifestTest, MissingFieldsTakeTheirDefaultsAndSizesMustBeWhole) {
-    AppUpdateInfo info = UpdateManifest::parse(
-        R"({"latestVersion": " 2.3.0 ", "platforms": {"macos": {"enabled": true, "size": 1.5}}, "websiteUrl": null})",
-        "https://kavro.example/");
-    EXPECT_EQ(info.latestVersion, "2.3.0");
-    EXPECT_EQ(info.websiteUrl, "https://kavro.example/");
-    ASSERT_TRUE(info.package);
-    EXPECT_EQ(info.package->size, 0);
-    EXPECT_EQ(info.package->url, "");
-    EXPECT_FALSE(info.canInstall());
-    EXPECT_EQ(UpdateManifest::parse(R"({"latestVersion": "2.3.0", "platforms": {"macos": {"size": "2048"}}})", "")
-                  .package->size,
-              2048);
-    EXPECT_FALSE(UpdateManifest::parse(R"({"latestVersion": "2.3.0", "platforms": {"macos": 5}})", "").package);
 }
 
 // The view model against the same server.

@@ -92,7 +92,7 @@ TEST_F(CustomersViewTest, EmptyStatesSearchAndACardSavedWithItsDiscountKept) {
     ASSERT_EQ(repository().customers().listCustomers().size(), 1u);
     EXPECT_EQ(repository().customers().listCustomers()[0].discountPercent(), 7.5);
     EXPECT_EQ(list()->model()->index(0, 0).data(AccountRowDelegate::subtitleRole).toString(),
-              "+7 901 111-22-33 · скидка 8 %");
+              "+7 901 111-22-33 · скидка 8\u00a0%");
 
     // The card opens with the discount as stored, so saving another change keeps it.
     emit list()->clicked(list()->model()->index(0, 0));

@@ -117,7 +117,7 @@ TEST_F(DashboardViewTest, ASaleShowsOnlyAfterTheRefreshButton) {
 
     auto* refresh = dashboard().findChild<QToolButton*>("refreshButton");
     ASSERT_NE(refresh, nullptr);
-    EXPECT_EQ(refresh->toolTip(), "Обновить");
+    EXPECT_EQ(shownToolTip(refresh->toolTip()), "Обновить");
     QTest::mouseClick(refresh, Qt::LeftButton);
     // The old figures stay while the new ones are read, marked as loading.
     EXPECT_TRUE(dashboard().findChild<QLabel*>("dashboardLoading")->isVisible());

@@ -183,7 +183,7 @@ TEST_F(DocumentsViewTest, AReceiptPostedInTheDialogRestocksTheTill) {
     ASSERT_EQ(list->model()->rowCount(), 1);
     EXPECT_EQ(list->model()->index(0, 0).data().toString(), "Чай зелёный · 3 шт");
     dialog->chooseProduct(0);
-    EXPECT_EQ(child<QLineEdit>(dialog, "documentCost")->text(), "80.00");
+    EXPECT_EQ(child<QLineEdit>(dialog, "documentCost")->text(), "80,00");
 
     enterLine(dialog, "чай", "2", "100");
     EXPECT_EQ(lineSubtitles(dialog), QStringList{"2 шт × 100,00" + kNbsp + "₽"});
@@ -233,12 +233,12 @@ TEST_F(DocumentsViewTest, OnlyTypedNumbersMakeALine) {
         {"inventory", "1О", "", "Введите число", "", "", ""},  // a Cyrillic О
         {"inventory", "", "", "Введите число", "", "", ""},
         {"inventory", "0", "", "", "", "", "Было 7, станет 0"},
-        {"inventory", "1" + kNbsp + "000,5", "", "", "", "", "Было 7, станет 1000.50"},
+        {"inventory", "1" + kNbsp + "000,5", "", "", "", "", "Было 7, станет 1" + kNbsp + "000,50"},
         {"receipt", "0", "", "", "", "Укажите количество", ""},
         {"receipt", "-1", "", "", "", "Укажите количество", ""},
         {"receipt", "2", "12О", "", "Введите число", "", ""},
         {"receipt", "2", "", "", "", "", "2 шт × 50,00" + kNbsp + "₽"},
-        {"writeoff", "1,5", "", "", "", "", "1.50 шт"},
+        {"writeoff", "1,5", "", "", "", "", "1,50 шт"},
     };
     for (const Case& c : cases) {
         chooseType(dialog, c.type);

@@ -57,7 +57,7 @@ TEST_F(PosFlowTest, WhileTheSearchIndexIsBuiltThePickerSaysHowFarItHasGot) {
     ASSERT_NE(till(), nullptr);
     auto* progress = child<QLabel>(till(), "searchIndexProgress");
     ASSERT_TRUE(progress->isVisible()) << "the build was over before the till showed";
-    const QRegularExpression text(QStringLiteral("^Готовим поиск товаров: \\d{1,2} %$"));
+    const QRegularExpression text(QStringLiteral("^Готовим поиск товаров: \\d{1,2}\u00a0%$"));
     EXPECT_TRUE(text.match(progress->text()).hasMatch()) << progress->text().toStdString();
     EXPECT_EQ(goods().total(), 100000);
     EXPECT_EQ(strays.shown.join(QStringLiteral(", ")).toStdString(), "");
@@ -216,7 +216,7 @@ TEST_F(PosFlowTest, ASaleIsPaidInCashByCardOrBothAndItsReceiptPrints) {
     auto* cashless = child<QLineEdit>(checkout, "cashlessField");
     cash = child<QLineEdit>(checkout, "cashField");
     EXPECT_EQ(cashless->text(), QStringLiteral("1") + kNbsp + QStringLiteral("000,00"));
-    EXPECT_EQ(cash->text(), QStringLiteral("0"));
+    EXPECT_EQ(cash->text(), QStringLiteral("0,00"));
     typeInto(cashless, QStringLiteral("300"));
     EXPECT_EQ(child<QLabel>(checkout, "cashDueHint")->text(),
               QStringLiteral("Наличными нужно 700,00") + kNbsp + QStringLiteral("₽"));

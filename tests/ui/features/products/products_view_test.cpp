@@ -199,7 +199,7 @@ TEST_F(ProductsViewTest, ArchiveSwitchSearchAndSelection) {
     ProductsView& view = page();
     auto* archiveSwitch = find<QWidget>("productsArchiveSwitch");
     EXPECT_FALSE(archiveSwitch->isVisible()) << "hidden while the archive is empty";
-    EXPECT_EQ(view.findChild<PageHeader*>()->subtitle(), "2 позиций в каталоге");
+    EXPECT_EQ(view.findChild<PageHeader*>()->subtitle(), "2 позиции в каталоге");
 
     ProductTableModel& model = view.model();
     model.setSelected(tea.id(), true);
@@ -235,7 +235,7 @@ TEST_F(ProductsViewTest, ArchiveSwitchSearchAndSelection) {
     QTest::mouseClick(view.findChild<QPushButton*>("archiveSegment"), Qt::LeftButton);
     settle();
     EXPECT_FALSE(model.isSelected(coffee.id()));
-    EXPECT_EQ(view.findChild<PageHeader*>()->subtitle(), "1 позиций в архиве");
+    EXPECT_EQ(view.findChild<PageHeader*>()->subtitle(), "1 позиция в архиве");
     EXPECT_FALSE(button("newProductButton")->isVisible());
     EXPECT_FALSE(button("printLabelsButton")->isVisible());
     view.act("restore", model.productAt(0));
@@ -272,7 +272,7 @@ TEST_F(ProductsViewTest, DeletionAsksWithUsageAndAtMostEightNames) {
     EXPECT_EQ(lines.mid(0, 9), (QStringList{"Товар 1", "Товар 2", "Товар 3", "Товар 4", "Товар 5", "Товар 6", "Товар 7",
                                             "Товар 8", "… и ещё 1"}));
     EXPECT_EQ(lines[10],
-              "В продажах: 0 строк, в накладных: 1 строк. Они останутся в отчётах со старым названием и "
+              "В продажах: 0 строк, в накладных: 1 строка. Они останутся в отчётах со старым названием и "
               "ценой, но карточка товара исчезнет навсегда.");
     question()->reject();
     settle();
@@ -330,7 +330,7 @@ TEST_F(ProductsViewTest, TableFromSevenHundredSixtyPixelsAndCardsBelow) {
     EXPECT_EQ(model.index(sugar, model.columnOf(Column::stock)).data(Qt::ForegroundRole).value<QColor>(),
               QColor(0xD9, 0x77, 0x06));
     EXPECT_EQ(model.index(0, model.columnOf(Column::category)).data().toString(), "—");
-    EXPECT_EQ(model.index(coffee, model.columnOf(Column::stock)).data().toString(), "1.50 шт");
+    EXPECT_EQ(model.index(coffee, model.columnOf(Column::stock)).data().toString(), "1,50 шт");
 
     ProductsView& narrow = page(760 + 47);
     EXPECT_FALSE(narrow.showsTable());
@@ -391,8 +391,8 @@ TEST_F(ProductsViewTest, EditFormShowsTheCardAndKeepsTheCostFromWhoMayNotSeeIt) 
     loginAs({"sell", "edit_products", "print_labels"});
     ProductDialog& dialog = *page().openProductDialog(tea);
     EXPECT_EQ(dialog.windowTitle(), "Изменить товар");
-    EXPECT_EQ(field(dialog, "productPriceField")->text(), "150.0");
-    EXPECT_EQ(field(dialog, "productCostField")->text(), "99.5");
+    EXPECT_EQ(field(dialog, "productPriceField")->text(), "150,00");
+    EXPECT_EQ(field(dialog, "productCostField")->text(), "99,50");
     EXPECT_TRUE(field(dialog, "productCostField")->isHidden()) << "no cost field without view_costs";
     EXPECT_EQ(field(dialog, "productStockField")->text(), "5 шт — меняется документами");
     EXPECT_TRUE(field(dialog, "productStockField")->isReadOnly());
@@ -410,7 +410,39 @@ TEST_F(ProductsViewTest, EditFormShowsTheCardAndKeepsTheCostFromWhoMayNotSeeIt) 
     EXPECT_EQ(saved.stock(), 5);
     auto* labels = page().findChild<LabelPrintDialog*>();
     ASSERT_NE(labels, nullptr);
-    EXPECT_EQ(labels->windowTitle(), "QR-этикетки · 1 товар(а)");
+    EXPECT_EQ(labels->windowTitle(), "QR-этикетки · 1 товар");
+}
+
+TEST_F(ProductsViewTest, EveryFigureOfTheFormReadsInRussianAndSavesBackUnchanged) {
+    ProductInput input;
+    input.name = "Мёд гречишный";
+    input.price = Money::fromMinor(124950);
+    input.cost = Money::fromMinor(99000);
+    input.wholesalePrice = Money::fromMinor(1000000);
+    input.minStock = 2.5;
+    input.maxStock = 1250;
+    input.openingStock = 0.125;
+    const Product honey = repository().products().saveProduct(input);
+    inventory().load();
+    loginAs({}, "admin");
+    ProductDialog& dialog = *page().openProductDialog(honey);
+    const QString nbsp(QChar(0x00A0));
+    const std::pair<const char*, QString> shown[] = {
+        {"productPriceField", "1" + nbsp + "249,50"},      {"productCostField", "990,00"},
+        {"productWholesaleField", "10" + nbsp + "000,00"}, {"productMinStockField", "2,50"},
+        {"productMaxStockField", "1" + nbsp + "250"},      {"productStockField", "0,125 шт — меняется документами"},
+    };
+    for (const auto& [name, text] : shown) EXPECT_EQ(field(dialog, name)->text(), text) << name;
+
+    // Saved as shown, every figure reads back to what was stored.
+    click(dialog, "saveProductButton");
+    EXPECT_FALSE(dialog.isVisible()) << errorOf(dialog, "productPriceField").toStdString();
+    const Product saved = repository().products().listProducts().front();
+    EXPECT_EQ(saved.priceMoney(), Money::fromMinor(124950));
+    EXPECT_EQ(saved.costMoney(), Money::fromMinor(99000));
+    EXPECT_EQ(saved.wholesalePriceMoney(), Money::fromMinor(1000000));
+    EXPECT_DOUBLE_EQ(saved.minStock(), 2.5);
+    EXPECT_DOUBLE_EQ(saved.maxStock(), 1250);
 }
 
 TEST_F(ProductsViewTest, ProductWithAManufacturerOpensWithTheExtraFieldsAndARefusalKeepsTheInput) {
@@ -455,7 +487,7 @@ TEST_F(ProductsViewTest, WhileTheSearchIndexIsBuiltTheSearchSaysHowFarItHasGot) 
     search->setText("товар 4242");
     settle();
     ASSERT_TRUE(progress->isVisible()) << "the build was over before the search returned";
-    const QRegularExpression text(QStringLiteral("^Готовим поиск товаров: \\d{1,2} %$"));
+    const QRegularExpression text(QStringLiteral("^Готовим поиск товаров: \\d{1,2}\u00a0%$"));
     EXPECT_TRUE(text.match(progress->text()).hasMatch()) << progress->text().toStdString();
     ASSERT_EQ(view.model().rowCount(), 11);
     EXPECT_EQ(view.model().productAt(0).name(), "Товар 4242");

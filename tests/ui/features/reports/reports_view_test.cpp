@@ -122,7 +122,7 @@ TEST_F(ReportsViewTest, AdministratorSeesAllActionsFiguresAndTheSalesHistory) {
     EXPECT_EQ(actionsOf(page), (QStringList{"Период", "Отправить", "Печать", "Экспорт CSV"}));
     EXPECT_EQ(cardsOf(page), (QStringList{"Выручка = 750,00 ₽", "Прибыль = 360,00 ₽", "Продаж = 3",
                                           "Средний чек = 316,67 ₽"}));
-    EXPECT_EQ(textOf(page, "salesCountLine"), "3 продаж на 950,00 ₽");
+    EXPECT_EQ(textOf(page, "salesCountLine"), "3 продажи на 950,00 ₽");
     const QAbstractItemModel* sales = page.findChild<QListView*>("salesList")->model();
     ASSERT_EQ(sales->rowCount(), 3);
     // Newest first: the returned cash sale, then the card sale.
@@ -142,11 +142,11 @@ TEST_F(ReportsViewTest, TwoHundredAndOneSalesShowTheNewest200AndTheNoteOfTheOneL
     start();
     QWidget& page = openReports(defaultPin);
     EXPECT_EQ(textOf(page, "salesCountLine"),
-              "201 продаж на 2 010,00 ₽ · ниже показаны последние 200");
+              "201 продажа на 2 010,00 ₽ · ниже показаны последние 200");
     EXPECT_EQ(page.findChild<QListView*>("salesList")->model()->rowCount(), 200);
     EXPECT_EQ(
         textOf(page, "salesNotShown"),
-        "Остальные 1 продаж не показаны, но входят в итог и в выгрузку CSV. Чтобы увидеть их, выберите период короче.");
+        "Ещё 1 продажа не показана, но входит в итог и в выгрузку CSV. Чтобы увидеть все, выберите период короче.");
 
     // With exactly 200, neither the ending nor the note.
     start();

@@ -5,6 +5,8 @@
 #include <QRadioButton>
 
 #include "data/audit/audit_service.h"
+#include "data/repositories/kavro_repository.h"
+#include "data/repositories/settings/settings_repository.h"
 #include "settings_test_base.h"
 #include "ui/features/settings/audit_entry_delegate.h"
 #include "ui/features/settings/audit_log_dialog.h"
@@ -44,6 +46,18 @@ protected:
         }
     }
 };
+
+TEST_F(MaintenanceDialogsTest, TheLogNamesASettingAsTheSettingsPageDoes) {
+    startAndLogin();
+    repository().settings().saveSettings({{"customers_enabled", "0"}});
+    repository().settings().saveSettings({{"customers_enabled", "1"}});
+    AuditLogDialog& dialog = openAudit();
+    ASSERT_GT(dialog.model().rowCount(), 0);
+    ASSERT_EQ(dialog.model().entry(0).action(), "settings.changed");
+    EXPECT_TRUE(
+        AuditEntryDelegate::subtitle(dialog.model().index(0)).endsWith(" · Работа с покупателями: выкл. → вкл."))
+        << AuditEntryDelegate::subtitle(dialog.model().index(0)).toStdString();
+}
 
 TEST_F(MaintenanceDialogsTest, AuditFilterWithoutEntriesSaysSoAndWithEntriesListsOnlyThatAction) {
     startAndLogin();

@@ -1,7 +1,9 @@
 #include "ui/features/settings/restore_backup_dialog.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +77,8 @@ TEST_F(RestoreBackupDialogTest, OnlyTheWordTypedInAnyCaseWithBlanksAroundEnables
     RestoreBackupDialog& dialog = open();
     EXPECT_FALSE(child(dialog, "restoreConfirmationField").isVisible());
     choose(dialog, 0);
+    // The field that appears takes the typing of the word at once.
+    EXPECT_EQ(QApplication::focusWidget(), &child<QLineEdit>(dialog, "restoreConfirmationField"));
     ASSERT_TRUE(child(dialog, "restoreConfirmationField").isVisible());
     const struct {
         const char* typed;
@@ -89,7 +93,9 @@ TEST_F(RestoreBackupDialogTest, OnlyTheWordTypedInAnyCaseWithBlanksAroundEnables
     }
     const QString subtitle = dialog.findChildren<QRadioButton*>("backupRow")[0]->text();
     EXPECT_TRUE(subtitle.startsWith("kavro-")) << subtitle.toStdString();
-    EXPECT_TRUE(subtitle.endsWith(" МБ")) << subtitle.toStdString();
+    // The size in the Russian form: "364,0 КБ", never "0.4 МБ".
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("· \\d+,\\d\u00a0КБ$")).match(subtitle).hasMatch())
+        << subtitle.toStdString();
     saveScreenshot(dialog, "restore_chosen");
 }
 

@@ -44,7 +44,7 @@ protected:
 TEST_F(StoresDialogTest, ANewStoreComesWithItsWarehouseAndCanBeMadeCurrent) {
     startAndLogin();
     StoresDialog& dialog = open();
-    EXPECT_EQ(row(dialog, 1).subtitle(), "1 склад(ов) · текущая");
+    EXPECT_EQ(row(dialog, 1).subtitle(), "1 склад · текущая");
     EXPECT_EQ(dialog.findChild<QPushButton*>("makeCurrent_1"), nullptr);
 
     click(dialog, "newStoreButton");
@@ -61,12 +61,12 @@ TEST_F(StoresDialogTest, ANewStoreComesWithItsWarehouseAndCanBeMadeCurrent) {
 
     const std::int64_t second = storeNamed("Второй магазин");
     EXPECT_EQ(row(dialog, second).title(), "Второй магазин");
-    EXPECT_EQ(row(dialog, second).subtitle(), "ул. Ленина, 1 · 1 склад(ов)");
+    EXPECT_EQ(row(dialog, second).subtitle(), "ул. Ленина, 1 · 1 склад");
     saveScreenshot(dialog, "stores_dialog");
 
     click(dialog, "makeCurrent_" + QString::number(second));
     EXPECT_EQ(repository().stores().currentStoreId(), second);
-    EXPECT_EQ(row(dialog, second).subtitle(), "ул. Ленина, 1 · 1 склад(ов) · текущая");
+    EXPECT_EQ(row(dialog, second).subtitle(), "ул. Ленина, 1 · 1 склад · текущая");
     EXPECT_EQ(child<QPushButton>(page(), "storesButton").text(), "Точка: Второй магазин");
 
     // A rename shows on the page's button only at its next rebuild.
@@ -101,7 +101,7 @@ TEST_F(StoresDialogTest, AWarehouseAddedRaisesTheStoresCount) {
     saveScreenshot(warehouses, "warehouses_dialog");
 
     click(warehouses, "closeWarehousesButton");
-    EXPECT_EQ(row(dialog, 1).subtitle(), "2 склад(ов) · текущая");
+    EXPECT_EQ(row(dialog, 1).subtitle(), "2 склада · текущая");
 }
 
 }  // namespace

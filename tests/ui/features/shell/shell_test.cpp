@@ -206,7 +206,7 @@ TEST_F(ShellTest, NarrowRailLogoutNamesTheEmployee) {
     resizeWindow(900);
     auto* logout = shell().findChild<QToolButton*>("logoutButton");
     ASSERT_NE(logout, nullptr);
-    EXPECT_EQ(logout->toolTip(), "Выйти (Администратор)");
+    EXPECT_EQ(shownToolTip(logout->toolTip()), "Выйти (Администратор)");
 }
 
 TEST_F(ShellTest, EachLayoutNamesTheEmployeeAndMarksTheChosenPage) {
@@ -224,7 +224,7 @@ TEST_F(ShellTest, EachLayoutNamesTheEmployeeAndMarksTheChosenPage) {
         resizeWindow(c.width);
         auto* logout = shell().findChild<QToolButton*>("logoutButton");
         ASSERT_NE(logout, nullptr) << c.width;
-        EXPECT_EQ(logout->toolTip(), c.logoutTooltip) << c.width;
+        EXPECT_EQ(shownToolTip(logout->toolTip()), c.logoutTooltip) << c.width;
         QStringList checked;
         for (QToolButton* button : shell().findChildren<QToolButton*>()) {
             if (button->objectName().startsWith("nav_") && button->isChecked()) checked << button->objectName();

@@ -1,8 +1,10 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QSslConfiguration>
+#include <QToolButton>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,10 +36,11 @@ protected:
     }
     void TearDown() override { QSslConfiguration::setDefaultConfiguration(original); }
 
-    void serveVersion(const std::string& version, bool enabled) {
-        const std::string json = R"({"latestVersion": ")" + version + R"(", "platforms": {"macos": {"enabled": )" +
-                                 (enabled ? "true" : "false") + R"(, "url": ")" + server->baseUrl().toStdString() +
-                                 R"(/p.zip", "sha256": ")" + std::string(64, 'a') + R"(", "size": 10}}})";
+    void serveVersion(const std::string& version, bool enabled, const std::string& notes = "") {
+        const std::string json = R"({"latestVersion": ")" + version + R"(", "releaseNotes": ")" + notes +
+                                 R"(", "platforms": {"macos": {"enabled": )" + (enabled ? "true" : "false") +
+                                 R"(, "url": ")" + server->baseUrl().toStdString() + R"(/p.zip", "sha256": ")" +
+                                 std::string(64, 'a') + R"(", "size": 10}}})";
         server->answer("/downloads/kavro-update.json", {200, "application/json", QByteArray::fromStdString(json)});
     }
 
@@ -86,6 +89,70 @@ TEST_F(UpdateNoticeTest, AnAdministratorIsToldOncePerLoginAndOpenGoesToTheLastPa
     loginWithPin(defaultPin);
     settle();
     EXPECT_EQ(snackBarText(), "Доступно обновление 2.2.0");
+}
+
+TEST_F(UpdateNoticeTest, TheNoticeStaysOverPageChangesUntilItIsClosed) {
+    serveVersion("2.2.0", true);
+    startWithServer();
+    loginWithPin(defaultPin);
+    settle();
+    auto* shell = app().findChild<DesktopShell*>();
+    ASSERT_NE(shell, nullptr);
+    ASSERT_EQ(snackBarText(), "Доступно обновление 2.2.0");
+
+    // Once lost for the whole login when the administrator changed page before it timed out.
+    shell->select(ShellDestination::Page::products);
+    settle();
+    EXPECT_EQ(snackBarText(), "Доступно обновление 2.2.0");
+    app().resize(1366, 768);
+    settle();
+    saveScreenshot(*window_, "update_notice_1366");
+    app().resize(700, 800);
+    shell->select(ShellDestination::Page::documents);
+    settle();
+    EXPECT_EQ(snackBarText(), "Доступно обновление 2.2.0");
+    saveScreenshot(*window_, "update_notice_700");
+
+    auto* close = app().findChild<QToolButton*>("snackBarClose");
+    ASSERT_NE(close, nullptr);
+    close->click();
+    settle();
+    EXPECT_EQ(snackBarText(), "");
+    shell->select(ShellDestination::Page::products);
+    settle();
+    EXPECT_EQ(snackBarText(), "");
+}
+
+TEST_F(UpdateNoticeTest, TheSettingsPageShowsTheKnownUpdateAtBothWidths) {
+    // The longest version a manifest may give.
+    const std::string version = "2.2.0-rc.1.build.20240517.kassa-i-otchyoty-dlya-nalogovoj-sluzhb";
+    serveVersion(version, true,
+                 "Быстрее открываются отчёты за год, исправлена печать этикеток на ленте 58 мм и перенос длинных "
+                 "названий товаров в чеке покупателя");
+    startWithServer();
+    loginWithPin(defaultPin);
+    settle();
+    auto* shell = app().findChild<DesktopShell*>();
+    ASSERT_NE(shell, nullptr);
+    shell->select(ShellDestination::Page::settings);
+    settle();
+    auto* card = app().findChild<QWidget*>("updateCard");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(app().findChild<QLabel*>("updateStatus")->text(), QString::fromStdString("Доступна версия " + version));
+    for (const QSize size : {QSize(1366, 768), QSize(700, 800)}) {
+        app().resize(size);
+        settle();
+        // However long the version and the notes, no button is squeezed or runs out of the card.
+        for (const char* name : {"checkUpdatesButton", "installUpdateButton", "websiteButton"}) {
+            auto* button = card->findChild<QPushButton*>(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_GE(button->height(), button->sizeHint().height()) << name << " at " << size.width();
+            EXPECT_LE(button->mapTo(card, QPoint(button->width(), 0)).x(), card->width())
+                << name << " at " << size.width();
+        }
+        saveScreenshot(*card, QStringLiteral("update_card_%1").arg(size.width()));
+        saveScreenshot(*window_, QStringLiteral("settings_update_%1").arg(size.width()));
+    }
 }
 
 TEST_F(UpdateNoticeTest, NoNoticeForACashierOrAVersionNotYetInstallable) {

@@ -50,11 +50,11 @@ TEST(StockCardsTest, ExpiryReadsAsDaysLeftOrExpired) {
         bool warning;
     };
     const Case cases[] = {
-        {now + 5 * kDay + 3600, "Осталось 5 дн. · остаток 2.50", false},
-        {now + 5 * 3600, "Осталось 0 дн. · остаток 2.50", false},
-        {now, "Осталось 0 дн. · остаток 2.50", false},
-        {now - 3 * 3600, "Срок истёк сегодня · остаток 2.50", true},
-        {now - 2 * kDay - 60, "Срок истёк 2 дн. назад · остаток 2.50", true},
+        {now + 5 * kDay + 3600, "Осталось 5 дн. · остаток 2,50", false},
+        {now + 5 * 3600, "Осталось 0 дн. · остаток 2,50", false},
+        {now, "Осталось 0 дн. · остаток 2,50", false},
+        {now - 3 * 3600, "Срок истёк сегодня · остаток 2,50", true},
+        {now - 2 * kDay - 60, "Срок истёк 2 дн. назад · остаток 2,50", true},
     };
     for (const Case& c : cases) {
         const Batch batch(7, now - 30 * kDay, Money::fromMinor(1000), 4, 2.5, c.expires, "", "");
@@ -70,7 +70,7 @@ TEST(StockCardsTest, ExpiryReadsAsDaysLeftOrExpired) {
     EXPECT_EQ(used.icon, AppIcons::Kind::check) << "a used-up batch";
     EXPECT_EQ(used.subtitle,
               "поступило 3 · осталось 0 · Ферма · годен до " + QString::fromStdString(localDateText(now + kDay)));
-    EXPECT_EQ(used.title, QString::fromStdString(localDateText(now)) + " · по 33,33");
+    EXPECT_EQ(used.title, QString::fromStdString(localDateText(now)) + " · по 33,33" + kNbsp + "₽");
     EXPECT_EQ(DuplicateBarcodeDialog::barcodeIn("Штрихкод 460123 у товаров: Чай, Кофе"), "460123");
     EXPECT_EQ(DuplicateBarcodeDialog::barcodeIn("ПИН-код 1234 повторяется"), "");
 }
@@ -191,7 +191,7 @@ TEST_F(StockReportViewTest, ProblemsTabReconcilesACardEditedBehindTheJournal) {
     const auto rows = dialog->findChildren<ListRow*>();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0]->title(), "Чай");
-    EXPECT_EQ(rows[0]->subtitle(), "остаток 1 шт · цена 200,00");
+    EXPECT_EQ(rows[0]->subtitle(), "остаток 1 шт · цена 200,00" + kNbsp + "₽");
     click(dialog, "duplicateBarcodeClose");
 
     click(child<QWidget>(problems, other), "resolveIssueButton");

@@ -16,6 +16,7 @@
 #include "domain/stock/document_line_input.h"
 #include "domain/stock/product_input.h"
 #include "ui/core/registry/service_registry.h"
+#include "ui/core/widgets/snack_bar.h"
 #include "ui/features/suppliers/supplier_account_dialog.h"
 #include "ui/features/suppliers/supplier_dialog.h"
 #include "ui/features/suppliers/supplier_payment_dialog.h"
@@ -170,6 +171,44 @@ TEST_F(SuppliersViewTest, AReceiptIsOwedAPaymentFromTheAccountLowersItAndTheActM
     ASSERT_EQ(printing_.jobs.size(), 1u);
     const std::string text = PdfProbe(printing_.jobs[0].pdf).text();
     EXPECT_NE(text.find("6 000,00"), std::string::npos) << text;
+}
+
+TEST_F(SuppliersViewTest, TheConfirmationInTheAccountGoesAfterItsSecondsAndTheDialogKeepsItsSize) {
+    start();
+    const std::int64_t id = addSupplier("Зерно");
+    receive(id, Money::fromMinor(100000));
+    loginWithPin(defaultPin);
+    app().findChild<QToolButton*>("nav_suppliers")->click();
+    waitForReads();
+    auto* list = app().findChild<QListView*>("suppliersList");
+    emit list->clicked(list->model()->index(0, 0));
+    settle();
+    auto* account = dialog<SupplierAccountDialog>();
+    ASSERT_NE(account, nullptr);
+    const QSize before = account->size();
+
+    account->findChild<QPushButton*>("supplierPayButton")->click();
+    settle();
+    auto* payment = dialog<SupplierPaymentDialog>();
+    ASSERT_NE(payment, nullptr);
+    payment->findChild<QLineEdit*>("supplierPaymentAmount")->setText("4000");
+    payment->findChild<QPushButton*>("supplierPaymentRecord")->click();
+    waitForReads();
+    SnackBar* bar = SnackBar::existing(account);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->text(), "Операция записана");
+    EXPECT_EQ(account->size(), before);
+    for (QPushButton* button : account->findChildren<QPushButton*>()) {
+        if (!button->isVisible() || bar->isAncestorOf(button)) continue;
+        EXPECT_FALSE(bar->geometry().intersects(QRect(button->mapTo(account, QPoint(0, 0)), button->size())))
+            << button->objectName().toStdString();
+    }
+    saveScreenshot(*account, "supplier-account-confirmation");
+
+    QTest::qWait(SnackBar::displayMilliseconds + 200);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(account->size(), before);
 }
 
 TEST_F(SuppliersViewTest, SavingTheCardKeepsTheRequisitesItDoesNotShow) {

@@ -21,8 +21,8 @@
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/widgets/date_picker_dialog.h"
+#include "ui/core/widgets/period_picker_dialog.h"
 #include "ui/core/widgets/snack_bar.h"
-#include "ui/features/reports/period_picker_dialog.h"
 #include "ui/features/shell/desktop_shell.h"
 #include "ui/features/taxes/contribution_dialog.h"
 #include "ui/features/taxes/patent_dialog.h"
@@ -201,7 +201,7 @@ TEST_F(TaxesViewTest, APatentOfOneDayOrWithAnUnreadableCostIsRefusedAndAGoodOneI
     EXPECT_EQ(db().scalar("SELECT cost_minor FROM patents").integer(), 3600000);
     EXPECT_EQ(labelText("patentsCard", "patentName"), "Розничная торговля · 7701-24");
     EXPECT_EQ(labelText("patentsCard", "patentLimitText"),
-              "Использовано 0.0 % лимита 60 000 000,00 ₽");
+              "Использовано 0,0 % лимита 60 000 000,00 ₽");
     taxes.window()->resize(1280, 1000);
     settle();
     saveScreenshot(*taxes.window(), "taxes-psn-1280");

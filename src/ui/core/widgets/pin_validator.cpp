@@ -1,4 +1,4 @@
-#include "ui/features/auth/pin_validator.h"
+#include "ui/core/widgets/pin_validator.h"
 
 namespace kavro {
 

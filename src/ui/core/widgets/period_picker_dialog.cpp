@@ -1,4 +1,4 @@
-#include "ui/features/reports/period_picker_dialog.h"
+#include "ui/core/widgets/period_picker_dialog.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>

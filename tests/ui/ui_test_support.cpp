@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -90,7 +91,14 @@ QWidget& UiTest::startWithUnindexedCatalogue(int products) {
 
 void UiTest::waitForLoads() {
     auto* app = qobject_cast<KavroApp*>(window_.get());
-    if (app != nullptr && app->failure() == nullptr) app->registry().get<BackgroundReads>().waitIdle();
+    if (app != nullptr && app->failure() == nullptr) {
+        // A load that fails meanwhile shows the failure screen, and the objects, these reads among
+        // them, go.
+        const QPointer<BackgroundReads> reads = &app->registry().get<BackgroundReads>();
+        while (reads && reads->pending() > 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        }
+    }
     settle();
 }
 

@@ -28,8 +28,9 @@ public:
     ~KavroApp() override;
 
     // Makes every long-lived object in start-up order, each step told on the progress page and
-    // the window's events taken between steps, then shows the login screen. A step that throws,
-    // or a first load of a view model that fails later, shows the failure screen instead.
+    // the window's events taken between steps (and all through the database's open and upgrade,
+    // which run on a thread of their own), then shows the login screen. A step that throws, or a
+    // first load of a view model that fails later, shows the failure screen instead.
     void start(const PlatformServices& platform);
 
     // Only once start() has made the objects and no failure has taken them.

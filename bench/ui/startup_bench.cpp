@@ -9,8 +9,8 @@
 //
 // The shop is the reports shop (KAVRO_BENCH_REPORT_PRODUCTS=300000 is shop B, 100000 shop A). The
 // cases: a normal start (its search index already built), a start after the cache was deleted,
-// the first start after an upgrade (a schema-14 file made from the seeded one by taking out what
-// migration 15 adds) and a start without any database. KAVRO_STARTUP_RUNS sets the runs per case
+// the first start after an upgrade (a schema-14 file made from the seeded one by undoing what
+// migrations 15 and 16 change) and a start without any database. KAVRO_STARTUP_RUNS sets the runs per case
 // (3); the names of cases given as arguments run only those (normal, cache, upgrade, empty). The
 // last trace of each case is left in the working folder as startup-trace-<case>.txt.
 
@@ -237,9 +237,11 @@ void copyDatabase(const fs::path& from, const fs::path& to) {
     sqlite3_backup_finish(backup);
 }
 
-// The file as a program of schema 14 left it: what migration 15 adds is taken out again.
+// The file as a program of schema 14 left it: what migrations 15 and 16 change is undone.
 void makeSchema14(const fs::path& file) {
     SqliteConnection db(file.string());
+    db.exec("CREATE INDEX IF NOT EXISTS idx_stock_movements_product ON stock_movements(product_id, created_at)");
+    db.exec("DROP INDEX IF EXISTS idx_stock_movements_product_qty");
     for (const SqlRow& row :
          db.query("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE '%last_sold%'")) {
         db.exec("DROP TRIGGER " + row["name"].text());

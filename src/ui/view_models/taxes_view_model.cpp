@@ -63,7 +63,7 @@ TaxesViewModel::TaxesViewModel(KavroRepository& repository, BackgroundReads& rea
     first_ = firstOfYear(last_);
 }
 
-void TaxesViewModel::load() {
+void TaxesViewModel::load(Failed failed) {
     if (!periodChosen_) last_ = AppClock().now();
     const Instant first = first_;
     const Instant last = last_;
@@ -79,8 +79,12 @@ void TaxesViewModel::load() {
             loadError_.clear();
             emit changed();
         },
-        [this](std::exception_ptr error) {
+        [this, failed = std::move(failed)](std::exception_ptr error) {
             --loadsPending_;
+            if (failed) {
+                failed(error);
+                return;
+            }
             loadError_ = errorMessageText(explainedErrorText(error));
             emit changed();
         });
@@ -134,7 +138,9 @@ void TaxesViewModel::exportBook(QObject* receiver, std::function<void(const std:
         [first, last](KavroRepository& repository) {
             // The text carries its own byte-order mark; it is written as it is.
             const std::string text = repository.tax().kudirCsv(first, last);
-            const std::filesystem::path file = exportsFolder(repository.database().directory()) / bookFileName(first);
+            const std::filesystem::path folder = exportsFolder(repository.database().directory());
+            removeUnfinishedExports(folder, "kudir-####-##.csv");
+            const std::filesystem::path file = folder / bookFileName(first);
             replaceFileWith(file, text);
             return file.string();
         },

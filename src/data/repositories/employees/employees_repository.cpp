@@ -155,7 +155,8 @@ Employee EmployeesRepository::finishLogin(const PinCheck& check, std::optional<s
         if (row) {
             const Employee employee = Employee::fromMap(*row);
             audit_.setActor(employee.id(), employee.name());
-            audit_.record("login", "employee", {.entityId = employee.id()});
+            // A damaged file takes no writes, but the owner must still get in to restore a backup.
+            if (database_.writeRefusal().empty()) audit_.record("login", "employee", {.entityId = employee.id()});
             throttle_.succeeded();
             return employee;
         }

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
@@ -40,13 +41,14 @@ QScrollArea* scrolledPart(QLayout* content, int minimumHeight) {
     content->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
+    // Up and down only: a sideways scroll would carry the figures at the right out of view.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(scrolled);
     scroll->setMinimumHeight(minimumHeight);
     scroll->setObjectName(QStringLiteral("accountScroll"));
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea#accountScroll, QScrollArea#accountScroll > QWidget > QWidget "
-                       "{ background: transparent; }"));
+    // The dialog's background shows through: the theme makes scroll areas clear, the content too.
+    scrolled->setAutoFillBackground(false);
     return scroll;
 }
 

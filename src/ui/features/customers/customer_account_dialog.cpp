@@ -52,7 +52,10 @@ CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, Sess
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(12);
-    layout->addWidget(new HeadingLabel(title, 1.3));
+    auto* heading = new HeadingLabel(title, 1.3);
+    // A name of eighty letters wraps rather than widening the dialog past the window.
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
     layout->addWidget(scroll, 1);
     layout->addLayout(actionRow({edit, receive, close}));
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,7 @@
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/schema_utils.h"
 #include "data/db/sqlite_error.h"
+#include "data/services/database/damaged_file.h"
 #include "support/temp_dir.h"
 
 namespace kavro {
@@ -214,7 +216,7 @@ TEST_F(DatabaseServiceTest, OpenSetsUpTheDataFolderAndTheConnection) {
     EXPECT_EQ(service->directory(), dataFolder.string());
     EXPECT_EQ(service->path(), databaseFile.string());
     EXPECT_EQ(DatabaseService::filePathFor(support.path().string()), service->path());
-    EXPECT_EQ(service->schemaVersion(), 15);
+    EXPECT_EQ(service->schemaVersion(), 16);
     EXPECT_EQ(service->db().scalar("PRAGMA journal_mode").text(), "wal");
     EXPECT_EQ(service->db().scalar("PRAGMA foreign_keys").toInt(), 1);
     EXPECT_EQ(service->db().scalar("PRAGMA busy_timeout").toInt(), 5000);
@@ -311,17 +313,17 @@ TEST_F(DatabaseServiceTest, FileOfANewerProgramIsRefusedAndLeftByteIdentical) {
     fs::create_directories(dataFolder);
     {
         SqliteConnection db(databaseFile.string());
-        db.exec("CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT); PRAGMA user_version = 16");
+        db.exec("CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT); PRAGMA user_version = 17");
     }
     const std::string before = fileBytes(databaseFile);
     try {
         DatabaseService::open(support.path().string());
         FAIL() << "a newer file must be refused";
     } catch (const SchemaTooNewException& e) {
-        EXPECT_EQ(e.found(), 16);
-        EXPECT_EQ(e.supported(), 15);
+        EXPECT_EQ(e.found(), 17);
+        EXPECT_EQ(e.supported(), 16);
         EXPECT_STREQ(e.what(),
-                     "База данных создана более новой версией программы (схема 16, поддерживается 15). "
+                     "База данных создана более новой версией программы (схема 17, поддерживается 16). "
                      "Обновите программу.");
     }
     EXPECT_TRUE(fileBytes(databaseFile) == before) << "the file was changed";
@@ -335,10 +337,10 @@ TEST_F(DatabaseServiceTest, FilesThatAreNotWhatTheirVersionSaysAreRefusedAndLeft
         const char* spoil;
         const char* problem;
     } cases[] = {
-        {"version 15 without sales", 15, "DROP TABLE sales", "нет таблицы «sales»"},
+        {"version 16 without sales", 16, "DROP TABLE sales", "нет таблицы «sales»"},
         {"version 7 without audit_log", 7, "DROP TABLE audit_log", "нет таблицы «audit_log»"},
-        {"version 15 without schema_migrations", 15, "DROP TABLE schema_migrations", "нет таблицы «schema_migrations»"},
-        {"negative user_version", 15, "PRAGMA user_version = -3", "неверная версия схемы -3"},
+        {"version 16 without schema_migrations", 16, "DROP TABLE schema_migrations", "нет таблицы «schema_migrations»"},
+        {"negative user_version", 16, "PRAGMA user_version = -3", "неверная версия схемы -3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,16 +363,16 @@ TEST_F(DatabaseServiceTest, FilesThatAreNotWhatTheirVersionSaysAreRefusedAndLeft
 
 TEST_F(DatabaseServiceTest, AMigrationRecordAboveTheKnownOnesIsAFileOfANewerProgram) {
     fs::create_directories(dataFolder);
-    test::makeDatabaseAtVersion(databaseFile.string(), 15);
+    test::makeDatabaseAtVersion(databaseFile.string(), 16);
     SqliteConnection(databaseFile.string())
-        .exec("INSERT INTO schema_migrations (version, name) VALUES (16, 'from_a_newer_program')");
+        .exec("INSERT INTO schema_migrations (version, name) VALUES (17, 'from_a_newer_program')");
     const std::string before = fileBytes(databaseFile);
     try {
         DatabaseService::open(support.path().string());
         FAIL() << "the file must be refused";
     } catch (const SchemaTooNewException& e) {
-        EXPECT_EQ(e.found(), 16);
-        EXPECT_EQ(e.supported(), 15);
+        EXPECT_EQ(e.found(), 17);
+        EXPECT_EQ(e.supported(), 16);
     }
     EXPECT_TRUE(fileBytes(databaseFile) == before) << "the file was changed";
     EXPECT_EQ(entries(dataFolder), (std::vector<std::string>{"kavro.db", "kavro.lock"}));
@@ -416,22 +418,6 @@ TEST_F(DatabaseServiceTest, DeletingTheLockFileLetsNoSecondProgramIn) {
     EXPECT_NO_THROW(DatabaseService::open(support.path().string()));
 }
 
-// Overwrites the first bytes of the page that roots the named table or index, as a failing disk
-// or a stray write would.
-void scribbleRootPage(const fs::path& file, const std::string& name) {
-    std::int64_t root = 0;
-    std::int64_t pageSize = 0;
-    {
-        SqliteConnection db(file.string(), SqliteConnection::Mode::readOnly);
-        root = db.scalar("SELECT rootpage FROM sqlite_master WHERE name = ?", {name}).integer();
-        pageSize = db.scalar("PRAGMA page_size").integer();
-    }
-    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
-    out.seekp((root - 1) * pageSize);
-    const std::string garbage(64, '\x5a');
-    out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
-}
-
 class DatabaseServiceDamageTest : public DatabaseServiceTest {
 protected:
     // A current file whose notes fill several pages, with an index on them.
@@ -448,13 +434,24 @@ protected:
         EXPECT_TRUE(sentence.starts_with("Файл базы данных повреждён: ")) << sentence;
         EXPECT_NE(sentence.find("восстановите резервную копию"), std::string::npos) << sentence;
         const std::string before = fileBytes(databaseFile);
-        try {
-            service.transaction([&] { service.db().execute("INSERT INTO settings (key, value) VALUES ('x', 'y')"); });
-            ADD_FAILURE() << "a write must be refused";
-        } catch (const FormatException& e) {
-            EXPECT_EQ(e.what(), sentence);
+        // In a transaction or not, and whatever way the statement takes: the sentence, never the
+        // engine's read-only error, which would send the owner to the file's rights.
+        const std::string insert = "INSERT INTO settings (key, value) VALUES ('x', 'y')";
+        const std::function<void()> writes[] = {
+            [&] { service.transaction([&] { service.db().execute(insert); }); },
+            [&] { service.db().execute(insert); },
+            [&] { service.db().exec(insert); },
+            [&] { service.db().prepare(insert).step(); },
+            [&] { service.db().exec("CREATE TABLE more (id INTEGER)"); },
+        };
+        for (const auto& write : writes) {
+            try {
+                write();
+                ADD_FAILURE() << "a write must be refused";
+            } catch (const FormatException& e) {
+                EXPECT_EQ(e.what(), sentence);
+            }
         }
-        EXPECT_THROW(service.db().execute("INSERT INTO settings (key, value) VALUES ('x', 'y')"), SqliteError);
         service.db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
         EXPECT_TRUE(fileBytes(databaseFile) == before) << "the damaged file was written to";
     }
@@ -465,7 +462,7 @@ TEST_F(DatabaseServiceDamageTest, ASmallDamagedFileIsOpenedForReadingOnly) {
         SCOPED_TRACE(damaged);
         fs::remove_all(dataFolder);
         writeShop();
-        scribbleRootPage(databaseFile, damaged);
+        test::scribbleRootPage(databaseFile, damaged);
         auto service = DatabaseService::open(support.path().string());
         EXPECT_TRUE(service->checkedAtOpen());
         expectNoWrites(*service);
@@ -479,7 +476,7 @@ TEST_F(DatabaseServiceDamageTest, RestoringABackupIsTheWayOut) {
         auto sound = DatabaseService::open(support.path().string());
         backup = sound->backupSync();
     }
-    scribbleRootPage(databaseFile, "notes");
+    test::scribbleRootPage(databaseFile, "notes");
     auto service = DatabaseService::open(support.path().string());
     ASSERT_FALSE(service->writeRefusal().empty());
 
@@ -500,7 +497,7 @@ TEST_F(DatabaseServiceDamageTest, TheLateCheckFindsDamageAndStopsWrites) {
     EXPECT_EQ(service->writeRefusal(), "");
 
     service->db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    scribbleRootPage(databaseFile, "notes");
+    test::scribbleRootPage(databaseFile, "notes");
     const int checked = service->replacedFile();
     const std::string sentence = service->checkIntegrity();
     ASSERT_FALSE(sentence.empty());
@@ -535,14 +532,16 @@ TEST_F(DatabaseServiceTest, LeftoversOfAnInterruptedRestoreAreRemovedAtTheNextSt
     };
     for (const auto& name : leftovers) write(backups / name);
     for (const auto& name : kept) write(backups / name);
-    write(databaseFile.string() + ".restore");
+    const std::vector<std::string> besideDatabase = {".restore", ".restore-source", ".restore-source-journal",
+                                                     ".restore-source-wal", ".restore-source-shm"};
+    for (const auto& suffix : besideDatabase) write(databaseFile.string() + suffix);
 
     auto service = DatabaseService::open(support.path().string());
 
     std::vector<std::string> expected = kept;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(entries(backups), expected);
-    EXPECT_FALSE(fs::exists(databaseFile.string() + ".restore"));
+    for (const auto& suffix : besideDatabase) EXPECT_FALSE(fs::exists(databaseFile.string() + suffix)) << suffix;
     EXPECT_EQ(notes(*service), std::vector<std::string>{"n"});
 }
 
@@ -566,7 +565,7 @@ TEST_F(DatabaseServiceBackupTest, BackupIsAPrivateCompleteCopyNamedByLocalTime) 
     EXPECT_EQ(modeOf(dataFolder / "backups"), fs::perms::owner_all);
     EXPECT_EQ(modeOf(expected), fs::perms::owner_read | fs::perms::owner_write);
     SqliteConnection copy(path, SqliteConnection::Mode::readOnly);
-    EXPECT_EQ(copy.scalar("PRAGMA user_version").toInt(), 15);
+    EXPECT_EQ(copy.scalar("PRAGMA user_version").toInt(), 16);
     EXPECT_EQ(copy.scalar("SELECT group_concat(text, '|') FROM notes").text(), "n|в журнале");
 
     EXPECT_EQ(fs::path(service->backupSync("before-v7")).filename(), "before-v7-2026-03-07-09-05-03.db");
@@ -603,13 +602,13 @@ TEST_F(DatabaseServiceBackupTest, DataFolderWithAQuoteInItsPathBacksUp) {
     EXPECT_EQ(copy.scalar("SELECT text FROM notes").text(), "n");
 }
 
-// These need the real migrations 1 to 15.
+// These need the real migrations 1 to 16.
 
 TEST_F(DatabaseServiceTest, NewDatabaseGetsEveryMigrationTheDefaultsAndNoBackup) {
     auto service = DatabaseService::open(support.path().string());
     EXPECT_TRUE(fs::exists(databaseFile));
-    EXPECT_EQ(service->schemaVersion(), 15);
-    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), 15);
+    EXPECT_EQ(service->schemaVersion(), 16);
+    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), 16);
     EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM settings WHERE key = 'shop_name'").toInt(), 1);
     const auto admin = service->db().queryOne("SELECT name, role, pin FROM employees");
     ASSERT_TRUE(admin);
@@ -633,7 +632,7 @@ TEST_F(DatabaseServiceTest, UnversionedFileWithDataIsBackedUpBeforeItIsMigrated)
         db.execute("INSERT INTO settings (key, value) VALUES ('shop_name', ?)", {"Ромашка"});
     }
     auto service = DatabaseService::open(support.path().string());
-    EXPECT_EQ(service->schemaVersion(), 15);
+    EXPECT_EQ(service->schemaVersion(), 16);
     EXPECT_EQ(service->db().scalar("SELECT value FROM settings WHERE key = 'shop_name'").text(), "Ромашка");
 
     const auto backups = entries(dataFolder / "backups");
@@ -666,14 +665,15 @@ TEST_F(DatabaseServiceTest, OpeningTellsTheBackupAndEachMigrationOfAnUpgradeAndN
     fs::remove_all(dataFolder);
     fs::create_directories(dataFolder);
     test::makeDatabaseAtVersion(databaseFile.string(), 12);
-    EXPECT_EQ(open()->schemaVersion(), 15);
-    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(open()->schemaVersion(), targetSchemaVersion);
+    const int migrations = targetSchemaVersion - 12;
+    ASSERT_EQ(told.size(), static_cast<std::size_t>(migrations + 1));
     // The backup is told before it is written, each migration once the backup is there.
     EXPECT_EQ(told[0].step.migration, 0);
     EXPECT_TRUE(told[0].backups.empty());
-    for (int place = 1; place <= 3; ++place) {
+    for (int place = 1; place <= migrations; ++place) {
         EXPECT_EQ(told[place].step.migration, place);
-        EXPECT_EQ(told[place].step.migrations, 3);
+        EXPECT_EQ(told[place].step.migrations, migrations);
         ASSERT_EQ(told[place].backups.size(), 1u);
         EXPECT_TRUE(told[place].backups[0].starts_with("before-v12-")) << told[place].backups[0];
     }
@@ -699,7 +699,7 @@ TEST_F(DatabaseServiceTest, UpgradingALargeFileHoldsLittleMemoryAndGivesItBackAf
 
     sqlite3_int64 now = 0;
     sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &peak, 0);
-    ASSERT_EQ(service->schemaVersion(), 15);
+    ASSERT_EQ(service->schemaVersion(), targetSchemaVersion);
     // SQLite's default cache of 2 MB at most while it copies and sorts, not a file's worth.
     EXPECT_LT(peak - before, 8 << 20) << "peak " << (peak - before) / 1024 << " kB";
     int cached = 0;

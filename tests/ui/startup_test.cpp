@@ -185,6 +185,41 @@ TEST_F(StartupTest, AnUpgradeTellsItsBackupAndItsStepsOnTheProgressPageAndEndsAt
     EXPECT_TRUE(backups[0].starts_with("before-v14-")) << backups[0];
 }
 
+TEST_F(StartupTest, AnUpgradeFailingOnItsOwnThreadShowsTheFailureScreenAtTheOpeningStep) {
+    makeSchema14Database();
+    // The backfill of the first migration writes every product; the trigger stops it.
+    {
+        SqliteConnection db(databasePath());
+        db.exec("INSERT INTO products (name) VALUES ('Молоко')");
+        db.exec("CREATE TRIGGER stop_upgrade BEFORE UPDATE ON products BEGIN SELECT RAISE(ABORT, 'остановлено'); END");
+    }
+    const PlatformServices platform{&directories_, &printing_, &urls_};
+    auto app = std::make_unique<KavroApp>();
+    QSignalSpy told(app.get(), &KavroApp::progressChanged);
+    app->show();
+    app->start(platform);
+    window_ = std::move(app);
+    settle();
+
+    StartupFailure* failure = failureOf(*window_);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(this->app().home(), failure);
+    EXPECT_EQ(window_->findChild<QWidget*>("loginView"), nullptr);
+    EXPECT_EQ(failure->errorText(), "остановлено");
+    EXPECT_TRUE(failure->details().contains("Шаг запуска: DatabaseService::open")) << failure->details().toStdString();
+    // The upgrade had told its steps before it failed; nothing after the opening began.
+    std::vector<QString> texts;
+    for (const QList<QVariant>& signal : told) texts.push_back(signal.at(0).toString());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Обновляем базу данных: резервная копия…"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "Готовим печать…"), texts.end());
+    // The failed migration is rolled back: the file stays at 14 beside its backup.
+    window_.reset();
+    settle();
+    SqliteConnection db(databasePath(), SqliteConnection::Mode::readOnly);
+    EXPECT_EQ(db.scalar("PRAGMA user_version").integer(), 14);
+    EXPECT_TRUE(std::filesystem::exists(dataFolder() + "/backups"));
+}
+
 TEST_F(StartupTest, AFirstLoadFailingAfterTheDatabaseOpenedShowsTheFailureScreenInPlaceOfTheLogin) {
     // The file passes the checks of opening, but a read of one load finds a column gone.
     struct Case {
@@ -292,6 +327,7 @@ TEST_F(StartupTest, FileThatIsNoDatabaseIsNamedInTheDetailsUnderTheEngineText) {
     // The Russian sentence, then the engine's own words.
     EXPECT_EQ(text->text(), "Файл не является базой данных Kavro или повреждён\nfile is not a database");
     window.findChild<QToolButton*>("failureDetailsToggle")->click();
+    EXPECT_TRUE(details->text().contains("Шаг запуска: DatabaseService::open")) << details->text().toStdString();
     EXPECT_TRUE(details->text().contains("Файл базы данных: " + QString::fromStdString(databasePath())))
         << details->text().toStdString();
     EXPECT_GT(details->mapTo(&window, QPoint(0, 0)).y(), text->mapTo(&window, QPoint(0, 0)).y());

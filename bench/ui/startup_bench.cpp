@@ -13,6 +13,12 @@
 // migrations 15 and 16 change) and a start without any database. KAVRO_STARTUP_RUNS sets the runs per case
 // (3); the names of cases given as arguments run only those (normal, cache, upgrade, empty). The
 // last trace of each case is left in the working folder as startup-trace-<case>.txt.
+//
+// The seeded shop is opened as the program opens it, which upgrades it when the schema has moved
+// on since it was seeded. On a machine where others use the seeded shops, copy the shop's folder
+// into a folder of your own and point TMPDIR there, so that only the copy is touched:
+//   mkdir -p /tmp/mine && cp -r /tmp/kavro-reports-bench-300000 /tmp/mine/
+//   TMPDIR=/tmp/mine KAVRO_BENCH_REPORT_PRODUCTS=300000 build/bench/kavro_ui_startup_bench
 
 #include <algorithm>
 #include <chrono>
@@ -199,9 +205,16 @@ Run runOnce(const fs::path& executable, const fs::path& home, const fs::path& tr
     run.figures["gap_on_login_screen_ms"] = loadsGap;
     run.figures["gap_from_login_click_ms"] = loginGap;
     run.figures["peak_rss_mb"] = static_cast<double>(trace.numbers.at("rss_kb_peak")) / 1024.0;
+    // Up to the login screen: the opening, an upgrade included (sampled, so within a few MB).
+    std::int64_t openingKb = trace.numbers.at("rss_kb_at_login");
+    for (const auto& [when, kb] : trace.rss) {
+        if (when < loginShown) openingKb = std::max(openingKb, kb);
+    }
+    run.figures["rss_until_login_screen_mb"] = static_cast<double>(openingKb) / 1024.0;
+    run.figures["rss_at_login_screen_mb"] = static_cast<double>(trace.numbers.at("rss_kb_at_login")) / 1024.0;
     run.figures["end_rss_mb"] = static_cast<double>(trace.numbers.at("rss_kb_end")) / 1024.0;
     run.figures["measured_s"] = msBetween(started, end) / 1e3;
-    run.longestGapDuring = longestAt == started ? "before the first turn" : "start-up";
+    run.longestGapDuring = longestAt == started ? "the program's loading, before the loop's first turn" : "start-up";
     for (const auto& [when, text] : trace.progress) {
         if (when <= longestAt) run.longestGapDuring = "\"" + text + "\"";
         if (run.progress.empty() || run.progress.back() != text) run.progress.push_back(text);
@@ -305,6 +318,8 @@ const std::vector<Target>& startTargets() {
         {"window_painted_ms", 0},
         {"login_usable_ms", 0},
         {"login_to_shell_ms", 0},
+        {"rss_until_login_screen_mb", kRssTargetMb},
+        {"rss_at_login_screen_mb", 0},
         {"peak_rss_mb", kRssTargetMb},
         {"end_rss_mb", kRssTargetMb},
     };

@@ -17,11 +17,11 @@ struct PageRead {
     int limit = 0;
     // Asked on the worker just before the read: false when a newer read of the same listing has
     // overtaken this one, which is then not made at all. Thread-safe.
-    std::function<bool()> wanted;
+    std::function<bool()> wanted = {};
     // On the UI thread, with the page.
-    std::function<void(ProductPage)> deliver;
+    std::function<void(ProductPage)> deliver = {};
     // On the UI thread, when the read failed (its provider shows why) or was not wanted.
-    std::function<void()> failed;
+    std::function<void()> failed = {};
 };
 // Starts a page read whose results go to `receiver` on the UI thread, while it lives.
 using PageReader = std::function<void(QObject* receiver, PageRead read)>;

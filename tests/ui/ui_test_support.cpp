@@ -10,6 +10,7 @@
 #include <QTextDocumentFragment>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
@@ -29,9 +30,13 @@ void settleEvents() {
 
 void settle() {
     settleEvents();
-    // What the screens asked to read off the UI thread (lists after a write, searches) is in.
+    // What the screens asked to read off the UI thread (lists after a write, searches) is in. The
+    // windows are picked first: waiting turns the event loop, which may delete any of them.
+    std::vector<QPointer<KavroApp>> apps;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        auto* app = qobject_cast<KavroApp*>(window);
+        if (auto* app = qobject_cast<KavroApp*>(window)) apps.emplace_back(app);
+    }
+    for (const QPointer<KavroApp>& app : apps) {
         if (app == nullptr || app->failure() != nullptr || app->home() == nullptr) continue;
         try {
             app->registry().get<BackgroundReads>().waitIdle();

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "ui/core/widgets/text_labels.h"
@@ -32,22 +31,6 @@ QHBoxLayout* figureRow(const QString& label, QLabel* value, bool bold) {
     row->addWidget(textLabel(label, {}, 1.0, bold), 1);
     row->addWidget(value);
     return row;
-}
-
-QScrollArea* scrolledPart(QLayout* content, int minimumHeight) {
-    auto* scrolled = new QWidget;
-    scrolled->setLayout(content);
-    content->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(scrolled);
-    scroll->setMinimumHeight(minimumHeight);
-    scroll->setObjectName(QStringLiteral("accountScroll"));
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea#accountScroll, QScrollArea#accountScroll > QWidget > QWidget "
-                       "{ background: transparent; }"));
-    return scroll;
 }
 
 }  // namespace kavro

@@ -7,7 +7,7 @@
 #include "domain/models/expense.h"
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/widgets/dialog_buttons.h"
-#include "ui/core/widgets/heading_label.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
@@ -17,7 +17,6 @@ DeleteExpenseDialog::DeleteExpenseDialog(const Expense& expense, QWidget* parent
     setObjectName(QStringLiteral("deleteExpenseDialog"));
     const QString title = QStringLiteral("Удалить расход?");
     setWindowTitle(title);
-    auto* heading = new HeadingLabel(title, 1.3);
     auto* content = new QLabel;
     content->setObjectName(QStringLiteral("deleteExpenseContent"));
     // The category is ours, but stays plain text like everything read from the database.
@@ -27,18 +26,16 @@ DeleteExpenseDialog::DeleteExpenseDialog(const Expense& expense, QWidget* parent
     reason_->setObjectName(QStringLiteral("deleteReasonField"));
     reason_->setPlaceholderText(QStringLiteral("Причина удаления"));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(10);
-    layout->addWidget(heading);
+    auto* frame = new DialogFrame(*this, 420);
+    frame->setTitle(title);
+    QVBoxLayout* layout = frame->body();
     layout->addWidget(content);
     layout->addWidget(textLabel(QStringLiteral("Причина удаления"), {}));
     layout->addWidget(reason_);
     layout->addWidget(hintLabel(QStringLiteral("Останется в журнале действий")));
     layout->addSpacing(6);
-    layout->addLayout(
+    frame->setButtons(
         new DialogButtons(*this, QStringLiteral("Отмена"), "deleteCancel", QStringLiteral("Удалить"), "deleteConfirm"));
-    setMinimumWidth(380);
 }
 
 QString DeleteExpenseDialog::reason() const { return reason_->text(); }

@@ -4,7 +4,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -14,6 +13,7 @@
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/discard_later.h"
@@ -35,10 +35,8 @@ SupplierAccountDialog::SupplierAccountDialog(SuppliersViewModel& suppliers, Sess
       session_(session),
       forms_(forms),
       settings_(settings),
-      supplier_(supplier),
-      body_(new QVBoxLayout) {
+      supplier_(supplier) {
     setObjectName(QStringLiteral("supplierAccountDialog"));
-    setMinimumWidth(600);
     const std::string& fullName = supplier.requisites().fullName();
     const QString title = QString::fromStdString(fullName.empty() ? supplier.name() : fullName);
     setWindowTitle(title);
@@ -62,14 +60,10 @@ SupplierAccountDialog::SupplierAccountDialog(SuppliersViewModel& suppliers, Sess
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
-    QScrollArea* scroll = scrolledPart(body_, 420);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(12);
-    layout->addWidget(new HeadingLabel(title, 1.3));
-    layout->addWidget(scroll, 1);
-    layout->addLayout(actionRow({act, card, pay, close}));
+    auto* frame = new DialogFrame(*this, 600);
+    frame->setTitle(title)->setObjectName(QStringLiteral("supplierAccountTitle"));
+    body_ = frame->body();
+    frame->setButtons(actionRow({act, card, pay, close}));
 
     connect(&suppliers_, &SuppliersViewModel::changed, this, [this] {
         guarded(this, [this] {

@@ -1,0 +1,67 @@
+// The till's cart at the sizes where it was seen to go wrong: in the 700×800 window of a 840 px
+// screen, and beside the goods at 1000 and 1366 pixels.
+
+#include <QLabel>
+
+#include "pos_flow_fixture.h"
+#include "screen_size.h"
+#include "ui/features/pos/cart_line_widget.h"
+
+namespace kavro::test {
+
+namespace {
+
+const std::string kLongName = "Сыр полутвёрдый «Российский молодой» фасованный в вакуумной упаковке, 45 % жира";
+
+}  // namespace
+
+using CartFitTest = PosFlowTest;
+
+TEST_F(CartFitTest, TheWindowKeepsItsHeightAsTheCartFillsAndEmpties) {
+    ScopedScreenSize screen(QSize(1400, 840));
+    openTill();
+    window_->resize(700, 800);
+    settle();
+    const QSize least = window_->minimumSizeHint();
+    const int payAt = payButton()->mapTo(window_.get(), QPoint(0, 0)).y();
+    for (int i = 1; i <= 12; ++i) {
+        SCOPED_TRACE(i);
+        pos().add(Product::fromMap(*repository().database().db().queryOne(
+            "SELECT * FROM products WHERE id = ?",
+            {addProduct(kLongName + " № " + std::to_string(i), 124950, 5, "")})));
+        settle();
+        settle();
+        EXPECT_EQ(window_->size(), QSize(700, 800));
+        EXPECT_LE(window_->minimumSizeHint().height(), 800);
+        // "К оплате" stays under the cursor: the lines scroll above it.
+        EXPECT_EQ(payButton()->mapTo(window_.get(), QPoint(0, 0)).y(), payAt);
+    }
+    saveScreenshot(*window_, "till_full_cart_700");
+    QTest::mouseClick(child<QPushButton>(till(), "clearCartButton"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(window_->size(), QSize(700, 800));
+    EXPECT_EQ(window_->minimumSizeHint(), least);
+}
+
+TEST_F(CartFitTest, ALongNameShowsWholeAboveItsPrice) {
+    ScopedScreenSize screen(QSize(1400, 840));
+    openTill();
+    pos().add(Product::fromMap(*repository().database().db().queryOne("SELECT * FROM products WHERE id = ?",
+                                                                      {addProduct(kLongName, 124950, 5, "")})));
+    settle();
+    for (const int width : {700, 1000, 1366}) {
+        SCOPED_TRACE(width);
+        window_->resize(width, 800);
+        settle();
+        auto* line = child<CartLineWidget>(till(), "cartLine");
+        auto* name = child<QLabel>(line, "cartLineName");
+        auto* price = child<QLabel>(line, "cartLinePrice");
+        EXPECT_EQ(name->text(), QString::fromStdString(kLongName));
+        // Every line of the wrapped name has its room, and the price stands below the last one.
+        EXPECT_GE(name->height(), name->heightForWidth(name->width()));
+        EXPECT_LE(name->geometry().bottom(), price->geometry().top());
+        saveScreenshot(*line, QStringLiteral("cart_line_long_name_%1").arg(width));
+    }
+}
+
+}  // namespace kavro::test

@@ -23,7 +23,7 @@ namespace kavro {
 namespace {
 
 // The smallest window the screens are laid out for.
-constexpr QSize kLeastSize(640, 480);
+constexpr QSize kLeastSize(360, 360);
 
 // How long the first frame may take to reach the screen before start-up goes on regardless.
 constexpr int firstFrameWaitMs = 300;

@@ -2,6 +2,8 @@
 
 #include <QScrollArea>
 
+class QVBoxLayout;
+
 namespace kavro {
 
 // A frameless scroll area showing a column centred in it: the column is as wide as the area
@@ -19,6 +21,7 @@ protected:
 
 private:
     QWidget* column_;
+    QVBoxLayout* layout_;
     int maxWidth_;
 };
 

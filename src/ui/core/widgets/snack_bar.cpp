@@ -11,7 +11,6 @@
 
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
-#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
@@ -186,16 +185,6 @@ bool SnackBar::dialogHasRoom(int barHeight) const {
     return content + barHeight + kMargin <= dialog->height();
 }
 
-void SnackBar::growFor(int barHeight) {
-    // A refusal stays until it is dealt with: a framed dialog grows for it where its room allows,
-    // so that its fields keep their height; without room its body gives way and scrolls.
-    QWidget* dialog = parentWidget();
-    if (kind_ != Kind::error || DialogFrame::of(*dialog) == nullptr || !dialogSize_.isValid()) return;
-    const int limit = std::max(DialogFrame::room(dialog->parentWidget()).height(), dialogSize_.height());
-    const int height = std::min(dialogSize_.height() + barHeight + kMargin, limit);
-    if (height > dialog->height()) dialog->resize(dialog->width(), height);
-}
-
 void SnackBar::place() {
     const QWidget* window = parentWidget();
     const int width = std::min(kMaxWidth, window->width() - 2 * kMargin);
@@ -212,7 +201,6 @@ void SnackBar::place() {
             return;
         }
         makeRoom(height);
-        growFor(height);
         setGeometry((window->width() - width) / 2, window->height() - height - ownBottomMargin_, width, height);
         return;
     }

@@ -64,8 +64,6 @@ private:
     QLayout* dialogLayout() const;
     // Sets the dialog layout's bottom margin so that its content ends above the bar, or restores it.
     void makeRoom(int barHeight);
-    // Lets a framed dialog grow by a refusal's height, within its room.
-    void growFor(int barHeight);
     // Whether the dialog's content fits above a bar of that height without the dialog growing.
     bool dialogHasRoom(int barHeight) const;
 

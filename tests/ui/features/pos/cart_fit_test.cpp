@@ -2,6 +2,7 @@
 // screen, and beside the goods at 1000 and 1366 pixels.
 
 #include <QLabel>
+#include <QScrollArea>
 
 #include "pos_flow_fixture.h"
 #include "screen_size.h"
@@ -22,7 +23,8 @@ TEST_F(CartFitTest, TheWindowKeepsItsHeightAsTheCartFillsAndEmpties) {
     openTill();
     window_->resize(700, 800);
     settle();
-    const QSize least = window_->minimumSizeHint();
+    // The cart's own least size: the search index's progress line above comes and goes by itself.
+    const QSize least = child<QWidget>(till(), "cartPanel")->minimumSizeHint();
     const int payAt = payButton()->mapTo(window_.get(), QPoint(0, 0)).y();
     for (int i = 1; i <= 12; ++i) {
         SCOPED_TRACE(i);
@@ -40,7 +42,7 @@ TEST_F(CartFitTest, TheWindowKeepsItsHeightAsTheCartFillsAndEmpties) {
     QTest::mouseClick(child<QPushButton>(till(), "clearCartButton"), Qt::LeftButton);
     settle();
     EXPECT_EQ(window_->size(), QSize(700, 800));
-    EXPECT_EQ(window_->minimumSizeHint(), least);
+    EXPECT_EQ(child<QWidget>(till(), "cartPanel")->minimumSizeHint(), least);
 }
 
 TEST_F(CartFitTest, ALongNameShowsWholeAboveItsPrice) {
@@ -62,6 +64,51 @@ TEST_F(CartFitTest, ALongNameShowsWholeAboveItsPrice) {
         EXPECT_LE(name->geometry().bottom(), price->geometry().top());
         saveScreenshot(*line, QStringLiteral("cart_line_long_name_%1").arg(width));
     }
+}
+
+}  // namespace kavro::test
+
+namespace kavro::test {
+
+// A print that fails shows its reason in the sale-done dialog; the dialog makes room for it
+// where the window allows, and the sale's lines keep their height.
+TEST_F(CartFitTest, APrintRefusalInTheSaleDoneDialogLeavesItsLinesTheirRoom) {
+    ScopedScreenSize screen(QSize(1400, 840));
+    openTill();
+    window_->resize(700, 800);
+    settle();
+    for (int i = 1; i <= 4; ++i) {
+        pos().add(Product::fromMap(*repository().database().db().queryOne(
+            "SELECT * FROM products WHERE id = ?",
+            {addProduct(kLongName + " № " + std::to_string(i), 124950, 5, "")})));
+    }
+    QTest::mouseClick(child<QPushButton>(till(), "shiftButton"), Qt::LeftButton);
+    settle();
+    CheckoutDialog* checkout = pay();
+    QTest::mouseClick(child<QPushButton>(checkout, "completeSaleButton"), Qt::LeftButton);
+    settle();
+    auto* receipt = child<ReceiptDialog>(till(), "receiptDialog");
+    QScrollArea* lines = nullptr;
+    for (QWidget* up = child<QWidget>(receipt, "receiptLine"); lines == nullptr; up = up->parentWidget()) {
+        lines = qobject_cast<QScrollArea*>(up);
+    }
+    const int linesHeight = lines->viewport()->height();
+    const int dialogHeight = receipt->height();
+
+    printing_.refusal = "Принтер не найден";
+    QTest::mouseClick(child<QPushButton>(receipt, "printReceiptButton"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(messageIn(receipt), "Принтер не найден");
+    EXPECT_EQ(lines->viewport()->height(), linesHeight);
+    EXPECT_GT(receipt->height(), dialogHeight);
+    EXPECT_LE(receipt->height(), 800);
+    // The message stands below the buttons' row, covering none of them.
+    auto* bar = child<QWidget>(receipt, "snackBar");
+    for (const char* name : {"printReceiptButton", "receiptDoneButton"}) {
+        QWidget* button = child<QWidget>(receipt, name);
+        EXPECT_FALSE(QRect(button->mapTo(receipt, QPoint(0, 0)), button->size()).intersects(bar->geometry())) << name;
+    }
+    saveScreenshot(*receipt, "receipt_print_refused_700");
 }
 
 }  // namespace kavro::test

@@ -1,10 +1,12 @@
 // createDocument of a receipt of 50 lines and of an inventory count of 1 000 lines, in a shop of
 // 20 000 products with a year of supplier documents. Each is timed alternately with its bound: the
 // same rows read and written as bare SQL through the same connection, every statement prepared
-// once, in one BEGIN IMMEDIATE ... COMMIT. Every run draws its own random products.
+// once, in one BEGIN IMMEDIATE ... COMMIT, the two taking turns going first. Every run draws its
+// own random products.
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -22,7 +24,7 @@
 namespace kavro::bench {
 namespace {
 
-constexpr double kTargetRatio = 1.5;
+constexpr double kTargetRatio = 1.3;
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -34,13 +36,18 @@ struct Line {
     std::int64_t cost;
 };
 
-// The statements createDocument and its posting run, prepared once.
+// The least work createDocument's result takes, as bare SQL over statements prepared once: each
+// product read once by position (the posting follows its stock in memory), nothing read back that
+// was just written, the costing method read once, and every row the operation writes written
+// alike: the document and its lines, the card's stock, the batches with their consumption (a
+// shortfall made up first) and the averages they give, the journal rows, both audit rows.
 class RawDocumentSql {
 public:
     explicit RawDocumentSql(SqliteConnection& db)
         : db_(db),
-          activeProduct_(db.prepare("SELECT * FROM products WHERE id = ? AND archived = 0")),
-          anyProduct_(db.prepare("SELECT * FROM products WHERE id = ?")),
+          product_(db.prepare("SELECT name, unit, price_minor, cost_minor, stock FROM products WHERE id = ? "
+                              "AND archived = 0")),
+          supplier_(db.prepare("SELECT 1 FROM suppliers WHERE id = ?")),
           numberUpsert_(db.prepare("INSERT INTO document_numbers (prefix, year, last_number) VALUES (?, ?, 1) "
                                    "ON CONFLICT(prefix, year) DO UPDATE SET last_number = last_number + 1")),
           numberRead_(db.prepare("SELECT last_number FROM document_numbers WHERE prefix = ? AND year = ?")),
@@ -59,27 +66,22 @@ public:
           insertItem_(
               db.prepare("INSERT INTO document_items (document_id, product_id, name, qty, cost_minor, price_minor) "
                          "VALUES (?, ?, ?, ?, ?, ?)")),
-          readDocument_(db.prepare("SELECT d.*, COALESCE(s.name, '') AS supplier_name FROM documents d "
-                                   "LEFT JOIN suppliers s ON s.id = d.supplier_id WHERE d.id = ?")),
-          readItems_(db.prepare("SELECT i.*, COALESCE(p.unit, 'шт') AS unit FROM document_items i "
-                                "LEFT JOIN products p ON p.id = i.product_id WHERE i.document_id = ? ORDER BY i.id")),
           addStock_(db.prepare("UPDATE products SET stock = stock + ?, cost_minor = ? WHERE id = ?")),
           setStock_(db.prepare("UPDATE products SET stock = ? WHERE id = ?")),
+          openBatches_(db.prepare("SELECT id, cost_minor, qty_left FROM stock_batches WHERE product_id = ? "
+                                  "AND qty_left > 0 ORDER BY received_at, id")),
+          storedAverage_(db.prepare("SELECT avg_cost_minor, cost_minor FROM products WHERE id = ?")),
           insertBatch_(db.prepare("INSERT INTO stock_batches (product_id, document_id, supplier_id, cost_minor, qty, "
                                   "qty_left, expires_at, batch_number, supplier_document) "
                                   "VALUES (?, ?, ?, ?, ?, ?, NULL, '', '')")),
-          openValue_(db.prepare("SELECT COALESCE(SUM(qty_left), 0), COALESCE(SUM(qty_left * cost_minor), 0) "
-                                "FROM stock_batches WHERE product_id = ? AND qty_left > 0")),
-          setAverage_(db.prepare("UPDATE products SET avg_cost_minor = ? WHERE id = ?")),
-          openBatches_(db.prepare("SELECT id, cost_minor, qty_left FROM stock_batches WHERE product_id = ? "
-                                  "AND qty_left > 0 ORDER BY received_at, id")),
+          shortfall_(db.prepare("INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, "
+                                "cost_minor) VALUES (?, ?, 'shortfall', NULL, ?, ?)")),
           takeBatch_(db.prepare("UPDATE stock_batches SET qty_left = qty_left - ? WHERE id = ?")),
           consume_(db.prepare("INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, "
                               "cost_minor) VALUES (?, ?, 'document', ?, ?, ?)")),
-          movement_(
-              db.prepare("INSERT INTO stock_movements (product_id, product_name, type, qty, reason, ref_type, "
-                         "ref_id, warehouse_id) VALUES (?, COALESCE((SELECT name FROM products WHERE id = ?), ''), "
-                         "?, ?, ?, 'document', ?, ?)")),
+          setAverage_(db.prepare("UPDATE products SET avg_cost_minor = ? WHERE id = ?")),
+          movement_(db.prepare("INSERT INTO stock_movements (product_id, product_name, type, qty, reason, ref_type, "
+                               "ref_id, warehouse_id) VALUES (?, ?, ?, ?, ?, 'document', ?, ?)")),
           markPosted_(db.prepare("UPDATE documents SET status = 'posted', posted_at = ? WHERE id = ?")) {}
 
     void receipt(const std::vector<Line>& lines, std::int64_t supplierId) {
@@ -88,20 +90,37 @@ public:
     void inventory(const std::vector<Line>& lines) { document("inventory", "ИНВ", lines, std::nullopt); }
 
 private:
+    struct Card {
+        std::string name;
+        std::int64_t price = 0;
+        double stock = 0;
+    };
+    struct OpenBatch {
+        std::int64_t id;
+        std::int64_t cost;
+        double left;
+    };
+
     void document(const std::string& type, const std::string& prefix, const std::vector<Line>& lines,
                   std::optional<std::int64_t> supplierId) {
         db_.exec("BEGIN IMMEDIATE");
         const bool isReceipt = type == "receipt";
-        std::int64_t total = 0;
+        if (supplierId) runPrepared(supplier_, {*supplierId});
+        std::vector<Card> cards;
+        cards.reserve(lines.size());
+        Money total;
         for (const Line& line : lines) {
-            std::int64_t price = 0;
-            runPrepared(activeProduct_, {line.product.id()},
-                        [&](SqliteStatement& s) { price = s.row()["price_minor"].integer(); });
-            total += static_cast<std::int64_t>((isReceipt ? line.cost : price) * line.quantity);
+            Card card;
+            runPrepared(product_, {line.product.id()}, [&](SqliteStatement& s) {
+                card = {s.text(0), s.column(2).integer(), s.column(4).toDouble().value_or(0)};
+            });
+            total += Money::fromMinor(isReceipt ? line.cost : card.price).multiply(line.quantity);
+            cards.push_back(std::move(card));
         }
-        runPrepared(numberUpsert_, {prefix, 2026});
+        const std::int64_t year = localTime(AppClock().now()).tm_year + 1900;
+        runPrepared(numberUpsert_, {prefix, year});
         std::int64_t number = 0;
-        runPrepared(numberRead_, {prefix, 2026}, [&](SqliteStatement& s) { number = s.column(0).integer(); });
+        runPrepared(numberRead_, {prefix, year}, [&](SqliteStatement& s) { number = s.column(0).integer(); });
         const Instant now = AppClock().now();
         SqlValue due;
         if (supplierId) {
@@ -112,73 +131,100 @@ private:
         runPrepared(store_, {});
         std::int64_t warehouse = 1;
         runPrepared(warehouse_, {}, [&](SqliteStatement& s) { warehouse = s.column(0).integer(); });
-        const std::string numberText = prefix + "-2026-" + std::to_string(number);
+        std::string numberText = std::to_string(number);
+        numberText = prefix + "-" + std::to_string(year) + "-" + std::string(6 - numberText.size(), '0') + numberText;
         runPrepared(insertDocument_,
-                    {type, total, SqlValue(supplierId), numberText, Period::formatForSql(now), due, warehouse});
+                    {type, total.minor(), SqlValue(supplierId), numberText, Period::formatForSql(now), due, warehouse});
         const std::int64_t documentId = db_.lastInsertRowid();
-        runPrepared(audit_, {"document.created", documentId, numberText, documentId});
-        for (const Line& line : lines) {
-            runPrepared(insertItem_, {documentId, line.product.id(), line.product.name(), line.quantity, line.cost,
-                                      line.product.priceMoney().minor()});
+        runPrepared(audit_, {"document.created", documentId,
+                             numberText + " на " + total.format(true) + ", " + std::to_string(lines.size()) + " поз.",
+                             documentId});
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            runPrepared(insertItem_, {documentId, lines[i].product.id(), cards[i].name, lines[i].quantity,
+                                      lines[i].cost, cards[i].price});
         }
 
-        runPrepared(readDocument_, {documentId}, [](SqliteStatement& s) { benchmark::DoNotOptimize(s.row()); });
-        std::vector<SqlRow> items;
-        runPrepared(readItems_, {documentId}, [&](SqliteStatement& s) { items.push_back(s.row()); });
-        runPrepared(method_, {});
-        for (const SqlRow& item : items) {
-            const SqlValue& id = item["product_id"];
-            double stock = 0;
-            runPrepared(anyProduct_, {id},
-                        [&](SqliteStatement& s) { stock = s.row()["stock"].toDouble().value_or(0); });
-            const double q = item["qty"].real();
+        if (!isReceipt) runPrepared(method_, {});
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::int64_t id = lines[i].product.id();
+            const double q = lines[i].quantity;
+            const double stock = cards[i].stock;
             if (isReceipt) {
-                runPrepared(addStock_, {q, item["cost_minor"], id});
-                runPrepared(insertBatch_, {id, documentId, SqlValue(supplierId), item["cost_minor"], q, q});
-                refreshAverage(id);
-                runPrepared(movement_, {id, id, "in", q, "Поступление", documentId, warehouse});
+                runPrepared(addStock_, {q, lines[i].cost, id});
+                receive(id, documentId, supplierId, q, stock, lines[i].cost);
+                runPrepared(movement_, {id, cards[i].name, "in", q, "Поступление", documentId, warehouse});
                 continue;
             }
             const double difference = q - stock;
-            runPrepared(setStock_, {q, id});
-            if (difference == 0) continue;
-            const std::int64_t average = averageOf(id);
+            if (q != stock) runPrepared(setStock_, {q, id});
+            if (std::abs(difference) <= 1e-9) continue;
             if (difference > 0) {
-                runPrepared(insertBatch_, {id, documentId, SqlValue(), average, difference, difference});
+                receive(id, documentId, std::nullopt, difference, stock, std::nullopt);
             } else {
+                std::vector<OpenBatch> open = openBatches(id);
                 double remaining = -difference;
-                std::vector<SqlRow> open;
-                runPrepared(openBatches_, {id}, [&](SqliteStatement& s) { open.push_back(s.row()); });
-                for (const SqlRow& batch : open) {
+                for (OpenBatch& batch : open) {
                     if (remaining <= 1e-9) break;
-                    const double take = std::min(batch["qty_left"].toDouble().value_or(0), remaining);
-                    runPrepared(takeBatch_, {take, batch["id"]});
-                    runPrepared(consume_, {batch["id"], id, documentId, take, batch["cost_minor"]});
+                    const double take = std::min(batch.left, remaining);
+                    runPrepared(takeBatch_, {take, batch.id});
+                    runPrepared(consume_, {batch.id, id, documentId, take, batch.cost});
+                    batch.left -= take;
                     remaining -= take;
                 }
+                storeAverage(id, open);
             }
-            refreshAverage(id);
-            runPrepared(movement_, {id, id, "adjust", difference, "Инвентаризация", documentId, warehouse});
+            runPrepared(movement_, {id, cards[i].name, "adjust", difference, "Инвентаризация", documentId, warehouse});
         }
-        runPrepared(markPosted_, {Period::formatForSql(now), documentId});
-        runPrepared(audit_, {"document.posted", documentId, std::to_string(total), documentId});
+        runPrepared(markPosted_, {Period::formatForSql(AppClock().now()), documentId});
+        runPrepared(audit_, {"document.posted", documentId, total.format(true), documentId});
         db_.exec("COMMIT");
     }
 
-    std::int64_t averageOf(const SqlValue& productId) {
+    std::vector<OpenBatch> openBatches(std::int64_t productId) {
+        std::vector<OpenBatch> open;
+        runPrepared(openBatches_, {productId}, [&](SqliteStatement& s) {
+            open.push_back({s.column(0).integer(), s.column(1).integer(), s.column(2).toDouble().value_or(0)});
+        });
+        return open;
+    }
+    // The average the batches hold, or without any the stored one, else the card's cost.
+    std::int64_t averageOf(std::int64_t productId, const std::vector<OpenBatch>& open) {
+        double quantity = 0;
+        double value = 0;
+        for (const OpenBatch& batch : open) {
+            if (!(batch.left > 0)) continue;
+            quantity += batch.left;
+            value += batch.left * static_cast<double>(batch.cost);
+        }
+        if (quantity > 1e-9) return std::llround(value / quantity);
         std::int64_t average = 0;
-        runPrepared(openValue_, {productId}, [&](SqliteStatement& s) {
-            const double quantity = s.column(0).toDouble().value_or(0);
-            if (quantity > 1e-9) average = static_cast<std::int64_t>(s.column(1).toDouble().value_or(0) / quantity);
+        runPrepared(storedAverage_, {productId}, [&](SqliteStatement& s) {
+            average = s.column(0).integer() != 0 ? s.column(0).integer() : s.column(1).integer();
         });
         return average;
     }
-    void refreshAverage(const SqlValue& productId) { runPrepared(setAverage_, {averageOf(productId), productId}); }
+    void storeAverage(std::int64_t productId, const std::vector<OpenBatch>& open) {
+        runPrepared(setAverage_, {averageOf(productId, open), productId});
+    }
+    // A batch of the quantity, at the cost given or the average, making up a shortfall first.
+    void receive(std::int64_t productId, std::int64_t documentId, std::optional<std::int64_t> supplierId, double q,
+                 double stockBefore, std::optional<std::int64_t> cost) {
+        std::vector<OpenBatch> open = openBatches(productId);
+        const std::int64_t unit = cost ? *cost : averageOf(productId, open);
+        double shortfall = std::min(q, std::max(0.0, -stockBefore));
+        if (shortfall <= 1e-9) shortfall = 0;
+        if (q - shortfall <= 1e-9) shortfall = q;
+        runPrepared(insertBatch_, {productId, documentId, SqlValue(supplierId), unit, q, q - shortfall});
+        const std::int64_t batchId = db_.lastInsertRowid();
+        if (shortfall > 0) runPrepared(shortfall_, {batchId, productId, shortfall, unit});
+        open.push_back({batchId, unit, q - shortfall});
+        storeAverage(productId, open);
+    }
 
     SqliteConnection& db_;
-    SqliteStatement activeProduct_, anyProduct_, numberUpsert_, numberRead_, paymentDays_, store_, warehouse_, method_,
-        insertDocument_, audit_, insertItem_, readDocument_, readItems_, addStock_, setStock_, insertBatch_, openValue_,
-        setAverage_, openBatches_, takeBatch_, consume_, movement_, markPosted_;
+    SqliteStatement product_, supplier_, numberUpsert_, numberRead_, paymentDays_, store_, warehouse_, method_,
+        insertDocument_, audit_, insertItem_, addStock_, setStock_, openBatches_, storedAverage_, insertBatch_,
+        shortfall_, takeBatch_, consume_, setAverage_, movement_, markPosted_;
 };
 
 Product productOf(SqliteConnection& db, std::int64_t id) {
@@ -226,22 +272,34 @@ void compare(benchmark::State& state, int lineCount, const std::string& type, Ma
     RawDocumentSql sql(shop.db());
     double repoSeconds = 0;
     double rawSeconds = 0;
+    bool rawFirst = true;
     for (auto _ : state) {
         const std::vector<Line> rawLines = makeLines(shop, lineCount);
         const std::int64_t rawSupplier = shop.randomSupplier();
-        const auto rawStart = Clock::now();
-        raw(sql, rawLines, rawSupplier);
-        rawSeconds += secondsSince(rawStart);
-
         const std::vector<DocumentLineInput> inputs = inputsOf(makeLines(shop, lineCount));
         const std::optional<std::int64_t> supplier =
             type == "receipt" ? std::optional<std::int64_t>(shop.randomSupplier()) : std::nullopt;
+        // Each starts from a checkpointed log: the commit that happens to cross the log's limit
+        // copies it into the file, which is neither contender's work, and in turn a regular
+        // rhythm would hand it to the same one every time.
+        const auto checkpoint = [&] { shop.db().exec("PRAGMA wal_checkpoint(PASSIVE)"); };
+        const auto runRaw = [&] {
+            checkpoint();
+            const auto start = Clock::now();
+            raw(sql, rawLines, rawSupplier);
+            rawSeconds += secondsSince(start);
+        };
+        // The two take turns going first, so neither always finds the pages the other warmed.
+        if (rawFirst) runRaw();
+        checkpoint();
         const auto start = Clock::now();
         benchmark::DoNotOptimize(
             shop.repository().documents().createDocument(inputs, "", supplier, std::nullopt, type));
         const double seconds = secondsSince(start);
         repoSeconds += seconds;
         state.SetIterationTime(seconds);
+        if (!rawFirst) runRaw();
+        rawFirst = !rawFirst;
     }
     reportAgainstBound(state, "createDocument", repoSeconds, rawSeconds, kTargetRatio);
 }

@@ -18,6 +18,7 @@
 #include "ui/view_models/background_reads.h"
 #include "ui/view_models/finance_view_model.h"
 #include "ui/view_models/taxes_view_model.h"
+#include "until_idle.h"
 
 namespace kavro::bench {
 namespace {
@@ -28,15 +29,6 @@ QCoreApplication& application() {
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     return app;
-}
-
-// Blocks in an event loop until the reads are delivered; waitIdle polls the event queue instead,
-// which keeps this thread busy and takes processor time from the worker on a loaded machine.
-void untilIdle(BackgroundReads& reads) {
-    if (reads.pending() == 0) return;
-    QEventLoop loop;
-    QObject::connect(&reads, &BackgroundReads::idle, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // Times the load and its bound turn by turn, each going first every other turn, so that neither

@@ -1,5 +1,5 @@
 // The reports view model's load over the default 31 days of the grown shop, from the call to the
-// figures delivered, against the sum of the repository calls it makes, interleaved call by call,
+// figures delivered, against the least work that gives the same figures, interleaved call by call,
 // and how long the call itself holds the UI thread; and the program's start on that shop: the
 // window on screen, the login screen shown, every load delivered and the longest the UI thread
 // went without taking its events meanwhile.
@@ -17,6 +17,7 @@
 #include <malloc.h>
 
 #include "core/time/app_clock.h"
+#include "data/db/sqlite_connection.h"
 #include "data/repositories/documents/documents_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
@@ -27,6 +28,7 @@
 #include "data/services/database/database_service.h"
 #include "data/services/printing/print_service.h"
 #include "partners_shop.h"
+#include "report_bounds.h"
 #include "reports_shop.h"
 #include "seeded_database.h"
 #include "ui/core/platform/directory_provider.h"
@@ -37,6 +39,7 @@
 #include "ui/main.h"
 #include "ui/view_models/background_reads.h"
 #include "ui/view_models/reports_view_model.h"
+#include "until_idle.h"
 
 namespace kavro::bench {
 namespace {
@@ -91,6 +94,10 @@ private:
     std::size_t peak_ = 0;
 };
 
+// The load against the least work that gives its figures, prepared once on the UI thread's own
+// connection: the control report's rows and summary read by position (which the model's summary
+// is), the period's sales read newest first with the first ones kept and the rest counted and
+// totalled, the ABC groups classed with the first names kept, and the slow movers in name order.
 void BM_ReportsViewModelLoad(benchmark::State& state) {
     ReportsShop& shop = ReportsShop::shared();
     // Late December 2025: the default period then covers the shop's busiest last 31 days.
@@ -98,8 +105,15 @@ void BM_ReportsViewModelLoad(benchmark::State& state) {
     KavroRepository& repository = shop.repository();
     BackgroundReads reads(shop.database());
     ReportsViewModel model(repository, reads, nullptr);
-    const Instant start = model.start();
-    const Instant end = model.end();
+    const Period period = Period::days(model.start(), model.end());
+    // The bound's product list reads the search index, which the first listing builds.
+    benchmark::DoNotOptimize(repository.products().listProducts());
+    repository.products().waitForSearchIndex();
+    SqliteConnection& db = shop.database().db();
+    PlainControlReport control(db, period);
+    NewestSalesBound sales(db, period, ReportsViewModel::recentLimit);
+    AbcBound abc(db, period, ReportsViewModel::listedAbcRows);
+    SlowMoversBound slowMovers(db, Period::formatForSql(AppClock().now() - 60 * 86400));
     double seconds = 0;
     double rawSeconds = 0;
     double callMs = 0;
@@ -107,17 +121,16 @@ void BM_ReportsViewModelLoad(benchmark::State& state) {
         Clock::time_point at = Clock::now();
         model.load();
         callMs = std::max(callMs, millisecondsSince(at));
-        reads.waitIdle();
+        untilIdle(reads);
         seconds += since(at);
         at = Clock::now();
-        benchmark::DoNotOptimize(repository.reports().reportSummary(start, end));
-        benchmark::DoNotOptimize(repository.controlReports().controlReport(start, end));
-        benchmark::DoNotOptimize(repository.sales().listSales(start, end));
-        benchmark::DoNotOptimize(repository.reports().abcAnalysis(start, end));
-        benchmark::DoNotOptimize(repository.reports().slowMovers());
+        control.run();
+        sales.run();
+        abc.run();
+        slowMovers.run(true);
         rawSeconds += since(at);
     }
-    reportAgainstBound(state, "ReportsViewModel::load", seconds, rawSeconds, 1.1);
+    reportAgainstBound(state, "ReportsViewModel::load", seconds, rawSeconds, 1.3);
     state.counters["ui_thread_ms"] = callMs;
 }
 BENCHMARK(BM_ReportsViewModelLoad)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,15 +1,30 @@
-// The stock page and the document dialog on a shop of 100 000 products and about a million stock
-// movements: the month's turnover set against one grouped pass over the journal rows it needs,
-// the stock view model's load through the background reads, the page on screen with its figures,
-// the movement filter switched, and one keystroke in the document dialog's product search.
+// The stock page on the grown shop of reports_shop.h (KAVRO_BENCH_REPORT_PRODUCTS=300000 is the
+// largest: 3·10^5 products, 2·10^6 stock movements): the turnover report and the view model's load
+// each against the least work that gives its result, prepared once and interleaved; the page
+// opened as a user waits for it, from the click to the figures on screen, with the longest the
+// UI thread went without its events and the memory the process reached; a page of rows read as
+// the list scrolls. Then the document dialog's search and the warehouse page on a seeded shop of
+// 100 000 products.
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bound_report.h"
+#include "core/money/money.h"
 #include "core/time/app_clock.h"
+#include "data/db/name_sort_keys.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
@@ -18,6 +33,7 @@
 #include "data/services/printing/form_print_service.h"
 #include "data/services/printing/print_service.h"
 #include "data/services/printing/printing_service.h"
+#include "reports_shop.h"
 #include "seeded_database.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/widgets/card_list_model.h"
@@ -28,6 +44,7 @@
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/session_view_model.h"
 #include "ui/view_models/stock_view_model.h"
+#include "until_idle.h"
 
 namespace kavro::bench {
 namespace {
@@ -47,109 +64,380 @@ QApplication& application() {
     return app;
 }
 
-// Five receipts of goods and five sale lines a product: about a million journal rows.
-SeededDatabase& shop() {
-    return SeededDatabase::shared(
-        {.products = 100'000, .batchesPerProduct = 5.0, .receiptsPerProduct = 1.7, .linesPerReceipt = 3});
+// A figure of the process from /proc/self/status ("VmRSS:", "VmHWM:"), in MB.
+double statusMb(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;
+    }
+    return 0;
 }
 
+// The page's period, as the view model starts it: the month so far. The shop's journal lies
+// before it, so every row's opening is the whole of its product's journal.
 struct StockPage {
     static StockPage& instance() {
         static StockPage page;
         return page;
     }
-    BackgroundReads reads{shop().database()};
-    StockViewModel stock{shop().repository(), reads};
+    BackgroundReads reads{ReportsShop::shared().database()};
+    StockViewModel stock{ReportsShop::shared().repository(), reads};
     ServiceRegistry registry;
 
 private:
     StockPage() {
         application();
         registry.provide(stock);
-        stock.load();
-        reads.waitIdle();
     }
 };
 
-// One pass over the journal rows before the period's end, grouped by product: what any
-// turnover of the period has to read.
-double groupedPassMs(Instant first, Instant last) {
-    const Period period = Period::days(first, last);
-    SqliteConnection& db = shop().database().db();
-    const auto start = Clock::now();
-    benchmark::DoNotOptimize(db.query("SELECT product_id, TOTAL(CASE WHEN created_at < ? THEN qty END), "
-                                      "TOTAL(CASE WHEN created_at >= ? THEN qty END) FROM stock_movements NOT INDEXED "
-                                      "WHERE created_at < ? AND product_id IS NOT NULL GROUP BY product_id",
-                                      {period.sqlStart(), period.sqlStart(), period.sqlEnd()})
-                                 .size());
-    return msSince(start);
-}
+struct Sums {
+    double opening = 0, incoming = 0, outgoing = 0, journal = 0;
+};
+// A turnover row as the bound keeps it.
+struct PlainRow {
+    std::int64_t id;
+    std::string name, unit;
+    double opening, incoming, outgoing;
+    std::int64_t avgCost;
+};
 
-void BM_MonthTurnover(benchmark::State& state) {
+// The least the stock figures take, on statements prepared once, in one read transaction: the
+// journal grouped along its product index, once for what lies before the period (each product's
+// opening) and once for the rest (what came and went in it, and with the opening its journal in
+// all, which the integrity check compares with the card, as it does the open batches grouped
+// along their product index), merged with the products in id order, the rows' values
+// summed, the active products put in name order by their collation keys (made once, into one buffer), the first pages
+// of rows read by product, the open issues and the batches about to expire.
+class StockFiguresBound {
+public:
+    // Without the integrity check (and so only the active products), and with every row kept
+    // whole in name order instead of the order alone: the turnover report.
+    enum class Kind { page, report };
+
+    StockFiguresBound(SqliteConnection& db, const Period& period, Kind kind)
+        : db_(db),
+          period_(period),
+          withIntegrity_(kind == Kind::page),
+          products_(db.prepare(withIntegrity_
+                                   ? "SELECT id, name, avg_cost_minor, archived, stock, unit FROM products ORDER BY id"
+                                   : "SELECT id, name, avg_cost_minor, archived, stock, unit FROM products "
+                                     "WHERE archived = 0 ORDER BY id")),
+          before_(db.prepare("SELECT product_id, TOTAL(qty) FROM stock_movements WHERE product_id IS NOT NULL "
+                             "AND created_at < ?1 GROUP BY product_id ORDER BY product_id")),
+          since_(db.prepare(sinceSql(db, period))),
+          batches_(db.prepare("SELECT product_id, TOTAL(qty_left) FROM stock_batches WHERE qty_left > 0 "
+                              "GROUP BY product_id ORDER BY product_id")),
+          row_(db.prepare("SELECT name, unit, avg_cost_minor FROM products WHERE id = ?")),
+          rowJournal_(db.prepare("SELECT TOTAL(CASE WHEN created_at < ?1 THEN qty END), "
+                                 "TOTAL(CASE WHEN created_at >= ?1 AND qty > 0 THEN qty END), "
+                                 "TOTAL(CASE WHEN created_at >= ?1 AND qty < 0 THEN -qty END) FROM stock_movements "
+                                 "WHERE product_id = ?3 AND created_at < ?2")),
+          issues_(db.prepare("SELECT * FROM integrity_issues WHERE resolved_at IS NULL ORDER BY id DESC")),
+          expiring_(db.prepare("SELECT b.*, COALESCE(s.name, '') FROM stock_batches b LEFT JOIN suppliers s "
+                               "ON s.id = b.supplier_id WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL "
+                               "AND b.expires_at <= ? AND EXISTS (SELECT 1 FROM products p WHERE p.id = b.product_id) "
+                               "ORDER BY b.expires_at, b.id")) {}
+
+    // The rows from the period's start on: through the time index when they are few (here a month
+    // that has just begun has none), otherwise along the product index.
+    static std::string sinceSql(SqliteConnection& db, const Period& period) {
+        const bool recent =
+            db.scalar("SELECT COUNT(*) FROM stock_movements WHERE created_at >= ?", {period.sqlStart()}).integer() *
+                4 <=
+            db.scalar("SELECT COUNT(*) FROM stock_movements").integer();
+        return std::string(
+                   "SELECT product_id, TOTAL(qty) FILTER (WHERE qty > 0 AND created_at < ?2), "
+                   "TOTAL(-qty) FILTER (WHERE qty < 0 AND created_at < ?2), TOTAL(qty) FROM stock_movements ") +
+               (recent ? "INDEXED BY idx_stock_movements_created WHERE product_id IS NOT NULL AND created_at >= ?1"
+                       : "WHERE product_id IS NOT NULL AND +created_at >= ?1") +
+               " GROUP BY product_id ORDER BY product_id";
+    }
+
+    // With `pages`, the first rows of both lists too, as the page shows them at once.
+    void run(int pages) {
+        db_.exec("BEGIN");
+        before_.bindAll({period_.sqlStart()});
+        since_.bindAll({period_.sqlStart(), period_.sqlEnd()});
+        bool moreBefore = before_.step();
+        bool moreSince = since_.step();
+        bool moreBatches = withIntegrity_ && batches_.step();
+        Money opening = Money::zero;
+        Money closing = Money::zero;
+        std::string keys;
+        struct Entry {
+            std::size_t at, length;
+            std::int64_t id;
+            bool active, moving, differs;
+            std::size_t row;
+        };
+        std::vector<Entry> entries;
+        std::vector<PlainRow> rows;
+        while (products_.step()) {
+            const std::int64_t id = products_.column(0).integer();
+            while (moreBefore && before_.column(0).integer() < id) moreBefore = before_.step();
+            while (moreSince && since_.column(0).integer() < id) moreSince = since_.step();
+            Sums sums;
+            if (moreBefore && before_.column(0).integer() == id) {
+                sums.opening = sums.journal = before_.column(1).toDouble().value_or(0);
+            }
+            if (moreSince && since_.column(0).integer() == id) {
+                sums.incoming = since_.column(1).toDouble().value_or(0);
+                sums.outgoing = since_.column(2).toDouble().value_or(0);
+                sums.journal += since_.column(3).toDouble().value_or(0);
+            }
+            while (moreBatches && batches_.column(0).integer() < id) moreBatches = batches_.step();
+            const double inBatches =
+                moreBatches && batches_.column(0).integer() == id ? batches_.column(1).toDouble().value_or(0) : 0;
+            // Archived products count only when their card differs from their journal or batches.
+            const double card = products_.column(4).toDouble().value_or(0);
+            const bool differs = withIntegrity_ && (std::abs(card - sums.journal) > 1e-6 ||
+                                                    std::abs(std::max(card, 0.0) - inBatches) > 1e-6);
+            const bool active = products_.column(3).integer() == 0;
+            if (!active && !differs) continue;
+            const Money cost = Money::fromSql(products_.column(2));
+            const double end = sums.opening + sums.incoming - sums.outgoing;
+            if (active) {
+                opening += cost.multiply(sums.opening);
+                closing += cost.multiply(end);
+            }
+            const std::size_t at = keys.size();
+            keys_.appendTo(keys, products_.textView(1).value_or(std::string_view()));
+            entries.push_back({at, keys.size() - at, id, active,
+                               active && (sums.opening != 0 || sums.incoming != 0 || sums.outgoing != 0 || end != 0),
+                               differs, entries.size()});
+            if (!withIntegrity_) {
+                rows.push_back({id, products_.text(1), products_.text(5), sums.opening, sums.incoming, sums.outgoing,
+                                products_.column(2).toInt().value_or(0)});
+            }
+        }
+        products_.reset();
+        before_.reset();
+        since_.reset();
+        batches_.reset();
+        const auto keyOf = [&](const Entry& e) { return std::string_view(keys).substr(e.at, e.length); };
+        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+            const int byKey = keyOf(a).compare(keyOf(b));
+            return byKey != 0 ? byKey < 0 : a.id < b.id;
+        });
+        std::vector<std::int64_t> ids, moving;
+        std::size_t differing = 0;
+        ids.reserve(entries.size());
+        for (const Entry& e : entries) {
+            if (e.active) ids.push_back(e.id);
+            if (e.moving) moving.push_back(e.id);
+            // The texts of the discrepancies listed.
+            if (e.differs && differing++ < StockViewModel::listedDiscrepancies) {
+                row_.bindAll({e.id});
+                row_.step();
+                benchmark::DoNotOptimize(row_.text(0));
+                row_.reset();
+            }
+        }
+        if (!withIntegrity_) {
+            // The rows in that order, each moved once; the entries were made in the rows' order.
+            std::vector<PlainRow> ordered;
+            ordered.reserve(rows.size());
+            for (const Entry& e : entries) ordered.push_back(std::move(rows[e.row]));
+            benchmark::DoNotOptimize(ordered);
+        }
+        benchmark::DoNotOptimize(opening);
+        benchmark::DoNotOptimize(closing);
+        benchmark::DoNotOptimize(differing);
+        for (int page = 0; page < pages; ++page) {
+            for (const std::vector<std::int64_t>* list : {&moving, &ids}) {
+                const std::size_t from = static_cast<std::size_t>(page) * StockViewModel::pageSize;
+                for (std::size_t i = from; i < std::min(list->size(), from + StockViewModel::pageSize); ++i)
+                    readRow((*list)[i]);
+            }
+        }
+        if (withIntegrity_) {
+            while (issues_.step()) benchmark::DoNotOptimize(issues_.column(0));
+            issues_.reset();
+            expiring_.bindAll({Period::formatForSql(AppClock().now() + 30 * 86400)});
+            while (expiring_.step()) benchmark::DoNotOptimize(expiring_.column(0));
+            expiring_.reset();
+        }
+        db_.exec("COMMIT");
+    }
+
+    void readRow(std::int64_t id) {
+        row_.bindAll({id});
+        row_.step();
+        rowJournal_.bindAll({period_.sqlStart(), period_.sqlEnd(), id});
+        rowJournal_.step();
+        benchmark::DoNotOptimize(row_.text(0));
+        benchmark::DoNotOptimize(rowJournal_.column(0));
+        rowJournal_.reset();
+        row_.reset();
+    }
+
+private:
+    SqliteConnection& db_;
+    Period period_;
+    bool withIntegrity_;
+    const NameSortKeys keys_;
+    SqliteStatement products_, before_, since_, batches_, row_, rowJournal_, issues_, expiring_;
+};
+
+// The turnover report, all its rows in name order, against the bound above without its pages and
+// the integrity check, the rows kept: over the page's period (the month so far, after the
+// shop's journal) and over June 2025, in the middle of it.
+void BM_TurnoverReport(benchmark::State& state) {
+    ReportsShop& shop = ReportsShop::shared();
     StockPage& page = StockPage::instance();
-    const Instant first = page.stock.start();
-    const Instant last = page.stock.end();
-    double turnover = 0;
-    double pass = 0;
+    const bool june = state.range(0) == 1;
+    const Instant first = june ? 1748736000 : page.stock.start();
+    const Instant last = june ? 1751241600 : page.stock.end();
+    StockFiguresBound bound(shop.database().db(), Period::days(first, last), StockFiguresBound::Kind::report);
+    double operationMs = 0;
+    double boundMs = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        benchmark::DoNotOptimize(shop().repository().reports().turnoverReport(first, last).size());
-        turnover += msSince(start);
-        pass += groupedPassMs(first, last);
+        benchmark::DoNotOptimize(shop.repository().reports().turnoverReport(first, last));
+        operationMs += msSince(start);
+        start = Clock::now();
+        bound.run(0);
+        boundMs += msSince(start);
     }
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["movements"] = static_cast<double>(shop().counts().movements);
-    state.counters["turnover_ms"] = turnover / n;
-    state.counters["grouped_pass_ms"] = pass / n;
-    state.counters["ratio"] = turnover / pass;
-    state.counters["within_1s"] = turnover / n < 1000 ? 1 : 0;
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["products"] = static_cast<double>(shop.products());
+    reportAgainstBound(state, june ? "turnoverReport June" : "turnoverReport", operationMs / runs, "bound",
+                       boundMs / runs, 1.3);
 }
-BENCHMARK(BM_MonthTurnover)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TurnoverReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// From asking to the figures delivered on the UI thread: the page shows "Загрузка…" meanwhile.
+// From asking to the figures delivered on the UI thread, against the bound on a read connection
+// like the one the load runs on (its page cache as small); the page shows "Загрузка…" meanwhile.
 void BM_StockViewModelLoad(benchmark::State& state) {
+    ReportsShop& shop = ReportsShop::shared();
     StockPage& page = StockPage::instance();
+    const std::unique_ptr<DatabaseService> reader = shop.database().openReader();
+    StockFiguresBound bound(reader->db(), Period::days(page.stock.start(), page.stock.end()),
+                            StockFiguresBound::Kind::page);
+    double operationMs = 0;
+    double boundMs = 0;
     for (auto _ : state) {
+        auto start = Clock::now();
         page.stock.load();
-        page.reads.waitIdle();
+        untilIdle(page.reads);
+        operationMs += msSince(start);
+        start = Clock::now();
+        bound.run(1);
+        boundMs += msSince(start);
     }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["rows"] = page.stock.turnoverCount();
+    reportAgainstBound(state, "StockViewModel::load", operationMs / runs, "bound", boundMs / runs, 1.3);
 }
-BENCHMARK(BM_StockViewModelLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StockViewModelLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The page built and drawn once with the figures the view model holds.
-void BM_StockPageOnScreen(benchmark::State& state) {
+// The page opened as the user opens it: built, shown, its load asked for after the first frame,
+// the figures on screen. A timer that should tick every 5 ms notes the longest gap between its
+// ticks; the process's peak resident memory is taken afresh for each opening.
+void BM_StockPageOpens(benchmark::State& state) {
     StockPage& page = StockPage::instance();
+    untilIdle(page.reads);
     double total = 0;
+    double worst = 0;
+    double stall = 0;
+    double peak = 0;
+    double held = 0;
     for (auto _ : state) {
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+        const double before = statusMb("VmRSS:");
+        double longest = 0;
+        Clock::time_point tick = Clock::now();
+        QTimer meter;
+        meter.setInterval(5);
+        QObject::connect(&meter, &QTimer::timeout, [&] {
+            longest = std::max(longest, msSince(tick));
+            tick = Clock::now();
+        });
         const auto start = Clock::now();
-        StockReportView view(page.registry);
-        view.resize(1100, 760);
-        benchmark::DoNotOptimize(view.grab().width());
-        total += msSince(start);
-        state.PauseTiming();
-        page.reads.waitIdle();  // the load its showing asked for
-        state.ResumeTiming();
+        meter.start();
+        {
+            // Until the load the showing asks for has delivered its figures.
+            QEventLoop shown;
+            bool asked = false;
+            const QMetaObject::Connection arrived =
+                QObject::connect(&page.stock, &StockViewModel::changed, &shown, [&] {
+                    asked = asked || page.stock.loading();
+                    if (asked && !page.stock.loading()) shown.quit();
+                });
+            StockReportView view(page.registry);
+            view.resize(1100, 760);
+            view.show();
+            shown.exec();
+            QObject::disconnect(arrived);
+            QCoreApplication::processEvents();
+            const double ms = msSince(start);
+            total += ms;
+            worst = std::max(worst, ms);
+            benchmark::DoNotOptimize(view.grab().width());
+            held = statusMb("VmRSS:") - before;
+        }
+        meter.stop();
+        stall = std::max(stall, longest);
+        peak = std::max(peak, statusMb("VmHWM:"));
     }
-    const double ms = total / static_cast<double>(state.iterations());
-    state.counters["page_ms"] = ms;
-    state.counters["within_100ms"] = ms < 100 ? 1 : 0;
+    const double runs = static_cast<double>(state.iterations());
+    state.SetLabel(againstLimit(state, "figures", total / runs, 2000, "ms") + "; " +
+                   againstLimit(state, "worst figures", worst, 2000, "ms") + "; " +
+                   againstLimit(state, "longest UI stall", stall, 100, "ms") + "; " +
+                   againstLimit(state, "peak RSS", peak, 150, "MB"));
+    state.counters["held_while_shown_mb"] = held;
 }
-BENCHMARK(BM_StockPageOnScreen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StockPageOpens)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A page of rows further down the list, read on the UI thread as the list scrolls to it.
+void BM_TurnoverPageScrolledTo(benchmark::State& state) {
+    StockPage& page = StockPage::instance();
+    if (!page.stock.loaded()) {
+        page.stock.load();
+        untilIdle(page.reads);
+    }
+    const int pages = std::max(1, page.stock.turnoverCount() / StockViewModel::pageSize);
+    double worst = 0;
+    double total = 0;
+    int step = 0;
+    for (auto _ : state) {
+        // Pages spread over the whole list, none held yet.
+        const int number = (++step * 7919) % pages;
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(page.stock.turnoverRow(number * StockViewModel::pageSize).id());
+        const double ms = msSince(start);
+        total += ms;
+        worst = std::max(worst, ms);
+    }
+    state.SetLabel(againstLimit(state, "page", total / static_cast<double>(state.iterations()), 16, "ms") + "; " +
+                   againstLimit(state, "worst page", worst, 100, "ms"));
+}
+BENCHMARK(BM_TurnoverPageScrolledTo)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The filter switched on the page with its figures: the other list's first page is held.
 void BM_MovementFilterSwitch(benchmark::State& state) {
     StockPage& page = StockPage::instance();
     StockReportView view(page.registry);
     view.resize(1100, 760);
+    page.stock.load();
+    untilIdle(page.reads);
     bool on = page.stock.onlyWithMovement();
     for (auto _ : state) {
         on = !on;
         page.stock.toggleOnlyWithMovement(on);
-        benchmark::DoNotOptimize(view.turnoverModel().rowCount());
+        benchmark::DoNotOptimize(view.turnoverModel().index(0, 0).data());
     }
     state.counters["reads_queued"] = page.reads.pending();
-    page.reads.waitIdle();
 }
 BENCHMARK(BM_MovementFilterSwitch)->Unit(benchmark::kMillisecond);
+
+// Five receipts of goods and five sale lines a product: about a million journal rows.
+SeededDatabase& shop() {
+    return SeededDatabase::shared(
+        {.products = 100'000, .batchesPerProduct = 5.0, .receiptsPerProduct = 1.7, .linesPerReceipt = 3});
+}
 
 // One letter typed into the dialog's search: the first page of the matching goods read.
 void BM_DocumentSearchKeystroke(benchmark::State& state) {

@@ -20,11 +20,12 @@
 #include "ui/view_models/background_reads.h"
 #include "ui/view_models/session_view_model.h"
 #include "ui/view_models/suppliers_view_model.h"
+#include "until_idle.h"
 
 namespace kavro::bench {
 namespace {
 
-constexpr double kTargetRatio = 1.5;
+constexpr double kTargetRatio = 1.3;
 constexpr double kFrameBudgetMs = 100;
 
 // A print system with no printer: the page only needs the form service to exist.
@@ -58,7 +59,7 @@ void BM_SuppliersPageOpens(benchmark::State& state) {
 
     // Start-up has loaded the view model before anyone opens the page.
     suppliers.load();
-    reads.waitIdle();
+    untilIdle(reads);
     double pageMs = 0;
     double boundMs = 0;
     double worstMs = 0;
@@ -70,7 +71,7 @@ void BM_SuppliersPageOpens(benchmark::State& state) {
             benchmark::DoNotOptimize(page.grab().width());
             // The load the page asks for on each visit, once its first frame is out.
             QCoreApplication::processEvents();
-            reads.waitIdle();
+            untilIdle(reads);
         }
         const double ms = millisecondsSince(start);
         pageMs += ms;

@@ -99,10 +99,10 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
 
     progress.begin("FinanceViewModel::load");
     objects->finance_ = std::make_unique<FinanceViewModel>(repository, reads);
-    objects->finance_->load();
+    objects->finance_->load(failedAt(progress.step));
     progress.begin("TaxesViewModel::load");
     objects->taxes_ = std::make_unique<TaxesViewModel>(repository, reads);
-    objects->taxes_->load();
+    objects->taxes_->load(failedAt(progress.step));
     // Loaded when its page opens: its figures hold a row per product.
     objects->stock_ = std::make_unique<StockViewModel>(repository, reads);
 
@@ -111,16 +111,23 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     progress.begin("PosViewModel");
     objects->pos_ = std::make_unique<PosViewModel>(repository, inventory);
 
-    // What a sale, a cash movement or a shift close writes changes the figures of the reports.
-    ReportsViewModel& reports = *objects->reports_;
-    QObject::connect(objects->pos_.get(), &PosViewModel::recorded, &reports, [&reports] { reports.load(); });
-    QObject::connect(objects->session_.get(), &SessionViewModel::shiftClosed, &reports, [&reports] { reports.load(); });
-
     progress.begin("SuppliersViewModel::load");
     objects->suppliers_ = std::make_unique<SuppliersViewModel>(repository, reads);
-    objects->suppliers_->load();
+    objects->suppliers_->load(failedAt(progress.step));
     // Loaded when its page opens: the module is off in most shops.
     objects->customers_ = std::make_unique<CustomersViewModel>(repository, reads);
+
+    // Every write that changes a figure of the dashboard or the reports reloads them: a sale, a
+    // cash movement, a shift close, a warehouse document or its cancel, a product saved, archived
+    // or deleted, a supplier's or customer's payment, an expense.
+    ReportsViewModel& reports = *objects->reports_;
+    const auto reloadReports = [&reports] { reports.load(); };
+    QObject::connect(objects->pos_.get(), &PosViewModel::recorded, &reports, reloadReports);
+    QObject::connect(objects->session_.get(), &SessionViewModel::shiftClosed, &reports, reloadReports);
+    QObject::connect(objects->inventory_.get(), &InventoryViewModel::recorded, &reports, reloadReports);
+    QObject::connect(objects->suppliers_.get(), &SuppliersViewModel::recorded, &reports, reloadReports);
+    QObject::connect(objects->customers_.get(), &CustomersViewModel::recorded, &reports, reloadReports);
+    QObject::connect(objects->finance_.get(), &FinanceViewModel::recorded, &reports, reloadReports);
 
     progress.begin("SessionViewModel::initialize");
     objects->session_->initialize();

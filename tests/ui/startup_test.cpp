@@ -65,11 +65,11 @@ protected:
         return app != nullptr ? app->failure() : nullptr;
     }
 
-    // A database file that a newer program, with schema 16, has written.
+    // A database file that a newer program, with schema 17, has written.
     void makeTooNewDatabase() {
         std::filesystem::create_directories(dataFolder());
         SqliteConnection db(databasePath());
-        db.exec("PRAGMA user_version = 16");
+        db.exec("PRAGMA user_version = 17");
     }
 };
 
@@ -83,7 +83,7 @@ TEST_F(StartupTest, FreshHomeGetsDataFolderAndCurrentDatabaseAndOpensAtLogin) {
     EXPECT_TRUE(std::filesystem::is_directory(dataFolder()));
     ASSERT_TRUE(std::filesystem::exists(databasePath()));
     SqliteConnection db(databasePath(), SqliteConnection::Mode::readOnly);
-    EXPECT_EQ(db.scalar("PRAGMA user_version").integer(), 15);
+    EXPECT_EQ(db.scalar("PRAGMA user_version").integer(), 16);
     // The first page is the login screen, never the progress page.
     ASSERT_NE(home(), nullptr);
     EXPECT_EQ(home()->objectName(), "loginView");
@@ -108,35 +108,44 @@ TEST_F(StartupTest, TheWindowIsOnScreenWithTheProgressPageBeforeTheDatabaseOpens
 }
 
 TEST_F(StartupTest, AFirstLoadFailingAfterTheDatabaseOpenedShowsTheFailureScreenInPlaceOfTheLogin) {
-    // The file passes the checks of opening, but a read of the load finds a column gone.
+    // The file passes the checks of opening, but a read of one load finds a column gone.
     struct Case {
-        const char* table;
-        const char* column;
+        const char* breaking;
+        const char* mending;
         const char* step;
-    };
-    const auto rename = [this](const Case& c, const std::string& from, const std::string& to) {
-        SqliteConnection(databasePath())
-            .exec("ALTER TABLE " + std::string(c.table) + " RENAME COLUMN " + from + " TO " + to);
     };
     start();
     window_.reset();
     settle();
-    for (const Case& c : {Case{"suppliers", "name", "InventoryViewModel::load"},
-                          Case{"sale_items", "price_minor", "ReportsViewModel::load"}}) {
-        rename(c, c.column, "gone");
+    for (const Case& c : {
+             Case{"ALTER TABLE suppliers RENAME COLUMN name TO gone",
+                  "ALTER TABLE suppliers RENAME COLUMN gone TO name", "InventoryViewModel::load"},
+             Case{"ALTER TABLE sale_items RENAME COLUMN price_minor TO gone",
+                  "ALTER TABLE sale_items RENAME COLUMN gone TO price_minor", "ReportsViewModel::load"},
+             Case{"ALTER TABLE expense_categories RENAME COLUMN archived TO gone",
+                  "ALTER TABLE expense_categories RENAME COLUMN gone TO archived", "FinanceViewModel::load"},
+             Case{
+                 "UPDATE tax_profile SET tax_regime = 'usn_income'; "
+                 "ALTER TABLE tax_configs RENAME COLUMN valid_from TO gone",
+                 "UPDATE tax_profile SET tax_regime = 'none'; ALTER TABLE tax_configs RENAME COLUMN gone TO valid_from",
+                 "TaxesViewModel::load"},
+             Case{"ALTER TABLE supplier_payments RENAME COLUMN kind TO gone",
+                  "ALTER TABLE supplier_payments RENAME COLUMN gone TO kind", "SuppliersViewModel::load"},
+         }) {
+        SqliteConnection(databasePath()).exec(c.breaking);
 
         QWidget& window = start();
 
         StartupFailure* failure = failureOf(window);
-        ASSERT_NE(failure, nullptr) << c.table;
-        EXPECT_EQ(app().home(), failure) << c.table;
-        EXPECT_EQ(window.findChild<QWidget*>("loginView"), nullptr) << c.table;
+        ASSERT_NE(failure, nullptr) << c.step;
+        EXPECT_EQ(app().home(), failure) << c.step;
+        EXPECT_EQ(window.findChild<QWidget*>("loginView"), nullptr) << c.step;
         EXPECT_EQ(window.findChild<QLabel*>("failureHeading")->text(), "Не удалось открыть базу «Kavro»");
         EXPECT_FALSE(failure->errorText().isEmpty());
         EXPECT_TRUE(failure->details().contains(QString("Шаг запуска: ") + c.step)) << failure->details().toStdString();
         window_.reset();
         settle();
-        rename(c, "gone", c.column);
+        SqliteConnection(databasePath()).exec(c.mending);
     }
     // Whole again, the same database starts at the login screen.
     start();
@@ -170,7 +179,7 @@ TEST_F(StartupTest, TooNewDatabaseShowsFailureScreenWithTheExceptionText) {
     EXPECT_EQ(app().home(), failure);
     EXPECT_EQ(window.findChild<QWidget*>("loginView"), nullptr);
     EXPECT_EQ(window.findChild<QLabel*>("failureHeading")->text(), "Не удалось открыть базу «Kavro»");
-    const QString expected = QString::fromStdString(SchemaTooNewException(16, 15).what());
+    const QString expected = QString::fromStdString(SchemaTooNewException(17, 16).what());
     EXPECT_EQ(window.findChild<QLabel*>("failureText")->text(), expected);
     EXPECT_EQ(failure->errorText(), expected);
 
@@ -187,7 +196,7 @@ TEST_F(StartupTest, TooNewDatabaseShowsFailureScreenWithTheExceptionText) {
 
     // The file is left as it was.
     SqliteConnection db(databasePath(), SqliteConnection::Mode::readOnly);
-    EXPECT_EQ(db.scalar("PRAGMA user_version").integer(), 16);
+    EXPECT_EQ(db.scalar("PRAGMA user_version").integer(), 17);
 }
 
 TEST_F(StartupTest, FileThatIsNoDatabaseIsNamedInTheDetailsUnderTheEngineText) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -50,6 +51,25 @@ int pixelsOfColour(const QImage& image, const QColor& colour) {
         }
     }
     return count;
+}
+
+::testing::AssertionResult showsWhole(const QWidget& widget) {
+    const auto* label = qobject_cast<const QLabel*>(&widget);
+    const QString text = label != nullptr ? label->text() : widget.objectName();
+    if (!widget.isVisible()) return ::testing::AssertionFailure() << text.toStdString() << " is hidden";
+    if (label != nullptr && !label->wordWrap()) {
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        if (label->contentsRect().width() < needed) {
+            return ::testing::AssertionFailure()
+                   << text.toStdString() << " needs " << needed << " px, has " << label->contentsRect().width();
+        }
+    }
+    const QRect shown = widget.visibleRegion().boundingRect();
+    if (shown != widget.rect()) {
+        return ::testing::AssertionFailure() << text.toStdString() << " shows " << shown.width() << "x"
+                                             << shown.height() << " of " << widget.width() << "x" << widget.height();
+    }
+    return ::testing::AssertionSuccess();
 }
 
 UiTest::UiTest()

@@ -98,5 +98,8 @@ void saveScreenshot(QWidget& widget, const QString& name);
 QString shownToolTip(const QString& toolTip);
 // How many pixels of the image are within a few steps of the colour in each channel.
 int pixelsOfColour(const QImage& image, const QColor& colour);
+// The label is on screen as a whole: wide enough for its text and cut by no scrolling area or
+// window edge around it.
+::testing::AssertionResult showsWhole(const QWidget& label);
 
 }  // namespace kavro::test

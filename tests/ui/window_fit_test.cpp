@@ -243,8 +243,11 @@ TEST_F(WindowFitTest, EveryDialogFitsWithItsButtonsInView) {
              return new LabelPrintDialog(get<AdminViewModel>(), get<LabelPrintService>(),
                                          {product(productIds_[0]), product(productIds_[1])}, p);
          }},
-        {"document", [&](QWidget* p) { return new DocumentDialog(get<InventoryViewModel>(), repository(), p); }},
-        {"suppliers_list", [&](QWidget* p) { return new SuppliersDialog(get<InventoryViewModel>(), true, p); }},
+        {"document",
+         [&](QWidget* p) {
+             return new DocumentDialog(get<InventoryViewModel>(), get<SuppliersViewModel>(), repository(), p);
+         }},
+        {"suppliers_list", [&](QWidget* p) { return new SuppliersDialog(get<SuppliersViewModel>(), true, p); }},
         {"batches",
          [&](QWidget* p) {
              return new BatchesDialog(get<StockViewModel>(), productIds_[0], QString::fromStdString(kLongNames[0]), p);

@@ -13,6 +13,9 @@ std::size_t characterCount(std::string_view text) {
 }
 
 void requireTypedText(std::string_view text, const std::string& field, std::size_t limit) {
+    if (text.find('\0') != std::string_view::npos) {
+        throw FormatException("Поле «" + field + "» содержит недопустимый символ");
+    }
     // A character takes at least one byte, so a short text needs no count.
     if (text.size() > limit && characterCount(text) > limit) {
         throw FormatException("Поле «" + field + "» длиннее " + std::to_string(limit) + " символов");

@@ -15,6 +15,7 @@
 #include "data/db/migrations/m013_customers.h"
 #include "data/db/migrations/m014_warehouse_documents.h"
 #include "data/db/migrations/m015_product_last_sold.h"
+#include "data/db/migrations/m016_stock_journal_index.h"
 
 namespace kavro {
 
@@ -35,6 +36,7 @@ MigrationList migrationRegistry() {
     list.push_back(std::make_unique<M013Customers>());
     list.push_back(std::make_unique<M014WarehouseDocuments>());
     list.push_back(std::make_unique<M015ProductLastSold>());
+    list.push_back(std::make_unique<M016StockJournalIndex>());
     return list;
 }
 

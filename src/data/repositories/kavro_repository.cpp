@@ -33,7 +33,7 @@ KavroRepository::KavroRepository(DatabaseService& database)
       stores_(std::make_unique<StoresRepository>(database, *steps_, *settings_, *audit_)),
       backups_(std::make_unique<BackupsRepository>(database, *audit_)),
       products_(std::make_unique<ProductsRepository>(database, *steps_, *audit_, *costing_)),
-      stockIntegrity_(std::make_unique<StockIntegrityRepository>(database, *steps_, *audit_)),
+      stockIntegrity_(std::make_unique<StockIntegrityRepository>(database, *steps_, *audit_, *costing_)),
       shifts_(std::make_unique<ShiftsRepository>(database, *steps_, *audit_)),
       employees_(std::make_unique<EmployeesRepository>(database, *audit_, *shifts_)),
       sales_(std::make_unique<SalesRepository>(database, *steps_, *audit_, *costing_, *shifts_, *stores_, *settings_)),
@@ -42,7 +42,7 @@ KavroRepository::KavroRepository(DatabaseService& database)
       suppliers_(std::make_unique<SuppliersRepository>(database, *steps_, *audit_, *shifts_)),
       customers_(std::make_unique<CustomersRepository>(database, *steps_, *audit_, *shifts_, *settings_)),
       tax_(std::make_unique<TaxService>(database.connectionProvider())),
-      reports_(std::make_unique<ReportsRepository>(database, *costing_)),
+      reports_(std::make_unique<ReportsRepository>(database)),
       controlReports_(std::make_unique<ControlReportRepository>(database, *reports_, *products_)),
       expenses_(std::make_unique<ExpensesRepository>(database, *steps_, *audit_, *shifts_, *reports_)),
       salesExport_(std::make_unique<SalesExportRepository>(database, *audit_)) {}

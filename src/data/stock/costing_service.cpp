@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -46,25 +47,66 @@ SqliteConnection& CostingService::_db() { return db_(); }
 std::int64_t CostingService::receive(Money unitCost, std::int64_t productId, double quantity,
                                      const std::string& batchNumber, std::optional<std::int64_t> documentId,
                                      std::optional<std::int64_t> supplierId) {
+    return receive(unitCost, productId, quantity,
+                   Arrival{.batchNumber = batchNumber, .documentId = documentId, .supplierId = supplierId});
+}
+
+std::int64_t CostingService::receive(Money unitCost, std::int64_t productId, double quantity, const Arrival& arrival) {
     if (!(quantity > 0)) throw FormatException("Количество поступления должно быть больше нуля");
+    return _receive(unitCost, productId, quantity, arrival, _openBatches(productId));
+}
+
+std::int64_t CostingService::receiveAtAverage(std::int64_t productId, double quantity, const Arrival& arrival) {
+    if (!(quantity > 0)) throw FormatException("Количество поступления должно быть больше нуля");
+    // The open batches are read once: for the average the goods come at and for the one after.
+    std::vector<OpenBatch> open = _openBatches(productId);
+    const std::optional<Money> held = _heldAverage(open);
+    return _receive(held ? *held : _storedAverage(productId), productId, quantity, arrival, std::move(open));
+}
+
+std::int64_t CostingService::_receive(Money unitCost, std::int64_t productId, double quantity, const Arrival& arrival,
+                                      std::vector<OpenBatch> open) {
+    double shortfall = std::min(quantity, std::max(0.0, -arrival.stockBefore));
+    if (shortfall <= quantityTolerance) shortfall = 0;
+    if (quantity - shortfall <= quantityTolerance) shortfall = quantity;
+    const double left = quantity - shortfall;
+
     SqliteConnection& db = _db();
     db.execute(
         "INSERT INTO stock_batches (product_id, document_id, supplier_id, cost_minor, qty, qty_left, "
         "expires_at, batch_number, supplier_document) VALUES (?, ?, ?, ?, ?, ?, NULL, ?, '')",
-        {productId, documentId, supplierId, unitCost.minor(), quantity, quantity, batchNumber});
+        {productId, arrival.documentId, arrival.supplierId, unitCost.minor(), quantity, left, arrival.batchNumber});
     const std::int64_t batchId = db.lastInsertRowid();
-    _refreshAverage(productId);
+    if (shortfall > 0) {
+        db.execute(
+            "INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, cost_minor) "
+            "VALUES (?, ?, 'shortfall', NULL, ?, ?)",
+            {batchId, productId, shortfall, unitCost.minor()});
+    }
+    open.push_back({batchId, static_cast<double>(unitCost.minor()), unitCost, left});
+    const std::optional<Money> after = _heldAverage(open);
+    _storeAverage(productId, after ? *after : _storedAverage(productId));
     return batchId;
 }
 
-std::optional<std::int64_t> CostingService::receiveBack(Money unitCost, std::int64_t productId, double quantity,
-                                                        const std::string& batchNumber) {
-    const double stock = _db().scalar("SELECT stock FROM products WHERE id = ?", {productId}).toDouble().value_or(0.0);
-    double held = 0;
-    for (const OpenBatch& batch : _openBatches(productId)) held += batch.left;
-    const double uncovered = std::min(quantity, stock - held);
-    if (!(uncovered > quantityTolerance)) return std::nullopt;
-    return receive(unitCost, productId, uncovered, batchNumber);
+CostingService::Taken CostingService::_consume(std::int64_t productId, std::vector<OpenBatch>& open, double quantity,
+                                               const std::string& refType, std::optional<std::int64_t> refId) {
+    SqliteConnection& db = _db();
+    Taken taken{.rest = quantity, .cost = Money::zero};
+    for (OpenBatch& batch : open) {
+        if (taken.rest <= quantityTolerance) break;
+        if (!(batch.left > 0)) continue;
+        const double take = std::min(batch.left, taken.rest);
+        db.execute("UPDATE stock_batches SET qty_left = qty_left - ? WHERE id = ?", {take, batch.id});
+        db.execute(
+            "INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, cost_minor) "
+            "VALUES (?, ?, ?, ?, ?, ?)",
+            {batch.id, productId, refType, refId, take, batch.unitCost.minor()});
+        batch.left -= take;
+        taken.cost += batch.unitCost.multiply(take);
+        taken.rest -= take;
+    }
+    return taken;
 }
 
 CostOfGoods CostingService::issue(std::int64_t productId, std::int64_t refId, const std::string& refType,
@@ -87,23 +129,10 @@ CostOfGoods CostingService::issue(std::int64_t productId, std::int64_t refId, co
     const std::optional<Money> held = _heldAverage(open);
     const Money average = held ? *held : storedAverage();
 
-    SqliteConnection& db = _db();
-    double remaining = quantity;
-    Money total;
-    for (OpenBatch& batch : open) {
-        if (remaining <= quantityTolerance) break;
-        const double take = std::min(batch.left, remaining);
-        db.execute("UPDATE stock_batches SET qty_left = qty_left - ? WHERE id = ?", {take, batch.id});
-        db.execute(
-            "INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, cost_minor) "
-            "VALUES (?, ?, ?, ?, ?, ?)",
-            {batch.id, productId, refType, refId, take, batch.unitCost.minor()});
-        batch.left -= take;
-        total += batch.unitCost.multiply(take);
-        remaining -= take;
-    }
+    const Taken taken = _consume(productId, open, quantity, refType, refId);
+    Money total = taken.cost;
     // Stock sold beyond the recorded batches is priced at the average from before the issue.
-    if (remaining > quantityTolerance) total += average.multiply(remaining);
+    if (taken.rest > quantityTolerance) total += average.multiply(taken.rest);
     if (method == CostingMethod::average) total = average.multiply(quantity);
 
     const std::optional<Money> after = _heldAverage(open);
@@ -111,52 +140,92 @@ CostOfGoods CostingService::issue(std::int64_t productId, std::int64_t refId, co
     return {total, roundedKopecks(static_cast<double>(total.minor()) / quantity)};
 }
 
-void CostingService::revertDocument(std::int64_t documentId) {
+void CostingService::revertDocument(std::int64_t documentId, const std::vector<DocumentMove>& moves) {
     SqliteConnection& db = _db();
-    std::set<std::int64_t> touched;
-    // Found through the document's products: the batches have no index of their own by document.
-    const std::vector<SqlRow> received = db.query(
-        "SELECT id, product_id, cost_minor, qty_left FROM stock_batches WHERE product_id IN "
-        "(SELECT product_id FROM document_items WHERE document_id = ?) AND document_id = ? AND qty_left > 0 "
-        "ORDER BY id",
-        {documentId, documentId});
-    for (const SqlRow& batch : received) {
-        db.execute("UPDATE stock_batches SET qty_left = 0 WHERE id = ?", {batch["id"]});
-        db.execute(
-            "INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, cost_minor) "
-            "VALUES (?, ?, 'document_cancel', ?, ?, ?)",
-            {batch["id"], batch["product_id"], documentId, batch["qty_left"], batch["cost_minor"]});
-        touched.insert(batch["product_id"].integer());
+    // The cards as they stand before the cancellation, followed as each row is undone.
+    std::map<std::int64_t, double> stock;
+    for (const DocumentMove& move : moves) {
+        if (!stock.contains(move.productId)) {
+            stock[move.productId] = numberOf(db.scalar("SELECT stock FROM products WHERE id = ?", {move.productId}));
+        }
     }
-    // A batch whose own document is cancelled was closed by that cancellation: its goods are off the
-    // shelf, and reopening it would put back stock the card no longer has.
-    const std::vector<SqlRow> issued = db.query(
-        "SELECT c.batch_id, c.product_id, c.qty, c.cost_minor, "
-        "EXISTS (SELECT 1 FROM documents d WHERE d.id = b.document_id AND d.status = 'cancelled') AS closed "
-        "FROM stock_batch_consumption c "
-        "JOIN stock_batches b ON b.id = c.batch_id WHERE c.ref_type = 'document' AND c.ref_id = ? ORDER BY c.id",
-        {documentId});
-    std::vector<const SqlRow*> homeless;
-    for (const SqlRow& taken : issued) {
-        if (taken["closed"].integer() != 0) {
-            homeless.push_back(&taken);
+    // What the document took from each batch, per product in the order taken. A batch whose own
+    // document is cancelled was closed by that cancellation: reopening it would bring back goods
+    // that never came.
+    struct TakenFrom {
+        std::int64_t batchId;
+        double quantity;
+        Money unitCost;
+        bool closed;
+    };
+    std::map<std::int64_t, std::vector<TakenFrom>> takenByProduct;
+    for (const SqlRow& row :
+         db.query("SELECT c.batch_id, c.product_id, c.qty, c.cost_minor, "
+                  "EXISTS (SELECT 1 FROM documents d WHERE d.id = b.document_id AND d.status = 'cancelled') AS closed "
+                  "FROM stock_batch_consumption c JOIN stock_batches b ON b.id = c.batch_id "
+                  "WHERE c.ref_type = 'document' AND c.ref_id = ? ORDER BY c.id",
+                  {documentId})) {
+        if (!row["product_id"].isInteger()) continue;
+        takenByProduct[row["product_id"].integer()].push_back({row["batch_id"].integer(), numberOf(row["qty"]),
+                                                               Money::fromSql(row["cost_minor"]),
+                                                               row["closed"].integer() != 0});
+    }
+
+    std::set<std::int64_t> touched;
+    for (auto move = moves.rbegin(); move != moves.rend(); ++move) {
+        const std::int64_t productId = move->productId;
+        double& card = stock[productId];
+        touched.insert(productId);
+        if (move->quantity > 0) {
+            // What the card no longer holds was never in the batches.
+            const double leaving = std::min(move->quantity, std::max(0.0, card));
+            card -= move->quantity;
+            if (leaving <= quantityTolerance) continue;
+            std::vector<OpenBatch> open = _openBatches(productId, documentId);
+            _consume(productId, open, leaving, "document_cancel", documentId);
             continue;
         }
-        db.execute("UPDATE stock_batches SET qty_left = qty_left + ? WHERE id = ?", {taken["qty"], taken["batch_id"]});
-        db.execute(
-            "INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, cost_minor) "
-            "VALUES (?, ?, 'document_cancel', ?, ?, ?)",
-            {taken["batch_id"], taken["product_id"], documentId, -numberOf(taken["qty"]), taken["cost_minor"]});
-        if (taken["product_id"].isInteger()) touched.insert(taken["product_id"].integer());
-    }
-    // After the batches reopened above, so that only what the card holds beyond them is received.
-    for (const SqlRow* taken : homeless) {
-        if (!(*taken)["product_id"].isInteger()) continue;
-        const std::int64_t productId = (*taken)["product_id"].integer();
-        receiveBack(Money::fromSql((*taken)["cost_minor"]), productId, numberOf((*taken)["qty"]));
-        touched.insert(productId);
+        const double quantity = -move->quantity;
+        // Goods coming back make up a shortfall first; only the rest goes back into batches.
+        double back = quantity - std::min(quantity, std::max(0.0, -card));
+        card += quantity;
+        std::vector<TakenFrom>& taken = takenByProduct[productId];
+        for (auto from = taken.rbegin(); from != taken.rend() && back > quantityTolerance; ++from) {
+            const double give = std::min(from->quantity, back);
+            if (!(give > 0)) continue;
+            from->quantity -= give;
+            back -= give;
+            if (from->closed) {
+                receive(from->unitCost, productId, give);
+                continue;
+            }
+            db.execute("UPDATE stock_batches SET qty_left = qty_left + ? WHERE id = ?", {give, from->batchId});
+            db.execute(
+                "INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, cost_minor) "
+                "VALUES (?, ?, 'document_cancel', ?, ?, ?)",
+                {from->batchId, productId, documentId, -give, from->unitCost.minor()});
+        }
+        // Taken beyond the batches when they fell short of the card (older files): back at the average.
+        if (back > quantityTolerance) receiveAtAverage(productId, back, {});
     }
     for (const std::int64_t productId : touched) _refreshAverage(productId);
+}
+
+void CostingService::settleBatches(std::int64_t productId, const std::string& batchNumber) {
+    const double stock = numberOf(_db().scalar("SELECT stock FROM products WHERE id = ?", {productId}));
+    std::vector<OpenBatch> open = _openBatches(productId);
+    double held = 0;
+    for (const OpenBatch& batch : open) held += batch.left;
+    const double wanted = std::max(0.0, stock);
+    if (held > wanted + quantityTolerance) {
+        _consume(productId, open, held - wanted, "reconcile", std::nullopt);
+        const std::optional<Money> after = _heldAverage(open);
+        _storeAverage(productId, after ? *after : _storedAverage(productId));
+    } else if (held < wanted - quantityTolerance) {
+        const std::optional<Money> average = _heldAverage(open);
+        _receive(average ? *average : _storedAverage(productId), productId, wanted - held,
+                 Arrival{.batchNumber = batchNumber}, std::move(open));
+    }
 }
 
 Money CostingService::averageCost(std::int64_t productId) {
@@ -192,11 +261,17 @@ CostingMethod CostingService::method() {
     return parseCostingMethod(value.isNull() ? std::string() : value.text());
 }
 
-std::vector<CostingService::OpenBatch> CostingService::_openBatches(std::int64_t productId) {
-    CachedStatement rows = _db().cached(
-        "SELECT id, cost_minor, qty_left FROM stock_batches WHERE product_id = ? AND qty_left > 0 "
-        "ORDER BY received_at, id");
+std::vector<CostingService::OpenBatch> CostingService::_openBatches(std::int64_t productId,
+                                                                    std::optional<std::int64_t> documentFirst) {
+    CachedStatement rows =
+        documentFirst ? _db().cached(
+                            "SELECT id, cost_minor, qty_left FROM stock_batches WHERE product_id = ? AND qty_left > 0 "
+                            "ORDER BY document_id IS NOT ?, received_at, id")
+                      : _db().cached(
+                            "SELECT id, cost_minor, qty_left FROM stock_batches WHERE product_id = ? AND qty_left > 0 "
+                            "ORDER BY received_at, id");
     rows->bind(1, productId);
+    if (documentFirst) rows->bind(2, *documentFirst);
     std::vector<OpenBatch> open;
     while (rows->step()) {
         const SqlValue cost = rows->column(1);

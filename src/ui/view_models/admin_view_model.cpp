@@ -36,6 +36,7 @@ void AdminViewModel::load() {
     ++generation_;
     employees_ = std::move(lists.employees);
     settings_ = std::move(lists.settings);
+    loaded_ = true;
     setLoading(false);
     emit changed();
 }
@@ -49,6 +50,7 @@ void AdminViewModel::loadInBackground(Failed failed) {
             if (generation != generation_) return;
             employees_ = std::move(lists.employees);
             settings_ = std::move(lists.settings);
+            loaded_ = true;
             setLoading(false);
             emit changed();
         },

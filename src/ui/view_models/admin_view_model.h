@@ -43,6 +43,8 @@ public:
     // fails. A load meanwhile supersedes it. Its error goes to `failed`.
     void loadInBackground(Failed failed);
     bool loading() const { return loading_; }
+    // A load has arrived: until then the lists are empty, not the stored ones.
+    bool loaded() const { return loaded_; }
 
     // Only a logged-in employee who may manage employees changes them. Who is not an
     // administrator may neither touch an administrator's card nor make anyone one, and may
@@ -97,6 +99,7 @@ private:
     // Numbers the reads, so that a background one older than the last read lands nowhere.
     int generation_ = 0;
     bool loading_ = false;
+    bool loaded_ = false;
     std::vector<Employee> employees_;
     std::map<std::string, std::string> settings_;
 };

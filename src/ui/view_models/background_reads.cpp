@@ -92,7 +92,9 @@ void BackgroundReads::delivered() {
 }
 
 void BackgroundReads::waitIdle() {
-    while (pending_ > 0) {
+    // A delivery may end the objects this one belongs to (a first load failing at start-up).
+    const QPointer<BackgroundReads> self(this);
+    while (self && pending_ > 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     }
 }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/errors/error_text.h"
+#include "data/db/sqlite_error_text.h"
 #include "data/repositories/customers/customers_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "ui/view_models/background_reads.h"
@@ -40,6 +42,13 @@ void CustomersViewModel::load() {
             customers_ = std::move(list.customers);
             debtTotal_ = list.debtTotal;
             loading_ = false;
+            loadError_.clear();
+            emit changed();
+        },
+        [this, number](std::exception_ptr error) {
+            if (number != loadNumber_) return;
+            loading_ = false;
+            loadError_ = errorMessageText(explainedErrorText(error));
             emit changed();
         });
 }
@@ -56,6 +65,7 @@ Customer CustomersViewModel::save(std::optional<std::int64_t> id, const std::str
 void CustomersViewModel::pay(Money amount, std::int64_t customerId, std::int64_t employeeId, CustomerPaymentKind kind,
                              const std::string& method, const std::string& note) {
     repository_.customers().payFromCustomer(amount, customerId, employeeId, kind, method, note);
+    emit recorded();
     load();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +29,10 @@ public:
     const std::vector<Customer>& customers() const { return customers_; }
     Money debtTotal() const { return debtTotal_; }
     const std::string& search() const { return search_; }
+    // Until the first load has arrived or failed.
     bool loading() const { return loading_; }
+    // The message of the last load when it failed; empty once a load succeeds.
+    const std::string& loadError() const { return loadError_; }
 
     // Lists the customers whose name or phone holds the text; an empty text lists all.
     void setSearch(const std::string& text);
@@ -42,6 +47,8 @@ public:
 
 signals:
     void changed();
+    // A payment was written, so the reports' cash figures have changed; sent before the reload.
+    void recorded();
 
 private:
     KavroRepository& repository_;
@@ -50,6 +57,7 @@ private:
     Money debtTotal_ = Money::zero;
     std::string search_;
     bool loading_ = true;
+    std::string loadError_;
     int loadNumber_ = 0;
 };
 

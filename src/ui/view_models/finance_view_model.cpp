@@ -37,7 +37,7 @@ int FinanceViewModel::withoutDocument() const {
                                           [](const Expense& expense) { return !expense.hasSupportingDocument(); }));
 }
 
-void FinanceViewModel::load() {
+void FinanceViewModel::load(Failed failed) {
     if (!periodChosen_) end_ = AppClock().now();
     const Instant start = start_;
     const Instant end = end_;
@@ -62,8 +62,12 @@ void FinanceViewModel::load() {
             loadError_.clear();
             emit changed();
         },
-        [this](std::exception_ptr error) {
+        [this, failed = std::move(failed)](std::exception_ptr error) {
             --loadsPending_;
+            if (failed) {
+                failed(error);
+                return;
+            }
             loadError_ = errorMessageText(explainedErrorText(error));
             emit changed();
         });
@@ -81,12 +85,14 @@ std::int64_t FinanceViewModel::addExpense(Money amount, std::int64_t categoryId,
                                           const std::string& note, const std::string& paymentMethod, Instant spentAt) {
     const std::int64_t id = repository_.expenses().addExpense(amount, categoryId, counterparty, documentNumber,
                                                               employeeId, note, paymentMethod, spentAt);
+    emit recorded();
     load();
     return id;
 }
 
 void FinanceViewModel::deleteExpense(std::int64_t expenseId, const std::string& reason) {
     repository_.expenses().deleteExpense(expenseId, reason);
+    emit recorded();
     load();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,9 +44,12 @@ public:
     // Expenses backed by neither a document number nor an attachment.
     int withoutDocument() const;
 
+    using Failed = std::function<void(std::exception_ptr)>;
+
     // Reads the categories, the period's expenses and its profit report; notifies when it starts
-    // and once more when they have arrived (or failed).
-    void load();
+    // and once more when they have arrived. A failure goes to `failed`, or without one into
+    // loadError() with a notification.
+    void load(Failed failed = nullptr);
     // Stored as given; from now on the period no longer follows the clock.
     void setPeriod(Instant start, Instant end);
     // The writes: a refusal propagates before anything is reloaded.
@@ -55,6 +60,8 @@ public:
 
 signals:
     void changed();
+    // An expense was written or deleted, so the reports' figures have changed; sent before the reload.
+    void recorded();
 
 private:
     struct Snapshot {

@@ -3,7 +3,6 @@
 #include "data/repositories/documents/documents_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
-#include "data/repositories/suppliers/suppliers_repository.h"
 #include "ui/view_models/background_reads.h"
 
 namespace kavro {
@@ -20,7 +19,6 @@ InventoryViewModel::List<T> listOf(std::vector<T> items) {
 struct InventoryViewModel::Lists {
     Listings listings;
     std::vector<StockDocument> documents;
-    std::vector<Supplier> suppliers;
 };
 
 InventoryViewModel::InventoryViewModel(KavroRepository& repository, BackgroundReads& reads, QObject* parent)
@@ -30,8 +28,7 @@ InventoryViewModel::InventoryViewModel(KavroRepository& repository, BackgroundRe
       searchIndex_(repository),
       products_(listOf<Product>({})),
       archivedProducts_(listOf<Product>({})),
-      documents_(listOf<StockDocument>({})),
-      suppliers_(listOf<Supplier>({})) {}
+      documents_(listOf<StockDocument>({})) {}
 
 ProductPage InventoryViewModel::productsPage(bool archived, std::int64_t offset, int limit) const {
     ProductPage page = repository_.products().listProductsPage(archived, search_, offset, limit);
@@ -51,7 +48,7 @@ InventoryViewModel::Listings InventoryViewModel::readProducts(KavroRepository& r
 
 InventoryViewModel::Lists InventoryViewModel::readAll(KavroRepository& repository, const std::string& search) {
     Listings listings = readProducts(repository, search);
-    return {std::move(listings), repository.documents().listDocuments(), repository.suppliers().listSuppliers()};
+    return {std::move(listings), repository.documents().listDocuments()};
 }
 
 void InventoryViewModel::assignProducts(Listings listings) {
@@ -62,13 +59,12 @@ void InventoryViewModel::assignProducts(Listings listings) {
 }
 
 void InventoryViewModel::load() {
-    // Assigned only once all four were read: a failed read leaves the old state whole.
+    // Assigned only once all three were read: a failed read leaves the old state whole.
     Lists lists = readAll(repository_, search_);
     searchIndex_.check();
     ++generation_;
     assignProducts(std::move(lists.listings));
     documents_ = listOf(std::move(lists.documents));
-    suppliers_ = listOf(std::move(lists.suppliers));
     setLoading(false);
     emit changed();
 }
@@ -83,7 +79,6 @@ void InventoryViewModel::loadInBackground(Failed failed) {
             // The listings read for a text typed over since are of no use; the other lists are.
             if (search == search_) assignProducts(std::move(lists.listings));
             documents_ = listOf(std::move(lists.documents));
-            suppliers_ = listOf(std::move(lists.suppliers));
             setLoading(false);
             emit changed();
         },
@@ -109,22 +104,26 @@ void InventoryViewModel::setLoading(bool loading) {
 
 Product InventoryViewModel::saveProduct(const ProductInput& input) {
     Product saved = repository_.products().saveProduct(input);
+    emit recorded();
     load();
     return saved;
 }
 
 void InventoryViewModel::archiveProduct(std::int64_t id) {
     repository_.products().archiveProduct(id);
+    emit recorded();
     load();
 }
 
 void InventoryViewModel::restoreProduct(std::int64_t id) {
     repository_.products().restoreProduct(id);
+    emit recorded();
     load();
 }
 
 void InventoryViewModel::deleteProducts(const std::vector<std::int64_t>& ids) {
     repository_.products().deleteProducts(ids);
+    emit recorded();
     load();
 }
 
@@ -136,16 +135,13 @@ void InventoryViewModel::createDocument(const std::vector<DocumentLineInput>& li
                                         std::optional<std::int64_t> supplierId,
                                         std::optional<std::int64_t> targetWarehouseId, const std::string& type) {
     repository_.documents().createDocument(lines, note, supplierId, targetWarehouseId, type);
+    emit recorded();
     load();
 }
 
-void InventoryViewModel::saveSupplier(const std::string& name, const std::string& note, const std::string& phone) {
-    repository_.suppliers().saveSupplier(std::nullopt, name, note, phone);
-    load();
-}
-
-void InventoryViewModel::archiveSupplier(std::int64_t supplierId) {
-    repository_.suppliers().archiveSupplier(supplierId);
+void InventoryViewModel::cancelDocument(std::int64_t documentId, const std::string& reason) {
+    repository_.documents().cancelDocument(documentId, reason);
+    emit recorded();
     load();
 }
 

@@ -12,7 +12,6 @@
 #include "data/repositories/products/product_page.h"
 #include "domain/models/product.h"
 #include "domain/models/stock_document.h"
-#include "domain/models/supplier.h"
 #include "domain/stock/document_line_input.h"
 #include "domain/stock/product_input.h"
 #include "domain/stock/usage_counts.h"
@@ -24,9 +23,9 @@ class BackgroundReads;
 class KavroRepository;
 
 // The goods catalogue for the search text, split into active and archived cards (the first page
-// of each with the size of the whole listing; the rest is read a page at a time), the newest
-// warehouse documents and the active suppliers, with the writes the goods and warehouse screens
-// make. Every list is replaced as a whole on a reload, never changed in place, so a screen holding
+// of each with the size of the whole listing; the rest is read a page at a time) and the newest
+// warehouse documents, with the writes the goods and warehouse screens make (the suppliers are
+// SuppliersViewModel's). Every list is replaced as a whole on a reload, never changed in place, so a screen holding
 // one keeps a consistent snapshot.
 class InventoryViewModel : public QObject {
     Q_OBJECT
@@ -53,9 +52,8 @@ public:
     // this thread looks at it, since any of them may start a build.
     SearchIndexProgress& searchIndex() const { return searchIndex_; }
     const List<StockDocument>& documents() const { return documents_; }
-    const List<Supplier>& suppliers() const { return suppliers_; }
 
-    // Reads all four lists, then notifies once: on the UI thread, so that a write's own change
+    // Reads all three lists, then notifies once: on the UI thread, so that a write's own change
     // shows at once.
     void load();
     // The same read off the UI thread (the start's load); loading() holds until it arrives or
@@ -78,12 +76,14 @@ public:
     void createDocument(const std::vector<DocumentLineInput>& lines, const std::string& note,
                         std::optional<std::int64_t> supplierId, std::optional<std::int64_t> targetWarehouseId,
                         const std::string& type);
-    // Always a new supplier, with empty requisites.
-    void saveSupplier(const std::string& name, const std::string& note, const std::string& phone);
-    void archiveSupplier(std::int64_t supplierId);
+    // Reverses a posted document's movements; the reason is required.
+    void cancelDocument(std::int64_t documentId, const std::string& reason);
 
 signals:
     void changed();
+    // A write changed goods, stock or documents, so the reports' figures have changed; sent before
+    // the reload.
+    void recorded();
     void loadingChanged();
 
 private:
@@ -110,7 +110,6 @@ private:
     std::int64_t productCount_ = 0;
     std::int64_t archivedCount_ = 0;
     List<StockDocument> documents_;
-    List<Supplier> suppliers_;
 };
 
 }  // namespace kavro

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/errors/error_text.h"
+#include "data/db/sqlite_error_text.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/suppliers/suppliers_repository.h"
 #include "ui/view_models/background_reads.h"
@@ -42,7 +44,7 @@ std::vector<SupplierAccount> SuppliersViewModel::overdue() const {
     return found;
 }
 
-void SuppliersViewModel::load() {
+void SuppliersViewModel::load(Failed failed) {
     const int number = ++loadNumber_;
     reads_.run(
         this,
@@ -54,6 +56,17 @@ void SuppliersViewModel::load() {
             suppliers_ = std::move(lists.suppliers);
             debts_ = std::move(lists.debts);
             loading_ = false;
+            loadError_.clear();
+            emit changed();
+        },
+        [this, number, failed = std::move(failed)](std::exception_ptr error) {
+            if (number != loadNumber_) return;
+            if (failed) {
+                failed(error);
+                return;
+            }
+            loading_ = false;
+            loadError_ = errorMessageText(explainedErrorText(error));
             emit changed();
         });
 }
@@ -68,6 +81,12 @@ Supplier SuppliersViewModel::save(std::optional<std::int64_t> id, const std::str
 void SuppliersViewModel::pay(Money amount, std::int64_t employeeId, SupplierPaymentKind kind, const std::string& method,
                              const std::string& note, Instant paidAt, std::int64_t supplierId) {
     repository_.suppliers().paySupplier(amount, employeeId, kind, method, note, paidAt, supplierId);
+    emit recorded();
+    load();
+}
+
+void SuppliersViewModel::archive(std::int64_t supplierId) {
+    repository_.suppliers().archiveSupplier(supplierId);
     load();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +21,9 @@ namespace kavro {
 class BackgroundReads;
 class KavroRepository;
 
-// The suppliers page's state: the active suppliers and their open accounts, read off the UI thread,
-// and the writes of the supplier dialogs, each followed by a fresh load.
+// The one list of active suppliers that every page and dialog shows (the suppliers page, the
+// warehouse page's quick list, a document's supplier choice), with their open accounts, read off
+// the UI thread; and the writes of the supplier dialogs, each followed by a fresh load.
 class SuppliersViewModel : public QObject {
     Q_OBJECT
 public:
@@ -30,26 +33,35 @@ public:
     const std::vector<Supplier>& suppliers() const { return suppliers_; }
     // Accounts whose balance is not zero, largest first.
     const std::vector<SupplierAccount>& debts() const { return debts_; }
-    // Until the first load has arrived.
+    using Failed = std::function<void(std::exception_ptr)>;
+
+    // Until the first load has arrived or failed.
     bool loading() const { return loading_; }
+    // The message of the last load when it failed; empty once a load succeeds.
+    const std::string& loadError() const { return loadError_; }
 
     // What the shop owes: positive balances only, advances are not netted against them.
     Money totalDebt() const;
     Money totalOverdue() const;
     std::vector<SupplierAccount> overdue() const;
 
-    // Reads both lists on the worker and notifies once they are in.
-    void load();
+    // Reads both lists on the worker and notifies once they are in. A failure goes to `failed`, or
+    // without one into loadError() with a notification.
+    void load(Failed failed = nullptr);
     Supplier save(std::optional<std::int64_t> id, const std::string& name, const std::string& note,
                   const std::string& phone, const SupplierRequisites& requisites);
     void pay(Money amount, std::int64_t employeeId, SupplierPaymentKind kind, const std::string& method,
              const std::string& note, Instant paidAt, std::int64_t supplierId);
+    // Hides the supplier from every list; its documents and account stay.
+    void archive(std::int64_t supplierId);
     // Computed anew on every call.
     SupplierAccount accountOf(std::int64_t supplierId);
     SupplierStatement statement(std::int64_t supplierId);
 
 signals:
     void changed();
+    // A payment was written, so the reports' cash figures have changed; sent before the reload.
+    void recorded();
 
 private:
     KavroRepository& repository_;
@@ -57,6 +69,7 @@ private:
     std::vector<Supplier> suppliers_;
     std::vector<SupplierAccount> debts_;
     bool loading_ = true;
+    std::string loadError_;
     // Only the newest load is taken; an older one that arrives later is dropped.
     int loadNumber_ = 0;
 };

@@ -63,7 +63,7 @@ TaxesViewModel::TaxesViewModel(KavroRepository& repository, BackgroundReads& rea
     first_ = firstOfYear(last_);
 }
 
-void TaxesViewModel::load() {
+void TaxesViewModel::load(Failed failed) {
     if (!periodChosen_) last_ = AppClock().now();
     const Instant first = first_;
     const Instant last = last_;
@@ -79,8 +79,12 @@ void TaxesViewModel::load() {
             loadError_.clear();
             emit changed();
         },
-        [this](std::exception_ptr error) {
+        [this, failed = std::move(failed)](std::exception_ptr error) {
             --loadsPending_;
+            if (failed) {
+                failed(error);
+                return;
+            }
             loadError_ = errorMessageText(explainedErrorText(error));
             emit changed();
         });

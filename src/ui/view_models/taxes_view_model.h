@@ -59,7 +59,11 @@ public:
     // The message of the last load when it failed for another reason than a figure's refusal.
     const std::string& loadError() const { return loadError_; }
 
-    void load();
+    using Failed = std::function<void(std::exception_ptr)>;
+
+    // Reads the figures of the period. A failure goes to `failed`, or without one into loadError()
+    // with a notification.
+    void load(Failed failed = nullptr);
     // Back to the year to date, following the clock; then loads.
     void showYearToDate();
     // Stored as given; from now on the period no longer follows the clock.

@@ -263,7 +263,7 @@ TEST_F(MigrationRunnerTest, DuplicateVersionsAreAProgrammingError) {
     EXPECT_EQ(MigrationRunner(db, {}, MigrationList{}).supportedVersion(), 0);
 }
 
-TEST(MigrationRegistryTest, HoldsTheFifteenMigrationsInOrder) {
+TEST(MigrationRegistryTest, HoldsTheSixteenMigrationsInOrder) {
     const char* const names[] = {
         "baseline_1_3_0",
         "money_in_kopecks_and_foreign_keys",
@@ -280,6 +280,7 @@ TEST(MigrationRegistryTest, HoldsTheFifteenMigrationsInOrder) {
         "customers_and_credit_sales",
         "warehouse_documents",
         "product_last_sold",
+        "stock_journal_index",
     };
     const MigrationList registry = migrationRegistry();
     ASSERT_EQ(registry.size(), std::size(names));

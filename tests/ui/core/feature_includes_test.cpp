@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace kavro::test {
 namespace {

@@ -1,6 +1,8 @@
 #include <QSignalSpy>
 
+#include "data/repositories/documents/documents_repository.h"
 #include "data/repositories/products/products_repository.h"
+#include "data/repositories/suppliers/suppliers_repository.h"
 #include "domain/stock/product_input.h"
 #include "till_view_model_fixture.h"
 
@@ -26,14 +28,12 @@ TEST_F(InventoryViewModelTest, LoadSplitsTheCatalogueAndASearchRereadsOnlyThePro
     EXPECT_EQ(names(*inventory->archivedProducts()), (std::vector<std::string>{"Кофе в зёрнах"}));
 
     const auto documents = inventory->documents();
-    const auto suppliers = inventory->suppliers();
     inventory->setSearch("КОФЕ");
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(inventory->search(), "КОФЕ");
     EXPECT_EQ(names(*inventory->products()), (std::vector<std::string>{"Кофе молотый"}));
     EXPECT_EQ(names(*inventory->archivedProducts()), (std::vector<std::string>{"Кофе в зёрнах"}));
     EXPECT_EQ(inventory->documents(), documents);
-    EXPECT_EQ(inventory->suppliers(), suppliers);
 
     inventory->setSearch("нет такого");
     EXPECT_TRUE(inventory->products()->empty());
@@ -41,18 +41,17 @@ TEST_F(InventoryViewModelTest, LoadSplitsTheCatalogueAndASearchRereadsOnlyThePro
     EXPECT_EQ(inventory->documents(), documents);
 }
 
-TEST_F(InventoryViewModelTest, EveryWriteReloadsAllFourListsAndKeepsTheSearch) {
+TEST_F(InventoryViewModelTest, EveryWriteReloadsAllThreeListsAndKeepsTheSearch) {
     inventory->setSearch("чай");
     QSignalSpy changed(inventory.get(), &InventoryViewModel::changed);
-    const auto before = std::make_tuple(inventory->products(), inventory->archivedProducts(), inventory->documents(),
-                                        inventory->suppliers());
+    QSignalSpy recorded(inventory.get(), &InventoryViewModel::recorded);
+    const auto before = std::make_tuple(inventory->products(), inventory->archivedProducts(), inventory->documents());
 
     inventory->archiveProduct(teaId);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_NE(inventory->products(), std::get<0>(before));
     EXPECT_NE(inventory->archivedProducts(), std::get<1>(before));
     EXPECT_NE(inventory->documents(), std::get<2>(before));
-    EXPECT_NE(inventory->suppliers(), std::get<3>(before));
     EXPECT_TRUE(inventory->products()->empty());
     EXPECT_EQ(names(*inventory->archivedProducts()), (std::vector<std::string>{"Чай чёрный"}));
 
@@ -69,6 +68,8 @@ TEST_F(InventoryViewModelTest, EveryWriteReloadsAllFourListsAndKeepsTheSearch) {
     inventory->deleteProducts({saved.id()});
     EXPECT_EQ(names(*inventory->products()), (std::vector<std::string>{"Чай чёрный"}));
     EXPECT_EQ(changed.count(), 4);
+    // Each of them tells the reports, whose stock value and low stock it changed.
+    EXPECT_EQ(recorded.count(), 4);
     EXPECT_EQ(inventory->search(), "чай");
 }
 
@@ -93,16 +94,10 @@ TEST_F(InventoryViewModelTest, ARefusedSaveChangesNothingAndACodeProposalWritesN
     EXPECT_EQ(changed.count(), 0);
 }
 
-TEST_F(InventoryViewModelTest, SuppliersAndWarehouseDocumentsAreWrittenThroughItAndReloaded) {
+TEST_F(InventoryViewModelTest, WarehouseDocumentsAndTheirCancelsAreWrittenThroughItAndReloaded) {
     QSignalSpy changed(inventory.get(), &InventoryViewModel::changed);
-    EXPECT_EQ(TillFixture::refusal([&] { inventory->saveSupplier("  ", "", ""); }), "Введите поставщика");
-    EXPECT_TRUE(inventory->suppliers()->empty());
-    EXPECT_EQ(changed.count(), 0);
-
-    inventory->saveSupplier("ООО «Чайный дом»", "по вторникам", "+7 900 000-00-00");
-    ASSERT_EQ(inventory->suppliers()->size(), 1u);
-    const Supplier supplier = inventory->suppliers()->front();
-    EXPECT_EQ(supplier.name(), "ООО «Чайный дом»");
+    QSignalSpy recorded(inventory.get(), &InventoryViewModel::recorded);
+    const Supplier supplier = repo().suppliers().saveSupplier(std::nullopt, "ООО «Чайный дом»", "", "");
 
     inventory->createDocument({DocumentLineInput{.cost = rub(95), .product = product(teaId), .quantity = 4}},
                               "Поставка", supplier.id(), std::nullopt, "receipt");
@@ -114,10 +109,16 @@ TEST_F(InventoryViewModelTest, SuppliersAndWarehouseDocumentsAreWrittenThroughIt
     ASSERT_NE(tea, products.end());
     EXPECT_EQ(tea->stock(), 14);
 
-    inventory->archiveSupplier(supplier.id());
-    EXPECT_TRUE(inventory->suppliers()->empty());
-    EXPECT_EQ(inventory->documents()->size(), 1u);
-    EXPECT_EQ(changed.count(), 3);
+    // A refused cancel reloads nothing and tells nobody.
+    const std::int64_t id = inventory->documents()->front().id();
+    EXPECT_EQ(TillFixture::refusal([&] { inventory->cancelDocument(id, " "); }), "Укажите причину отмены");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(recorded.count(), 1);
+    inventory->cancelDocument(id, "Пришёл не тот чай");
+    EXPECT_EQ(inventory->documents()->front().status(), DocumentStatus::cancelled);
+    EXPECT_EQ(product(teaId).stock(), 10);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(recorded.count(), 2);
 }
 
 }  // namespace

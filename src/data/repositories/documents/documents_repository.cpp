@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,11 +12,13 @@
 #include "core/errors/format_exception.h"
 #include "core/money/typed_amount.h"
 #include "core/text/number_text.h"
+#include "core/text/russian_number.h"
 #include "core/text/trim.h"
 #include "core/text/typed_text.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
+#include "data/db/sqlite_statement.h"
 #include "data/repositories/shared/shared_steps.h"
 #include "data/repositories/suppliers/suppliers_repository.h"
 #include "data/services/database/database_service.h"
@@ -39,11 +42,12 @@ bool isKnownType(std::string_view type) {
     return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
 }
 
-// What one unit of a line counts for in the document's total.
-Money lineValue(std::string_view type, const DocumentLineInput& line, const Product& product) {
-    if (type == "receipt" || type == "supplier_return") return line.cost;
-    if (type == "writeoff") return product.costMoney();
-    return product.priceMoney();
+// What one unit of a line counts for in the document's total, from the cost given with the line
+// and the card's retail price and purchase cost.
+Money lineValue(std::string_view type, Money lineCost, Money price, Money cardCost) {
+    if (type == "receipt" || type == "supplier_return") return lineCost;
+    if (type == "writeoff") return cardCost;
+    return price;
 }
 
 const char* const kDocumentColumns =
@@ -85,22 +89,38 @@ std::int64_t DocumentsRepository::createDocument(const std::vector<DocumentLineI
     return database_.transaction([&]() -> std::int64_t {
         if (supplierId) steps_.requireSupplier(*supplierId);
         if (targetWarehouseId) steps_.requireWarehouse(*targetWarehouseId);
-        std::vector<Product> products;
-        products.reserve(lines.size());
+        // Each product is read once, by position: its figures serve the total, the lines and the
+        // posting below, which follows its stock in memory from there.
+        std::vector<PostingLine> posting;
+        posting.reserve(lines.size());
+        std::vector<Money> prices;
+        prices.reserve(lines.size());
+        std::map<std::int64_t, PostedCard> cards;
         Money total;
-        for (const DocumentLineInput& line : lines) {
-            const std::optional<SqlRow> row =
-                _db().queryOne("SELECT * FROM products WHERE id = ? AND archived = 0", {line.product.id()});
-            if (!row) throw FormatException("Товар «" + line.product.name() + "» не найден");
-            const double quantity = line.quantity;
-            if (!(quantity >= 0) || (quantity == 0 && type != "inventory")) {
-                throw FormatException("Укажите корректное количество");
+        {
+            CachedStatement product = _db().cached(
+                "SELECT name, unit, price_minor, cost_minor, stock FROM products WHERE id = ? AND archived = 0");
+            for (const DocumentLineInput& line : lines) {
+                product->bind(1, line.product.id());
+                if (!product->step()) throw FormatException("Товар «" + line.product.name() + "» не найден");
+                const double quantity = line.quantity;
+                if (!(quantity >= 0) || (quantity == 0 && type != "inventory")) {
+                    throw FormatException("Укажите корректное количество");
+                }
+                requireTypedQuantity(quantity);
+                if (line.cost < Money::zero) throw FormatException("Закупка не может быть отрицательной");
+                requireTypedAmount(line.cost);
+                const Money price = Money::fromSql(product->column(2));
+                const Money cost = Money::fromSql(product->column(3));
+                cards.try_emplace(line.product.id(),
+                                  PostedCard{product->isNull(1) ? std::string("шт") : product->text(1),
+                                             RowFields::numberOf(product->column(4))});
+                posting.push_back(
+                    {line.product.id(), product->isNull(0) ? std::string() : product->text(0), quantity, line.cost});
+                prices.push_back(price);
+                product->reset();
+                total += lineValue(type, line.cost, price, cost).multiply(std::abs(quantity));
             }
-            requireTypedQuantity(quantity);
-            if (line.cost < Money::zero) throw FormatException("Закупка не может быть отрицательной");
-            requireTypedAmount(line.cost);
-            products.push_back(Product::fromMap(*row));
-            total += lineValue(type, line, products.back()).multiply(std::abs(quantity));
         }
 
         const std::string number = steps_.nextDocumentNumber(type);
@@ -109,13 +129,14 @@ std::int64_t DocumentsRepository::createDocument(const std::vector<DocumentLineI
         if (type == "receipt" && supplierId) {
             dueDate = Period::formatForSql(_paymentDueDate(*supplierId, now));
         }
+        const std::int64_t storeId = steps_.currentStoreId();
+        const std::int64_t warehouseId = steps_.warehouseOf(storeId);
         _db().execute(
             "INSERT INTO documents (type, note, total_minor, supplier_id, status, number, external_number, "
             "document_date, author_id, due_date, store_id, warehouse_id, target_warehouse_id) "
             "VALUES (?, ?, ?, ?, 'draft', ?, '', ?, ?, ?, ?, ?, ?)",
             {type, trimmedNote, total.minor(), SqlValue(supplierId), number, Period::formatForSql(now),
-             SqlValue(audit_.actorId()), SqlValue(dueDate), steps_.currentStoreId(), steps_.currentWarehouseId(),
-             SqlValue(targetWarehouseId)});
+             SqlValue(audit_.actorId()), SqlValue(dueDate), storeId, warehouseId, SqlValue(targetWarehouseId)});
         const std::int64_t documentId = _db().lastInsertRowid();
         audit_.record("document.created", "document",
                       {.entityId = documentId,
@@ -123,16 +144,23 @@ std::int64_t DocumentsRepository::createDocument(const std::vector<DocumentLineI
                        .reason = trimmedNote,
                        .documentId = documentId});
 
-        SqliteStatement insertLine = _db().prepare(
-            "INSERT INTO document_items (document_id, product_id, name, qty, cost_minor, price_minor) "
-            "VALUES (?, ?, ?, ?, ?, ?)");
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            insertLine.bindAll({documentId, products[i].id(), products[i].name(), lines[i].quantity,
-                                lines[i].cost.minor(), products[i].priceMoney().minor()});
-            insertLine.step();
-            insertLine.reset();
+        {
+            CachedStatement insertLine = _db().cached(
+                "INSERT INTO document_items (document_id, product_id, name, qty, cost_minor, price_minor) "
+                "VALUES (?, ?, ?, ?, ?, ?)");
+            for (std::size_t i = 0; i < posting.size(); ++i) {
+                insertLine->bindAll({documentId, *posting[i].productId, posting[i].name, posting[i].quantity,
+                                     posting[i].cost.minor(), prices[i].minor()});
+                insertLine->step();
+                insertLine->reset();
+            }
         }
-        postDocument(documentId);
+        // Posted from what was just written and read, as postDocument would post the draft.
+        if (type != "order") {
+            _postLines(documentId, type, trimmedNote, type == "receipt" ? supplierId : std::nullopt, warehouseId,
+                       posting, cards);
+        }
+        _markPosted(documentId, total);
         return documentId;
     });
 }
@@ -148,79 +176,109 @@ void DocumentsRepository::postDocument(std::int64_t documentId) {
 
         const std::string& type = document->type();
         if (type != "order") {
-            const std::string& note = document->note();
-            const std::int64_t warehouseId = steps_.currentWarehouseId();
-            const std::optional<std::int64_t> supplierId =
-                type == "receipt" ? documentSupplierId(documentId) : std::nullopt;
+            std::vector<PostingLine> lines;
             for (const SqlRow& line : documentItems(documentId)) {
                 const RowFields cells(line);
-                const std::string name = cells.text("name");
-                const std::optional<std::int64_t> productId = cells.optionalInteger("product_id");
-                if (!productId) throw FormatException("Товар «" + name + "» удалён — документ провести нельзя");
-                const std::optional<Product> product = steps_.productOrNull(*productId);
-                if (!product) throw FormatException("Товар «" + name + "» не найден");
-
-                const double q = cells.number("qty");
-                const double stock = product->stock();
-                const std::string shortage =
-                    shortestDecimal(q) + " " + product->unit() + " «" + name + "»: в наличии " + shortestDecimal(stock);
-                const auto issueOut = [&](const char* refusal, const std::string& reason) {
-                    if (stock < q) throw FormatException(refusal + shortage);
-                    _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {q, *productId});
-                    costing_.issue(*productId, documentId, "document", q);
-                    steps_.recordMovement(*productId, StockMovementType::out, reason, MovementRef::document, documentId,
-                                          -q, warehouseId);
-                };
-
-                if (type == "receipt") {
-                    const Money cost = cells.money("cost");
-                    _db().execute("UPDATE products SET stock = stock + ?, cost_minor = ? WHERE id = ?",
-                                  {q, cost.minor(), *productId});
-                    costing_.receive(cost, *productId, q, {}, documentId, supplierId);
-                    steps_.recordMovement(*productId, StockMovementType::in, "Поступление", MovementRef::document,
-                                          documentId, q, warehouseId);
-                } else if (type == "supplier_return") {
-                    issueOut("Нельзя вернуть ", "Возврат поставщику");
-                } else if (type == "transfer") {
-                    if (stock < q) throw FormatException("Нельзя переместить " + shortage);
-                    _postTransferLine(documentId, line, q, product->unit(), note);
-                } else if (type == "internal_use") {
-                    issueOut("Нельзя списать ", noteOr(note, "Внутреннее потребление"));
-                } else if (type == "writeoff") {
-                    issueOut("Нельзя списать ", noteOr(note, "Списание"));
-                } else if (type == "surplus") {
-                    _db().execute("UPDATE products SET stock = stock + ? WHERE id = ?", {q, *productId});
-                    costing_.receive(costing_.averageCost(*productId), *productId, q, {}, documentId);
-                    steps_.recordMovement(*productId, StockMovementType::in, noteOr(note, "Оприходование излишков"),
-                                          MovementRef::document, documentId, q, warehouseId);
-                } else if (type == "inventory") {
-                    const double difference = q - stock;
-                    _db().execute("UPDATE products SET stock = ? WHERE id = ?", {q, *productId});
-                    if (std::abs(difference) > kQuantityTolerance) {
-                        if (difference > 0) {
-                            costing_.receive(costing_.averageCost(*productId), *productId, difference, {}, documentId);
-                        } else {
-                            costing_.issue(*productId, documentId, "document", -difference);
-                        }
-                        steps_.recordMovement(*productId, StockMovementType::adjust, "Инвентаризация",
-                                              MovementRef::document, documentId, difference, warehouseId);
-                    }
-                }
+                lines.push_back({cells.optionalInteger("product_id"), cells.text("name"), cells.number("qty"),
+                                 cells.money("cost")});
             }
+            std::map<std::int64_t, PostedCard> cards;
+            _postLines(documentId, type, document->note(),
+                       type == "receipt" ? documentSupplierId(documentId) : std::nullopt, steps_.currentWarehouseId(),
+                       lines, cards);
         }
-
-        _db().execute("UPDATE documents SET status = 'posted', posted_at = ? WHERE id = ?",
-                      {Period::formatForSql(clock_.now()), documentId});
-        audit_.record(
-            "document.posted", "document",
-            {.entityId = documentId, .newValue = document->totalMoney().format(true), .documentId = documentId});
+        _markPosted(documentId, document->totalMoney());
     });
 }
 
-void DocumentsRepository::_postTransferLine(std::int64_t documentId, const SqlRow& line, double quantity,
-                                            const std::string& unit, const std::string& note) {
-    const RowFields cells(line);
-    const std::int64_t productId = *cells.optionalInteger("product_id");
+void DocumentsRepository::_postLines(std::int64_t documentId, const std::string& type, const std::string& note,
+                                     std::optional<std::int64_t> supplierId, std::int64_t warehouseId,
+                                     const std::vector<PostingLine>& lines, std::map<std::int64_t, PostedCard>& cards) {
+    // Read at the first line that issues goods, and then kept for the document's other lines.
+    std::optional<CostingMethod> method;
+    const auto costingMethod = [&] {
+        if (!method) method = costing_.method();
+        return *method;
+    };
+    for (const PostingLine& line : lines) {
+        const std::string& name = line.name;
+        if (!line.productId) throw FormatException("Товар «" + name + "» удалён — документ провести нельзя");
+        const std::int64_t productId = *line.productId;
+        auto found = cards.find(productId);
+        if (found == cards.end()) {
+            const std::optional<Product> product = steps_.productOrNull(productId);
+            if (!product) throw FormatException("Товар «" + name + "» не найден");
+            found = cards.emplace(productId, PostedCard{product->unit(), product->stock()}).first;
+        }
+        PostedCard& card = found->second;
+
+        const double q = line.quantity;
+        const double stock = card.stock;
+        const auto shortage = [&] {
+            return russianQuantity(q) + " " + card.unit + " «" + name + "»: в наличии " + russianQuantity(stock);
+        };
+        const auto issueOut = [&](const char* refusal, const std::string& reason) {
+            if (stock < q) throw FormatException(refusal + shortage());
+            _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {q, productId});
+            card.stock = stock - q;
+            costing_.issue(productId, documentId, "document", q, costingMethod());
+            steps_.recordMovement(productId, StockMovementType::out, reason, MovementRef::document, documentId, -q,
+                                  warehouseId);
+        };
+
+        if (type == "receipt") {
+            _db().execute("UPDATE products SET stock = stock + ?, cost_minor = ? WHERE id = ?",
+                          {q, line.cost.minor(), productId});
+            card.stock = stock + q;
+            costing_.receive(
+                line.cost, productId, q,
+                CostingService::Arrival{.documentId = documentId, .supplierId = supplierId, .stockBefore = stock});
+            steps_.recordMovement(productId, StockMovementType::in, "Поступление", MovementRef::document, documentId, q,
+                                  warehouseId);
+        } else if (type == "supplier_return") {
+            issueOut("Нельзя вернуть ", "Возврат поставщику");
+        } else if (type == "transfer") {
+            if (stock < q) throw FormatException("Нельзя переместить " + shortage());
+            _postTransferLine(documentId, productId, name, q, card.unit, note);
+        } else if (type == "internal_use") {
+            issueOut("Нельзя списать ", noteOr(note, "Внутреннее потребление"));
+        } else if (type == "writeoff") {
+            issueOut("Нельзя списать ", noteOr(note, "Списание"));
+        } else if (type == "surplus") {
+            _db().execute("UPDATE products SET stock = stock + ? WHERE id = ?", {q, productId});
+            card.stock = stock + q;
+            costing_.receiveAtAverage(productId, q,
+                                      CostingService::Arrival{.documentId = documentId, .stockBefore = stock});
+            steps_.recordMovement(productId, StockMovementType::in, noteOr(note, "Оприходование излишков"),
+                                  MovementRef::document, documentId, q, warehouseId);
+        } else if (type == "inventory") {
+            const double difference = q - stock;
+            // A line counted as booked changes nothing: the card already holds exactly that.
+            if (q != stock) _db().execute("UPDATE products SET stock = ? WHERE id = ?", {q, productId});
+            card.stock = q;
+            if (std::abs(difference) > kQuantityTolerance) {
+                if (difference > 0) {
+                    costing_.receiveAtAverage(productId, difference,
+                                              CostingService::Arrival{.documentId = documentId, .stockBefore = stock});
+                } else {
+                    costing_.issue(productId, documentId, "document", -difference, costingMethod());
+                }
+                steps_.recordMovement(productId, StockMovementType::adjust, "Инвентаризация", MovementRef::document,
+                                      documentId, difference, warehouseId);
+            }
+        }
+    }
+}
+
+void DocumentsRepository::_markPosted(std::int64_t documentId, Money total) {
+    _db().execute("UPDATE documents SET status = 'posted', posted_at = ? WHERE id = ?",
+                  {Period::formatForSql(clock_.now()), documentId});
+    audit_.record("document.posted", "document",
+                  {.entityId = documentId, .newValue = total.format(true), .documentId = documentId});
+}
+
+void DocumentsRepository::_postTransferLine(std::int64_t documentId, std::int64_t productId, const std::string& name,
+                                            double quantity, const std::string& unit, const std::string& note) {
     const std::int64_t source = _documentWarehouseId(documentId);
     const std::optional<std::int64_t> target = _documentTargetWarehouseId(documentId);
     if (!target || *target == source) throw FormatException("Выберите склад, на который перемещается товар");
@@ -234,8 +292,8 @@ void DocumentsRepository::_postTransferLine(std::int64_t documentId, const SqlRo
         if (held.warehouseId() == source) holding = held.quantity();
     }
     if (quantity > holding + kQuantityTolerance) {
-        throw FormatException("На складе-источнике только " + quantityText(holding) + " " + unit + " «" +
-                              cells.text("name") + "»");
+        throw FormatException("На складе-источнике только " + russianQuantity(holding) + " " + unit + " «" + name +
+                              "»");
     }
     const std::string reason = noteOr(note, "Перемещение");
     steps_.recordMovement(productId, StockMovementType::transferOut, reason, MovementRef::document, documentId,
@@ -261,20 +319,31 @@ void DocumentsRepository::cancelDocument(std::int64_t documentId, const std::str
             // Found through the document's products, whose journal index serves; rows of products
             // deleted since have no product and are caught by the second term.
             const std::vector<SqlRow> movements = _db().query(
-                "SELECT id, product_id, qty, warehouse_id FROM stock_movements "
+                "SELECT id, product_id, type, qty, warehouse_id FROM stock_movements "
                 "WHERE (product_id IN (SELECT product_id FROM document_items WHERE document_id = ?) "
                 "OR product_id IS NULL) AND ref_type = 'document' AND ref_id = ? AND type <> 'reverse' ORDER BY id",
                 {documentId, documentId});
+            // Transfers move goods between warehouses, never into or out of the batches.
+            std::vector<CostingService::DocumentMove> moves;
             for (const SqlRow& movement : movements) {
                 const RowFields cells(movement);
                 const std::optional<std::int64_t> productId = cells.optionalInteger("product_id");
                 if (!productId) throw FormatException("Товар удалён — отменить документ нельзя");
+                const std::string type = cells.text("type");
+                if (type != StockMovementType::transferOut && type != StockMovementType::transferIn) {
+                    moves.push_back({*productId, cells.number("qty")});
+                }
+            }
+            // Before the cards change: the batches follow the stock each row undoes.
+            costing_.revertDocument(documentId, moves);
+            for (const SqlRow& movement : movements) {
+                const RowFields cells(movement);
+                const std::int64_t productId = *cells.optionalInteger("product_id");
                 const double qty = cells.number("qty");
-                _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {qty, *productId});
-                steps_.recordMovement(*productId, StockMovementType::reverse, label, MovementRef::document, documentId,
+                _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {qty, productId});
+                steps_.recordMovement(productId, StockMovementType::reverse, label, MovementRef::document, documentId,
                                       -qty, cells.id("warehouse_id"));
             }
-            costing_.revertDocument(documentId);
         }
 
         _db().execute(

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/money/money.h"
 #include "core/sql/sql_row.h"
 #include "core/time/app_clock.h"
 #include "domain/models/stock_document.h"
@@ -56,9 +58,30 @@ private:
     // The document's warehouse, or the current warehouse.
     std::int64_t _documentWarehouseId(std::int64_t documentId);
     std::optional<std::int64_t> _documentTargetWarehouseId(std::int64_t documentId);
+    // A product as the posting of a document follows it: its unit, and its stock as the lines
+    // posted so far have left it.
+    struct PostedCard {
+        std::string unit;
+        double stock;
+    };
+    // One line to post: its product (none once deleted), its name on the document, the quantity
+    // and the cost given with it.
+    struct PostingLine {
+        std::optional<std::int64_t> productId;
+        std::string name;
+        double quantity;
+        Money cost;
+    };
+    // Moves the lines into the cards, the batches and the journal by the document's type, in
+    // order; a product not in `cards` is read when its first line comes.
+    void _postLines(std::int64_t documentId, const std::string& type, const std::string& note,
+                    std::optional<std::int64_t> supplierId, std::int64_t warehouseId,
+                    const std::vector<PostingLine>& lines, std::map<std::int64_t, PostedCard>& cards);
+    // Marks the document posted and audits it with its total.
+    void _markPosted(std::int64_t documentId, Money total);
     // The transfer of one line from the document's warehouse to its target.
-    void _postTransferLine(std::int64_t documentId, const SqlRow& line, double quantity, const std::string& unit,
-                           const std::string& note);
+    void _postTransferLine(std::int64_t documentId, std::int64_t productId, const std::string& name, double quantity,
+                           const std::string& unit, const std::string& note);
 
     DatabaseService& database_;
     SharedSteps& steps_;

@@ -6,6 +6,8 @@
 
 #include "core/errors/format_exception.h"
 #include "core/text/trim.h"
+#include "core/text/typed_text.h"
+#include "core/time/typed_date.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/reports/reports_repository.h"
@@ -29,6 +31,10 @@ std::int64_t ExpensesRepository::addExpense(Money amount, std::int64_t categoryI
                                             Instant spentAt) {
     if (amount < Money::fromMinor(1)) throw FormatException("Введите сумму расхода");
     const std::string trimmedNote = trim(note);
+    requireTypedText(trim(counterparty), "Контрагент");
+    requireTypedText(trim(documentNumber), "Номер документа");
+    requireTypedText(trimmedNote, "Комментарий");
+    requireTypedDate(spentAt);
 
     return database_.transaction([&]() -> std::int64_t {
         // Archived or not: an expense booked under a category that was later retired still reads.
@@ -61,6 +67,7 @@ std::int64_t ExpensesRepository::addExpense(Money amount, std::int64_t categoryI
 void ExpensesRepository::deleteExpense(std::int64_t expenseId, const std::string& reason) {
     const std::string trimmedReason = trim(reason);
     if (trimmedReason.empty()) throw FormatException("Укажите причину удаления");
+    requireTypedText(trimmedReason, "Причина удаления");
 
     database_.transaction([&] {
         const std::optional<SqlRow> expense =

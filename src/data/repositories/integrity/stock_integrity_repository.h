@@ -12,18 +12,24 @@
 namespace kavro {
 
 class AuditService;
+class CostingService;
 class DatabaseService;
 class SharedSteps;
 class SqliteConnection;
 
-// Stock integrity: where a card's stock and its journal disagree, and the issues found by checks.
+// Stock integrity: where a card's stock and its journal or its open batches disagree, and the
+// issues found by checks.
 class StockIntegrityRepository {
 public:
-    StockIntegrityRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit);
+    StockIntegrityRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit,
+                             CostingService& costing);
 
-    // Products, archived ones too, whose card stock and journal sum differ by more than 1e-6.
+    // Products, archived ones too, whose journal sum, or whose open batches, differ from the card
+    // stock (nothing below zero for the batches) by more than 1e-6.
     std::vector<StockDiscrepancy> checkStockIntegrity();
-    // Adds to the journal the adjustment that brings it to the card; the card is left alone.
+    // Adds to the journal the adjustment that brings it to the card, and brings the open batches
+    // to it (the excess consumed oldest first, the missing part received at the average cost);
+    // the card is left alone.
     void reconcileStock(std::int64_t productId, const std::string& reason);
     // The open integrity issues, all columns, newest first.
     std::vector<SqlRow> integrityIssues();
@@ -32,12 +38,13 @@ public:
 
 private:
     SqliteConnection& _db();
-    // Discrepancies of all products, or of the one given, by name.
-    std::vector<StockDiscrepancy> _stockDiscrepancies(std::optional<std::int64_t> productId);
+    // The product's discrepancy, none when its card and journal agree or it does not exist.
+    std::optional<StockDiscrepancy> _stockDiscrepancy(std::int64_t productId);
 
     DatabaseService& database_;
     SharedSteps& steps_;
     AuditService& audit_;
+    CostingService& costing_;
     AppClock clock_;
 };
 

@@ -10,14 +10,16 @@
 
 #include "core/money/money.h"
 #include "core/sql/sql_value.h"
+#include "data/db/cached_statement.h"
 #include "data/db/name_sort_keys.h"
 #include "data/db/read_transaction.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_statement.h"
+#include "data/repositories/shared/product_journals.h"
 #include "data/repositories/shared/summed_kopecks.h"
 #include "data/services/database/database_service.h"
-#include "data/stock/costing_service.h"
 #include "domain/models/product.h"
+#include "domain/models/row_fields.h"
 
 namespace kavro {
 
@@ -72,10 +74,74 @@ LineTotals lineTotalsOf(SqliteStatement& lines, std::int64_t productId, const st
     return totals;
 }
 
+// Rows put in name order (RUNOCASE's, equal names by id): each name's collation key is made once,
+// into one buffer, and the small entries pointing into it are what is sorted.
+class NameOrder {
+public:
+    void add(std::string_view name, std::int64_t id) {
+        const std::size_t at = keys_.size();
+        sortKeys_.appendTo(keys_, name);
+        entries_.push_back({at, keys_.size() - at, id, entries_.size()});
+    }
+    // The positions of the rows added, in name order.
+    std::vector<std::size_t> sorted() {
+        const auto keyOf = [&](const Entry& e) { return std::string_view(keys_).substr(e.keyAt, e.keyLength); };
+        std::sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
+            const int byKey = keyOf(a).compare(keyOf(b));
+            return byKey != 0 ? byKey < 0 : a.id < b.id;
+        });
+        std::vector<std::size_t> order;
+        order.reserve(entries_.size());
+        for (const Entry& e : entries_) order.push_back(e.row);
+        entries_.clear();
+        entries_.shrink_to_fit();
+        keys_.clear();
+        keys_.shrink_to_fit();
+        return order;
+    }
+
+private:
+    struct Entry {
+        std::size_t keyAt;
+        std::size_t keyLength;
+        std::int64_t id;
+        std::size_t row;
+    };
+    const NameSortKeys sortKeys_;
+    std::string keys_;
+    std::vector<Entry> entries_;
+};
+
+// The rows put in that order where they are: each cycle of the permutation is walked once, a
+// place whose row is already in it marked as done.
+template <class Row>
+void reorder(std::vector<Row>& rows, std::vector<std::size_t> order) {
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start) continue;
+        Row held = std::move(rows[start]);
+        std::size_t at = start;
+        while (order[at] != start) {
+            const std::size_t from = order[at];
+            rows[at] = std::move(rows[from]);
+            order[at] = at;
+            at = from;
+        }
+        rows[at] = std::move(held);
+        order[at] = at;
+    }
+}
+
+// One product's journal in a period as the turnover counts it, from the index on (product_id,
+// created_at, qty): what it held before the start, and what came in and went out up to the end.
+constexpr const char* kJournalSums =
+    "TOTAL(CASE WHEN created_at < ?1 THEN qty END), "
+    "TOTAL(CASE WHEN created_at >= ?1 AND qty > 0 THEN qty END), "
+    "TOTAL(CASE WHEN created_at >= ?1 AND qty < 0 THEN -qty END) "
+    "FROM stock_movements WHERE created_at < ?2";
+
 }  // namespace
 
-ReportsRepository::ReportsRepository(DatabaseService& database, CostingService& costing)
-    : database_(database), costing_(costing) {}
+ReportsRepository::ReportsRepository(DatabaseService& database) : database_(database) {}
 
 SqliteConnection& ReportsRepository::_db() { return database_.db(); }
 
@@ -131,21 +197,36 @@ ReportSummary ReportsRepository::reportSummary(Instant from, Instant to, std::si
     const std::int64_t limit = listedLowStock > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())
                                    ? -1
                                    : static_cast<std::int64_t>(listedLowStock);
+    // Stepped a row at a time: a big shop may have thousands running low.
     std::vector<Product> lowStock;
-    for (const SqlRow& row : _db().query("SELECT *" + low + " ORDER BY stock, name, id LIMIT ?", {limit})) {
-        lowStock.push_back(Product::fromMap(row));
+    {
+        CachedStatement rows = _db().cached("SELECT *" + low + " ORDER BY stock, name, id LIMIT ?");
+        rows->bindAll({limit});
+        while (rows->step()) lowStock.push_back(Product::fromMap(rows->row()));
+        rows->reset();
     }
     // Counted apart only when the list was cut short.
     const std::size_t lowStockCount = lowStock.size() < listedLowStock
                                           ? lowStock.size()
                                           : static_cast<std::size_t>(_db().scalar("SELECT COUNT(*)" + low).integer());
 
-    fields.stockValue = costing_.stockValue();
+    fields.stockValue = stockValue();
     fields.productCount = productCount;
     fields.lowStock = std::move(lowStock);
     fields.lowStockCount = lowStockCount;
     fields.topProducts = std::move(top);
     return ReportSummary(std::move(fields));
+}
+
+Money ReportsRepository::stockValue() {
+    // Summed here rather than in SQL so that each product is rounded as the turnover rounds it:
+    // the dashboard and the stock page then give the same goods the same value, to the kopeck.
+    // (The open batches at their own costs would differ from it by the rounding of the averages,
+    // and would count archived goods the stock page does not list.)
+    CachedStatement rows = _db().cached("SELECT avg_cost_minor, stock FROM products WHERE archived = 0 AND stock <> 0");
+    Money total = Money::zero;
+    while (rows->step()) total += Money::fromSql(rows->column(0)).multiply(realOf(rows->column(1)));
+    return total;
 }
 
 std::vector<SlowMover> ReportsRepository::slowMovers() {
@@ -173,17 +254,7 @@ std::vector<SlowMover> ReportsRepository::slowMovers() {
         ")");
     products->bindAll({cutoff});
 
-    // By name in the collation's order, equal names by id: each key is made once, into one
-    // buffer, and the small entries pointing into it are what is sorted.
-    struct Entry {
-        std::size_t keyAt;
-        std::size_t keyLength;
-        std::int64_t id;
-        std::size_t row;
-    };
-    const NameSortKeys keys;
-    std::string keyBuffer;
-    std::vector<Entry> order;
+    NameOrder order;
     std::vector<SlowMover> rows;
     while (products->step()) {
         const std::int64_t id = products->column(0).integer();
@@ -203,30 +274,9 @@ std::vector<SlowMover> ReportsRepository::slowMovers() {
             .stockValueMoney = Money::fromSql(products->column(4)).multiply(stock),
             .lastSold = lastSold,
         });
-        const std::size_t keyAt = keyBuffer.size();
-        keys.appendTo(keyBuffer, rows.back().name());
-        order.push_back({keyAt, keyBuffer.size() - keyAt, id, rows.size() - 1});
+        order.add(rows.back().name(), id);
     }
-    const auto keyOf = [&](const Entry& e) { return std::string_view(keyBuffer).substr(e.keyAt, e.keyLength); };
-    std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
-        const int byKey = keyOf(a).compare(keyOf(b));
-        return byKey != 0 ? byKey < 0 : a.id < b.id;
-    });
-    // The rows put in that order where they are: each cycle of the permutation is walked once,
-    // an entry pointing at its own place marking a row already in it.
-    for (std::size_t start = 0; start < order.size(); ++start) {
-        if (order[start].row == start) continue;
-        SlowMover held = std::move(rows[start]);
-        std::size_t at = start;
-        while (order[at].row != start) {
-            const std::size_t from = order[at].row;
-            rows[at] = std::move(rows[from]);
-            order[at].row = at;
-            at = from;
-        }
-        rows[at] = std::move(held);
-        order[at].row = at;
-    }
+    reorder(rows, order.sorted());
     return rows;
 }
 
@@ -288,33 +338,122 @@ ReportsRepository::AbcSummary ReportsRepository::_abc(const Period& period, std:
 }
 
 std::vector<TurnoverRow> ReportsRepository::turnoverReport(std::optional<Instant> from, Instant to) {
-    const Period period = Period::range(from, to);
-    const std::string start = period.sqlStart();
-    // One pass over the journal, summed per product by kind; products without movements still get
-    // their row. The table is read straight through: walking the product index would fetch every
-    // row by a lookup of its own, several times slower on a journal of millions of rows.
-    SqliteStatement statement = _db().prepare(
-        "SELECT p.id, p.name, p.unit, p.avg_cost_minor, m.opening, m.incoming, m.outgoing "
-        "FROM products p LEFT JOIN ("
-        "  SELECT product_id, "
-        "    TOTAL(CASE WHEN created_at < ? THEN qty END) AS opening, "
-        "    TOTAL(CASE WHEN created_at >= ? AND qty > 0 THEN qty END) AS incoming, "
-        "    TOTAL(CASE WHEN created_at >= ? AND qty < 0 THEN -qty END) AS outgoing "
-        "  FROM stock_movements NOT INDEXED WHERE created_at < ? AND product_id IS NOT NULL GROUP BY product_id"
-        ") m ON m.product_id = p.id "
-        "WHERE p.archived = 0 ORDER BY p.name COLLATE RUNOCASE, p.id");
-    statement.bindAll({start, start, start, period.sqlEnd()});
+    NameOrder order;
     std::vector<TurnoverRow> rows;
-    while (statement.step()) {
-        rows.emplace_back(TurnoverRow::Fields{
-            .id = statement.column(0).toInt().value_or(0),
-            .name = statement.column(1).text(),
-            .unit = statement.column(2).text(),
-            .opening = realOf(statement.column(4)),
-            .incoming = realOf(statement.column(5)),
-            .outgoing = realOf(statement.column(6)),
-            .avgCostMoney = Money::fromSql(statement.column(3)),
+    forEachProductJournal(
+        _db(), Period::range(from, to),
+        [&](const SqliteStatement& product, const ProductJournal& j) {
+            if (product.column(4).toInt() != 0) return;
+            rows.emplace_back(TurnoverRow::Fields{
+                .id = product.column(0).integer(),
+                .name = product.text(1),
+                .unit = product.text(2),
+                .opening = j.opening,
+                .incoming = j.incoming,
+                .outgoing = j.outgoing,
+                .avgCostMoney = Money::fromSql(product.column(3)),
+            });
+            order.add(rows.back().name(), rows.back().id());
+        },
+        false);
+    reorder(rows, order.sorted());
+    return rows;
+}
+
+ReportsRepository::TurnoverOutline ReportsRepository::turnoverOutline(std::optional<Instant> from, Instant to,
+                                                                      std::size_t listedDiscrepancies) {
+    SqliteConnection& db = _db();
+    const ReadTransaction read(db);
+    TurnoverOutline outline;
+    // Every product, archived ones too, goes into one name order, which serves the turnover's
+    // rows and the discrepancies alike: the names are keyed once, and only the listed
+    // discrepancies have their texts read. Of each product only its id and what it is are kept.
+    enum : std::uint8_t { active = 1, moving = 2, differs = 4 };
+    struct Differing {
+        double stock;
+        double journal;
+        double batches;
+    };
+    NameOrder order;
+    std::vector<std::int64_t> ids;
+    std::vector<std::uint8_t> kinds;
+    std::vector<Differing> differing;
+    std::vector<std::uint32_t> differingAt;
+    forEachProductJournal(db, Period::range(from, to), [&](const SqliteStatement& product, const ProductJournal& j) {
+        const std::int64_t id = product.column(0).integer();
+        std::uint8_t kind = 0;
+        const double stock = RowFields::numberOf(product.column(5));
+        if (StockDiscrepancy({.stock = stock, .journal = j.total, .batches = j.batches}).hasDifference()) {
+            kind = differs;
+            differingAt.resize(ids.size() + 1);
+            differingAt[ids.size()] = static_cast<std::uint32_t>(differing.size());
+            differing.push_back({stock, j.total, j.batches});
+        }
+        if (product.column(4).toInt() == 0) {
+            const TurnoverRow row(TurnoverRow::Fields{.id = id,
+                                                      .opening = j.opening,
+                                                      .incoming = j.incoming,
+                                                      .outgoing = j.outgoing,
+                                                      .avgCostMoney = Money::fromSql(product.column(3))});
+            outline.openingValue += row.openingValueMoney();
+            outline.closingValue += row.closingValueMoney();
+            kind = static_cast<std::uint8_t>(kind | active | (row.isEmpty() ? 0 : moving));
+        }
+        if (kind == 0) return;
+        order.add(product.textView(1).value_or(std::string_view()), id);
+        ids.push_back(id);
+        kinds.push_back(kind);
+    });
+    CachedStatement texts = db.cached("SELECT name, unit FROM products WHERE id = ?");
+    for (const std::size_t at : order.sorted()) {
+        const std::int64_t id = ids[at];
+        if (kinds[at] & active) outline.ids.push_back(id);
+        if (kinds[at] & moving) outline.movingIds.push_back(id);
+        if (!(kinds[at] & differs)) continue;
+        if (outline.discrepancyCount++ >= listedDiscrepancies) continue;
+        const Differing& d = differing[differingAt[at]];
+        texts->bindAll({id});
+        texts->step();
+        outline.discrepancies.emplace_back(StockDiscrepancy::Fields{
+            .id = id,
+            .name = texts->text(0),
+            .unit = texts->isNull(1) ? std::string("шт") : texts->text(1),
+            .stock = d.stock,
+            .journal = d.journal,
+            .batches = d.batches,
         });
+        texts->reset();
+    }
+    outline.movingIds.shrink_to_fit();
+    return outline;
+}
+
+std::vector<TurnoverRow> ReportsRepository::turnoverRows(std::optional<Instant> from, Instant to,
+                                                         const std::vector<std::int64_t>& ids) {
+    const Period period = Period::range(from, to);
+    SqliteConnection& db = _db();
+    const ReadTransaction read(db);
+    CachedStatement product = db.cached("SELECT id, name, unit, avg_cost_minor FROM products WHERE id = ?");
+    CachedStatement journal = db.cached(std::string("SELECT ") + kJournalSums + " AND product_id = ?3");
+    std::vector<TurnoverRow> rows;
+    rows.reserve(ids.size());
+    for (const std::int64_t id : ids) {
+        product->bindAll({id});
+        if (product->step()) {
+            journal->bindAll({period.sqlStart(), period.sqlEnd(), id});
+            journal->step();
+            rows.emplace_back(TurnoverRow::Fields{
+                .id = id,
+                .name = product->text(1),
+                .unit = product->text(2),
+                .opening = realOf(journal->column(0)),
+                .incoming = realOf(journal->column(1)),
+                .outgoing = realOf(journal->column(2)),
+                .avgCostMoney = Money::fromSql(product->column(3)),
+            });
+            journal->reset();
+        }
+        product->reset();
     }
     return rows;
 }

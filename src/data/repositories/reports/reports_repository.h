@@ -1,21 +1,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
 #include <vector>
 
+#include "core/money/money.h"
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
 #include "domain/reports/abc_row.h"
 #include "domain/reports/report_summary.h"
 #include "domain/reports/slow_mover.h"
+#include "domain/reports/stock_discrepancy.h"
 #include "domain/reports/turnover_row.h"
 
 namespace kavro {
 
-class CostingService;
 class DatabaseService;
 class SqliteConnection;
 
@@ -23,11 +25,11 @@ class SqliteConnection;
 // the ABC analysis and the stock turnover. Read-only; rows of every store and warehouse count.
 class ReportsRepository {
 public:
-    ReportsRepository(DatabaseService& database, CostingService& costing);
+    explicit ReportsRepository(DatabaseService& database);
 
     // Sales and returns of the local days from first to last, the ten best sellers among the
-    // sales not returned, and the stock as it stands now, with the first `listedLowStock`
-    // products running low (all of them by default) and their count.
+    // sales not returned, and the stock as it stands now (its value as stockValue() gives it), with
+    // the first `listedLowStock` products running low (all of them by default) and their count.
     ReportSummary reportSummary(Instant from, Instant to,
                                 std::size_t listedLowStock = std::numeric_limits<std::size_t>::max());
     // The summary's sales and returns figures alone, by the same queries, the stock and best-seller
@@ -47,6 +49,28 @@ public:
     // Opening, incoming and outgoing quantities of every active product, by name; the whole
     // history when from is absent.
     std::vector<TurnoverRow> turnoverReport(std::optional<Instant> from, Instant to);
+    // The same turnover without its rows, for a page that shows a screenful of them: every row's
+    // product in the report's order, those of the rows that are not empty, and the sums of the
+    // rows' opening and closing values; with, from the same pass over the journal, the products
+    // whose card stock differs from it, as StockIntegrityRepository::checkStockIntegrity lists
+    // them: the first `listedDiscrepancies` of them and how many there are.
+    struct TurnoverOutline {
+        std::vector<std::int64_t> ids;
+        std::vector<std::int64_t> movingIds;
+        Money openingValue = Money::zero;
+        Money closingValue = Money::zero;
+        std::vector<StockDiscrepancy> discrepancies;
+        std::size_t discrepancyCount = 0;
+    };
+    TurnoverOutline turnoverOutline(std::optional<Instant> from, Instant to,
+                                    std::size_t listedDiscrepancies = std::numeric_limits<std::size_t>::max());
+    // The report's rows of these products, in the order given; a product no longer there is left out.
+    std::vector<TurnoverRow> turnoverRows(std::optional<Instant> from, Instant to,
+                                          const std::vector<std::int64_t>& ids);
+    // What the active goods in stock are worth now: each product's stock at its average cost,
+    // rounded to the kopeck per product. The same goods are valued so on the stock page's
+    // turnover, whose closing value for a period ending today is this figure.
+    Money stockValue();
 
 private:
     SqliteConnection& _db();
@@ -54,7 +78,6 @@ private:
     ReportSummary::Fields _salesAndReturns(const Period& period);
 
     DatabaseService& database_;
-    CostingService& costing_;
     AppClock clock_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "core/errors/format_exception.h"
 #include "core/text/number_text.h"
+#include "core/text/russian_number.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
@@ -18,6 +19,7 @@
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
+#include "domain/stock/typed_quantity.h"
 
 namespace kavro {
 
@@ -115,6 +117,7 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
         Money cost;
         for (const ReturnLineInput& item : items) {
             if (!(item.quantity > 0)) throw FormatException("Количество возврата должно быть больше нуля");
+            requireTypedQuantity(item.quantity);
             const auto found = accounts.find(item.saleItemId);
             if (found == accounts.end()) throw FormatException("Позиция не найдена в этом чеке");
             LineAccount& account = found->second;
@@ -122,8 +125,8 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
             const double returnable = std::max(0.0, sold - account.returned);
             if (item.quantity > returnable + kQuantityTolerance) {
                 throw FormatException("По позиции «" + account.line.name() + "» можно вернуть не больше " +
-                                      quantityText(returnable) + " — продано " + quantityText(sold) +
-                                      ", уже возвращено " + quantityText(account.returned));
+                                      russianQuantity(returnable) + " — продано " + russianQuantity(sold) +
+                                      ", уже возвращено " + russianQuantity(account.returned));
             }
             const double from = account.returned;
             const double to = from + item.quantity;
@@ -160,8 +163,11 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
             // A deleted product has no stock to go back to; the return line keeps its name.
             if (!line.productId()) continue;
             const std::int64_t productId = *line.productId();
+            const double stock =
+                _db().scalar("SELECT stock FROM products WHERE id = ?", {productId}).toDouble().value_or(0.0);
             _db().execute("UPDATE products SET stock = stock + ? WHERE id = ?", {part.quantity, productId});
-            costing_.receiveBack(line.costMoney(), productId, part.quantity, "Возврат покупателя");
+            costing_.receive(line.costMoney(), productId, part.quantity,
+                             CostingService::Arrival{.batchNumber = "Возврат покупателя", .stockBefore = stock});
             steps_.recordMovement(productId, StockMovementType::in, note, MovementRef::saleReturn, returnId,
                                   part.quantity, warehouseId);
         }

@@ -10,6 +10,7 @@
 #include "core/errors/format_exception.h"
 #include "core/money/typed_amount.h"
 #include "core/text/number_text.h"
+#include "core/text/russian_number.h"
 #include "core/text/typed_text.h"
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
@@ -21,6 +22,7 @@
 #include "data/repositories/stores/stores_repository.h"
 #include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
+#include "domain/stock/typed_quantity.h"
 
 namespace kavro {
 
@@ -82,6 +84,7 @@ Sale SalesRepository::createSale(Money cashReceived, Money cashless, Money disco
         for (const CartItem& item : items) {
             const double quantity = item.quantity();
             if (!(quantity > 0)) throw FormatException("Количество должно быть больше нуля");
+            requireTypedQuantity(quantity);
             const std::optional<SqlRow> row =
                 _db().queryOne("SELECT * FROM products WHERE id = ? AND archived = 0", {item.product().id()});
             if (!row) throw FormatException("Товар «" + item.product().name() + "» больше недоступен");
@@ -91,7 +94,7 @@ Sale SalesRepository::createSale(Money cashReceived, Money cashless, Money disco
             wanted += quantity;
             if (wanted > product.stock()) {
                 throw FormatException("Недостаточно «" + product.name() + "»: доступно " +
-                                      shortestDecimal(product.stock()));
+                                      russianQuantity(product.stock()));
             }
             const Money amount = product.priceMoney().multiply(quantity);
             _checkMinimumPrice(product, amount, quantity);

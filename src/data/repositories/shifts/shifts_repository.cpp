@@ -31,6 +31,15 @@ constexpr const char* kSumsByKind =
     "SUM(CASE WHEN type = 'deposit' AND ref_type = '' THEN amount_minor END) AS deposits, "
     "SUM(CASE WHEN type = 'collection' AND ref_type = '' THEN amount_minor END) AS collections";
 
+// A shift's report lists every part of the cash it expects: beside the kinds above, the cash of
+// partner payments and expenses, by the reference they were written with.
+constexpr const char* kPartnerSums =
+    "SUM(CASE WHEN ref_type = 'customer_payment' AND amount_minor > 0 THEN amount_minor END) AS customer_in, "
+    "SUM(CASE WHEN ref_type = 'customer_payment' AND amount_minor < 0 THEN amount_minor END) AS customer_out, "
+    "SUM(CASE WHEN ref_type = 'supplier_payment' AND amount_minor < 0 THEN amount_minor END) AS supplier_out, "
+    "SUM(CASE WHEN ref_type = 'supplier_payment' AND amount_minor > 0 THEN amount_minor END) AS supplier_in, "
+    "SUM(CASE WHEN ref_type = 'expense' THEN amount_minor END) AS expenses";
+
 }  // namespace
 
 ShiftsRepository::ShiftsRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit)
@@ -66,7 +75,7 @@ ShiftReport ShiftsRepository::shiftReport(std::int64_t shiftId, std::optional<Mo
 
     // The shortage or surplus written at closing is left out, so a closed shift reports the same
     // figures as it did when it was counted.
-    const SqlRow cash = *_db().queryOne(std::string("SELECT ") + kSumsByKind +
+    const SqlRow cash = *_db().queryOne(std::string("SELECT ") + kSumsByKind + ", " + kPartnerSums +
                                             ", SUM(amount_minor) AS net FROM cash_movements "
                                             "WHERE shift_id = ? AND type NOT IN ('shortage', 'surplus')",
                                         {shiftId});
@@ -77,16 +86,26 @@ ShiftReport ShiftsRepository::shiftReport(std::int64_t shiftId, std::optional<Mo
     std::optional<Money> counted = countedCash;
     if (!counted && (*shift)["counted_cash_minor"].isNumber()) counted = kopecksOf(*shift, "counted_cash_minor");
 
-    return ShiftReport({
+    ShiftReport::Fields fields{
         .openingCash = openingCash,
         .cashSales = kopecksOf(cash, "sales"),
         .cardTotal = cardTotal,
         .refunds = -kopecksOf(cash, "returns"),
         .deposits = kopecksOf(cash, "deposits"),
         .collections = -kopecksOf(cash, "collections"),
+        .customerReceipts = kopecksOf(cash, "customer_in"),
+        .customerRefunds = -kopecksOf(cash, "customer_out"),
+        .supplierPayments = -kopecksOf(cash, "supplier_out"),
+        .supplierRefunds = kopecksOf(cash, "supplier_in"),
+        .expenses = -kopecksOf(cash, "expenses"),
         .expectedCash = openingCash + kopecksOf(cash, "net"),
         .countedCash = counted,
-    });
+    };
+    // Whatever the parts above do not name still counts in the expected cash, so it is listed too.
+    fields.otherCash = fields.expectedCash - fields.openingCash - fields.cashSales + fields.refunds - fields.deposits +
+                       fields.collections - fields.customerReceipts + fields.customerRefunds + fields.supplierPayments -
+                       fields.supplierRefunds + fields.expenses;
+    return ShiftReport(fields);
 }
 
 ShiftReport ShiftsRepository::closeShift(std::int64_t employeeId, const std::string& comment, Money counted) {

@@ -11,6 +11,7 @@
 #include "core/money/typed_amount.h"
 #include "core/text/trim.h"
 #include "core/text/typed_text.h"
+#include "core/time/typed_date.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/shared/open_balances.h"
@@ -88,6 +89,7 @@ Supplier SuppliersRepository::saveSupplier(std::optional<std::int64_t> id, const
           &requisites.contractNumber()}) {
         requireTypedText(trim(*text), "Реквизиты");
     }
+    if (requisites.contractDate()) requireTypedDate(*requisites.contractDate());
 
     std::vector<SqlValue> values;
     values.reserve(20);
@@ -265,6 +267,7 @@ std::int64_t SuppliersRepository::paySupplier(Money amount, std::int64_t employe
     if (adjustment && trimmedNote.empty()) throw FormatException("Корректировка требует обоснования");
     requireTypedText(trimmedNote, "Комментарий");
     SharedSteps::requirePaymentMethod(method);
+    requireTypedDate(paidAt);
 
     return database_.transaction([&]() -> std::int64_t {
         const Supplier supplier = _requireSupplier(supplierId);

@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/errors/format_exception.h"
 #include "core/sql/sql_value.h"
 #include "core/text/trim.h"
+#include "core/time/typed_date.h"
 #include "data/db/sqlite_connection.h"
+#include "data/db/sqlite_statement.h"
 #include "domain/tax/kudir_csv.h"
 #include "domain/tax/supplier_goods_pool.h"
 #include "domain/tax/tax_calendar.h"
@@ -70,7 +75,9 @@ std::int64_t TaxService::savePatent(Money cost, const std::string& name, const s
                                     Instant validTo) {
     const std::string trimmedName = trim(name);
     if (trimmedName.empty()) throw FormatException("Назовите патент");
-    if (validTo <= validFrom) throw FormatException("Период патента задан неверно");
+    requireTypedDate(validFrom, clock_);
+    // A patent is granted for a year at most.
+    if (validTo <= validFrom || validTo >= yearAfter(validFrom)) throw FormatException("Период патента задан неверно");
     _db().execute(
         "INSERT INTO patents (name, number, valid_from, valid_to, cost_minor) VALUES (?, ?, ?, ?, ?)",
         {trimmedName, trim(number), Period::formatForSql(validFrom), Period::formatForSql(validTo), cost.minor()});
@@ -79,6 +86,7 @@ std::int64_t TaxService::savePatent(Money cost, const std::string& name, const s
 
 void TaxService::recordContribution(Money amount, const std::string& note, Instant paidAt) {
     if (amount.minor() < 1) throw FormatException("Введите сумму взноса");
+    requireTypedDate(paidAt, clock_);
     _db().execute("INSERT INTO tax_payments (kind, amount_minor, paid_at, note) VALUES ('contribution', ?, ?, ?)",
                   {amount.minor(), Period::formatForSql(paidAt), trim(note)});
 }
@@ -295,7 +303,103 @@ std::vector<KudirRow> TaxService::kudirRows(Instant from, Instant to) {
     return out;
 }
 
-std::string TaxService::kudirCsv(Instant from, Instant to) { return kudirCsvText(kudirRows(from, to)); }
+namespace {
+
+// The local date of an instant as the book writes it, "dd.MM.yyyy", worked out once a day: a
+// year's book has hundreds of thousands of rows on a few hundred days.
+class BookDates {
+public:
+    const std::string& of(Instant at) {
+        if (at < dayStart_ || at >= dayEnd_) {
+            const std::tm tm = localTime(at);
+            char text[48];
+            std::snprintf(text, sizeof text, "%02d.%02d.%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+            text_ = text;
+            dayStart_ = localStartOfDay(at);
+            // A day lasts 23 to 25 hours: from its middle on, the next day is reached.
+            dayEnd_ = localStartOfDay(dayStart_ + 36 * 60 * 60);
+        }
+        return text_;
+    }
+
+private:
+    Instant dayStart_ = 0;
+    Instant dayEnd_ = 0;
+    std::string text_;
+};
+
+std::optional<Instant> storedTime(const SqliteStatement& row, int column) {
+    if (const std::optional<std::string_view> text = row.textView(column)) return Period::parseSql(*text);
+    return Period::parseSql(row.column(column));
+}
+
+}  // namespace
+
+std::string TaxService::kudirCsv(Instant from, Instant to) {
+    // The book's lines written as the sales and returns are read, both in time order and merged,
+    // without a row kept: what kudirRows gives and kudirCsvText writes. A stored time that cannot
+    // be read, or lists out of order, leave that to the two of them.
+    const Period period = Period::days(from, to);
+    const std::vector<SqlValue> bounds{period.sqlStart(), period.sqlEnd()};
+    SqliteStatement sales = _db().prepare(
+        "SELECT id, created_at, payment_method, total_minor FROM sales "
+        "WHERE created_at >= ? AND created_at < ? ORDER BY created_at, id");
+    SqliteStatement returns = _db().prepare(
+        "SELECT sale_id, number, created_at, total_minor FROM sale_returns "
+        "WHERE created_at >= ? AND created_at < ? ORDER BY created_at, id");
+    sales.bindAll(bounds);
+    returns.bindAll(bounds);
+    std::string out =
+        "\uFEFFПредварительный расчёт. Перед отправкой проверьте данные с бухгалтером или налоговым "
+        "консультантом.\n"
+        "№;Дата;Документ;Содержание операции;Доход\n";
+    BookDates dates;
+    Money total;
+    std::int64_t number = 0;
+    Instant last = std::numeric_limits<Instant>::min();
+    bool saleNext = sales.step();
+    bool returnNext = returns.step();
+    while (saleNext || returnNext) {
+        const std::optional<Instant> saleAt = saleNext ? storedTime(sales, 1) : std::optional<Instant>(0);
+        const std::optional<Instant> returnAt = returnNext ? storedTime(returns, 2) : std::optional<Instant>(0);
+        if (!saleAt || !returnAt) return kudirCsvText(kudirRows(from, to));
+        // At one instant the sales go first.
+        const bool sale = saleNext && (!returnNext || saleAt.value() <= returnAt.value());
+        const Instant at = sale ? saleAt.value() : returnAt.value();
+        if (at < last) return kudirCsvText(kudirRows(from, to));
+        last = at;
+        out += std::to_string(++number);
+        out += ';';
+        out += dates.of(at);
+        out += ";\"";
+        Money income;
+        if (sale) {
+            out += "Чек №";
+            out += sales.text(0);
+            out += sales.text(2) == "cash" ? "\";\"Выручка от розничной продажи, наличные\";"
+                                           : "\";\"Выручка от розничной продажи, безналичная оплата (сверьте дату с "
+                                             "банковской выпиской)\";";
+            income = kopecks(sales.column(3));
+            saleNext = sales.step();
+        } else {
+            const std::optional<std::string_view> returnNumber = returns.textView(1);
+            if (returnNumber && !returnNumber->empty()) {
+                out += *returnNumber;
+            } else {
+                out += "Возврат к чеку №";
+                out += returns.text(0);
+            }
+            out += "\";\"Возврат покупателю — уменьшение дохода\";";
+            income = -kopecks(returns.column(3));
+            returnNext = returns.step();
+        }
+        out += income.format();
+        out += '\n';
+        total += income;
+    }
+    out += ";;;Итого;" + total.format() + "\n";
+    return out;
+}
 
 std::vector<TaxDeadline> TaxService::calendar() {
     const int year = localTime(clock_.now()).tm_year + 1900;

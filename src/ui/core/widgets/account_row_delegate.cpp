@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "ui/core/theme/app_theme.h"
 
@@ -25,7 +26,11 @@ void AccountRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const bool alert = index.data(alertRole).toBool();
     const QString warning = index.data(warningRole).toString();
     const bool overLimit = !warning.isEmpty();
-    const int amountWidth = QFontMetrics(bold).horizontalAdvance(amount) + 8;
+    QFont small = option.font;
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    // The amount and the warning under it take what they need; the name and terms give way.
+    const int amountWidth =
+        std::max(QFontMetrics(bold).horizontalAdvance(amount), QFontMetrics(small).horizontalAdvance(warning)) + 8;
 
     const QRect left(inner.left(), inner.top(), inner.width() - amountWidth - 12, inner.height());
     const QString subtitle = index.data(subtitleRole).toString();
@@ -48,17 +53,17 @@ void AccountRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->drawText(right.adjusted(0, 0, 0, overLimit ? -right.height() / 2 : 0),
                       Qt::AlignRight | (overLimit ? Qt::AlignBottom : Qt::AlignVCenter), amount);
     if (overLimit) {
-        QFont small = option.font;
-        small.setPointSizeF(small.pointSizeF() * 0.85);
         painter->setFont(small);
         painter->setPen(AppTheme::error());
-        painter->drawText(right.adjusted(-40, right.height() / 2 + 2, 0, 0), Qt::AlignRight | Qt::AlignTop, warning);
+        painter->drawText(right.adjusted(0, right.height() / 2 + 2, 0, 0), Qt::AlignRight | Qt::AlignTop, warning);
     }
     painter->restore();
 }
 
-QSize AccountRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), rowHeight};
+QSize AccountRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    // As wide as the view makes it: a width taken from the view once would be kept by its uniform
+    // rows and carry the amounts out of sight when the window narrows.
+    return {1, rowHeight};
 }
 
 }  // namespace kavro

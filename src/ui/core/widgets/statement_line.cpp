@@ -19,14 +19,27 @@ QWidget* statementLine(Instant date, const std::string& title, const std::string
     holder->setObjectName(objectName);
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(plainLabel(dateText(date)));
-    row->addWidget(plainLabel(heading), 1);
-    row->addWidget(plainLabel(amount));
+    QLabel* day = plainLabel(dateText(date));
+    day->setObjectName(QStringLiteral("statementDate"));
+    // The title with its reference (a payment's comment, of any length) is what gives way: it
+    // wraps in whatever the figures leave, and never makes the row wider.
+    QLabel* text = plainLabel(heading);
+    text->setObjectName(QStringLiteral("statementTitle"));
+    text->setWordWrap(true);
+    QSizePolicy giving(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    giving.setHeightForWidth(true);
+    text->setSizePolicy(giving);
+    QLabel* sum = plainLabel(amount);
+    sum->setObjectName(QStringLiteral("statementAmount"));
+    row->addWidget(day, 0, Qt::AlignTop);
+    row->addWidget(text, 1);
+    row->addWidget(sum, 0, Qt::AlignTop);
     QLabel* running = plainLabel(moneyText(balance));
+    running->setObjectName(QStringLiteral("statementBalance"));
     QFont bold = running->font();
     bold.setWeight(QFont::DemiBold);
     running->setFont(bold);
-    row->addWidget(running);
+    row->addWidget(running, 0, Qt::AlignTop);
     return holder;
 }
 

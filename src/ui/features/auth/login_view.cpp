@@ -27,8 +27,7 @@ QLabel* iconTile() {
     tile->setFixedSize(64, 64);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(AppIcons::icon(AppIcons::Kind::pointOfSale, AppTheme::primary()).pixmap(32, 32));
-    tile->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 16px;").arg(AppTheme::primaryContainer().name()));
+    AppTheme::setRole(*tile, "tile", QStringLiteral("container"));
     return tile;
 }
 
@@ -57,7 +56,6 @@ LoginView::LoginView(ServiceRegistry& registry, QWidget* parent)
     pin_->setValidator(new PinValidator(pin_));
     pin_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     pin_->addAction(AppIcons::icon(AppIcons::Kind::lock, AppTheme::onSurfaceVariant()), QLineEdit::LeadingPosition);
-    pin_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
     QFont pinFont = pin_->font();
     pinFont.setPointSizeF(pinFont.pointSizeF() * 1.6);
     pinFont.setBold(true);

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ui/core/formatters/formatters.h"
@@ -15,6 +14,7 @@
 #include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/page_header.h"
+#include "ui/core/widgets/text_labels.h"
 #include "ui/features/customers/customer_account_dialog.h"
 #include "ui/features/customers/customer_dialog.h"
 #include "ui/features/customers/customer_list_model.h"
@@ -31,7 +31,8 @@ CustomersView::CustomersView(ServiceRegistry& registry, QWidget* parent)
       search_(new QLineEdit(this)),
       list_(new QListView(this)),
       model_(new CustomerListModel([this](std::int64_t id) { return customers_.accountOf(id); }, this)),
-      empty_(new QLabel(this)) {
+      empty_(new QLabel(this)),
+      loadError_(errorHint({}, QStringLiteral("customersLoadError"))) {
     setObjectName(QStringLiteral("customersPage"));
     auto* add =
         new QPushButton(AppIcons::icon(AppIcons::Kind::personAdd, AppTheme::onPrimary()), QStringLiteral("Покупатель"));
@@ -47,7 +48,6 @@ CustomersView::CustomersView(ServiceRegistry& registry, QWidget* parent)
     search_->setPlaceholderText(QStringLiteral("Поиск по имени или телефону"));
     search_->addAction(AppIcons::icon(AppIcons::Kind::search, AppTheme::onSurfaceVariant()),
                        QLineEdit::LeadingPosition);
-    search_->setText(QString::fromStdString(customers_.search()));
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         guarded(this, [this, &text] { customers_.setSearch(text.toStdString()); });
     });
@@ -59,7 +59,7 @@ CustomersView::CustomersView(ServiceRegistry& registry, QWidget* parent)
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMouseTracking(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    AppTheme::setRole(*list_, "cards");
     connect(list_, &QListView::clicked, this,
             [this](const QModelIndex& index) { guarded(this, [this, &index] { openAccount(index.row()); }); });
     connect(list_, &QListView::activated, this,
@@ -73,18 +73,27 @@ CustomersView::CustomersView(ServiceRegistry& registry, QWidget* parent)
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
     layout->addWidget(header_);
+    loadError_->setTextFormat(Qt::PlainText);
+    loadError_->hide();
+    layout->addWidget(loadError_);
     layout->addWidget(search_);
     layout->addWidget(list_, 1);
     layout->addWidget(empty_, 1);
 
     connect(&customers_, &CustomersViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
+    // The search belongs to this visit of the page: a new visit lists every customer, as read now.
+    guarded(this, [this] { customers_.setSearch({}); });
     refresh();
-    QTimer::singleShot(0, this, [this] { guarded(this, [this] { customers_.load(); }); });
 }
 
 void CustomersView::refresh() {
+    const QString error = QString::fromStdString(customers_.loadError());
+    loadError_->setText(QStringLiteral("Не удалось загрузить покупателей: ") + error);
+    loadError_->setVisible(!error.isEmpty());
     const Money debt = customers_.debtTotal();
+    // Figures that could not be read are no "Долгов нет".
     header_->setSubtitle(customers_.loading()  ? QStringLiteral("Загрузка…")
+                         : !error.isEmpty()    ? QString()
                          : debt != Money::zero ? QStringLiteral("Покупатели должны ") + moneyText(debt)
                                                : QStringLiteral("Долгов нет"));
     model_->setCustomers(customers_.customers());
@@ -97,8 +106,10 @@ void CustomersView::refresh() {
         empty_->setText(
             QStringLiteral("Покупателей пока нет.\nДобавьте тех, кому продаёте в долг или с постоянной скидкой."));
     }
-    empty_->setVisible(none);
-    list_->setVisible(!none);
+    // A list that could not be read is not an empty one.
+    empty_->setVisible(none && error.isEmpty());
+    // The list keeps its place under an error, empty as it may be.
+    list_->setVisible(!none || !error.isEmpty());
 }
 
 void CustomersView::openAccount(int row) {

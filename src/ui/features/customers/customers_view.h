@@ -32,6 +32,8 @@ private:
     QListView* list_;
     CustomerListModel* model_;
     QLabel* empty_;
+    // Why the last read failed, above whatever the page still shows.
+    QLabel* loadError_;
 };
 
 }  // namespace kavro

@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -29,6 +30,7 @@
 #include "ui/features/documents/document_products_model.h"
 #include "ui/features/documents/document_types.h"
 #include "ui/view_models/inventory_view_model.h"
+#include "ui/view_models/suppliers_view_model.h"
 
 namespace kavro {
 
@@ -53,13 +55,18 @@ std::optional<double> typedQuantity(const QString& text) {
 
 }  // namespace
 
-DocumentDialog::DocumentDialog(InventoryViewModel& inventory, KavroRepository& repository, QWidget* parent)
+DocumentDialog::DocumentDialog(InventoryViewModel& inventory, SuppliersViewModel& suppliers,
+                               KavroRepository& repository, QWidget* parent)
     : QDialog(parent),
       inventory_(inventory),
+      suppliers_(suppliers),
       type_(QStringLiteral("receipt")),
       types_(new QComboBox),
       targetLabel_(new QLabel(QStringLiteral("Куда перемещаем"))),
       target_(new QComboBox),
+      noTarget_(hintLabel(QStringLiteral("Перемещать некуда: склад пока один. Второй склад добавляется в Настройках: "
+                                         "кнопка «Точка», затем «Склады»."),
+                          QStringLiteral("documentNoTarget"))),
       hint_(hintLabel({}, QStringLiteral("documentTypeHint"))),
       search_(new QLineEdit(QString::fromStdString(inventory.search()))),
       products_(new DocumentProductsModel(
@@ -93,6 +100,9 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, KavroRepository& r
             target_->addItem(QString::fromStdString(warehouse.name()), QVariant::fromValue(warehouse.id()));
         }
     }
+    // No warehouse is chosen for the user: goods moved to the wrong one are goods lost.
+    target_->setPlaceholderText(QStringLiteral("Выберите склад"));
+    target_->setCurrentIndex(-1);
     search_->setObjectName(QStringLiteral("documentProductSearch"));
     search_->setPlaceholderText(QStringLiteral("Поиск по названию, коду или штрихкоду"));
     search_->setClearButtonEnabled(true);
@@ -110,10 +120,7 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, KavroRepository& r
     linesLayout_->setContentsMargins(12, 8, 12, 8);
     linesLayout_->setSpacing(0);
     supplier_->setObjectName(QStringLiteral("documentSupplier"));
-    supplier_->addItem(QStringLiteral("—"), QVariant());
-    for (const Supplier& supplier : *inventory.suppliers()) {
-        supplier_->addItem(QString::fromStdString(supplier.name()), QVariant::fromValue(supplier.id()));
-    }
+    showSuppliers();
     comment_->setObjectName(QStringLiteral("documentComment"));
     comment_->setPlaceholderText(QStringLiteral("Комментарий / причина"));
 
@@ -177,6 +184,7 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, KavroRepository& r
     layout->addWidget(types_);
     layout->addWidget(targetLabel_);
     layout->addWidget(target_);
+    layout->addWidget(noTarget_);
     layout->addWidget(hint_);
     layout->addSpacing(6);
     layout->addLayout(entry);
@@ -196,6 +204,8 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, KavroRepository& r
     connect(add, &QToolButton::clicked, this, [this] { guarded(this, [this] { addLine(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(post_, &QPushButton::clicked, this, [this] { guarded(this, [this] { post(); }); });
+    // A supplier made elsewhere meanwhile, or the list's first read arriving, shows at once.
+    connect(&suppliers_, &SuppliersViewModel::changed, this, [this] { guarded(this, [this] { showSuppliers(); }); });
 
     refreshType();
     rebuildLines();
@@ -212,7 +222,7 @@ DocumentDialog::Field DocumentDialog::field(const QString& objectName, const QSt
     f.label->setBuddy(f.edit);
     f.error = new QLabel;
     f.error->setObjectName(objectName + QStringLiteral("Error"));
-    f.error->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
+    AppTheme::setRole(*f.error, "tone", QStringLiteral("error"));
     f.error->hide();
     return f;
 }
@@ -235,14 +245,28 @@ void DocumentDialog::chooseType(const QString& code) {
 void DocumentDialog::refreshType() {
     const bool hasCost = documentTypeHasCost(type_);
     const bool transfer = type_ == QLatin1String("transfer");
+    const bool targets = target_->count() > 0;
     targetLabel_->setVisible(transfer);
-    target_->setVisible(transfer);
+    target_->setVisible(transfer && targets);
+    noTarget_->setVisible(transfer && !targets);
     hint_->setText(documentTypeLook(type_.toStdString()).hint);
     quantity_.label->setText(type_ == inventoryType ? QStringLiteral("Факт. остаток") : QStringLiteral("Количество"));
     cost_.label->setVisible(hasCost);
     cost_.edit->setVisible(hasCost);
     if (!hasCost) markField(cost_, {});
     supplierBox_->setVisible(hasCost);
+}
+
+void DocumentDialog::showSuppliers() {
+    const QVariant chosen = supplier_->currentData();
+    const QSignalBlocker quiet(supplier_);
+    supplier_->clear();
+    supplier_->addItem(QStringLiteral("—"), QVariant());
+    for (const Supplier& supplier : suppliers_.suppliers()) {
+        supplier_->addItem(QString::fromStdString(supplier.name()), QVariant::fromValue(supplier.id()));
+    }
+    // The choice made stays while its supplier is listed.
+    supplier_->setCurrentIndex(std::max(0, chosen.isValid() ? supplier_->findData(chosen) : 0));
 }
 
 void DocumentDialog::chooseProduct(int row) {

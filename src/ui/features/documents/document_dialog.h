@@ -19,6 +19,7 @@ namespace kavro {
 class DocumentProductsModel;
 class InventoryViewModel;
 class KavroRepository;
+class SuppliersViewModel;
 
 // Composes a new warehouse document of one of the eight types and posts it at once: the lines
 // (a product found by search, its quantity and, for receipts, returns and orders, its purchase
@@ -27,7 +28,8 @@ class KavroRepository;
 class DocumentDialog : public QDialog {
     Q_OBJECT
 public:
-    DocumentDialog(InventoryViewModel& inventory, KavroRepository& repository, QWidget* parent);
+    DocumentDialog(InventoryViewModel& inventory, SuppliersViewModel& suppliers, KavroRepository& repository,
+                   QWidget* parent);
 
     const QString& type() const { return type_; }
     void chooseType(const QString& code);
@@ -48,9 +50,11 @@ private:
     void removeLine(std::int64_t productId);
     void rebuildLines();
     void refreshType();
+    void showSuppliers();
     void post();
 
     InventoryViewModel& inventory_;
+    SuppliersViewModel& suppliers_;
     QString type_;
     std::optional<Product> current_;
     std::vector<DocumentLineInput> lines_;
@@ -59,6 +63,7 @@ private:
     QComboBox* types_;
     QLabel* targetLabel_;
     QComboBox* target_;
+    QLabel* noTarget_;
     QLabel* hint_;
     QLineEdit* search_;
     DocumentProductsModel* products_;

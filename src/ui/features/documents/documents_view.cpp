@@ -1,6 +1,7 @@
 #include "ui/features/documents/documents_view.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -29,6 +30,7 @@
 #include "ui/features/documents/suppliers_dialog.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/session_view_model.h"
+#include "ui/view_models/suppliers_view_model.h"
 
 namespace kavro {
 
@@ -48,13 +50,15 @@ DocumentsView::DocumentsView(ServiceRegistry& registry, QWidget* parent)
     : QWidget(parent),
       repository_(registry.get<KavroRepository>()),
       inventory_(registry.get<InventoryViewModel>()),
+      supplierList_(registry.get<SuppliersViewModel>()),
       session_(registry.get<SessionViewModel>()),
       forms_(registry.get<FormPrintService>()),
       suppliers_(
           new QPushButton(AppIcons::icon(AppIcons::Kind::lorry, AppTheme::primary()), QStringLiteral("Поставщики"))),
       newDocument_(new QPushButton(AppIcons::icon(AppIcons::Kind::document, AppTheme::onPrimary()),
                                    QStringLiteral("Новый документ"))),
-      empty_(new QLabel(QStringLiteral("Документов пока нет"))),
+      empty_(new QLabel(QStringLiteral(
+          "Документов пока нет.\nПоступление, списание или инвентаризацию создайте кнопкой «Новый документ»."))),
       model_(new CardListModel(this)),
       list_(new QListView) {
     setObjectName(QStringLiteral("documentsView"));
@@ -64,6 +68,7 @@ DocumentsView::DocumentsView(ServiceRegistry& registry, QWidget* parent)
     newDocument_->setProperty("filled", true);
     newDocument_->setAutoDefault(false);
     empty_->setObjectName(QStringLiteral("documentsEmpty"));
+    empty_->setWordWrap(true);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setProperty("muted", true);
     list_->setObjectName(QStringLiteral("documentsList"));
@@ -73,7 +78,7 @@ DocumentsView::DocumentsView(ServiceRegistry& registry, QWidget* parent)
     list_->setMouseTracking(true);
     list_->setItemDelegate(new CardDelegate(list_));
     list_->setModel(model_);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    AppTheme::setRole(*list_, "cards");
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -88,7 +93,21 @@ DocumentsView::DocumentsView(ServiceRegistry& registry, QWidget* parent)
     connect(newDocument_, &QPushButton::clicked, this, [this] { guarded(this, [this] { openNewDocument(); }); });
     connect(list_, &QListView::clicked, this,
             [this](const QModelIndex& index) { guarded(this, [&] { openMenu(index.row(), QCursor::pos()); }); });
+    list_->installEventFilter(this);
     rebuild();
+}
+
+bool DocumentsView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != list_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const QModelIndex current = list_->currentIndex();
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || !current.isValid()) return false;
+    // Enter on the focused card opens its menu, as a click does, under the card's end where the
+    // menu's mark is drawn.
+    const QRect card = list_->visualRect(current);
+    const QPoint at = list_->viewport()->mapToGlobal(QPoint(card.right() - 8, card.bottom()));
+    guarded(this, [&] { openMenu(current.row(), at); });
+    return true;
 }
 
 void DocumentsView::rebuild() {
@@ -151,11 +170,10 @@ void DocumentsView::askCancel(const StockDocument& document) {
         QStringLiteral("Отменить документ?"),
         QStringLiteral("Остатки вернутся к состоянию до проведения. Сам документ и его движения останутся в истории — "
                        "рядом появятся обратные."),
-        QStringLiteral("Причина отмены"), QStringLiteral("Отменить документ"), this);
+        QStringLiteral("Причина отмены"), QStringLiteral("Отменить документ"), this, true);
     const std::int64_t id = document.id();
     openDialog(this, question, [this, id](ReasonDialog& dialog) {
-        repository_.documents().cancelDocument(id, dialog.reason().toStdString());
-        inventory_.load();
+        inventory_.cancelDocument(id, dialog.reason().toStdString());
         showSuccess(this, QStringLiteral("Документ отменён"));
     });
 }
@@ -163,9 +181,11 @@ void DocumentsView::askCancel(const StockDocument& document) {
 void DocumentsView::openSuppliers() {
     const std::optional<Employee>& employee = session_.employee();
     const bool mayArchive = employee && employee->can(EmployeePermissions::manageSuppliers);
-    openDialog(this, new SuppliersDialog(inventory_, mayArchive, this));
+    openDialog(this, new SuppliersDialog(supplierList_, mayArchive, this));
 }
 
-void DocumentsView::openNewDocument() { openDialog(this, new DocumentDialog(inventory_, repository_, this)); }
+void DocumentsView::openNewDocument() {
+    openDialog(this, new DocumentDialog(inventory_, supplierList_, repository_, this));
+}
 
 }  // namespace kavro

@@ -17,6 +17,7 @@ class KavroRepository;
 class ServiceRegistry;
 class SessionViewModel;
 class StockDocument;
+class SuppliersViewModel;
 
 // The page "Склад": the newest warehouse documents as cards of an item view, each with a menu
 // that prints the forms of its type and cancels it while posted; the suppliers dialog and the
@@ -30,6 +31,9 @@ public:
     void act(const StockDocument& document, const QString& value);
     CardListModel& model() const { return *model_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuild();
     void openMenu(int row, QPoint at);
@@ -40,6 +44,7 @@ private:
 
     KavroRepository& repository_;
     InventoryViewModel& inventory_;
+    SuppliersViewModel& supplierList_;
     SessionViewModel& session_;
     FormPrintService& forms_;
     QPushButton* suppliers_;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "domain/models/supplier.h"
+#include "domain/models/supplier_requisites.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/confirm_dialog.h"
@@ -17,13 +18,13 @@
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/icon_button.h"
 #include "ui/core/widgets/list_row.h"
-#include "ui/view_models/inventory_view_model.h"
+#include "ui/view_models/suppliers_view_model.h"
 
 namespace kavro {
 
-SuppliersDialog::SuppliersDialog(InventoryViewModel& inventory, bool mayArchive, QWidget* parent)
+SuppliersDialog::SuppliersDialog(SuppliersViewModel& suppliers, bool mayArchive, QWidget* parent)
     : QDialog(parent),
-      inventory_(inventory),
+      suppliers_(suppliers),
       mayArchive_(mayArchive),
       name_(new QLineEdit),
       phone_(new QLineEdit),
@@ -51,7 +52,7 @@ SuppliersDialog::SuppliersDialog(InventoryViewModel& inventory, bool mayArchive,
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("suppliersList"));
     // On the dialog's own background, not the window's grey.
-    column->setStyleSheet(QStringLiteral("#suppliersList { background: transparent; }"));
+    column->setAutoFillBackground(false);
     column->setLayout(list_);
     list_->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;
@@ -70,14 +71,15 @@ SuppliersDialog::SuppliersDialog(InventoryViewModel& inventory, bool mayArchive,
 
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     connect(addButton, &QToolButton::clicked, this, [this] { guarded(this, [this] { add(); }); });
-    connect(&inventory_, &InventoryViewModel::changed, this, [this] { guarded(this, [this] { rebuild(); }); });
+    connect(&suppliers_, &SuppliersViewModel::changed, this, [this] { guarded(this, [this] { rebuild(); }); });
     rebuild();
     name_->setFocus();
 }
 
 void SuppliersDialog::add() {
     // A refusal ("Введите поставщика") leaves the fields as typed.
-    inventory_.saveSupplier(name_->text().toStdString(), note_->text().toStdString(), phone_->text().toStdString());
+    suppliers_.save(std::nullopt, name_->text().toStdString(), note_->text().toStdString(),
+                    phone_->text().toStdString(), SupplierRequisites());
     name_->clear();
     phone_->clear();
     note_->clear();
@@ -89,15 +91,21 @@ void SuppliersDialog::rebuild() {
         delete item->widget();
         delete item;
     }
-    const auto suppliers = inventory_.suppliers();
-    if (suppliers->empty()) {
-        auto* empty = new QLabel(QStringLiteral("Поставщиков пока нет"));
+    const std::vector<Supplier>& suppliers = suppliers_.suppliers();
+    if (suppliers.empty()) {
+        auto* empty = new QLabel(!suppliers_.loadError().empty() ? QString::fromStdString(suppliers_.loadError())
+                                 : suppliers_.loading()          ? QStringLiteral("Загрузка…")
+                                                        : QStringLiteral("Поставщиков пока нет.\nДобавьте первого "
+                                                                         "кнопкой «Добавить поставщика»."));
+        empty->setTextFormat(Qt::PlainText);
+        empty->setWordWrap(true);
         empty->setObjectName(QStringLiteral("suppliersEmpty"));
+        empty->setWordWrap(true);
         empty->setAlignment(Qt::AlignCenter);
         empty->setProperty("muted", true);
         list_->addWidget(empty);
     }
-    for (const Supplier& supplier : *suppliers) list_->addWidget(line(supplier));
+    for (const Supplier& supplier : suppliers) list_->addWidget(line(supplier));
     list_->addStretch(1);
 }
 
@@ -128,7 +136,7 @@ void SuppliersDialog::askArchive(std::int64_t id, const QString& name) {
         QStringLiteral("В архив"), this, true);
     // The name was typed by someone: never read as markup.
     question->findChild<QLabel*>(QStringLiteral("confirmContent"))->setTextFormat(Qt::PlainText);
-    openDialog(this, question, [this, id](ConfirmDialog&) { inventory_.archiveSupplier(id); });
+    openDialog(this, question, [this, id](ConfirmDialog&) { suppliers_.archive(id); });
 }
 
 }  // namespace kavro

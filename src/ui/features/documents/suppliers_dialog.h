@@ -8,16 +8,16 @@ class QVBoxLayout;
 
 namespace kavro {
 
-class InventoryViewModel;
 class Supplier;
+class SuppliersViewModel;
 
 // The quick suppliers dialog of the warehouse page: adds a supplier by name, phone and comment and
-// lists the active ones. Sending one to the archive hides its debt from every screen and cannot be
-// undone here, so it is offered only to who may manage suppliers, and asked first.
+// lists the active ones, the same list the suppliers page shows. Sending one to the archive hides its debt from every
+// screen and cannot be undone here, so it is offered only to who may manage suppliers, and asked first.
 class SuppliersDialog : public QDialog {
     Q_OBJECT
 public:
-    SuppliersDialog(InventoryViewModel& inventory, bool mayArchive, QWidget* parent);
+    SuppliersDialog(SuppliersViewModel& suppliers, bool mayArchive, QWidget* parent);
 
 private:
     void add();
@@ -25,7 +25,7 @@ private:
     QWidget* line(const Supplier& supplier);
     void askArchive(std::int64_t id, const QString& name);
 
-    InventoryViewModel& inventory_;
+    SuppliersViewModel& suppliers_;
     bool mayArchive_;
     QLineEdit* name_;
     QLineEdit* phone_;

@@ -43,15 +43,34 @@ CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, QWidget* parent) :
         layout->addWidget(textLabel(QStringLiteral("Открытой смены нет"), QStringLiteral("noOpenShift")));
         return;
     }
-    const std::pair<QString, Money> figures[] = {
-        {QStringLiteral("Наличными продано"), report->cashSales()},
-        {QStringLiteral("По карте"), report->cardTotal()},
-        {QStringLiteral("Возвраты"), report->refunds()},
-        {QStringLiteral("Внесения"), report->deposits()},
-        {QStringLiteral("Инкассации"), report->collections()},
-        {QStringLiteral("В кассе на начало"), report->openingCash()},
+    struct Figure {
+        QString label;
+        Money amount;
+        const char* name;
+        // Shown even at zero: the parts every shift has.
+        bool always;
     };
-    for (const auto& [label, amount] : figures) layout->addLayout(figureRow(label, valueLabel({}, amount)));
+    // Every part of the expected cash is listed, so that the list adds up to it: the cash of
+    // customers, suppliers and expenses too, where the shift had any.
+    const Figure figures[] = {
+        {QStringLiteral("Наличными продано"), report->cashSales(), "shiftCashSales", true},
+        {QStringLiteral("По карте"), report->cardTotal(), "shiftCardTotal", true},
+        {QStringLiteral("Возвраты"), report->refunds(), "shiftRefunds", true},
+        {QStringLiteral("Внесения"), report->deposits(), "shiftDeposits", true},
+        {QStringLiteral("Инкассации"), report->collections(), "shiftCollections", true},
+        {QStringLiteral("Получено от покупателей"), report->customerReceipts(), "shiftCustomerReceipts", false},
+        {QStringLiteral("Выдано покупателям"), report->customerRefunds(), "shiftCustomerRefunds", false},
+        {QStringLiteral("Оплачено поставщикам"), report->supplierPayments(), "shiftSupplierPayments", false},
+        {QStringLiteral("Вернули поставщики"), report->supplierRefunds(), "shiftSupplierRefunds", false},
+        {QStringLiteral("Расходы из кассы"), report->expenses(), "shiftExpenses", false},
+        {QStringLiteral("Прочие движения"), report->otherCash(), "shiftOtherCash", false},
+        {QStringLiteral("В кассе на начало"), report->openingCash(), "shiftOpeningCash", true},
+    };
+    for (const Figure& figure : figures) {
+        if (figure.always || figure.amount != Money::zero) {
+            layout->addLayout(figureRow(figure.label, valueLabel(QString::fromLatin1(figure.name), figure.amount)));
+        }
+    }
     layout->addWidget(divider());
 
     counted_ = new QLineEdit;
@@ -120,13 +139,19 @@ void CloseShiftDialog::refresh() {
     difference_->setVisible(hasDifference);
     if (hasDifference) {
         const Money difference = *counted - expected;
-        differenceLabel_->setText(difference < Money::zero ? QStringLiteral("Недостача") : QStringLiteral("Излишек"));
-        difference_->setText(moneyText(difference));
         const bool off = difference != Money::zero;
-        const QString style =
-            off ? QStringLiteral("color: %1; font-weight: bold;").arg(AppTheme::error().name()) : QString();
-        differenceLabel_->setStyleSheet(style);
-        difference_->setStyleSheet(style);
+        // A count that matches is no surplus.
+        differenceLabel_->setText(!off                       ? QStringLiteral("Расхождений нет")
+                                  : difference < Money::zero ? QStringLiteral("Недостача")
+                                                             : QStringLiteral("Излишек"));
+        difference_->setText(moneyText(difference));
+        difference_->setVisible(off);
+        for (QLabel* label : {differenceLabel_, difference_}) {
+            AppTheme::setRole(*label, "tone", off ? QStringLiteral("error") : QString());
+            QFont font = label->font();
+            font.setBold(off);
+            label->setFont(font);
+        }
     }
 }
 

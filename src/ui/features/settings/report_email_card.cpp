@@ -129,19 +129,17 @@ ReportEmailCard::ReportEmailCard(ServiceRegistry& registry, QWidget* parent)
     // The text comes from a server: never read as markup.
     lastError_->setTextFormat(Qt::PlainText);
     lastError_->setWordWrap(true);
-    lastError_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
+    AppTheme::setRole(*lastError_, "tone", QStringLiteral("error"));
     body()->addWidget(lastError_);
 
-    QPushButton* save =
-        settingsButton(QStringLiteral("Сохранить расписание"), "saveScheduleButton", AppIcons::Kind::save, true);
-    QPushButton* send =
-        settingsButton(QStringLiteral("Отправить отчёт за вчера"), "sendTestReportButton", AppIcons::Kind::send);
-    connect(save, &QPushButton::clicked, this, [this] { guarded(this, [this] { saveSchedule(); }); });
-    connect(send, &QPushButton::clicked, this, [this] { guarded(this, [this] { sendTestReport(); }); });
+    save_ = settingsButton(QStringLiteral("Сохранить расписание"), "saveScheduleButton", AppIcons::Kind::save, true);
+    send_ = settingsButton(QStringLiteral("Отправить отчёт за вчера"), "sendTestReportButton", AppIcons::Kind::send);
+    connect(save_, &QPushButton::clicked, this, [this] { guarded(this, [this] { saveSchedule(); }); });
+    connect(send_, &QPushButton::clicked, this, [this] { guarded(this, [this] { sendTestReport(); }); });
     auto* buttons = new QWidget;
     auto* flow = new FlowLayout(buttons);
-    flow->addWidget(save);
-    flow->addWidget(send);
+    flow->addWidget(save_);
+    flow->addWidget(send_);
     body()->addSpacing(8);
     body()->addWidget(buttons);
     showTimes();
@@ -150,7 +148,8 @@ ReportEmailCard::ReportEmailCard(ServiceRegistry& registry, QWidget* parent)
 
 void ReportEmailCard::fill(const std::map<std::string, std::string>& settings) {
     enabled_->setChecked(stored(settings, "report_email_enabled") && *stored(settings, "report_email_enabled") == "1");
-    if (const std::string* recipients = stored(settings, "report_email_recipients")) {
+    if (const std::string* recipients = stored(settings, "report_email_recipients");
+        recipients != nullptr && !recipients_->isModified()) {
         recipients_->setText(QString::fromStdString(*recipients));
     }
     const std::string* frequency = stored(settings, "report_email_frequency");
@@ -169,6 +168,12 @@ void ReportEmailCard::fill(const std::map<std::string, std::string>& settings) {
     sections_ = ReportSectionValue::parse(sections ? *sections : std::string("all"));
     showTimes();
     showSections();
+}
+
+void ReportEmailCard::setReady(bool ready) {
+    ready_ = ready;
+    save_->setEnabled(ready);
+    send_->setEnabled(ready);
 }
 
 void ReportEmailCard::refresh() {
@@ -266,11 +271,13 @@ std::map<std::string, std::string> ReportEmailCard::reportSettings() const {
 }
 
 void ReportEmailCard::saveSchedule() {
+    if (!ready_) return;
     admin_.saveSettings(reportSettings());
     showSuccess(this, QStringLiteral("Расписание отчётов сохранено"));
 }
 
 void ReportEmailCard::sendTestReport() {
+    if (!ready_) return;
     const std::map<std::string, std::string> schedule = reportSettings();
     admin_.saveSettings(schedule);
     // Nobody to send to is the user's slip, said here; the delivery would record it as a failed

@@ -30,8 +30,10 @@ class ReportEmailCard : public TitledCard {
 public:
     explicit ReportEmailCard(ServiceRegistry& registry, QWidget* parent = nullptr);
 
-    // Once, from the settings as they are when the page opens.
+    // Once, from the settings as soon as they have been read; recipients typed meanwhile stay.
     void fill(const std::map<std::string, std::string>& settings);
+    // Whether the schedule may be saved and a sample sent: not before the card was filled.
+    void setReady(bool ready);
     // What the stored settings say: the last sending, its error and the server chip.
     void refresh();
     // Adds the time unless it is there; refuses a seventh.
@@ -59,6 +61,9 @@ private:
     QList<QCheckBox*> sectionChips_;
     QLabel* lastSent_;
     QLabel* lastError_;
+    QPushButton* save_ = nullptr;
+    QPushButton* send_ = nullptr;
+    bool ready_ = true;
     std::vector<SendTime> times_{{9, 0}};
     ReportSectionSet sections_;
 };

@@ -70,6 +70,7 @@ SettingsView::SettingsView(ServiceRegistry& registry, QWidget* parent)
       admin_(registry.get<AdminViewModel>()),
       repository_(registry.get<KavroRepository>()),
       printing_(registry.get<PrintingService>()),
+      loading_(hintLabel(QStringLiteral("Загрузка настроек…"), QStringLiteral("settingsLoading"))),
       width_(field("receiptWidthField")),
       directPrint_(new QCheckBox(QStringLiteral("Печатать товарный чек сразу"))),
       printer_(new QComboBox),
@@ -100,10 +101,21 @@ SettingsView::SettingsView(ServiceRegistry& registry, QWidget* parent)
     page->setContentsMargins(24, 24, 24, 0);
     page->setSpacing(16);
     page->addWidget(new PageHeader(QStringLiteral("Настройки"), QStringLiteral("Реквизиты магазина, данные")));
+    page->addWidget(loading_);
     page->addWidget(scroll, 1);
 
-    fillFields();
-    connect(&admin_, &AdminViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
+    // The start's read of the settings runs off the UI thread and may not have arrived yet.
+    email_->setReady(false);
+    if (admin_.loaded()) fillFields();
+    loading_->setVisible(!filled_);
+    saveRequisites_->setEnabled(filled_);
+    savePrinter_->setEnabled(filled_);
+    connect(&admin_, &AdminViewModel::changed, this, [this] {
+        guarded(this, [this] {
+            if (!filled_ && admin_.loaded()) fillFields();
+            refresh();
+        });
+    });
     refresh();
     // After the first frame, so that a slow print system does not hold the page back.
     QTimer::singleShot(0, this, [this] { guarded(this, [this] { loadPrinters(); }); });
@@ -138,11 +150,11 @@ QWidget* SettingsView::requisitesCard() {
         QStringLiteral("fiscalNote"));
     note->setWordWrap(true);
     card->body()->addWidget(note);
-    QPushButton* save = settingsButton(QStringLiteral("Сохранить"), "saveRequisitesButton", AppIcons::Kind::save, true);
-    connect(save, &QPushButton::clicked, this, [this] { guarded(this, [this] { saveRequisites(); }); });
+    saveRequisites_ = settingsButton(QStringLiteral("Сохранить"), "saveRequisitesButton", AppIcons::Kind::save, true);
+    connect(saveRequisites_, &QPushButton::clicked, this, [this] { guarded(this, [this] { saveRequisites(); }); });
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    row->addWidget(save);
+    row->addWidget(saveRequisites_);
     card->body()->addSpacing(8);
     card->body()->addLayout(row);
     return card;
@@ -156,8 +168,10 @@ QWidget* SettingsView::printerCard() {
     connect(reloadPrinters_, &QToolButton::clicked, this, [this] { guarded(this, [this] { loadPrinters(); }); });
 
     printer_->setObjectName(QStringLiteral("printerField"));
-    connect(printer_, &QComboBox::activated, this,
-            [this](int index) { printerUrl_ = printer_->itemData(index).toString().toStdString(); });
+    connect(printer_, &QComboBox::activated, this, [this](int index) {
+        printerUrl_ = printer_->itemData(index).toString().toStdString();
+        printerChosen_ = true;
+    });
     auto* printerLabel = new QLabel(QStringLiteral("Подключённый принтер"));
     printerLabel->setProperty("muted", true);
     card->body()->addWidget(printerLabel);
@@ -171,12 +185,11 @@ QWidget* SettingsView::printerCard() {
     directPrint_->setObjectName(QStringLiteral("directPrintSwitch"));
     card->body()->addWidget(
         switchRow(directPrint_, QStringLiteral("Без окна предпросмотра, если выбранный принтер доступен")));
-    QPushButton* save =
-        settingsButton(QStringLiteral("Сохранить принтер"), "savePrinterButton", AppIcons::Kind::save, true);
-    connect(save, &QPushButton::clicked, this, [this] { guarded(this, [this] { savePrinterSettings(); }); });
+    savePrinter_ = settingsButton(QStringLiteral("Сохранить принтер"), "savePrinterButton", AppIcons::Kind::save, true);
+    connect(savePrinter_, &QPushButton::clicked, this, [this] { guarded(this, [this] { savePrinterSettings(); }); });
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    row->addWidget(save);
+    row->addWidget(savePrinter_);
     card->body()->addLayout(row);
     return card;
 }
@@ -227,13 +240,22 @@ QWidget* SettingsView::dataCard() {
 
 void SettingsView::fillFields() {
     const std::map<std::string, std::string>& settings = admin_.settings();
-    for (const auto& [key, edit] : requisites_) edit->setText(qt(settingOr(settings, key.c_str(), "")));
+    // What was typed while the settings were on their way stays.
+    for (const auto& [key, edit] : requisites_) {
+        if (!edit->isModified()) edit->setText(qt(settingOr(settings, key.c_str(), "")));
+    }
     // Kept with a point, shown with a comma.
-    width_->setText(decimalText(numberFrom(qt(settingOr(settings, "receipt_width_mm", "80"))), 0, 1));
+    if (!width_->isModified())
+        width_->setText(decimalText(numberFrom(qt(settingOr(settings, "receipt_width_mm", "80"))), 0, 1));
     directPrint_->setChecked(settingOr(settings, "receipt_direct_print", "0") == "1");
-    printerUrl_ = settingOr(settings, "printer_url", "");
+    if (!printerChosen_) printerUrl_ = settingOr(settings, "printer_url", "");
     showPrinters();
     email_->fill(settings);
+    filled_ = true;
+    loading_->setVisible(false);
+    saveRequisites_->setEnabled(true);
+    savePrinter_->setEnabled(true);
+    email_->setReady(true);
 }
 
 void SettingsView::refresh() {
@@ -283,6 +305,7 @@ void SettingsView::showPrinters() {
 }
 
 void SettingsView::saveRequisites() {
+    if (!filled_) return;
     std::map<std::string, std::string> pairs;
     for (const auto& [key, edit] : requisites_) pairs[key] = edit->text().trimmed().toStdString();
     admin_.saveSettings(pairs);
@@ -290,6 +313,7 @@ void SettingsView::saveRequisites() {
 }
 
 void SettingsView::savePrinterSettings() {
+    if (!filled_) return;
     const double width = numberFrom(width_->text());
     if (width < minimumWidthMm || width > maximumWidthMm) {
         showError(this, FormatException("Ширина чека должна быть от 40 до 120 мм"));

@@ -24,7 +24,8 @@ class ServiceRegistry;
 
 // The page "Настройки": the shop's requisites, the receipt printer, the report e-mail schedule and
 // the data tasks (database path, customers switch, backups, restore, audit log, store, costing).
-// Its fields are filled once from the settings; later reloads refresh only what they show.
+// Its fields are filled once, as soon as the settings have been read; later reloads refresh only
+// what they show. Until then nothing can be saved: a save would write blanks over the shop's data.
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -57,12 +58,18 @@ private:
     KavroRepository& repository_;
     PrintingService& printing_;
 
+    QLabel* loading_;
+    bool filled_ = false;
+    QPushButton* saveRequisites_ = nullptr;
+    QPushButton* savePrinter_ = nullptr;
     std::vector<std::pair<std::string, QLineEdit*>> requisites_;
     QLineEdit* width_;
     QCheckBox* directPrint_;
     QComboBox* printer_;
     QToolButton* reloadPrinters_;
     std::string printerUrl_;
+    // The user picked a printer before the settings arrived: theirs stands.
+    bool printerChosen_ = false;
     std::vector<PrinterRecord> printers_;
     bool printersLoading_ = false;
     ReportEmailCard* email_;

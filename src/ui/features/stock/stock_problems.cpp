@@ -50,12 +50,21 @@ StockProblems::StockProblems(StockViewModel& stock, QWidget* parent)
     layout->addWidget(scroll);
 }
 
-void StockProblems::rebuild() {
+void StockProblems::rebuild(bool current) {
+    // A load starting or the filter switched leaves the lists as they are.
+    if (stock_.discrepancies().get() == builtDiscrepancies_ && stock_.issues().get() == builtIssues_ &&
+        current == builtCurrent_)
+        return;
+    builtDiscrepancies_ = stock_.discrepancies().get();
+    builtIssues_ = stock_.issues().get();
+    builtCurrent_ = current;
     while (QLayoutItem* item = column_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     if (!stock_.hasProblems()) {
+        // A check still running, or one that failed, found nothing to say yet.
+        if (!current) return;
         auto* none =
             new QLabel(QStringLiteral("Расхождений нет: остаток каждого товара\nсовпадает с журналом движений."));
         none->setObjectName(QStringLiteral("problemsEmpty"));
@@ -64,7 +73,7 @@ void StockProblems::rebuild() {
         column_->addWidget(none, 1);
         return;
     }
-    if (!stock_.discrepancies()->empty()) addDiscrepancies();
+    if (stock_.discrepancyCount() > 0) addDiscrepancies();
     if (!stock_.issues()->empty()) addIssues();
     column_->addStretch(1);
 }
@@ -87,6 +96,16 @@ void StockProblems::addDiscrepancies() {
         row->layout()->addWidget(fix);
         connect(fix, &QPushButton::clicked, this, [this, d] { guarded(this, [&] { askReconcile(d); }); });
         column_->addWidget(cardOf(row, QStringLiteral("discrepancy_") + QString::number(d.id())));
+    }
+    // A card each for the first ones only: a file gone wrong may have thousands, and each fix
+    // brings the next ones up.
+    const std::size_t more = stock_.discrepancyCount() - stock_.discrepancies()->size();
+    if (more > 0) {
+        column_->addWidget(hintLabel(QStringLiteral("И ещё ") +
+                                         countText(static_cast<long long>(more), "товар", "товара", "товаров") +
+                                         QStringLiteral(" с расхождением: они появятся здесь, когда эти будут "
+                                                        "исправлены."),
+                                     QStringLiteral("moreDiscrepancies")));
     }
 }
 

@@ -17,7 +17,8 @@ class StockProblems : public QWidget {
 public:
     explicit StockProblems(StockViewModel& stock, QWidget* parent = nullptr);
 
-    void rebuild();
+    // `current`: the check was just made, so that no problem found may be said; otherwise nothing is.
+    void rebuild(bool current);
 
 private:
     void addDiscrepancies();
@@ -26,6 +27,10 @@ private:
 
     StockViewModel& stock_;
     QVBoxLayout* column_;
+    // What the cards were last built from: the same lists are not built again.
+    const void* builtDiscrepancies_ = nullptr;
+    const void* builtIssues_ = nullptr;
+    bool builtCurrent_ = false;
 };
 
 }  // namespace kavro

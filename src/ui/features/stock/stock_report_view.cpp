@@ -48,7 +48,7 @@ QListView* cardList(const QString& name, CardListModel* model) {
     list->setMouseTracking(true);
     list->setItemDelegate(new CardDelegate(list));
     list->setModel(model);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    AppTheme::setRole(*list, "cards");
     return list;
 }
 
@@ -67,11 +67,14 @@ StockReportView::StockReportView(ServiceRegistry& registry, QWidget* parent)
       stock_(registry.get<StockViewModel>()),
       period_(new QPushButton(AppIcons::icon(AppIcons::Kind::calendar, AppTheme::primary()), {})),
       loading_(new QLabel(QStringLiteral("Загрузка…"))),
+      loadError_(new QLabel),
       tabs_(new SegmentedSelector),
       pages_(new QStackedWidget),
       values_(new QLabel),
       onlyMoving_(new QCheckBox(QStringLiteral("Только с движением"))),
-      turnoverEmpty_(centred(QStringLiteral("За период движения не было"), QStringLiteral("turnoverEmpty"))),
+      turnoverEmpty_(
+          centred(QStringLiteral("За период движения не было.\nДругой период выберите кнопкой с датами выше."),
+                  QStringLiteral("turnoverEmpty"))),
       turnover_(new CardListModel(this)),
       expiringEmpty_(centred(QStringLiteral("Партий с близким сроком годности нет.\nСрок указывается при "
                                             "поступлении товара."),
@@ -84,6 +87,11 @@ StockReportView::StockReportView(ServiceRegistry& registry, QWidget* parent)
     header_ = new PageHeader(QStringLiteral("Остатки и движение"), {});
     loading_->setObjectName(QStringLiteral("stockLoading"));
     loading_->setProperty("muted", true);
+    loadError_->setObjectName(QStringLiteral("stockLoadError"));
+    // The engine's text may hold anything: never read as markup.
+    loadError_->setTextFormat(Qt::PlainText);
+    loadError_->setWordWrap(true);
+    AppTheme::setRole(*loadError_, "tone", QStringLiteral("error"));
     tabs_->setObjectName(QStringLiteral("stockTabs"));
     // The three labels are long: in a narrow window they are cut rather than widen the window.
     tabs_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -125,6 +133,7 @@ StockReportView::StockReportView(ServiceRegistry& registry, QWidget* parent)
     layout->addWidget(period_, 0, Qt::AlignLeft);
     layout->addWidget(tabs_);
     layout->addWidget(loading_);
+    layout->addWidget(loadError_);
     layout->addWidget(pages_, 1);
 
     connect(&stock_, &StockViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
@@ -155,43 +164,54 @@ void StockReportView::refresh() {
     period_->setText(QString::fromStdString(localDateText(stock_.start())) + QStringLiteral(" — ") +
                      QString::fromStdString(localDateText(stock_.end())));
     loading_->setVisible(stock_.loading());
+    const bool failed = !stock_.loadError().empty();
+    loadError_->setVisible(failed);
+    if (failed)
+        loadError_->setText(QStringLiteral("Не удалось загрузить остатки: ") +
+                            QString::fromStdString(stock_.loadError()));
+    // Only figures just read may be called empty: not while they load, nor when they failed to.
+    const bool current = stock_.loaded() && !stock_.loading() && !failed;
     {
         const QSignalBlocker quiet(onlyMoving_);
         onlyMoving_->setChecked(stock_.onlyWithMovement());
     }
 
-    const auto rows = stock_.turnover();
-    Money opening = Money::zero;
-    Money closing = Money::zero;
-    for (const TurnoverRow& row : *rows) {
-        opening = opening + row.openingValueMoney();
-        closing = closing + row.closingValueMoney();
-    }
-    values_->setText(QStringLiteral("Стоимость склада: было ") + moneyText(opening) + QStringLiteral(", стало ") +
-                     moneyText(closing));
-    turnover_->reset(static_cast<int>(rows->size()),
-                     [rows](int row) { return turnoverCard(rows->at(static_cast<std::size_t>(row))); });
-    turnoverEmpty_->setVisible(rows->empty());
-    turnoverList_->setVisible(!rows->empty());
+    values_->setText(QStringLiteral("Стоимость склада: было ") + moneyText(stock_.openingValue()) +
+                     QStringLiteral(", стало ") + moneyText(stock_.closingValue()));
+    values_->setVisible(stock_.loaded());
+    const int rows = stock_.turnoverCount();
+    turnover_->reset(rows, [this](int row) {
+        CardLook look;
+        guarded(this, [&] { look = turnoverCard(stock_.turnoverRow(row)); });
+        return look;
+    });
+    turnoverEmpty_->setVisible(rows == 0 && current);
+    turnoverList_->setVisible(rows > 0);
 
     const auto batches = stock_.expiring();
     const Instant now = AppClock().now();
     expiring_->reset(static_cast<int>(batches->size()),
                      [batches, now](int row) { return expiringCard(batches->at(static_cast<std::size_t>(row)), now); });
-    expiringEmpty_->setVisible(batches->empty());
+    expiringEmpty_->setVisible(batches->empty() && current);
     expiringList_->setVisible(!batches->empty());
 
-    problems_->rebuild();
-    refreshTabs();
+    problems_->rebuild(current);
+    refreshTabs(current);
 }
 
-void StockReportView::refreshTabs() {
+void StockReportView::refreshTabs(bool current) {
+    // Counts that are still being read are not shown as counts.
     auto* expiring = tabs_->findChild<QPushButton*>(expiringTab + QStringLiteral("Segment"));
-    expiring->setText(QStringLiteral("Сроки годности (%1)").arg(stock_.expiring()->size()));
+    expiring->setText(current ? QStringLiteral("Сроки годности (") +
+                                    wholeNumber(static_cast<long long>(stock_.expiring()->size())) + QLatin1Char(')')
+                              : QStringLiteral("Сроки годности"));
     auto* problems = tabs_->findChild<QPushButton*>(problemsTab + QStringLiteral("Segment"));
-    const std::size_t count = stock_.discrepancies()->size() + stock_.issues()->size();
-    problems->setText(stock_.hasProblems() ? QStringLiteral("Проблемы (%1)").arg(count) : QStringLiteral("Проблемы"));
-    problems->setIcon(stock_.hasProblems() ? AppIcons::icon(AppIcons::Kind::warning, AppTheme::error()) : QIcon());
+    const std::size_t count = stock_.discrepancyCount() + stock_.issues()->size();
+    const bool warn = current && stock_.hasProblems();
+    problems->setText(warn
+                          ? QStringLiteral("Проблемы (") + wholeNumber(static_cast<long long>(count)) + QLatin1Char(')')
+                          : QStringLiteral("Проблемы"));
+    problems->setIcon(warn ? AppIcons::icon(AppIcons::Kind::warning, AppTheme::error()) : QIcon());
 }
 
 void StockReportView::choosePeriod() {
@@ -205,9 +225,8 @@ void StockReportView::choosePeriod() {
 }
 
 void StockReportView::openBatches(int row) {
-    const auto rows = stock_.turnover();
-    if (row < 0 || static_cast<std::size_t>(row) >= rows->size()) return;
-    const TurnoverRow& product = rows->at(static_cast<std::size_t>(row));
+    if (row < 0 || row >= stock_.turnoverCount()) return;
+    const TurnoverRow product = stock_.turnoverRow(row);
     openDialog(this, new BatchesDialog(stock_, product.id(), QString::fromStdString(product.name()), this));
 }
 

@@ -36,7 +36,8 @@ protected:
 
 private:
     void refresh();
-    void refreshTabs();
+    // `current`: the figures were just read, so their counts and empty states may show.
+    void refreshTabs(bool current);
     void choosePeriod();
     void openBatches(int row);
 
@@ -44,6 +45,7 @@ private:
     PageHeader* header_;
     QPushButton* period_;
     QLabel* loading_;
+    QLabel* loadError_;
     SegmentedSelector* tabs_;
     QStackedWidget* pages_;
     QLabel* values_;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,6 +28,16 @@
 
 namespace kavro {
 
+namespace {
+
+// The name that goes into documents, or the short one while there is none.
+QString titleOf(const Supplier& supplier) {
+    const std::string& fullName = supplier.requisites().fullName();
+    return QString::fromStdString(fullName.empty() ? supplier.name() : fullName);
+}
+
+}  // namespace
+
 SupplierAccountDialog::SupplierAccountDialog(SuppliersViewModel& suppliers, SessionViewModel& session,
                                              FormPrintService& forms, SettingsRepository& settings,
                                              const Supplier& supplier, QWidget* parent)
@@ -35,11 +46,14 @@ SupplierAccountDialog::SupplierAccountDialog(SuppliersViewModel& suppliers, Sess
       session_(session),
       forms_(forms),
       settings_(settings),
-      supplier_(supplier) {
+      supplier_(supplier),
+      body_(nullptr),
+      title_(new HeadingLabel(titleOf(supplier), 1.3)) {
     setObjectName(QStringLiteral("supplierAccountDialog"));
-    const std::string& fullName = supplier.requisites().fullName();
-    const QString title = QString::fromStdString(fullName.empty() ? supplier.name() : fullName);
-    setWindowTitle(title);
+    setWindowTitle(title_->text());
+    title_->setObjectName(QStringLiteral("supplierAccountTitle"));
+    // A full name of a hundred letters wraps rather than widening the dialog past the window.
+    title_->setWordWrap(true);
 
     auto* act =
         new QPushButton(AppIcons::icon(AppIcons::Kind::printer, AppTheme::primary()), QStringLiteral("Акт сверки"));
@@ -61,7 +75,7 @@ SupplierAccountDialog::SupplierAccountDialog(SuppliersViewModel& suppliers, Sess
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* frame = new DialogFrame(*this, 600);
-    frame->setTitle(title)->setObjectName(QStringLiteral("supplierAccountTitle"));
+    frame->head()->addWidget(title_);
     body_ = frame->body();
     frame->setButtons(actionRow({act, card, pay, close}));
 
@@ -70,6 +84,9 @@ SupplierAccountDialog::SupplierAccountDialog(SuppliersViewModel& suppliers, Sess
             for (const Supplier& s : suppliers_.suppliers()) {
                 if (s.id() == supplier_.id()) supplier_ = s;
             }
+            // The requisites may have been edited from this dialog.
+            title_->setText(titleOf(supplier_));
+            setWindowTitle(title_->text());
             rebuild();
         });
     });
@@ -86,7 +103,9 @@ void SupplierAccountDialog::rebuild() {
     const SupplierAccount account = suppliers_.accountOf(supplier_.id());
     const auto figure = [rows](const QString& label, Money amount, const char* name, bool bold = false) {
         auto* value = textLabel(moneyText(amount), QString::fromLatin1(name));
-        rows->addLayout(figureRow(label, value, bold));
+        QHBoxLayout* row = figureRow(label, value, bold);
+        row->itemAt(0)->widget()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Label"));
+        rows->addLayout(row);
     };
     figure(QStringLiteral("Поступило товара"), account.receiptsMoney(), "accountReceipts");
     if (account.returnsMoney() != Money::zero) {
@@ -104,14 +123,17 @@ void SupplierAccountDialog::rebuild() {
     const Money balance = account.balanceMoney();
     if (balance > Money::zero) {
         figure(QStringLiteral("Долг магазина"), balance, "accountBalance", true);
-    } else {
+    } else if (balance < Money::zero) {
         figure(QStringLiteral("Аванс у поставщика"), -balance, "accountBalance", true);
+    } else {
+        // Nothing owed either way is no advance.
+        figure(QStringLiteral("Расчёты закрыты"), balance, "accountBalance", true);
     }
     if (account.overdueMoney() > Money::zero) {
         QString text = QStringLiteral("Просрочено ") + moneyText(account.overdueMoney());
         if (account.oldestDue()) text += QStringLiteral(", с ") + dateText(*account.oldestDue());
         auto* overdue = textLabel(text, QStringLiteral("accountOverdue"));
-        overdue->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
+        AppTheme::setRole(*overdue, "tone", QStringLiteral("error"));
         rows->addWidget(overdue);
     }
 

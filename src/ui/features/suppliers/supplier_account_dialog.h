@@ -11,6 +11,7 @@ class QVBoxLayout;
 namespace kavro {
 
 class FormPrintService;
+class HeadingLabel;
 class SessionViewModel;
 class SettingsRepository;
 class SuppliersViewModel;
@@ -36,6 +37,7 @@ private:
     SettingsRepository& settings_;
     Supplier supplier_;
     QVBoxLayout* body_;
+    HeadingLabel* title_;
     QWidget* content_ = nullptr;
 };
 

@@ -17,6 +17,7 @@
 #include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/page_header.h"
+#include "ui/core/widgets/text_labels.h"
 #include "ui/features/suppliers/supplier_account_dialog.h"
 #include "ui/features/suppliers/supplier_dialog.h"
 #include "ui/features/suppliers/supplier_list_model.h"
@@ -35,7 +36,8 @@ SuppliersView::SuppliersView(ServiceRegistry& registry, QWidget* parent)
       banner_(new QLabel(this)),
       list_(new QListView(this)),
       model_(new SupplierListModel([this](std::int64_t id) { return suppliers_.accountOf(id); }, this)),
-      empty_(new QLabel(this)) {
+      empty_(new QLabel(this)),
+      loadError_(errorHint({}, QStringLiteral("suppliersLoadError"))) {
     setObjectName(QStringLiteral("suppliersPage"));
     auto* add =
         new QPushButton(AppIcons::icon(AppIcons::Kind::plus, AppTheme::onPrimary()), QStringLiteral("Поставщик"));
@@ -48,9 +50,7 @@ SuppliersView::SuppliersView(ServiceRegistry& registry, QWidget* parent)
     banner_->setObjectName(QStringLiteral("overdueBanner"));
     banner_->setTextFormat(Qt::PlainText);
     banner_->setWordWrap(true);
-    banner_->setStyleSheet(QStringLiteral("QLabel#overdueBanner { background: %1; color: %2; border-radius: 12px; "
-                                          "padding: 12px 16px; }")
-                               .arg(AppTheme::error().lighter(190).name(), AppTheme::error().name()));
+    AppTheme::setRole(*banner_, "notice", QStringLiteral("error"));
     banner_->hide();
 
     list_->setObjectName(QStringLiteral("suppliersList"));
@@ -60,7 +60,7 @@ SuppliersView::SuppliersView(ServiceRegistry& registry, QWidget* parent)
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMouseTracking(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    AppTheme::setRole(*list_, "cards");
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) {
         guarded(this, [this, &index] { openAccount(model_->supplierAt(index.row()).id()); });
     });
@@ -69,6 +69,7 @@ SuppliersView::SuppliersView(ServiceRegistry& registry, QWidget* parent)
     });
 
     empty_->setObjectName(QStringLiteral("suppliersEmpty"));
+    empty_->setWordWrap(true);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setProperty("muted", true);
 
@@ -76,6 +77,9 @@ SuppliersView::SuppliersView(ServiceRegistry& registry, QWidget* parent)
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
     layout->addWidget(header_);
+    loadError_->setTextFormat(Qt::PlainText);
+    loadError_->hide();
+    layout->addWidget(loadError_);
     layout->addWidget(banner_);
     layout->addWidget(list_, 1);
     layout->addWidget(empty_, 1);
@@ -94,7 +98,11 @@ void SuppliersView::refresh() {
         subtitle = QStringLiteral("Долг ") + moneyText(debt);
         if (overdue != Money::zero) subtitle += QStringLiteral(", просрочено ") + moneyText(overdue);
     }
-    header_->setSubtitle(suppliers_.loading() ? QStringLiteral("Загрузка…") : subtitle);
+    const QString error = QString::fromStdString(suppliers_.loadError());
+    loadError_->setText(QStringLiteral("Не удалось загрузить поставщиков: ") + error);
+    loadError_->setVisible(!error.isEmpty());
+    // Figures that could not be read are no "Задолженности нет".
+    header_->setSubtitle(suppliers_.loading() ? QStringLiteral("Загрузка…") : error.isEmpty() ? subtitle : QString());
 
     QStringList names;
     for (const SupplierAccount& account : suppliers_.overdue()) names << QString::fromStdString(account.name());
@@ -103,9 +111,13 @@ void SuppliersView::refresh() {
 
     model_->setSuppliers(suppliers_.suppliers());
     const bool none = suppliers_.suppliers().empty();
-    empty_->setText(suppliers_.loading() ? QStringLiteral("Загрузка…") : QStringLiteral("Поставщиков пока нет"));
-    empty_->setVisible(none);
-    list_->setVisible(!none);
+    empty_->setText(suppliers_.loading()
+                        ? QStringLiteral("Загрузка…")
+                        : QStringLiteral("Поставщиков пока нет.\nДобавьте первого кнопкой «Поставщик»."));
+    // A list that could not be read is not an empty one.
+    empty_->setVisible(none && error.isEmpty());
+    // The list keeps its place under an error, empty as it may be.
+    list_->setVisible(!none || !error.isEmpty());
 }
 
 void SuppliersView::openAccount(std::int64_t supplierId) {

@@ -36,6 +36,8 @@ private:
     QListView* list_;
     SupplierListModel* model_;
     QLabel* empty_;
+    // Why the last read failed, above whatever the page still shows.
+    QLabel* loadError_;
 };
 
 }  // namespace kavro

@@ -537,7 +537,7 @@ const std::map<std::string, std::string>& finalIndexes() {
             {"idx_documents_source", "documents(source_document_id)"},
             {"idx_document_items_document", "document_items(document_id)"},
             {"idx_document_items_product", "document_items(product_id)"},
-            {"idx_stock_movements_product", "stock_movements(product_id, created_at)"},
+            {"idx_stock_movements_product_qty", "stock_movements(product_id, created_at, qty)"},
             {"idx_stock_movements_created", "stock_movements(created_at)"},
             {"idx_stock_movements_warehouse", "stock_movements(warehouse_id)"},
             {"idx_batches_product", "stock_batches(product_id, received_at)"},
@@ -786,9 +786,9 @@ void expectFinalSchema(SqliteConnection& db, const Allowances& allowances = {}) 
 class FinalSchemaTest : public LateMigrationTest {};
 
 TEST_F(FinalSchemaTest, ANewDatabaseHasExactlyTheTablesColumnsIndexesAndTriggersOfTheCurrentFormat) {
-    openAt(15);
+    openAt(16);
 
-    EXPECT_EQ(userVersion(), 15);
+    EXPECT_EQ(userVersion(), 16);
     expectFinalSchema(db());
     EXPECT_EQ(tableNames(db()).size(), 34u);
     EXPECT_FALSE(db().queryOne("SELECT 1 FROM sqlite_master WHERE name = 'restore_log'"));
@@ -796,7 +796,7 @@ TEST_F(FinalSchemaTest, ANewDatabaseHasExactlyTheTablesColumnsIndexesAndTriggers
 }
 
 TEST_F(FinalSchemaTest, TheLateMigrationsAreRecordedWithTheirNamesAndFingerprints) {
-    openAt(15);
+    openAt(16);
 
     const std::vector<std::tuple<int, std::string, std::string>> expected = {
         {8, "expenses_and_price_history", "0bca1443ad0af340"},
@@ -807,6 +807,7 @@ TEST_F(FinalSchemaTest, TheLateMigrationsAreRecordedWithTheirNamesAndFingerprint
         {13, "customers_and_credit_sales", "b9f1cc60957913ee"},
         {14, "warehouse_documents", "7ea75952484ce81e"},
         {15, "product_last_sold", "55e8688ff3b4800b"},
+        {16, "stock_journal_index", "818a89df6d0f0851"},
     };
     const auto recorded =
         rows("SELECT version, name, fingerprint FROM schema_migrations WHERE version >= 8 ORDER BY version");
@@ -844,9 +845,9 @@ TEST_F(FinalSchemaTest, FilesOfTheOldestReleasesUpgradeToTheSameSchema) {
         const std::string path = dir_.file(std::string(c.label) + ".db");
         c.make(path);
         SqliteConnection db(path);
-        upgradeTo(db, 15);
+        upgradeTo(db, 16);
 
-        EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), 15);
+        EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), 16);
         expectFinalSchema(db, c.allowances);
         for (const auto& index : c.allowances.absentIndexes) {
             const char* kind = index == "idx_products_barcode_unique" ? "duplicate_barcode" : "duplicate_pin";
@@ -855,17 +856,17 @@ TEST_F(FinalSchemaTest, FilesOfTheOldestReleasesUpgradeToTheSameSchema) {
     }
 }
 
-TEST_F(FinalSchemaTest, AVersion7FileWithDataComesOutAtVersion15WithItsRowsCarriedOver) {
+TEST_F(FinalSchemaTest, AVersion7FileWithDataComesOutAtVersion16WithItsRowsCarriedOver) {
     const std::string path = dir_.file("v7.db");
     makeDatabaseAtVersion(path, 7);
     db_ = std::make_unique<SqliteConnection>(path);
     const auto productsBefore = rows("SELECT id, name, price_minor, created_at FROM products ORDER BY id");
     ASSERT_EQ(productsBefore.size(), 7u);
 
-    migrateTo(15);
+    migrateTo(16);
 
-    EXPECT_EQ(userVersion(), 15);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM schema_migrations"), 15);
+    EXPECT_EQ(userVersion(), 16);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM schema_migrations"), 16);
     // One first price per product, archived ones included, at the price it had.
     const auto prices = rows("SELECT * FROM product_prices ORDER BY product_id");
     ASSERT_EQ(prices.size(), productsBefore.size());
@@ -924,7 +925,7 @@ TEST_F(FinalSchemaTest, AVersion7FileWithDataComesOutAtVersion15WithItsRowsCarri
 }
 
 TEST_F(FinalSchemaTest, DeletingRowsKeepsHistoryWhereTheFormatSaysSo) {
-    openAt(15);
+    openAt(16);
     db().exec(
         "PRAGMA foreign_keys = ON;"
         "INSERT INTO employees (id, name, pin) VALUES (1, 'Анна', 'h1'), (2, 'Борис', 'h2');"

@@ -11,6 +11,7 @@
 
 #include "core/money/typed_amount.h"
 #include "core/time/period.h"
+#include "data/repositories/integrity/stock_integrity_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/returns/returns_repository.h"
 #include "data/repositories/settings/settings_repository.h"
@@ -154,11 +155,11 @@ TEST_F(DocumentsTest, RefusalsComeInTheirOrderAndLeaveNoTrace) {
         {"writeoff", {line(coffeeId, 0)}, "Укажите корректное количество"},
         {"inventory", {line(coffeeId, -1)}, "Укажите корректное количество"},
         {"receipt", {line(coffeeId, 1, kop(-1))}, "Закупка не может быть отрицательной"},
-        {"writeoff", {line(coffeeId, 6)}, "Нельзя списать 6.0 шт «Кофе молотый»: в наличии 5.0"},
+        {"writeoff", {line(coffeeId, 6)}, "Нельзя списать 6 шт «Кофе молотый»: в наличии 5"},
         {"internal_use",
          {line(coffeeId, 2), line(coffeeId, 3.5)},
-         "Нельзя списать 3.5 шт «Кофе молотый»: в наличии 3.0"},
-        {"supplier_return", {line(coffeeId, 5.25)}, "Нельзя вернуть 5.25 шт «Кофе молотый»: в наличии 5.0"},
+         "Нельзя списать 3,50 шт «Кофе молотый»: в наличии 3"},
+        {"supplier_return", {line(coffeeId, 5.25)}, "Нельзя вернуть 5,25 шт «Кофе молотый»: в наличии 5"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(refusal([&] { create(c.type, c.lines); }), c.message) << c.type;
@@ -173,6 +174,7 @@ TEST_F(DocumentsTest, TypedFiguresTextsAndIdsAreBoundedBeforeAnythingIsWritten) 
     db().execute("UPDATE warehouses SET archived = 1 WHERE id = ?", {archived});
     const std::string longText = letters(1001);
     const std::string tooMuch = "Количество не может быть больше 1 000 000 000";
+    const std::string tooLittle = "Количество должно быть не меньше 0,001";
     const std::string tooDear =
         "Сумма не может быть больше 1" + kNbsp + "000" + kNbsp + "000" + kNbsp + "000,00" + kNbsp + "₽";
     const std::vector<std::int64_t> before = footprint();
@@ -187,6 +189,8 @@ TEST_F(DocumentsTest, TypedFiguresTextsAndIdsAreBoundedBeforeAnythingIsWritten) 
         {"counted infinity", [&] { create("inventory", {line(teaId, HUGE_VAL)}); }, tooMuch},
         {"not a number", [&] { create("receipt", {line(teaId, std::nan(""), rub(1))}); },
          "Укажите корректное количество"},
+        {"10^-300 received", [&] { create("receipt", {line(teaId, 1e-300, rub(1))}); }, tooLittle},
+        {"counted below a thousandth", [&] { create("inventory", {line(coffeeId, 0.0009)}); }, tooLittle},
         {"cost", [&] { create("receipt", {line(teaId, 1, kMaxTypedAmount + kop(1))}); }, tooDear},
         {"note", [&] { create("writeoff", {line(teaId, 1)}, std::nullopt, std::nullopt, longText); },
          "Поле «Комментарий» длиннее 1000 символов"},
@@ -206,6 +210,7 @@ TEST_F(DocumentsTest, TypedFiguresTextsAndIdsAreBoundedBeforeAnythingIsWritten) 
     EXPECT_EQ(documents().documentById(writeoff)->status(), DocumentStatus::posted);
     // The bounds themselves pass.
     EXPECT_NO_THROW(create("receipt", {line(teaId, 1e9, rub(1))}));
+    EXPECT_NO_THROW(create("receipt", {line(teaId, 0.001, rub(1))}));
     EXPECT_NO_THROW(create("receipt", {line(teaId, 1, kMaxTypedAmount)}));
 }
 
@@ -264,7 +269,7 @@ TEST_F(DocumentsTest, TransferMovesTheJournalBetweenWarehousesAndNotTheCard) {
     EXPECT_EQ(refusal([&] { create("transfer", {line(teaId, 1)}); }), noTarget);
     EXPECT_EQ(refusal([&] { create("transfer", {line(teaId, 1)}, std::nullopt, 1); }), noTarget);
     EXPECT_EQ(refusal([&] { create("transfer", {line(teaId, 11)}, std::nullopt, second); }),
-              "Нельзя переместить 11.0 шт «Чай чёрный»: в наличии 10.0");
+              "Нельзя переместить 11 шт «Чай чёрный»: в наличии 10");
     EXPECT_EQ(refusal([&] { create("transfer", {line(teaId, 7.5)}, std::nullopt, second); }),
               "На складе-источнике только 7 шт «Чай чёрный»");
     EXPECT_EQ(footprint(), before);
@@ -296,7 +301,7 @@ TEST_F(DocumentsTest, OrderIsNumberedAndPostedWithoutStock) {
               "3" + kNbsp + "000,00" + kNbsp + "₽");
 }
 
-TEST_F(DocumentsTest, CancelledReceiptLeavesTheBatchesAfterPartOfItWasSold) {
+TEST_F(DocumentsTest, CancelledReceiptTakesFromTheBatchesWhatTheShelfLoses) {
     repo().settings().saveSettings({{"costing_method", "fifo"}});
     const std::int64_t early = create("receipt", {line(coffeeId, 10, rub(50))}, supplierId);
     sellForCash({{coffeeId, 7}});  // 2 at 100,00, 3 at 130,00 and 2 of this receipt's 50,00
@@ -304,11 +309,12 @@ TEST_F(DocumentsTest, CancelledReceiptLeavesTheBatchesAfterPartOfItWasSold) {
 
     documents().cancelDocument(early, "пришло не то");
 
-    // 5 + 10 − 7 + 10 − 10: the receipt's two sold units are gone from the books twice over, which
-    // a cancellation may do.
+    // 5 + 10 − 7 + 10 − 10: the receipt's 8 left go, and the 2 of it that were sold come out of the
+    // next batch, so the batches hold the 8 on the shelf.
     EXPECT_DOUBLE_EQ(stockOf(coffeeId), 8);
-    EXPECT_EQ(batches(coffeeId), (std::vector<std::string>{"0.0@10000", "0.0@13000", "0.0@5000", "10.0@6000"}));
-    EXPECT_EQ(repo().costing().stockValue(), rub(600 + 900));
+    EXPECT_EQ(batches(coffeeId), (std::vector<std::string>{"0.0@10000", "0.0@13000", "0.0@5000", "8.0@6000"}));
+    EXPECT_EQ(repo().costing().stockValue(), rub(480 + 900));
+    EXPECT_TRUE(repo().stockIntegrity().checkStockIntegrity().empty());
     EXPECT_EQ(product(coffeeId).costMoney(), rub(60));
     EXPECT_EQ(count("SELECT avg_cost_minor FROM products WHERE id = ?", {coffeeId}), 6000);
     EXPECT_EQ(text("SELECT type || ' ' || qty || ' ' || reason FROM stock_movements WHERE ref_id = ? "
@@ -323,6 +329,57 @@ TEST_F(DocumentsTest, CancelledReceiptLeavesTheBatchesAfterPartOfItWasSold) {
     // The next FIFO sale costs what is really left, 60,00 a unit, not the cancelled 50,00.
     const Sale next = sellForCash({{coffeeId, 2}});
     EXPECT_EQ(next.costTotalMoney(), rub(120));
+}
+
+TEST_F(DocumentsTest, ReceiptArrivingBelowZeroMakesUpTheShortfallFirst) {
+    // 10 at 60,00 received, 3 sold, the receipt cancelled: the shelf is 3 short. The next 10 at
+    // 70,00 make that up, and 7 stay in the batch; once they are sold, nothing is left anywhere.
+    db().execute("INSERT INTO products (name, price_minor) VALUES ('Сахар', 9000)");
+    const std::int64_t sugar = db().lastInsertRowid();
+    const std::int64_t first = create("receipt", {line(sugar, 10, rub(60))}, supplierId);
+    sellForCash({{sugar, 3}});
+    documents().cancelDocument(first, "не тот товар");
+    EXPECT_DOUBLE_EQ(stockOf(sugar), -3);
+    EXPECT_EQ(batches(sugar), (std::vector<std::string>{"0.0@6000"}));
+
+    const Money valueBefore = repo().costing().stockValue();
+    const std::int64_t second = create("receipt", {line(sugar, 10, rub(70))}, supplierId);
+    EXPECT_DOUBLE_EQ(stockOf(sugar), 7);
+    EXPECT_EQ(batches(sugar), (std::vector<std::string>{"0.0@6000", "7.0@7000"}));
+    EXPECT_EQ(repo().costing().stockValue() - valueBefore, rub(490));
+    EXPECT_EQ(text("SELECT qty || ' ' || ref_type FROM stock_batch_consumption WHERE batch_id = "
+                   "(SELECT id FROM stock_batches WHERE document_id = ?)",
+                   {second}),
+              "3.0 shortfall");
+    EXPECT_TRUE(repo().stockIntegrity().checkStockIntegrity().empty());
+
+    const Sale rest = sellForCash({{sugar, 7}});
+    EXPECT_EQ(rest.costTotalMoney(), rub(490));
+    EXPECT_DOUBLE_EQ(stockOf(sugar), 0);
+    EXPECT_EQ(repo().costing().stockValue(), valueBefore);
+    EXPECT_TRUE(repo().stockIntegrity().checkStockIntegrity().empty());
+}
+
+TEST_F(DocumentsTest, CountToZeroAfterACancelledReceiptLeavesNoBatchOpen) {
+    // Two receipts of 10, 15 sold, the first cancelled: 5 short with every batch used up. A count
+    // of 0 brings the shelf back to nothing, and the batches with it.
+    db().execute("INSERT INTO products (name, price_minor) VALUES ('Сахар', 9000)");
+    const std::int64_t sugar = db().lastInsertRowid();
+    const std::int64_t first = create("receipt", {line(sugar, 10, rub(60))}, supplierId);
+    create("receipt", {line(sugar, 10, rub(70))}, supplierId);
+    sellForCash({{sugar, 15}});
+    const Money valueBefore = repo().costing().stockValue();
+    documents().cancelDocument(first, "не тот товар");
+    EXPECT_DOUBLE_EQ(stockOf(sugar), -5);
+    EXPECT_EQ(batches(sugar), (std::vector<std::string>{"0.0@6000", "0.0@7000"}));
+    EXPECT_EQ(valueBefore - repo().costing().stockValue(), rub(350));
+    EXPECT_TRUE(repo().stockIntegrity().checkStockIntegrity().empty());
+
+    create("inventory", {line(sugar, 0)});
+    EXPECT_DOUBLE_EQ(stockOf(sugar), 0);
+    EXPECT_EQ(db().scalar("SELECT TOTAL(qty_left) FROM stock_batches WHERE product_id = ?", {sugar}).real(), 0.0);
+    EXPECT_EQ(repo().costing().stockValue(), valueBefore - rub(350));
+    EXPECT_TRUE(repo().stockIntegrity().checkStockIntegrity().empty());
 }
 
 TEST_F(DocumentsTest, CancelledWriteOffGivesItsQuantitiesBackToTheirBatches) {
@@ -383,6 +440,51 @@ TEST_F(DocumentsTest, GoodsComingBackWhereTheShelfHasRoomGetABatchAtTheirCost) {
 
     EXPECT_DOUBLE_EQ(stockOf(sugar), 7);
     EXPECT_EQ(batches(sugar), (std::vector<std::string>{"0.0@6000", "4.0@6000"}));
+}
+
+TEST_F(DocumentsTest, ADraftPostsAsACreatedDocumentDoesAlsoWithAProductOnTwoLines) {
+    // The same count, created and posted at once for one product and stored as a draft and then
+    // posted for its twin: each line takes the stock the line before left, and both leave the
+    // same card, batches, consumption and journal.
+    const auto twin = [&](const char* name) {
+        db().execute("INSERT INTO products (name, price_minor) VALUES (?, 9000)", {name});
+        const std::int64_t id = db().lastInsertRowid();
+        create("receipt", {line(id, 3, rub(100)), line(id, 2, rub(130))}, supplierId);
+        return id;
+    };
+    const std::int64_t created = twin("Сахар");
+    const std::int64_t drafted = twin("Соль");
+    repo().settings().saveSettings({{"costing_method", "fifo"}});
+
+    create("inventory", {line(created, 8), line(created, 1), line(created, 1.5)});
+    db().execute(
+        "INSERT INTO documents (type, status, number, warehouse_id) VALUES ('inventory', 'draft', 'ИНВ-1', 1)");
+    const std::int64_t draft = db().lastInsertRowid();
+    for (const double counted : {8.0, 1.0, 1.5}) {
+        db().execute("INSERT INTO document_items (document_id, product_id, name, qty) VALUES (?, ?, 'Соль', ?)",
+                     {draft, drafted, counted});
+    }
+    documents().postDocument(draft);
+
+    const auto trace = [&](std::int64_t id) {
+        return std::vector<std::string>{
+            SqlValue(stockOf(id)).text(),
+            text("SELECT group_concat(qty || '/' || qty_left || '@' || cost_minor, ' ') FROM stock_batches "
+                 "WHERE product_id = ? ORDER BY id",
+                 {id}),
+            text("SELECT group_concat(ref_type || ' ' || qty || '@' || cost_minor, ' ') FROM stock_batch_consumption "
+                 "WHERE product_id = ? ORDER BY id",
+                 {id}),
+            // Ordered inside: an aggregate's own ORDER BY does not order what it concatenates.
+            text("SELECT group_concat(type || ' ' || qty, ' ') FROM (SELECT type, qty FROM stock_movements "
+                 "WHERE product_id = ? ORDER BY id)",
+                 {id}),
+            text("SELECT avg_cost_minor FROM products WHERE id = ?", {id}),
+        };
+    };
+    EXPECT_EQ(trace(created)[0], "1.5");
+    EXPECT_EQ(trace(created)[3], "in 3.0 in 2.0 adjust 3.0 adjust -7.0 adjust 0.5");
+    EXPECT_EQ(trace(drafted), trace(created));
 }
 
 TEST_F(DocumentsTest, PostingChecksTheStoredDraft) {

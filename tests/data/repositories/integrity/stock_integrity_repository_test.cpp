@@ -30,6 +30,15 @@ protected:
         }
     }
 
+    // An open batch of the quantity at the unit cost in kopecks.
+    void insertBatch(std::int64_t productId, double qty, std::int64_t costMinor = 6000) {
+        db().execute("INSERT INTO stock_batches (product_id, cost_minor, qty, qty_left) VALUES (?, ?, ?, ?)",
+                     {productId, costMinor, qty, qty});
+    }
+    double batchesHold(std::int64_t productId) {
+        return db().scalar("SELECT TOTAL(qty_left) FROM stock_batches WHERE product_id = ?", {productId}).real();
+    }
+
     std::int64_t addIssue(const std::string& kind, const std::string& details) {
         db().execute("INSERT INTO integrity_issues (kind, details) VALUES (?, ?)", {kind, details});
         return db().lastInsertRowid();
@@ -40,29 +49,98 @@ TEST_F(StockIntegrityTest, CheckReportsDifferencesAboveTheToleranceArchivedInclu
     const std::int64_t short10 = insertProduct("сахар", 10);
     insertMovement(short10, 10);
     insertMovement(short10, -0.01);  // journal 9.99
+    insertBatch(short10, 10);
     const std::int64_t close = insertProduct("Соль", 10);
     insertMovement(close, 10 + 1e-7);
+    insertBatch(close, 10 - 1e-7);
     const std::int64_t archived = insertProduct("Архивный чай", 2, 1);
     insertMovement(archived, 5);
-    insertProduct("Пустой", 0);        // no journal, nothing on the card
-    insertProduct("Без движений", 3);  // no journal at all counts as 0
-    const std::int64_t other = insertProduct("Гречка", -1);
+    insertBatch(archived, 2);
+    insertProduct("Пустой", 0);                              // no journal, nothing on the card
+    insertBatch(insertProduct("Без движений", 3), 3);        // no journal at all counts as 0
+    const std::int64_t other = insertProduct("Гречка", -1);  // below zero, no batch holds anything
     insertMovement(other, 1);
     insertMovement(other, -2);  // both figures -1
+    const std::int64_t above = insertProduct("Мука", 7);
+    insertMovement(above, 7);
+    insertBatch(above, 4);
+    insertBatch(above, 6);  // 10 in the batches, 7 on the shelf
+    const std::int64_t below = insertProduct("Рис", -3);
+    insertMovement(below, -3);
+    insertBatch(below, 2);  // a batch open while the shelf is short
 
-    EXPECT_EQ(discrepantNames(), (std::vector<std::string>{"Архивный чай", "Без движений", "сахар"}));
+    EXPECT_EQ(discrepantNames(), (std::vector<std::string>{"Архивный чай", "Без движений", "Мука", "Рис", "сахар"}));
     const std::vector<StockDiscrepancy> found = repo().stockIntegrity().checkStockIntegrity();
-    EXPECT_EQ(found[2].id(), short10);
-    EXPECT_EQ(found[2].unit(), "шт");
-    EXPECT_DOUBLE_EQ(found[2].stock(), 10);
-    EXPECT_NEAR(found[2].journal(), 9.99, 1e-12);
+    EXPECT_EQ(found[4].id(), short10);
+    EXPECT_EQ(found[4].unit(), "шт");
+    EXPECT_DOUBLE_EQ(found[4].stock(), 10);
+    EXPECT_NEAR(found[4].journal(), 9.99, 1e-12);
+    EXPECT_FALSE(found[4].batchesDiffer());
     EXPECT_DOUBLE_EQ(found[1].journal(), 0);
+    EXPECT_DOUBLE_EQ(found[2].batches(), 10);
+    EXPECT_FALSE(found[2].journalDiffers());
+    EXPECT_DOUBLE_EQ(found[3].batches(), 2);
+    EXPECT_TRUE(found[3].batchesDiffer());
+}
+
+TEST_F(StockIntegrityTest, ReconcileBringsTheBatchesToTheCard) {
+    // The card is the truth: batches above it give up their excess oldest first, batches short of
+    // it get a batch at the average cost, and a shelf below zero leaves nothing open.
+    const struct {
+        const char* name;
+        double stock;
+        std::vector<std::pair<double, std::int64_t>> batches;  // quantity left, unit cost in kopecks
+        std::vector<double> leftAfter;                         // each batch's rest, a new one last
+        std::int64_t newCostMinor;                             // the new batch's cost, 0 for none
+        const char* audited;
+    } cases[] = {
+        {"Мука", 7, {{4, 5000}, {6, 7000}}, {1, 6}, 0, "журнал 7.0, в партиях 10.0"},
+        {"Рис", 5, {{1, 5000}, {1, 7000}}, {1, 1, 3}, 6000, "журнал 5.0, в партиях 2.0"},
+        {"Соль", -3, {{2, 5000}}, {0}, 0, "журнал -3.0, в партиях 2.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t product = insertProduct(c.name, c.stock);
+        insertMovement(product, c.stock);
+        for (const auto& [qty, cost] : c.batches) insertBatch(product, qty, cost);
+
+        repo().stockIntegrity().reconcileStock(product, "пересчёт партий");
+
+        EXPECT_TRUE(repo().stockIntegrity().checkStockIntegrity().empty());
+        EXPECT_DOUBLE_EQ(*db().scalar("SELECT stock FROM products WHERE id = ?", {product}).toDouble(), c.stock);
+        EXPECT_EQ(count("stock_movements", "product_id = " + std::to_string(product)), 1) << "the journal agreed";
+        std::vector<double> left;
+        for (const SqlRow& row :
+             db().query("SELECT qty_left FROM stock_batches WHERE product_id = ? ORDER BY id", {product})) {
+            left.push_back(row["qty_left"].real());
+        }
+        EXPECT_EQ(left, c.leftAfter);
+        const std::optional<SqlRow> added = db().queryOne(
+            "SELECT cost_minor, batch_number FROM stock_batches WHERE product_id = ? AND batch_number <> ''",
+            {product});
+        EXPECT_EQ(added.has_value(), c.newCostMinor != 0);
+        if (added) {
+            EXPECT_EQ((*added)["cost_minor"].integer(), c.newCostMinor);
+            EXPECT_EQ((*added)["batch_number"].text(), "Сверка остатка");
+        }
+        // The rest of every batch still follows from its consumption rows.
+        EXPECT_EQ(count("stock_batches b",
+                        "b.product_id = " + std::to_string(product) +
+                            " AND abs(b.qty - b.qty_left - (SELECT TOTAL(c.qty) FROM stock_batch_consumption c "
+                            "WHERE c.batch_id = b.id)) > 1e-9"),
+                  0);
+        EXPECT_EQ(db().scalar("SELECT old_value FROM audit_log WHERE action = 'stock.reconciled' AND entity_id = ?",
+                              {product})
+                      .text(),
+                  c.audited);
+    }
 }
 
 TEST_F(StockIntegrityTest, ReconcileBringsTheJournalToTheCard) {
     AppClock::FixedNow clock(1'767'225'600);
     const std::int64_t product = insertProduct("Сахар", 10);
     insertMovement(product, 7);
+    insertBatch(product, 10);
 
     repo().stockIntegrity().reconcileStock(product, "  пересчёт  ");
 
@@ -90,6 +168,7 @@ TEST_F(StockIntegrityTest, ReconcileBringsTheJournalToTheCard) {
 TEST_F(StockIntegrityTest, ReconcileTakesAwayWhenTheJournalHoldsMore) {
     const std::int64_t product = insertProduct("Соль", 2.5);
     insertMovement(product, 4);
+    insertBatch(product, 2.5);
     repo().stockIntegrity().reconcileStock(product, "лишняя приёмка");
     EXPECT_DOUBLE_EQ(*db().scalar("SELECT SUM(qty) FROM stock_movements WHERE product_id = ?", {product}).toDouble(),
                      2.5);
@@ -102,6 +181,7 @@ TEST_F(StockIntegrityTest, ReconcileRefusalsWriteNothing) {
     const std::int64_t differs = insertProduct("Сахар", 10);
     const std::int64_t matches = insertProduct("Соль", 4);
     insertMovement(matches, 4);
+    insertBatch(matches, 4);
     const std::int64_t movements = count("stock_movements");
 
     expectRefusal(differs, " \t", "Укажите причину исправления");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/repositories/integrity/stock_integrity_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/report_month_fixture.h"
 #include "data/repositories/stock_repository_fixture.h"
@@ -72,7 +73,7 @@ TEST_F(SalesAnalysisTest, MonthSummaryAddsUpByHand) {
     EXPECT_EQ(summary.profitMoney(), rub(622));
     EXPECT_EQ(summary.avgCheckMoney(), rub(480));  // before returns
 
-    EXPECT_EQ(summary.stockValue(), repo().costing().stockValue());
+    EXPECT_EQ(summary.stockValue(), reports().stockValue());
     EXPECT_GT(summary.stockValue(), Money::zero);
     // Coffee, tea, cocoa, honey, sugar, salt, pepper, vanilla, the empty shelf and the one below zero.
     EXPECT_EQ(summary.productCount(), 10);
@@ -92,6 +93,28 @@ TEST_F(SalesAnalysisTest, MonthSummaryAddsUpByHand) {
     EXPECT_EQ(top[2].revenueMoney(), rub(200));
 }
 
+// What the issue saw: the dashboard's "Стоимость склада" and the stock page's closing value told two
+// figures for the same goods. An average that rounds (30,02 ₽ for three units is 10,01 ₽ each) and
+// archived goods still in stock are where the open batches' value parts from the stock page's.
+TEST_F(SalesAnalysisTest, TheStockValueIsTheStockPagesClosingValueOfToday) {
+    addProductsThatNeverCount();
+    const std::int64_t flour = addProduct("Мука", rub(30), Money::zero, 0);
+    receiveBatch(flour, 1, rub(10));
+    receiveBatch(flour, 2, test::kop(1001));
+    ASSERT_EQ(Money::fromSql(db().scalar("SELECT avg_cost_minor FROM products WHERE id = ?", {flour})),
+              test::kop(1001));
+
+    Money closing = Money::zero;
+    for (const TurnoverRow& row : reports().turnoverReport(std::nullopt, kMonthNow + 86400)) {
+        closing += row.closingValueMoney();
+    }
+    const ReportSummary summary = reports().reportSummary(firstDay(), lastDay());
+    EXPECT_EQ(summary.stockValue(), closing);
+    EXPECT_EQ(reports().stockValue(), closing);
+    // The batches hold a kopeck less for the flour and the archived goods beside.
+    EXPECT_NE(repo().costing().stockValue(), closing);
+}
+
 TEST_F(SalesAnalysisTest, QuietPeriodKeepsOnlyTheFiguresOfNow) {
     const ReportSummary summary = reports().reportSummary(at(1, 1, 0), at(1, 5, 0));
     EXPECT_EQ(summary.salesRevenue(), Money::zero);
@@ -101,7 +124,7 @@ TEST_F(SalesAnalysisTest, QuietPeriodKeepsOnlyTheFiguresOfNow) {
     EXPECT_TRUE(summary.topProducts().empty());
     EXPECT_EQ(summary.productCount(), 8);
     EXPECT_EQ(summary.lowStock().size(), 2u);
-    EXPECT_EQ(summary.stockValue(), repo().costing().stockValue());
+    EXPECT_EQ(summary.stockValue(), reports().stockValue());
 }
 
 TEST_F(SalesAnalysisTest, TopProductsAreByLineNameAndAtMostTen) {
@@ -361,13 +384,104 @@ TEST_F(TurnoverTest, OpeningIncomingAndOutgoingOfEveryActiveProduct) {
     EXPECT_EQ(rows[1].avgCostMoney(), test::kop(1250));
     EXPECT_EQ(rows[1].closingValueMoney(), test::kop(16250));
 
+    // A long journal before it makes February a small part, read through the time index: the
+    // same figures.
+    for (int i = 0; i < 60; ++i) movement(bananas, i % 2 == 0 ? 1.5 : -1.5, localInstant(2023, 3, 1) + i * 3600);
+    const std::vector<TurnoverRow> recent = repo().reports().turnoverReport(localInstant(2024, 2, 1), at(2, 29));
+    ASSERT_EQ(recent.size(), 2u);
+    EXPECT_TRUE(recent[0].isEmpty());
+    EXPECT_DOUBLE_EQ(recent[1].opening(), 12);
+    EXPECT_DOUBLE_EQ(recent[1].incoming(), 9);
+    EXPECT_DOUBLE_EQ(recent[1].outgoing(), 8);
+    EXPECT_EQ(repo().reports().turnoverOutline(localInstant(2024, 2, 1), at(2, 29)).closingValue, test::kop(16250));
+
     // Without a start: the whole history, opening zero.
     const std::vector<TurnoverRow> all = repo().reports().turnoverReport(std::nullopt, at(2, 29));
     ASSERT_EQ(all.size(), 2u);
+    EXPECT_DOUBLE_EQ(all[0].incoming(), 45);
+    EXPECT_DOUBLE_EQ(all[0].outgoing(), 45);
     EXPECT_DOUBLE_EQ(all[1].opening(), 0);
     EXPECT_DOUBLE_EQ(all[1].incoming(), 121);
     EXPECT_DOUBLE_EQ(all[1].outgoing(), 8);
     EXPECT_DOUBLE_EQ(all[1].closing(), 113);
+}
+
+// The paged page's outline and rows against the whole report, on names the collation orders
+// apart from their bytes (case, "ё", equal names), empty rows, archived products and values that
+// round at a half kopeck.
+TEST_F(TurnoverTest, TheOutlineAndItsRowsGiveTheReportInItsOrderWithItsValues) {
+    struct Product {
+        const char* name;
+        std::int64_t avgCost;
+        int archived;
+        std::vector<std::pair<double, Instant>> moves;
+    };
+    const Instant start = localInstant(2024, 2, 1);
+    const std::vector<Product> products = {
+        {"Ёлка", 333, 0, {{1.5, at(1, 10)}, {-0.5, at(2, 3)}}},
+        {"елка", 250, 0, {{2, at(2, 3)}}},
+        {"Мёд", 101, 0, {}},
+        {"мёд", 0, 0, {{4, at(1, 2)}}},
+        {"Мёд", 7, 0, {{0.5, at(2, 10)}, {-0.5, at(2, 11)}}},
+        {"Архив", 500, 1, {{3, at(2, 4)}}},
+        {"Абрикос", 1, 0, {{10, at(3, 5)}}},  // only after the period: an empty row
+        {"банан", 99, 0, {{0.5, at(1, 3)}, {0.25, at(2, 20)}}},
+    };
+    for (const Product& p : products) {
+        const std::int64_t id = insertProduct(p.name, 0, p.archived);
+        db().execute("UPDATE products SET avg_cost_minor = ? WHERE id = ?", {p.avgCost, id});
+        for (const auto& [qty, when] : p.moves) movement(id, qty, when, qty < 0 ? "out" : "in");
+    }
+
+    for (const std::optional<Instant> from : {std::optional<Instant>(start), std::optional<Instant>()}) {
+        SCOPED_TRACE(from ? "February" : "the whole history");
+        const std::vector<TurnoverRow> report = repo().reports().turnoverReport(from, at(2, 29));
+        const ReportsRepository::TurnoverOutline outline = repo().reports().turnoverOutline(from, at(2, 29));
+        std::vector<std::int64_t> ids;
+        std::vector<std::int64_t> moving;
+        Money opening = Money::zero;
+        Money closing = Money::zero;
+        for (const TurnoverRow& row : report) {
+            ids.push_back(row.id());
+            if (!row.isEmpty()) moving.push_back(row.id());
+            opening += row.openingValueMoney();
+            closing += row.closingValueMoney();
+        }
+        EXPECT_EQ(outline.ids, ids);
+        EXPECT_EQ(outline.movingIds, moving);
+        EXPECT_EQ(outline.openingValue, opening);
+        EXPECT_EQ(outline.closingValue, closing);
+        // The cards were written with no stock: every product with a journal differs, archived too.
+        const std::vector<StockDiscrepancy> check = repo().stockIntegrity().checkStockIntegrity();
+        ASSERT_EQ(outline.discrepancies.size(), check.size());
+        EXPECT_EQ(check.size(), 6u);
+        for (std::size_t i = 0; i < check.size(); ++i) {
+            EXPECT_EQ(outline.discrepancies[i].id(), check[i].id());
+            EXPECT_EQ(outline.discrepancies[i].journal(), check[i].journal());
+        }
+
+        // Rows read a few at a time, in any order asked, are the report's rows.
+        const std::vector<std::int64_t> asked = {ids[5], ids[0], ids[3]};
+        const std::vector<TurnoverRow> rows = repo().reports().turnoverRows(from, at(2, 29), asked);
+        ASSERT_EQ(rows.size(), asked.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const TurnoverRow& expected =
+                *std::find_if(report.begin(), report.end(), [&](const TurnoverRow& r) { return r.id() == asked[i]; });
+            EXPECT_EQ(rows[i].id(), expected.id());
+            EXPECT_EQ(rows[i].name(), expected.name());
+            EXPECT_EQ(rows[i].unit(), expected.unit());
+            EXPECT_EQ(rows[i].opening(), expected.opening());
+            EXPECT_EQ(rows[i].incoming(), expected.incoming());
+            EXPECT_EQ(rows[i].outgoing(), expected.outgoing());
+            EXPECT_EQ(rows[i].avgCostMoney(), expected.avgCostMoney());
+        }
+    }
+    const std::vector<TurnoverRow> february = repo().reports().turnoverReport(start, at(2, 29));
+    std::vector<std::string> names;
+    for (const TurnoverRow& row : february) names.push_back(row.name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Абрикос", "банан", "елка", "Ёлка", "Мёд", "мёд", "Мёд"}));
+    // A product gone since is left out.
+    EXPECT_TRUE(repo().reports().turnoverRows(start, at(2, 29), {999}).empty());
 }
 
 }  // namespace

@@ -224,6 +224,15 @@ INSTANTIATE_TEST_SUITE_P(
                                                              sale.id());
                       },
                       "Количество возврата должно быть больше нуля"},
+        ReturnRefusal{"QuantityBelowWhatTheScreensShow", nullptr,
+                      [](ReturnsTest& t, const Sale& sale) {
+                          t.repo().returns().returnSaleItems(
+                              t.cashierId,
+                              {{.quantity = 0.0005, .saleItemId = t.lineOf(sale, t.biscuitId)},
+                               {.quantity = 1, .saleItemId = 999}},
+                              sale.id());
+                      },
+                      "Количество должно быть не меньше 0,001"},
         ReturnRefusal{"LineOfAnotherSale",
                       [](ReturnsTest& t) {
                           t.sellForCash({{t.teaId, 1}});
@@ -243,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                           t.repo().returns().returnSaleItems(
                               t.cashierId, {{.quantity = 2.6, .saleItemId = t.lineOf(sale, t.biscuitId)}}, sale.id());
                       },
-                      "По позиции «Печенье» можно вернуть не больше 2.500 — продано 3, уже возвращено 0.500"},
+                      "По позиции «Печенье» можно вернуть не больше 2,50 — продано 3, уже возвращено 0,50"},
         ReturnRefusal{"SameLineTwiceTogetherMoreThanIsLeft", nullptr,
                       [](ReturnsTest& t, const Sale& sale) {
                           const std::int64_t line = t.lineOf(sale, t.biscuitId);
@@ -251,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                               t.cashierId, {{.quantity = 2, .saleItemId = line}, {.quantity = 1, .saleItemId = line}},
                               sale.id());
                       },
-                      "По позиции «Печенье» можно вернуть не больше 0.500 — продано 3, уже возвращено 2.500"},
+                      "По позиции «Печенье» можно вернуть не больше 0,50 — продано 3, уже возвращено 2,50"},
         ReturnRefusal{"NotEnoughCashInTheDrawer",
                       // 100,00 is left in the drawer; the rest of the receipt is 640,71.
                       [](ReturnsTest& t) {

@@ -9,9 +9,12 @@
 
 #include "core/errors/format_exception.h"
 #include "data/audit/audit_service.h"
+#include "data/repositories/customers/customers_repository.h"
 #include "data/repositories/employees/employees_repository.h"
+#include "data/repositories/expenses/expenses_repository.h"
 #include "data/repositories/returns/returns_repository.h"
 #include "data/repositories/sales/sales_repository.h"
+#include "data/repositories/suppliers/suppliers_repository.h"
 #include "data/repositories/till_fixture.h"
 
 namespace kavro {
@@ -139,6 +142,44 @@ TEST_F(ShiftsTest, ShiftWithSalesReturnAndCashMovesReportsAndClosesAsCountedByHa
 
     EXPECT_FALSE(repo().shifts().openShiftIdFor(cashierId));
     EXPECT_EQ(refusal([&] { repo().shifts().closeShift(cashierId, "", rub(450)); }), "Нет открытой смены");
+}
+
+// The close-shift dialog lists the report's parts: with customers, suppliers and expenses paid in
+// cash, the opening cash plus what came in less what went out is still the expected cash.
+TEST_F(ShiftsTest, EveryPartOfTheExpectedCashIsReportedOnItsOwn) {
+    sellForCash({{coffeeId, 1}});
+    repo().shifts().moveCash(rub(2000), cashierId, "Размен", "deposit");
+    const std::int64_t customer =
+        repo().customers().saveCustomer(std::nullopt, "Иван", "", "", "", 0, Money::zero, "").id();
+    repo().customers().payFromCustomer(rub(3000), customer, cashierId, CustomerPaymentKind::advance, "cash", "");
+    repo().customers().payFromCustomer(rub(100), customer, cashierId, CustomerPaymentKind::refund, "cash", "");
+    // Paid by card: no cash, so no part of the drawer.
+    repo().customers().payFromCustomer(rub(999), customer, cashierId, CustomerPaymentKind::repayment, "card", "");
+    const std::int64_t supplier = repo().suppliers().saveSupplier(std::nullopt, "Зерно", "", "").id();
+    repo().suppliers().paySupplier(rub(700), cashierId, SupplierPaymentKind::payment, "cash", "", kNow, supplier);
+    repo().suppliers().paySupplier(rub(40), cashierId, SupplierPaymentKind::refund, "cash", "", kNow, supplier);
+    const std::int64_t category = repo().expenses().expenseCategories().at(0).id();
+    repo().expenses().addExpense(rub(250), category, "", "", cashierId, "", "cash", kNow);
+    // A movement of a kind this program does not write, as an older database may hold.
+    db().execute(
+        "INSERT INTO cash_movements (amount_minor, type, note, employee_id, shift_id, ref_type) "
+        "VALUES (1500, 'deposit', '', ?, ?, 'import')",
+        {cashierId, shiftId});
+
+    const ShiftReport report = repo().shifts().shiftReport(shiftId);
+    EXPECT_EQ(report.cashSales(), rub(200));
+    EXPECT_EQ(report.deposits(), rub(2000));
+    EXPECT_EQ(report.customerReceipts(), rub(3000));
+    EXPECT_EQ(report.customerRefunds(), rub(100));
+    EXPECT_EQ(report.supplierPayments(), rub(700));
+    EXPECT_EQ(report.supplierRefunds(), rub(40));
+    EXPECT_EQ(report.expenses(), rub(250));
+    EXPECT_EQ(report.otherCash(), kop(1500));
+    EXPECT_EQ(report.expectedCash(), rub(200 + 2000 + 3000 - 100 - 700 + 40 - 250) + kop(1500));
+    EXPECT_EQ(report.openingCash() + report.cashSales() - report.refunds() + report.deposits() - report.collections() +
+                  report.customerReceipts() - report.customerRefunds() - report.supplierPayments() +
+                  report.supplierRefunds() - report.expenses() + report.otherCash(),
+              report.expectedCash());
 }
 
 TEST_F(ShiftsTest, CloseOutcomesByCountAndComment) {

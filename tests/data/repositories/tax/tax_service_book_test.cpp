@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/repositories/tax/tax_fixture.h"
+#include "domain/tax/kudir_csv.h"
 
 namespace kavro::test {
 namespace {
@@ -73,6 +74,29 @@ TEST_F(TaxBookTest, RowsFollowTheInstantsEvenWhereTheStoredTextSortsOtherwise) {
     EXPECT_EQ(rows[1].incomeMoney(), rub(-1));
     EXPECT_EQ(rows[2].document(), "Чек №" + std::to_string(later));
     EXPECT_EQ(rows[2].number(), 3);
+}
+
+// The book written as it is read is the book of its rows: across local midnights (the dates are
+// worked out once a day), with returns among the sales, and where a stored time sorts out of
+// order or cannot be read.
+TEST_F(TaxBookTest, TheTextIsTheTextOfItsRowsWhateverTheStoredTimes) {
+    for (int day = 1; day <= 4; ++day) {
+        for (const int hour : {0, 2, 23}) {
+            const std::int64_t sale = insertSale(local(2026, 3, day, hour, 59), hour == 2 ? "cash" : "card", rub(day));
+            if (hour == 23) insertReturn(sale, local(2026, 3, day + 1, 0), rub(1), day % 2 == 0 ? "ВЗ-1" : "");
+        }
+    }
+    const auto sameAsRows = [&](const char* label) {
+        SCOPED_TRACE(label);
+        EXPECT_EQ(tax().kudirCsv(local(2026, 3, 1), local(2026, 3, 31)),
+                  kudirCsvText(tax().kudirRows(local(2026, 3, 1), local(2026, 3, 31))));
+    };
+    sameAsRows("times in order");
+    db().execute(
+        "INSERT INTO sales (total_minor, payment_method, created_at) VALUES (100, 'card', '2026-03-02T08:00:00Z')");
+    sameAsRows("a text that sorts after later times");
+    db().execute("INSERT INTO sale_returns (sale_id, total_minor, created_at) VALUES (1, 5, '2026-03-03 xx')");
+    sameAsRows("a time that cannot be read");
 }
 
 TEST_F(TaxBookTest, CalendarOfTheCurrentYearWithThePatentsOfThatYear) {

@@ -5,10 +5,14 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
+#include "data/db/sqlite_connection.h"
 #include "data/repositories/customers/customers_repository.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/services/database/database_service.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/widgets/account_row_delegate.h"
 #include "ui/features/customers/customer_account_dialog.h"
@@ -148,6 +152,82 @@ TEST_F(CustomersViewTest, ACashRefundAboveTheTillIsRefusedAndByCardRecorded) {
     ASSERT_NE(account, nullptr);
     EXPECT_EQ(account->findChild<QLabel*>("customerHeadline")->text(), "Должен 500,00\u00a0₽");
     saveScreenshot(*account, "customer-account");
+}
+
+// What the issue saw: an advance with a comment cut the balance column to "-3 000,0".
+TEST_F(CustomersViewTest, TheAccountShowsEveryFigureWholeWhateverTheLengthOfTheTextsBesideIt) {
+    openPage();
+    const std::int64_t id =
+        repository()
+            .customers()
+            .saveCustomer(std::nullopt, "Индивидуальный предприниматель Константинопольская Анастасия Владиславовна",
+                          "", "", "", 0, Money::fromMinor(500000000), "")
+            .id();
+    repository().customers().payFromCustomer(
+        Money::fromMinor(300000000), id, 1, CustomerPaymentKind::advance, "bank",
+        "Предоплата за свадебный банкет на сто двадцать гостей по договору № 44 от двенадцатого марта");
+    window_->resize(1366, 768);
+    app().findChild<QToolButton*>("nav_dashboard")->click();
+    app().findChild<QToolButton*>("nav_customers")->click();
+    waitForReads();
+    saveScreenshot(app(), "customers-long-name-1366");
+    window_->resize(700, 800);
+    settle();
+    saveScreenshot(app(), "customers-long-name-700");
+    emit list()->clicked(list()->model()->index(0, 0));
+    settle();
+    auto* account = shown<CustomerAccountDialog>();
+    ASSERT_NE(account, nullptr);
+    account->resize(account->minimumSizeHint().width(), 600);
+    settle();
+    saveScreenshot(*account, "customer-account-700");
+    EXPECT_FALSE(account->findChild<QScrollArea*>("dialogBody")->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(account->findChild<QLabel*>("customerHeadline")->text(), "Аванс 3\u00a0000\u00a0000,00\u00a0₽");
+    for (const char* name : {"customerHeadline", "customerAvailableCredit"}) {
+        EXPECT_TRUE(showsWhole(*account->findChild<QLabel*>(name))) << name;
+    }
+    const QList<QWidget*> lines = account->findChildren<QWidget*>("customerStatementLine");
+    ASSERT_EQ(lines.size(), 1);
+    for (const char* part : {"statementDate", "statementAmount", "statementBalance"}) {
+        EXPECT_TRUE(showsWhole(*lines[0]->findChild<QLabel*>(part))) << part;
+    }
+    EXPECT_EQ(lines[0]->findChild<QLabel*>("statementBalance")->text(), "-3\u00a0000\u00a0000,00\u00a0₽");
+}
+
+// The first read of the page failing says so, instead of "Загрузка…" for ever.
+TEST_F(CustomersViewTest, ALoadThatFailsShowsItsErrorOnThePage) {
+    start();
+    repository().customers().setCustomersEnabled(true);
+    repository().database().db().exec("ALTER TABLE customer_payments RENAME COLUMN kind TO gone");
+    loginWithPin(defaultPin);
+    app().findChild<QToolButton*>("nav_customers")->click();
+    waitForReads();
+    auto* error = app().findChild<QLabel*>("customersLoadError");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_TRUE(error->text().startsWith("Не удалось загрузить покупателей: ")) << error->text().toStdString();
+    EXPECT_FALSE(app().findChild<QLabel*>("customersEmpty")->isVisible());
+    saveScreenshot(app(), "customers-load-failed");
+    for (QLabel* label : app().findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->isVisible() && label->text() == "Загрузка…") << label->objectName().toStdString();
+    }
+}
+
+// The page's search is the page's own: coming back to the page lists every customer again.
+TEST_F(CustomersViewTest, LeavingThePageDiscardsItsSearch) {
+    openPage();
+    for (const char* name : {"Анна", "Борис"}) {
+        repository().customers().saveCustomer(std::nullopt, name, "", "", "", 0, Money::zero, "");
+    }
+    app().findChild<QLineEdit*>("customerSearchField")->setText("Анна");
+    waitForReads();
+    ASSERT_EQ(list()->model()->rowCount(), 1);
+
+    app().findChild<QToolButton*>("nav_dashboard")->click();
+    app().findChild<QToolButton*>("nav_customers")->click();
+    waitForReads();
+    EXPECT_EQ(app().findChild<QLineEdit*>("customerSearchField")->text(), "");
+    EXPECT_EQ(list()->model()->rowCount(), 2);
 }
 
 }  // namespace

@@ -7,9 +7,16 @@
 #include <QToolButton>
 #include <functional>
 
+#include "core/time/app_clock.h"
+#include "data/repositories/customers/customers_repository.h"
+#include "data/repositories/documents/documents_repository.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/suppliers/suppliers_repository.h"
+#include "domain/partners/customer_payment_kind.h"
+#include "domain/partners/supplier_payment_kind.h"
 #include "domain/reports/shift_report.h"
+#include "domain/stock/product_input.h"
 #include "report_shop.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_theme.h"
@@ -17,10 +24,13 @@
 #include "ui/core/widgets/metric_card.h"
 #include "ui/core/widgets/metric_grid.h"
 #include "ui/kavro_app.h"
+#include "ui/view_models/customers_view_model.h"
+#include "ui/view_models/finance_view_model.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/reports_view_model.h"
 #include "ui/view_models/session_view_model.h"
+#include "ui/view_models/suppliers_view_model.h"
 #include "ui_test_support.h"
 
 namespace kavro::test {
@@ -100,7 +110,8 @@ TEST_F(DashboardViewTest, FreshDatabaseShowsZerosAndBothEmptyTexts) {
     EXPECT_EQ(cardsOf(page),
               (QStringList{"Выручка = 0,00 ₽", "Прибыль = 0,00 ₽", "Средний чек = 0,00 ₽",
                            "Стоимость склада = 0,00 ₽"}));
-    EXPECT_EQ(emptyTextOf(page, "bestSellersCard"), "Продаж за период пока нет");
+    EXPECT_EQ(emptyTextOf(page, "bestSellersCard"),
+              "Продаж за период пока нет.\nОткройте смену в кассе, и первая продажа появится здесь.");
     EXPECT_EQ(emptyTextOf(page, "runningOutCard"), "Остатки в норме");
     EXPECT_EQ(page.findChild<QLabel*>("lowStockCount"), nullptr);
 }
@@ -169,6 +180,72 @@ TEST_F(DashboardViewTest, ASaleACashMovementAndAShiftCloseAtTheTillReloadTheFigu
         waitForLoads();
         EXPECT_EQ(reloaded.count(), before + 1);
     }
+}
+
+// What the issue saw: after a goods receipt "Стоимость склада" kept its old value until "Обновить",
+// and the control report had no documents. Every write that changes a figure reloads them.
+TEST_F(DashboardViewTest, DocumentsTheirCancelsPaymentsExpensesAndProductSavesReloadTheFiguresByThemselves) {
+    start();
+    ReportShop shop(repository());
+    start();
+    loginWithPin(defaultPin);
+    ServiceRegistry& registry = app().registry();
+    InventoryViewModel& inventory = registry.get<InventoryViewModel>();
+    ReportsViewModel& reports = registry.get<ReportsViewModel>();
+    const std::int64_t admin = session().employee()->id();
+    EXPECT_EQ(cardsOf(dashboard()).last(), "Стоимость склада = 880,00 ₽");
+    EXPECT_TRUE(reports.control()->documents().empty());
+
+    // Ten more coffee at 100,00 ₽: the stock is worth 1 000,00 ₽ more.
+    Product coffee;
+    for (const Product& product : *inventory.products()) {
+        if (product.id() == shop.coffeeId) coffee = product;
+    }
+    inventory.createDocument({{.cost = Money::fromMinor(10000), .product = coffee, .quantity = 10}}, "", std::nullopt,
+                             std::nullopt, "receipt");
+    waitForLoads();
+    EXPECT_EQ(cardsOf(dashboard()).last(), "Стоимость склада = 1 880,00 ₽");
+    ASSERT_EQ(reports.control()->documents().size(), 1u);
+
+    const std::int64_t supplier = repository().suppliers().saveSupplier(std::nullopt, "Зерно", "", "").id();
+    const std::int64_t customer =
+        repository().customers().saveCustomer(std::nullopt, "Иван", "", "", "", 0, Money::zero, "").id();
+    FinanceViewModel& finance = registry.get<FinanceViewModel>();
+    const std::int64_t category = finance.categories().at(0).id();
+    QSignalSpy reloaded(&reports, &ReportsViewModel::changed);
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"the receipt cancelled",
+         [&] { inventory.cancelDocument(repository().documents().listDocuments().front().id(), "Пересорт"); }},
+        {"a product saved",
+         [&] {
+             ProductInput input;
+             input.name = "Сахар";
+             input.price = Money::fromMinor(9000);
+             input.openingStock = 5;
+             inventory.saveProduct(input);
+         }},
+        {"a supplier paid",
+         [&] {
+             registry.get<SuppliersViewModel>().pay(Money::fromMinor(10000), admin, SupplierPaymentKind::payment,
+                                                    "cash", "", AppClock().now(), supplier);
+         }},
+        {"a customer's advance",
+         [&] {
+             registry.get<CustomersViewModel>().pay(Money::fromMinor(30000), customer, admin,
+                                                    CustomerPaymentKind::advance, "cash", "");
+         }},
+        {"an expense",
+         [&] { finance.addExpense(Money::fromMinor(5000), category, "", "", admin, "", "cash", AppClock().now()); }},
+    };
+    for (const auto& [what, write] : writes) {
+        const int before = reloaded.count();
+        write();
+        EXPECT_TRUE(reports.loading()) << what;
+        waitForLoads();
+        EXPECT_EQ(reloaded.count(), before + 1) << what;
+    }
+    // Back to the coffee and tea of the month, and five of sugar without a cost.
+    EXPECT_EQ(cardsOf(dashboard()).last(), "Стоимость склада = 880,00 ₽");
 }
 
 TEST_F(DashboardViewTest, ColumnsAndListsFollowTheWidth) {

@@ -37,8 +37,10 @@
 #include "ui/features/documents/document_products_model.h"
 #include "ui/features/documents/suppliers_dialog.h"
 #include "ui/features/pos/product_grid_model.h"
+#include "ui/features/suppliers/supplier_dialog.h"
 #include "ui/kavro_app.h"
 #include "ui/view_models/inventory_view_model.h"
+#include "ui/view_models/suppliers_view_model.h"
 #include "ui_test_support.h"
 
 namespace kavro::test {
@@ -54,6 +56,7 @@ protected:
     }
 
     InventoryViewModel& inventory() { return app().registry().get<InventoryViewModel>(); }
+    SuppliersViewModel& suppliers() { return app().registry().get<SuppliersViewModel>(); }
 
     Product addProduct(const std::string& name, std::int64_t costMinor, double stock) {
         ProductInput input;
@@ -301,10 +304,16 @@ TEST_F(DocumentsViewTest, TransferMovesBetweenWarehouses) {
     const Product flour = addProduct("Мука", 6000, 10);
     DocumentsView* view = page();
 
-    // With one warehouse there is nowhere to move to, and the repository says so.
+    // With one warehouse there is nowhere to move to: the dialog says where a second one is made,
+    // and the repository refuses.
     DocumentDialog* dialog = openDialog(view);
     chooseType(dialog, "transfer");
     EXPECT_EQ(child<QComboBox>(dialog, "documentTarget")->count(), 0);
+    EXPECT_FALSE(child<QComboBox>(dialog, "documentTarget")->isVisible());
+    auto* nowhere = child<QLabel>(dialog, "documentNoTarget");
+    EXPECT_TRUE(nowhere->isVisible());
+    EXPECT_TRUE(nowhere->text().contains("«Склады»"));
+    saveScreenshot(*dialog, "document_dialog_transfer_one_warehouse");
     enterLine(dialog, "Мука", "4");
     click(dialog, "postDocumentButton");
     EXPECT_EQ(messageIn(dialog), "Выберите склад, на который перемещается товар");
@@ -317,11 +326,19 @@ TEST_F(DocumentsViewTest, TransferMovesBetweenWarehouses) {
     const Warehouse back = stores.saveWarehouse("Подсобка", stores.currentStoreId());
     dialog = openDialog(view);
     chooseType(dialog, "transfer");
+    EXPECT_FALSE(child<QLabel>(dialog, "documentNoTarget")->isVisible());
     auto* target = child<QComboBox>(dialog, "documentTarget");
     ASSERT_EQ(target->count(), 1);
-    EXPECT_EQ(target->currentText(), "Подсобка");
+    // Nobody chose a warehouse yet, so there is none to post to.
+    EXPECT_EQ(target->currentIndex(), -1);
+    saveScreenshot(*dialog, "document_dialog_transfer_unchosen");
     enterLine(dialog, "Мука", "4");
     EXPECT_EQ(lineSubtitles(dialog), QStringList{"4 шт"});
+    click(dialog, "postDocumentButton");
+    EXPECT_EQ(messageIn(dialog), "Выберите склад, на который перемещается товар");
+    EXPECT_TRUE(repository().documents().listDocuments().empty());
+    target->setCurrentIndex(0);
+    EXPECT_EQ(target->currentText(), "Подсобка");
     saveScreenshot(*dialog, "document_dialog_transfer");
     click(dialog, "postDocumentButton");
     EXPECT_EQ(messageIn(view), "Документ проведён, остатки обновлены");
@@ -334,6 +351,31 @@ TEST_F(DocumentsViewTest, TransferMovesBetweenWarehouses) {
     }
     EXPECT_DOUBLE_EQ(inBack, 4);
     EXPECT_DOUBLE_EQ(inMain, 6);
+}
+
+// The keyboard reaches a document's menu as the mouse does: Enter, or the keypad's Enter, on the
+// focused card opens it.
+TEST_F(DocumentsViewTest, AFocusedCardOpensItsMenuOnEnter) {
+    addProduct("Рис", 9000, 1);
+    DocumentDialog* dialog = openDialog(page());
+    enterLine(dialog, "Рис", "5", "90");
+    click(dialog, "postDocumentButton");
+    DocumentsView* view = page();
+    const std::int64_t id = repository().documents().listDocuments().front().id();
+    auto* list = child<QListView>(view, "documentsList");
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        list->setFocus();
+        list->setCurrentIndex(view->model().index(rowOf(id), 0));
+        QTest::keyClick(list, key);
+        settle();
+        auto* menu = view->findChild<QMenu*>("documentMenu");
+        ASSERT_NE(menu, nullptr) << key;
+        EXPECT_TRUE(menu->isVisible()) << key;
+        EXPECT_NE(menu->findChild<QAction*>("menu_cancel"), nullptr) << key;
+        saveScreenshot(*menu, "documents-menu-by-enter");
+        menu->close();
+        settle();
+    }
 }
 
 TEST_F(DocumentsViewTest, CancelAsksForAReason) {
@@ -386,7 +428,8 @@ TEST_F(DocumentsViewTest, DeliveryNotePrintsWithBothParties) {
     repository().settings().saveSettings({{"shop_name", "Лавка у дома"}, {"inn", "7701234567"}});
     addProduct("Гречка", 7000, 0);
     repository().suppliers().saveSupplier(std::nullopt, "ООО Зерно", "", "+7 900 000-00-00");
-    inventory().load();
+    suppliers().load();
+    waitForLoads();
     DocumentsView* view = page();
     DocumentDialog* dialog = openDialog(view);
     auto* supplier = child<QComboBox>(dialog, "documentSupplier");
@@ -410,6 +453,31 @@ TEST_F(DocumentsViewTest, DeliveryNotePrintsWithBothParties) {
     EXPECT_EQ(messageIn(view), "Принтер не отвечает");
 }
 
+// What the issue saw: a supplier made on "Поставщики" was missing from this page's suppliers dialog
+// and from a receipt's supplier list, even after reopening. One list serves them all.
+TEST_F(DocumentsViewTest, ASupplierMadeOnTheSuppliersPageIsListedHereAtOnce) {
+    addProduct("Гречка", 7000, 0);
+    showPage("nav_suppliers");
+    click(window_.get(), "addSupplierButton");
+    auto* card = child<SupplierDialog>(window_.get(), "supplierDialog");
+    card->field("supplierNameField")->setText("Зерно Поволжья");
+    click(card, "supplierSaveButton");
+    waitForLoads();
+
+    DocumentsView* view = page();
+    click(view, "suppliersButton");
+    auto* dialog = child<SuppliersDialog>(view, "suppliersDialog");
+    const std::int64_t id = repository().suppliers().listSuppliers().at(0).id();
+    EXPECT_EQ(child<ListRow>(dialog, "supplierRow_" + QString::number(id))->title(), "Зерно Поволжья");
+    EXPECT_EQ(dialog->findChild<QLabel*>("suppliersEmpty"), nullptr);
+    dialog->accept();
+    settle();
+
+    DocumentDialog* document = openDialog(view);
+    auto* supplier = child<QComboBox>(document, "documentSupplier");
+    EXPECT_GE(supplier->findText("Зерно Поволжья"), 0);
+}
+
 TEST_F(DocumentsViewTest, SuppliersDialogAddsAndArchivesOnlyForWhoMay) {
     DocumentsView* view = page();
     click(view, "suppliersButton");
@@ -423,8 +491,10 @@ TEST_F(DocumentsViewTest, SuppliersDialogAddsAndArchivesOnlyForWhoMay) {
     typeInto(child<QLineEdit>(dialog, "supplierNameField"), "<b>Хлебозавод</b>");
     typeInto(child<QLineEdit>(dialog, "supplierNoteField"), "по вторникам");
     click(dialog, "addSupplierButton");
+    waitForLoads();
     EXPECT_TRUE(child<QLineEdit>(dialog, "supplierNameField")->text().isEmpty());
-    const std::int64_t id = inventory().suppliers()->front().id();
+    ASSERT_EQ(suppliers().suppliers().size(), 1u);
+    const std::int64_t id = suppliers().suppliers().front().id();
     auto* row = child<ListRow>(dialog, "supplierRow_" + QString::number(id));
     EXPECT_EQ(row->title(), "<b>Хлебозавод</b>");
     EXPECT_EQ(row->subtitle(), "+7 911 · по вторникам");
@@ -435,17 +505,19 @@ TEST_F(DocumentsViewTest, SuppliersDialogAddsAndArchivesOnlyForWhoMay) {
     auto* question = child<ConfirmDialog>(dialog, "confirmDialog");
     EXPECT_EQ(child<QLabel>(question, "confirmContent")->textFormat(), Qt::PlainText);
     click(question, "confirmCancel");
-    EXPECT_EQ(inventory().suppliers()->size(), 1u);
+    EXPECT_EQ(suppliers().suppliers().size(), 1u);
     click(child<ListRow>(dialog, "supplierRow_" + QString::number(id)), "archiveSupplierButton");
     click(child<ConfirmDialog>(dialog, "confirmDialog"), "confirmAccept");
-    EXPECT_TRUE(inventory().suppliers()->empty());
+    waitForLoads();
+    EXPECT_TRUE(suppliers().suppliers().empty());
     EXPECT_TRUE(child<QLabel>(dialog, "suppliersEmpty")->isVisible());
     dialog->accept();
     settle();
 
     // Who keeps the warehouse but may not manage suppliers gets no archive button.
     repository().suppliers().saveSupplier(std::nullopt, "Молокозавод", "", "");
-    inventory().load();
+    suppliers().load();
+    waitForLoads();
     repository().employees().saveEmployee(std::nullopt, "Кладовщик", {"stock_documents"}, "5831", "cashier");
     click(window_.get(), "logoutButton");
     loginWithPin("5831");

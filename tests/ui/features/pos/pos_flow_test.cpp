@@ -2,6 +2,9 @@
 // print system: the shift, scanning and searching, the three ways to pay, a discount, the
 // receipt, cash moved by hand and the blind close of the shift.
 
+#include "data/repositories/customers/customers_repository.h"
+#include "data/repositories/shifts/shifts_repository.h"
+#include "domain/partners/customer_payment_kind.h"
 #include "features/pos/pos_flow_fixture.h"
 
 namespace kavro::test {
@@ -96,7 +99,7 @@ TEST_F(PosFlowTest, ScanningAndSearchingFillTheCartWithinTheStock) {
     EXPECT_EQ(cart().back(), (std::pair<std::string, double>{"Хлеб бородинский", 1}));
 
     submit(QStringLiteral("бородин"));
-    EXPECT_EQ(snackBarText(), QStringLiteral("В наличии только 1.0 шт"));
+    EXPECT_EQ(snackBarText(), QStringLiteral("В наличии только 1 шт"));
     EXPECT_EQ(cart().back().second, 1);
     EXPECT_EQ(searchField()->text(), QStringLiteral("бородин"));
 
@@ -394,6 +397,46 @@ TEST_F(PosFlowTest, CashMovesWithinTheDrawerAndTheShiftClosesOnlyOnAReadableCoun
     EXPECT_FALSE(session().shiftOpen());
     EXPECT_EQ(snackBarText(), QStringLiteral("Смена закрыта, расхождение -50,00") + kNbsp + QStringLiteral("₽"));
     EXPECT_EQ(payButton()->text(), QStringLiteral("Смена закрыта"));
+}
+
+// What the issue saw: Наличными and Внесения listed, a customer's cash advance counted in the
+// expected cash and nowhere in the list; and a count that matched it read "Излишек 0,00 ₽".
+TEST_F(PosFlowTest, TheCloseShiftListShowsEveryPartOfTheExpectedCashAndAMatchingCountIsNoSurplus) {
+    openTill();
+    QTest::mouseClick(child<QPushButton>(till(), "shiftButton"), Qt::LeftButton);
+    settle();
+    submit(QStringLiteral("4601234567890"));
+    complete(pay());
+    const std::int64_t admin = session().employee()->id();
+    repository().shifts().moveCash(Money::fromMinor(200000), admin, "Размен", "deposit");
+    const std::int64_t customer =
+        repository().customers().saveCustomer(std::nullopt, "Иван", "", "", "", 0, Money::zero, "").id();
+    repository().customers().payFromCustomer(Money::fromMinor(300000), customer, admin, CustomerPaymentKind::advance,
+                                             "cash", "");
+
+    QTest::mouseClick(child<QPushButton>(till(), "shiftButton"), Qt::LeftButton);
+    settle();
+    auto* close = child<CloseShiftDialog>(till(), "closeShiftDialog");
+    QTest::mouseClick(child<QPushButton>(close, "showExpectedButton"), Qt::LeftButton);
+    settle();
+    const auto shown = [&](const char* name) { return child<QLabel>(close, name)->text(); };
+    EXPECT_EQ(shown("shiftCashSales"), QStringLiteral("89,00") + kNbsp + QStringLiteral("₽"));
+    EXPECT_EQ(shown("shiftDeposits"), QStringLiteral("2") + kNbsp + QStringLiteral("000,00") + kNbsp + "₽");
+    EXPECT_EQ(shown("shiftCustomerReceipts"), QStringLiteral("3") + kNbsp + QStringLiteral("000,00") + kNbsp + "₽");
+    EXPECT_EQ(shown("expectedCash"), QStringLiteral("5") + kNbsp + QStringLiteral("089,00") + kNbsp + "₽");
+    // Parts the shift had none of stay off the list.
+    EXPECT_EQ(close->findChild<QLabel*>("shiftSupplierPayments"), nullptr);
+    EXPECT_EQ(close->findChild<QLabel*>("shiftExpenses"), nullptr);
+
+    typeInto(child<QLineEdit>(close, "countedCashField"), QStringLiteral("5 089"));
+    settle();
+    EXPECT_EQ(child<QLabel>(close, "differenceLabel")->text(), QStringLiteral("Расхождений нет"));
+    EXPECT_FALSE(child<QLabel>(close, "differenceValue")->isVisibleTo(close));
+    saveScreenshot(*close, QStringLiteral("close-shift-every-part"));
+    typeInto(child<QLineEdit>(close, "countedCashField"), QStringLiteral("5 100"));
+    settle();
+    EXPECT_EQ(child<QLabel>(close, "differenceLabel")->text(), QStringLiteral("Излишек"));
+    EXPECT_EQ(shown("differenceValue"), QStringLiteral("11,00") + kNbsp + QStringLiteral("₽"));
 }
 
 }  // namespace

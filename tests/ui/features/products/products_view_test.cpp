@@ -434,9 +434,10 @@ TEST_F(ProductsViewTest, EveryFigureOfTheFormReadsInRussianAndSavesBackUnchanged
     };
     for (const auto& [name, text] : shown) EXPECT_EQ(field(dialog, name)->text(), text) << name;
 
-    // Saved as shown, every figure reads back to what was stored.
+    // Saved as shown, every figure reads back to what was stored; the dialog closes, refusing none.
+    const QPointer<ProductDialog> open(&dialog);
     click(dialog, "saveProductButton");
-    EXPECT_FALSE(dialog.isVisible()) << errorOf(dialog, "productPriceField").toStdString();
+    EXPECT_TRUE(open.isNull() || !open->isVisible());
     const Product saved = repository().products().listProducts().front();
     EXPECT_EQ(saved.priceMoney(), Money::fromMinor(124950));
     EXPECT_EQ(saved.costMoney(), Money::fromMinor(99000));

@@ -17,15 +17,21 @@
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/services/database/database_service.h"
+#include "data/services/delivery/report_delivery_service.h"
 #include "data/services/printing/pdf_probe.h"
+#include "data/services/printing/printing_service.h"
 #include "data/services/printing/receipt_service.h"
 #include "domain/stock/product_input.h"
 #include "settings_test_base.h"
 #include "support/qt/qt_loopback_http_server.h"
+#include "ui/core/platform/url_opener.h"
+#include "ui/core/theme/app_theme.h"
 #include "ui/features/settings/report_email_card.h"
 #include "ui/features/settings/time_picker_dialog.h"
+#include "ui/view_models/background_reads.h"
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/session_view_model.h"
+#include "ui/view_models/update_view_model.h"
 
 namespace kavro::test {
 namespace {
@@ -92,6 +98,67 @@ TEST_F(SettingsViewTest, RequisitesAreSavedTrimmedAndTheNextReceiptShowsThem) {
          {"Лавка у дома", "ИП Соколова Анна Петровна", "500100732259", "г. Тверь, ул. Садовая, 4"}) {
         EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
     }
+}
+
+// What the issue saw: opened before the start's read of the settings had arrived, the page showed
+// blank requisites and "Сохранить" wrote the blanks over the shop's data.
+TEST_F(SettingsViewTest, OpenedBeforeTheSettingsArriveItSavesNothingAndFillsThemKeepingWhatWasTyped) {
+    startAndLogin();
+    repository().settings().saveSettings({{"shop_name", "Ромашка"},
+                                          {"legal_name", "ИП Иванова"},
+                                          {"inn", "7707083893"},
+                                          {"receipt_footer", "Ждём снова"},
+                                          {"report_email_recipients", "owner@shop.ru"}});
+    // A view model whose read is still on its way, as the start's is on a large shop.
+    ServiceRegistry& shared = app().registry();
+    AdminViewModel early(repository(), shared.get<BackgroundReads>());
+    ServiceRegistry registry;
+    registry.provide(early);
+    registry.provide(repository());
+    registry.provide(shared.get<BackgroundReads>());
+    registry.provide(shared.get<PrintingService>());
+    registry.provide(shared.get<ReportDeliveryService>());
+    registry.provide(shared.get<UpdateViewModel>());
+    registry.provide(shared.get<UrlOpener>());
+    SettingsView view(registry);
+    AppTheme::apply(view);
+    view.resize(1366, 768);
+    view.show();
+    settle();
+    saveScreenshot(view, "settings-before-the-settings-1366");
+    view.resize(700, 800);
+    settle();
+    saveScreenshot(view, "settings-before-the-settings-700");
+
+    auto& shopName = child<QLineEdit>(view, "shopNameField");
+    EXPECT_EQ(shopName.text(), "");
+    EXPECT_TRUE(child<QLabel>(view, "settingsLoading").isVisible());
+    for (const char* button :
+         {"saveRequisitesButton", "savePrinterButton", "saveScheduleButton", "sendTestReportButton"}) {
+        EXPECT_FALSE(child<QPushButton>(view, button).isEnabled()) << button;
+        child<QPushButton>(view, button).click();
+        settle();
+    }
+    EXPECT_EQ(stored("shop_name"), "Ромашка");
+    EXPECT_EQ(stored("legal_name"), "ИП Иванова");
+    EXPECT_EQ(stored("report_email_recipients"), "owner@shop.ru");
+    QTest::keyClicks(&child<QLineEdit>(view, "phoneField"), "+7 900");
+
+    early.loadInBackground(nullptr);
+    shared.get<BackgroundReads>().waitIdle();
+    settle();
+    EXPECT_EQ(shopName.text(), "Ромашка");
+    EXPECT_EQ(child<QLineEdit>(view, "legalNameField").text(), "ИП Иванова");
+    EXPECT_EQ(child<QLineEdit>(view, "receiptFooterField").text(), "Ждём снова");
+    EXPECT_EQ(child<QLineEdit>(view, "recipientsField").text(), "owner@shop.ru");
+    EXPECT_EQ(child<QLineEdit>(view, "phoneField").text(), "+7 900");
+    EXPECT_FALSE(child<QLabel>(view, "settingsLoading").isVisible());
+    saveScreenshot(view, "settings-filled-700");
+    child<QPushButton>(view, "saveRequisitesButton").click();
+    settle();
+    EXPECT_EQ(stored("shop_name"), "Ромашка");
+    EXPECT_EQ(stored("inn"), "7707083893");
+    EXPECT_EQ(stored("phone"), "+7 900");
 }
 
 TEST_F(SettingsViewTest, ReceiptWidthIsStoredWithAPointOrRefusedOutsideFortyToOneHundredTwenty) {

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <future>
 
 #include "core/time/period.h"
 #include "data/db/sqlite_connection.h"
@@ -202,6 +203,83 @@ TEST_F(StockReportViewTest, ProblemsTabReconcilesACardEditedBehindTheJournal) {
     EXPECT_TRUE(child<QLabel>(problems, "problemsEmpty")->isVisible());
 }
 
+TEST_F(StockReportViewTest, WhileTheFiguresLoadNoEmptyStateOrCountShows) {
+    // The worker is held on a read of its own, so the page's load waits behind it.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    reads().run(
+        &stock(), [released](KavroRepository&) { return released.wait(), 0; }, [](int) {});
+    child<QToolButton>(window_.get(), "nav_stock")->click();
+    auto* view = child<StockReportView>(window_.get(), "stockPage");
+    [&] { QTRY_VERIFY(stock().loading()); }();
+    settle();
+
+    EXPECT_TRUE(child<QLabel>(view, "stockLoading")->isVisible());
+    EXPECT_FALSE(child<QLabel>(view, "turnoverEmpty")->isVisible());
+    EXPECT_FALSE(child<QLabel>(view, "stockValues")->isVisible());
+    EXPECT_EQ(child<QPushButton>(view, "expiringSegment")->text(), "Сроки годности");
+    EXPECT_EQ(child<QPushButton>(view, "problemsSegment")->text(), "Проблемы");
+    child<QPushButton>(view, "expiringSegment")->click();
+    settle();
+    EXPECT_FALSE(child<QLabel>(view, "expiringEmpty")->isVisible());
+    child<QPushButton>(view, "problemsSegment")->click();
+    settle();
+    EXPECT_EQ(view->findChild<QLabel*>("problemsEmpty"), nullptr);
+    view->resize(900, 640);
+    saveScreenshot(*view, "stock_loading");
+
+    release.set_value();
+    waitForReads();
+    EXPECT_FALSE(child<QLabel>(view, "stockLoading")->isVisible());
+    EXPECT_TRUE(child<QLabel>(view, "problemsEmpty")->isVisible());
+    EXPECT_EQ(child<QPushButton>(view, "expiringSegment")->text(), "Сроки годности (0)");
+}
+
+TEST_F(StockReportViewTest, AFailedLoadShowsItsErrorAndNeverThatTheCheckPassed) {
+    addProduct("Соль", 5);
+    db().exec("ALTER TABLE integrity_issues RENAME TO integrity_issues_away");
+    StockReportView* view = page();
+    child<QPushButton>(view, "problemsSegment")->click();
+    settle();
+
+    auto* error = child<QLabel>(view, "stockLoadError");
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_TRUE(error->text().startsWith("Не удалось загрузить остатки: ")) << error->text().toStdString();
+    EXPECT_TRUE(error->text().contains("integrity_issues")) << error->text().toStdString();
+    EXPECT_EQ(view->findChild<QLabel*>("problemsEmpty"), nullptr);
+    EXPECT_FALSE(child<QLabel>(view, "turnoverEmpty")->isVisible());
+    view->resize(700, 640);
+    saveScreenshot(*view, "stock_load_failed");
+
+    // The next load that succeeds puts the page right.
+    db().exec("ALTER TABLE integrity_issues_away RENAME TO integrity_issues");
+    stock().load();
+    waitForReads();
+    EXPECT_FALSE(error->isVisible());
+    EXPECT_TRUE(child<QLabel>(view, "problemsEmpty")->isVisible());
+}
+
+TEST_F(StockReportViewTest, AFileWithManyDiscrepanciesListsTheFirstAndCountsTheRest) {
+    const int products = static_cast<int>(StockViewModel::listedDiscrepancies) + 3;
+    for (int i = 0; i < products; ++i) {
+        db().execute("INSERT INTO products (name, stock) VALUES (?, 1)", {"Товар " + std::to_string(1000 + i)});
+    }
+    StockReportView* view = page();
+    auto* problemsTab = child<QPushButton>(view, "problemsSegment");
+    EXPECT_EQ(problemsTab->text(), "Проблемы (" + QString::number(products) + ")");
+    problemsTab->click();
+    settle();
+    auto* problems = child<QWidget>(view, "stockProblems");
+    EXPECT_EQ(problems->findChildren<QPushButton*>("reconcileButton").size(),
+              static_cast<int>(StockViewModel::listedDiscrepancies));
+    EXPECT_EQ(child<QLabel>(problems, "moreDiscrepancies")->text(),
+              "И ещё 3 товара с расхождением: они появятся здесь, когда эти будут исправлены.");
+    // The first by name are the ones listed.
+    EXPECT_EQ(stock().discrepancies()->front().name(), "Товар 1000");
+    EXPECT_EQ(stock().discrepancies()->back().name(),
+              "Товар " + std::to_string(1000 + StockViewModel::listedDiscrepancies - 1));
+}
+
 TEST_F(StockReportViewTest, TurnoverFilterAndBatches) {
     const Supplier farm = repository().suppliers().saveSupplier(std::nullopt, "Ферма", "", "");
     const Product milk = addProduct("Молоко", 0);
@@ -286,8 +364,8 @@ TEST_F(StockReportViewTest, ExpiringTabAndASingleDayPeriod) {
     EXPECT_TRUE(stock().loading());
     waitForReads();
     EXPECT_FALSE(stock().loading());
-    ASSERT_EQ(stock().turnover()->size(), 1u);
-    EXPECT_DOUBLE_EQ(stock().turnover()->front().incoming(), 3);
+    ASSERT_EQ(stock().turnoverCount(), 1);
+    EXPECT_DOUBLE_EQ(stock().turnoverRow(0).incoming(), 3);
     const QString day = QString::fromStdString(localDateText(today));
     EXPECT_EQ(child<QPushButton>(view, "stockPeriodButton")->text(), day + " — " + day);
 }

@@ -4,15 +4,19 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
+#include "data/db/sqlite_connection.h"
 #include "data/repositories/documents/documents_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/suppliers/suppliers_repository.h"
 #include "data/services/database/database_service.h"
 #include "data/services/printing/pdf_probe.h"
+#include "domain/partners/supplier_payment_kind.h"
 #include "domain/stock/document_line_input.h"
 #include "domain/stock/product_input.h"
 #include "ui/core/registry/service_registry.h"
@@ -91,7 +95,7 @@ TEST_F(SuppliersViewTest, AnEmptyShopSaysSoAndANewSupplierAppearsAfterSaving) {
     auto* empty = app().findChild<QLabel*>("suppliersEmpty");
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->isVisible());
-    EXPECT_EQ(empty->text(), "Поставщиков пока нет");
+    EXPECT_EQ(empty->text(), "Поставщиков пока нет.\nДобавьте первого кнопкой «Поставщик».");
     saveScreenshot(app(), "suppliers-empty");
 
     app().findChild<QPushButton*>("addSupplierButton")->click();
@@ -121,6 +125,17 @@ TEST_F(SuppliersViewTest, AnEmptyShopSaysSoAndANewSupplierAppearsAfterSaving) {
     EXPECT_EQ(rowText(0, Qt::DisplayRole), "Зерно");
     EXPECT_EQ(rowText(0, Qt::UserRole + 1), "отсрочка 14 дн.");
     EXPECT_EQ(rowText(0, Qt::UserRole + 2), "расчёты закрыты");
+
+    // Nothing owed either way: the account says so, not "Аванс у поставщика 0,00 ₽".
+    auto* list = app().findChild<QListView*>("suppliersList");
+    emit list->clicked(list->model()->index(0, 0));
+    settle();
+    auto* account = dialog<SupplierAccountDialog>();
+    ASSERT_NE(account, nullptr);
+    auto* balanceLabel = account->findChild<QLabel*>("accountBalanceLabel");
+    ASSERT_NE(balanceLabel, nullptr);
+    EXPECT_EQ(balanceLabel->text(), "Расчёты закрыты");
+    EXPECT_EQ(account->findChild<QLabel*>("accountBalance")->text(), "0,00\u00a0₽");
 }
 
 TEST_F(SuppliersViewTest, AReceiptIsOwedAPaymentFromTheAccountLowersItAndTheActMatchesTheAccount) {
@@ -211,6 +226,100 @@ TEST_F(SuppliersViewTest, TheConfirmationInTheAccountGoesAfterItsSecondsAndTheDi
     EXPECT_EQ(account->size(), before);
 }
 
+// What the issue saw: after one payment with a comment the figures read "2", "-1" and "14…", cut by
+// the statement's long text, and the account scrolled sideways. A figure is shown whole.
+TEST_F(SuppliersViewTest, TheAccountShowsEveryFigureWholeWhateverTheLengthOfTheTextsBesideIt) {
+    start();
+    SupplierRequisites::Fields terms;
+    terms.fullName = "Общество с ограниченной ответственностью «Торговый дом Зерно и мука Поволжья»";
+    const std::int64_t id = repository()
+                                .suppliers()
+                                .saveSupplier(std::nullopt, "Зерно и мука Поволжья, оптовый склад на Заводской", "", "",
+                                              SupplierRequisites(terms))
+                                .id();
+    receive(id, Money::fromMinor(12491200));
+    repository().suppliers().paySupplier(
+        Money::fromMinor(100000000), 1, SupplierPaymentKind::payment, "bank",
+        "Оплата по счёту № 1187 от 12 марта за муку высшего сорта, сахар, крупы и растительное масло", 1767225600, id);
+    loginWithPin(defaultPin);
+    window_->resize(1366, 768);
+    app().findChild<QToolButton*>("nav_suppliers")->click();
+    waitForReads();
+    saveScreenshot(app(), "suppliers-long-names-1366");
+    window_->resize(700, 800);
+    settle();
+    saveScreenshot(app(), "suppliers-long-names-700");
+    // The row narrows with the window, its amount at the right still in view.
+    auto* list = app().findChild<QListView*>("suppliersList");
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_LE(list->visualRect(list->model()->index(0, 0)).right(), list->viewport()->width());
+
+    emit list->clicked(list->model()->index(0, 0));
+    settle();
+    auto* account = dialog<SupplierAccountDialog>();
+    ASSERT_NE(account, nullptr);
+    // The narrowest the dialog gets, which fits the 700 px window.
+    account->resize(account->minimumSizeHint().width(), 640);
+    settle();
+    saveScreenshot(*account, "supplier-account-700");
+    auto* scroll = account->findChild<QScrollArea*>("dialogBody");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    for (const char* name : {"accountReceipts", "accountPaid", "accountBalance"}) {
+        auto* figure = account->findChild<QLabel*>(name);
+        ASSERT_NE(figure, nullptr) << name;
+        EXPECT_TRUE(showsWhole(*figure)) << name;
+    }
+    EXPECT_EQ(account->findChild<QLabel*>("accountReceipts")->text(), "1\u00a0249\u00a0120,00\u00a0₽");
+    EXPECT_EQ(account->findChild<QLabel*>("accountBalance")->text(), "249\u00a0120,00\u00a0₽");
+    const QList<QWidget*> lines = account->findChildren<QWidget*>("statementLine");
+    ASSERT_EQ(lines.size(), 2);
+    for (QWidget* line : lines) {
+        for (const char* part : {"statementDate", "statementAmount", "statementBalance"}) {
+            auto* figure = line->findChild<QLabel*>(part);
+            ASSERT_NE(figure, nullptr) << part;
+            EXPECT_TRUE(showsWhole(*figure)) << part;
+        }
+    }
+    // The payment's comment is the one text that gives way, wrapped under its title.
+    QLabel* payment = nullptr;
+    for (QWidget* line : lines) {
+        auto* title = line->findChild<QLabel*>("statementTitle");
+        if (title->text().startsWith("Оплата поставщику")) payment = title;
+    }
+    ASSERT_NE(payment, nullptr);
+    EXPECT_TRUE(payment->text().endsWith("растительное масло"));
+    EXPECT_GT(payment->height(), payment->fontMetrics().height() * 2);
+}
+
+// A read that fails says so on the page, instead of "Загрузка…" or an empty list for ever.
+TEST_F(SuppliersViewTest, ALoadThatFailsShowsItsErrorOnThePage) {
+    start();
+    addSupplier("Зерно");
+    loginWithPin(defaultPin);
+    repository().database().db().exec("ALTER TABLE supplier_payments RENAME COLUMN kind TO gone");
+    app().findChild<QToolButton*>("nav_suppliers")->click();
+    waitForReads();
+    auto* error = app().findChild<QLabel*>("suppliersLoadError");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_TRUE(error->text().startsWith("Не удалось загрузить поставщиков: ")) << error->text().toStdString();
+    EXPECT_NE(subtitle(), "Загрузка…");
+    EXPECT_NE(subtitle(), "Задолженности нет");
+    saveScreenshot(app(), "suppliers-load-failed-1280");
+    window_->resize(700, 800);
+    settle();
+    saveScreenshot(app(), "suppliers-load-failed-700");
+
+    // Mended, the next visit reads again and the error goes.
+    repository().database().db().exec("ALTER TABLE supplier_payments RENAME COLUMN gone TO kind");
+    app().findChild<QToolButton*>("nav_dashboard")->click();
+    app().findChild<QToolButton*>("nav_suppliers")->click();
+    waitForReads();
+    EXPECT_FALSE(app().findChild<QLabel*>("suppliersLoadError")->isVisible());
+    EXPECT_EQ(rowText(0, Qt::DisplayRole), "Зерно");
+}
+
 TEST_F(SuppliersViewTest, SavingTheCardKeepsTheRequisitesItDoesNotShow) {
     start();
     SupplierRequisites::Fields fields;
@@ -228,13 +337,21 @@ TEST_F(SuppliersViewTest, SavingTheCardKeepsTheRequisitesItDoesNotShow) {
     auto* list = app().findChild<QListView*>("suppliersList");
     emit list->clicked(list->model()->index(0, 0));
     settle();
-    dialog<SupplierAccountDialog>()->findChild<QPushButton*>("supplierCardButton")->click();
+    auto* account = dialog<SupplierAccountDialog>();
+    ASSERT_NE(account, nullptr);
+    auto* title = account->findChild<QLabel*>("supplierAccountTitle");
+    EXPECT_EQ(title->text(), "Зерно");
+    account->findChild<QPushButton*>("supplierCardButton")->click();
     settle();
     auto* card = dialog<SupplierDialog>();
     ASSERT_NE(card, nullptr);
     card->field("supplierPhoneField")->setText("+7 900 000-00-00");
+    card->field("supplierFullNameField")->setText("ООО «Зерно»");
     card->findChild<QPushButton*>("supplierSaveButton")->click();
     waitForReads();
+    // The account still open is titled by the full name now given.
+    EXPECT_EQ(title->text(), "ООО «Зерно»");
+    EXPECT_EQ(account->windowTitle(), "ООО «Зерно»");
 
     const Supplier saved = *repository().suppliers().supplierById(id);
     EXPECT_EQ(saved.phone(), "+7 900 000-00-00");

@@ -112,3 +112,25 @@ TEST_F(CartFitTest, APrintRefusalInTheSaleDoneDialogLeavesItsLinesTheirRoom) {
 }
 
 }  // namespace kavro::test
+namespace kavro::test {
+
+// The till opened afresh on a wide window (after another page) stands the cart beside the goods,
+// as one made at that width does: it was left under them, 350 pixels wide.
+TEST_F(CartFitTest, ATillOpenedInAWideWindowStandsTheCartBesideTheGoods) {
+    ScopedScreenSize screen(QSize(1366, 768));
+    openTill();
+    window_->resize(1366, 720);
+    settle();
+    for (const char* page : {"nav_pos", "nav_dashboard", "nav_pos"}) {
+        SCOPED_TRACE(page);
+        showPage(page);
+        if (std::string(page) != "nav_pos") continue;
+        const QRect goods = child<QWidget>(till(), "productPicker")->geometry();
+        const QRect cart = child<QWidget>(till(), "cartPanel")->geometry();
+        EXPECT_GT(cart.left(), goods.right());
+        EXPECT_EQ(cart.top(), goods.top());
+    }
+    saveScreenshot(*window_, "till_1366");
+}
+
+}  // namespace kavro::test

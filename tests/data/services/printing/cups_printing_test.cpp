@@ -134,16 +134,24 @@ TEST_F(CupsPrintingTest, ACancelledDialogPrintsNothingAndIsNoError) {
     EXPECT_EQ(cups->jobCount(office), 0u);
 }
 
-// A stopped queue takes the job and holds it, whichever document it is: the owner hears that the
-// document waits, instead of a silent success.
-TEST_F(CupsPrintingTest, AJobHeldByAStoppedQueueIsReportedAsWaitingForThatPrinter) {
+// A control report of March 2024 and a delivery note of one line: a document of each kind.
+ControlReport marchReport() {
     ControlReport::Fields figures;
     figures.from = localInstant(2024, 3, 1);
     figures.to = localInstant(2024, 3, 31);
-    const ControlReport report(figures);
-    const PrintableForm note =
-        FormBuilder::deliveryNote(std::nullopt, stockDocument(17, "receipt", "", localInstant(2024, 3, 5)),
-                                  {documentLine("Чай", 2, 15000)}, FormParty({"Лавка", "", "", "", "", "", ""}), "");
+    return ControlReport(figures);
+}
+
+PrintableForm deliveryNote17() {
+    return FormBuilder::deliveryNote(std::nullopt, stockDocument(17, "receipt", "", localInstant(2024, 3, 5)),
+                                     {documentLine("Чай", 2, 15000)}, FormParty({"Лавка", "", "", "", "", "", ""}), "");
+}
+
+// A stopped queue takes the job and holds it, whichever document it is: the owner hears that the
+// document waits, instead of a silent success.
+TEST_F(CupsPrintingTest, AJobHeldByAStoppedQueueIsReportedAsWaitingForThatPrinter) {
+    const ControlReport report = marchReport();
+    const PrintableForm note = deliveryNote17();
     struct Case {
         const char* document;
         std::function<void()> print;
@@ -178,13 +186,8 @@ TEST_F(CupsPrintingTest, AJobHeldByAStoppedQueueIsReportedAsWaitingForThatPrinte
 TEST_F(CupsPrintingTest, WithNoPrinterTheDocumentIsKeptAsAPdfFileTheUserChose) {
     cups->removeQueues();
     TempDir dir;
-    ControlReport::Fields figures;
-    figures.from = localInstant(2024, 3, 1);
-    figures.to = localInstant(2024, 3, 31);
-    const ControlReport report(figures);
-    const PrintableForm note =
-        FormBuilder::deliveryNote(std::nullopt, stockDocument(17, "receipt", "", localInstant(2024, 3, 5)),
-                                  {documentLine("Чай", 2, 15000)}, FormParty({"Лавка", "", "", "", "", "", ""}), "");
+    const ControlReport report = marchReport();
+    const PrintableForm note = deliveryNote17();
     ReceiptMap direct;
     direct.settings["receipt_direct_print"] = "1";
     direct.settings["printer_url"] = "Касса";

@@ -16,7 +16,14 @@ const std::string kLongName = "Сыр полутвёрдый «Российск�
 
 }  // namespace
 
-using CartFitTest = PosFlowTest;
+class CartFitTest : public PosFlowTest {
+protected:
+    // A new product of that name at 1 249,50 ₽, put in the cart.
+    void sellNew(const std::string& name) {
+        pos().add(Product::fromMap(*repository().database().db().queryOne("SELECT * FROM products WHERE id = ?",
+                                                                          {addProduct(name, 124950, 5, "")})));
+    }
+};
 
 TEST_F(CartFitTest, TheWindowKeepsItsHeightAsTheCartFillsAndEmpties) {
     ScopedScreenSize screen(QSize(1400, 840));
@@ -28,9 +35,7 @@ TEST_F(CartFitTest, TheWindowKeepsItsHeightAsTheCartFillsAndEmpties) {
     const int payAt = payButton()->mapTo(window_.get(), QPoint(0, 0)).y();
     for (int i = 1; i <= 12; ++i) {
         SCOPED_TRACE(i);
-        pos().add(Product::fromMap(*repository().database().db().queryOne(
-            "SELECT * FROM products WHERE id = ?",
-            {addProduct(kLongName + " № " + std::to_string(i), 124950, 5, "")})));
+        sellNew(kLongName + " № " + std::to_string(i));
         settle();
         settle();
         EXPECT_EQ(window_->size(), QSize(700, 800));
@@ -48,8 +53,7 @@ TEST_F(CartFitTest, TheWindowKeepsItsHeightAsTheCartFillsAndEmpties) {
 TEST_F(CartFitTest, ALongNameShowsWholeAboveItsPrice) {
     ScopedScreenSize screen(QSize(1400, 840));
     openTill();
-    pos().add(Product::fromMap(*repository().database().db().queryOne("SELECT * FROM products WHERE id = ?",
-                                                                      {addProduct(kLongName, 124950, 5, "")})));
+    sellNew(kLongName);
     settle();
     for (const int width : {700, 1000, 1366}) {
         SCOPED_TRACE(width);
@@ -66,10 +70,6 @@ TEST_F(CartFitTest, ALongNameShowsWholeAboveItsPrice) {
     }
 }
 
-}  // namespace kavro::test
-
-namespace kavro::test {
-
 // A print that fails shows its reason in the sale-done dialog; the dialog makes room for it
 // where the window allows, and the sale's lines keep their height.
 TEST_F(CartFitTest, APrintRefusalInTheSaleDoneDialogLeavesItsLinesTheirRoom) {
@@ -77,11 +77,7 @@ TEST_F(CartFitTest, APrintRefusalInTheSaleDoneDialogLeavesItsLinesTheirRoom) {
     openTill();
     window_->resize(700, 800);
     settle();
-    for (int i = 1; i <= 4; ++i) {
-        pos().add(Product::fromMap(*repository().database().db().queryOne(
-            "SELECT * FROM products WHERE id = ?",
-            {addProduct(kLongName + " № " + std::to_string(i), 124950, 5, "")})));
-    }
+    for (int i = 1; i <= 4; ++i) sellNew(kLongName + " № " + std::to_string(i));
     QTest::mouseClick(child<QPushButton>(till(), "shiftButton"), Qt::LeftButton);
     settle();
     CheckoutDialog* checkout = pay();
@@ -110,9 +106,6 @@ TEST_F(CartFitTest, APrintRefusalInTheSaleDoneDialogLeavesItsLinesTheirRoom) {
     }
     saveScreenshot(*receipt, "receipt_print_refused_700");
 }
-
-}  // namespace kavro::test
-namespace kavro::test {
 
 // The till opened afresh on a wide window (after another page) stands the cart beside the goods,
 // as one made at that width does: it was left under them, 350 pixels wide.

@@ -208,6 +208,18 @@ TEST_F(WindowFitTest, EveryPageKeepsTheWindowAtItsSize) {
             EXPECT_LE(least.width(), where.window.width());
             EXPECT_LE(least.height(), where.window.height());
             EXPECT_EQ(window_->size(), where.window);
+            // Nothing on the page squeezed below its height: a field, a drop-down, a button.
+            for (QWidget* control : window_->findChildren<QWidget*>()) {
+                if (!control->isVisible() || control->window() != window_.get()) continue;
+                // A field's own clear button is the field's business.
+                if (control->parentWidget() != nullptr && control->parentWidget()->inherits("QLineEdit")) continue;
+                if (!control->inherits("QLineEdit") && !control->inherits("QComboBox") &&
+                    !control->inherits("QAbstractButton")) {
+                    continue;
+                }
+                EXPECT_GE(control->height(), control->minimumSizeHint().height())
+                    << control->metaObject()->className() << " " << control->objectName().toStdString();
+            }
             saveScreenshot(*window_, QStringLiteral("page_%1_%2").arg(code, QLatin1String(where.name)));
         }
         pos.clear();

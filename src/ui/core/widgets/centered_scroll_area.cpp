@@ -1,5 +1,6 @@
 #include "ui/core/widgets/centered_scroll_area.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -38,9 +39,27 @@ bool CenteredScrollArea::viewportEvent(QEvent* event) {
         const int width = viewport()->width();
         const int column = std::clamp(width - 2 * sideMargin, 0, maxWidth_);
         const int left = (width - column) / 2;
-        layout_->setContentsMargins(left, sideMargin, width - column - left, sideMargin);
+        const QMargins margins(left, sideMargin, width - column - left, sideMargin);
+        if (layout_->contentsMargins() != margins) {
+            layout_->setContentsMargins(margins);
+            // The area sized the content for the old margins a moment ago.
+            refit();
+        }
     }
     return QScrollArea::viewportEvent(event);
+}
+
+void CenteredScrollArea::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    // The content was sized before its fields took the theme's heights on showing; left to the
+    // event loop, the first frame drew them squeezed.
+    refit();
+}
+
+void CenteredScrollArea::refit() {
+    widget()->layout()->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
 }
 
 }  // namespace kavro

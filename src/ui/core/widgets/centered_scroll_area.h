@@ -18,8 +18,12 @@ public:
 
 protected:
     bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Gives the content the height the column needs now, without waiting a turn of the event loop.
+    void refit();
+
     QWidget* column_;
     QVBoxLayout* layout_;
     int maxWidth_;

@@ -42,8 +42,9 @@ public:
 
     // Reads queued or running, deliveries not yet made included.
     int pending() const { return pending_; }
-    // Processes events until every read queued so far has been delivered: for tests, benchmarks
-    // and the moments that must see the last load (a restore, the end of the program).
+    // Processes events until every read queued so far has been delivered, or until this object
+    // is destroyed by one of those events: for tests, benchmarks and the moments that must see
+    // the last load (a restore, the end of the program).
     void waitIdle();
 
 signals:
@@ -71,6 +72,7 @@ private:
     bool busy_ = false;
     bool stopping_ = false;
     bool closeRequested_ = false;
+    bool paused_ = false;  // a restore is replacing the file
 
     // Worker only.
     std::unique_ptr<DatabaseService> reader_;

@@ -139,7 +139,8 @@ Employee EmployeesRepository::login(const std::string& pin) {
         if (!PinHasher::verify(typed, row["pin"].text())) continue;
         const Employee employee = Employee::fromMap(row);
         audit_.setActor(employee.id(), employee.name());
-        audit_.record("login", "employee", {.entityId = employee.id()});
+        // A damaged file takes no writes, but the owner must still get in to restore a backup.
+        if (database_.writeRefusal().empty()) audit_.record("login", "employee", {.entityId = employee.id()});
         throttle_.succeeded();
         return employee;
     }

@@ -133,7 +133,8 @@ void DatabaseService::initialize() {
     // 64 MB of page cache instead of SQLite's 2 MB, so searching and listing a large catalogue
     // reads its pages from memory rather than from the file at every keystroke.
     connection.exec("PRAGMA cache_size = -65536");
-    MigrationRunner runner(connection, [this](int found) { backupSync("before-v" + std::to_string(found)); });
+    MigrationRunner runner(
+        connection, [this](int found) { backupSync("before-v" + std::to_string(found), TakenName::pickAnother); });
     // A file of a newer program is refused before anything, not even the journal mode, is written to it.
     const int found = schemaVersion();
     if (found > runner.supportedVersion()) throw SchemaTooNewException(found, runner.supportedVersion());
@@ -196,21 +197,25 @@ std::string DatabaseService::checkIntegrity() const {
 
 void DatabaseService::refuseWrites(const std::string& sentence, int checkedFile) {
     if (checkedFile != replaced_.load() || sentence.empty()) return;
-    writeRefusal_ = sentence;
-    db().exec("PRAGMA query_only = ON");
+    db().refuseWrites(sentence);
+}
+
+const std::string& DatabaseService::writeRefusal() const {
+    static const std::string none;
+    return db_ ? db_->writeRefusal() : none;
 }
 
 void DatabaseService::requireWritable() const {
-    if (!writeRefusal_.empty()) throw FormatException(writeRefusal_);
+    if (const std::string& sentence = writeRefusal(); !sentence.empty()) throw FormatException(sentence);
 }
 
-int DatabaseService::onReplacingFile(std::function<void()> closeOtherConnections) {
-    replacingListeners_.emplace_back(nextReplacingListener_, std::move(closeOtherConnections));
+int DatabaseService::onReplacingFile(std::function<void()> closeOtherConnections, std::function<void()> fileReplaced) {
+    replacingListeners_.push_back({nextReplacingListener_, std::move(closeOtherConnections), std::move(fileReplaced)});
     return nextReplacingListener_++;
 }
 
 void DatabaseService::removeReplacingListener(int listener) {
-    std::erase_if(replacingListeners_, [listener](const auto& entry) { return entry.first == listener; });
+    std::erase_if(replacingListeners_, [listener](const auto& entry) { return entry.number == listener; });
 }
 
 void DatabaseService::seed() { DatabaseSeed::run(db()); }
@@ -243,33 +248,44 @@ fs::path DatabaseService::ensureBackupFolder() const {
     return folder;
 }
 
-std::string DatabaseService::backupSync(const std::string& prefix) {
+std::string DatabaseService::backupSync(const std::string& prefix, TakenName taken) {
     const fs::path folder = ensureBackupFolder();
     const std::tm local = localTime(AppClock().now());
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H-%M-%S", &local);
-    const fs::path target = folder / (prefix + "-" + stamp + ".db");
+    const std::string name = prefix + "-" + stamp;
+    int attempt = 1;
+    const auto candidate = [&] {
+        return folder / (attempt == 1 ? name + ".db" : name + "-" + std::to_string(attempt) + ".db");
+    };
     const auto nameTaken = [] { return SqliteError("output file already exists", SQLITE_ERROR); };
-    if (fs::exists(target)) throw nameTaken();
+    fs::path target = candidate();
+    while (fs::exists(target)) {
+        if (taken == TakenName::refuse) throw nameTaken();
+        ++attempt;
+        target = candidate();
+    }
 
     // VACUUM INTO accepts an existing file only when it is empty: it writes into a fresh private
     // (0600) temporary file, which is then linked to its name. Unlike a rename, the link never
     // replaces a backup that appeared under that name in the meantime.
-    std::string temporary = (folder / (kUnfinishedBackupPrefix + target.filename().string() + ".XXXXXX")).string();
+    std::string temporary = (folder / (kUnfinishedBackupPrefix + name + ".db.XXXXXX")).string();
     const int fd = mkstemp(temporary.data());
     if (fd < 0) throwErrno("cannot create a backup file", temporary);
     ::close(fd);
     try {
         // A damaged file is copied as it is: VACUUM would stop at the damage, and the copy is the
         // owner's only record of what it still holds.
-        if (writeRefusal_.empty()) {
+        if (writeRefusal().empty()) {
             db().execute("VACUUM INTO ?", {temporary});
         } else {
             copyPages(path_, temporary);
         }
-        if (::link(temporary.c_str(), target.c_str()) != 0) {
-            if (errno == EEXIST) throw nameTaken();
-            throwErrno("cannot name the backup file", target);
+        while (::link(temporary.c_str(), target.c_str()) != 0) {
+            if (errno != EEXIST) throwErrno("cannot name the backup file", target);
+            if (taken == TakenName::refuse) throw nameTaken();
+            ++attempt;
+            target = candidate();
         }
     } catch (...) {
         std::error_code ignored;

@@ -55,11 +55,14 @@ public:
     std::unique_ptr<DatabaseService> openReader() const;
     // Counts the times a restore has replaced the file (and so this service's connection); thread-safe.
     int replacedFile() const { return replaced_.load(); }
-    // Runs before a restore closes the connection and replaces the file, so that holders of other
-    // connections to it (the readers) can close theirs first: a connection left open on a replaced
-    // file would share its -wal and -shm with the new one.
-    // Returns the listener's number for removeReplacingListener.
-    int onReplacingFile(std::function<void()> closeOtherConnections);
+    // closeOtherConnections runs before a restore closes the connection and replaces the file, so
+    // that holders of other connections to it (the readers) close theirs first: a connection left
+    // open on a replaced file keeps reading it, and its -wal and -shm, for as long as it lives.
+    // Until fileReplaced runs, when the restore has ended (whether or not it succeeded, and with
+    // replacedFile() already counting it), they must open no connection: one opened in between
+    // would be on the file being replaced. Returns the listener's number for
+    // removeReplacingListener.
+    int onReplacingFile(std::function<void()> closeOtherConnections, std::function<void()> fileReplaced = {});
     void removeReplacingListener(int listener);
 
     // Runs the action in a transaction (or a savepoint when one is open) and returns its result;
@@ -83,22 +86,29 @@ public:
     // Runs "PRAGMA quick_check" on a read-only connection of its own: empty when the file is sound,
     // else the sentence for the owner (what is damaged and the way out). For a background thread.
     std::string checkIntegrity() const;
-    // From now on the connection writes nothing and every transaction is refused with the
-    // sentence, until a restore replaces the file. checkedFile is replacedFile() when the check
-    // began: the verdict on a file a restore has replaced since is dropped.
+    // From now on the connection writes nothing and every transaction and every other write is
+    // refused with the sentence, until a restore replaces the file; what only records an action
+    // that has happened anyway (a login, a backup written) is then not recorded. checkedFile is
+    // replacedFile() when the check began: the verdict on a file a restore has replaced since is
+    // dropped.
     void refuseWrites(const std::string& sentence, int checkedFile);
-    // The sentence writes are refused with; empty while the file takes writes.
-    const std::string& writeRefusal() const { return writeRefusal_; }
+    // The sentence writes are refused with (the connection's); empty while the file takes writes.
+    const std::string& writeRefusal() const;
 
     // "PRAGMA user_version", 0 when it yields nothing.
     int schemaVersion();
     const std::string& path() const { return path_; }
     const std::string& directory() const { return directory_; }
 
+    // What backupSync does when a copy of that name exists already (made in the same second).
+    enum class TakenName {
+        refuse,      // fails with SQLite's "output file already exists"
+        pickAnother  // names it <prefix>-YYYY-MM-DD-HH-MM-SS-2.db, -3, ...: for the copies taken on
+                     // the way, which must not fail the restore or upgrade they protect
+    };
     // Writes a compact copy of the database to backups/<prefix>-YYYY-MM-DD-HH-MM-SS.db (local
-    // time) and returns its path. Fails with SQLite's "output file already exists" when that name
-    // is taken, and inside a transaction.
-    std::string backupSync(const std::string& prefix = "kavro");
+    // time) and returns its path. Fails inside a transaction.
+    std::string backupSync(const std::string& prefix = "kavro", TakenName taken = TakenName::refuse);
 
     // ---- backups and restore (database_service_backups.cpp) ----
 
@@ -159,9 +169,13 @@ private:
     std::unique_ptr<SqliteConnection> db_;
     int depth_ = 0;
     bool checkedAtOpen_ = false;
-    std::string writeRefusal_;
     std::atomic<int> replaced_{0};
-    std::vector<std::pair<int, std::function<void()>>> replacingListeners_;
+    struct ReplacingListener {
+        int number;
+        std::function<void()> closeOtherConnections;
+        std::function<void()> fileReplaced;
+    };
+    std::vector<ReplacingListener> replacingListeners_;
     int nextReplacingListener_ = 1;
 };
 

@@ -74,6 +74,7 @@
 #include "ui/view_models/finance_view_model.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/pos_view_model.h"
+#include "ui/view_models/reports_view_model.h"
 #include "ui/view_models/session_view_model.h"
 #include "ui/view_models/stock_view_model.h"
 #include "ui/view_models/suppliers_view_model.h"
@@ -155,6 +156,7 @@ protected:
                                    "Аренда торгового зала за месяц", "bank", sale_.createdAt());
         repo.backups().createBackup();
         app().registry().get<InventoryViewModel>().load();
+        app().registry().get<ReportsViewModel>().load();
         waitForLoads();
     }
 
@@ -219,6 +221,13 @@ TEST_F(WindowFitTest, EveryPageKeepsTheWindowAtItsSize) {
                 }
                 EXPECT_GE(control->height(), control->minimumSizeHint().height())
                     << control->metaObject()->className() << " " << control->objectName().toStdString();
+            }
+            // What scrolls only up and down is never wider than where it is shown, cutting off
+            // the right edge of its cards.
+            for (QScrollArea* area : window_->findChildren<QScrollArea*>()) {
+                if (!area->isVisible() || area->widget() == nullptr) continue;
+                if (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) continue;
+                EXPECT_LE(area->widget()->width(), area->viewport()->width()) << area->objectName().toStdString();
             }
             saveScreenshot(*window_, QStringLiteral("page_%1_%2").arg(code, QLatin1String(where.name)));
         }

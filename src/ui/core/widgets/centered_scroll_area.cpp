@@ -1,6 +1,5 @@
 #include "ui/core/widgets/centered_scroll_area.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -8,25 +7,18 @@
 namespace kavro {
 
 CenteredScrollArea::CenteredScrollArea(QWidget* column, int maxWidth, QWidget* parent)
-    : QScrollArea(parent), column_(column), maxWidth_(maxWidth) {
-    auto* content = new QWidget;
+    : ColumnScrollArea(new QWidget, parent), column_(column), maxWidth_(maxWidth) {
     // The column takes the layout's whole width between side margins set to centre it, rather
     // than an alignment: an aligned item is asked its height for the layout's width, wider than
     // its own, so a column of wrapping rows was given too little height and squeezed them.
-    layout_ = new QVBoxLayout(content);
+    layout_ = new QVBoxLayout(widget());
     layout_->setContentsMargins(0, sideMargin, 0, sideMargin);
     layout_->addStretch(1);
     layout_->addWidget(column);
     layout_->addStretch(1);
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The page scrolls by the wheel and by moving the focus through it; the area itself is no
     // stop of the Tab key.
     setFocusPolicy(Qt::NoFocus);
-    setWidget(content);
-    // The page's own background shows through.
-    content->setAutoFillBackground(false);
     column_->setMaximumWidth(maxWidth_);
     // Never below its preferred height: the area gives the column its minimum height otherwise,
     // squeezing its fields and wrapped rows.
@@ -46,20 +38,7 @@ bool CenteredScrollArea::viewportEvent(QEvent* event) {
             refit();
         }
     }
-    return QScrollArea::viewportEvent(event);
-}
-
-void CenteredScrollArea::showEvent(QShowEvent* event) {
-    QScrollArea::showEvent(event);
-    // The content was sized before its fields took the theme's heights on showing; left to the
-    // event loop, the first frame drew them squeezed.
-    refit();
-}
-
-void CenteredScrollArea::refit() {
-    widget()->layout()->activate();
-    QEvent request(QEvent::LayoutRequest);
-    QCoreApplication::sendEvent(this, &request);
+    return ColumnScrollArea::viewportEvent(event);
 }
 
 }  // namespace kavro

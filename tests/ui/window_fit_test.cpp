@@ -103,6 +103,27 @@ const std::string kLongNames[] = {
     "Набор посуды эмалированной «Цветущий луг» из шести предметов с крышками и ручками",
 };
 
+// Nothing in the window squeezed below its height (a field, a drop-down, a button), and nothing
+// that scrolls only up and down wider than where it is shown, its right edge cut off.
+void expectNothingSqueezed(QWidget& window) {
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        if (!control->isVisible() || control->window() != &window) continue;
+        // A field's own clear button is the field's business.
+        if (control->parentWidget() != nullptr && control->parentWidget()->inherits("QLineEdit")) continue;
+        if (!control->inherits("QLineEdit") && !control->inherits("QComboBox") &&
+            !control->inherits("QAbstractButton")) {
+            continue;
+        }
+        EXPECT_GE(control->height(), control->minimumSizeHint().height())
+            << control->metaObject()->className() << " " << control->objectName().toStdString();
+    }
+    for (QScrollArea* area : window.findChildren<QScrollArea*>()) {
+        if (!area->isVisible() || area->widget() == nullptr) continue;
+        if (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) continue;
+        EXPECT_LE(area->widget()->width(), area->viewport()->width()) << area->objectName().toStdString();
+    }
+}
+
 }  // namespace
 
 class WindowFitTest : public UiTest {
@@ -210,25 +231,7 @@ TEST_F(WindowFitTest, EveryPageKeepsTheWindowAtItsSize) {
             EXPECT_LE(least.width(), where.window.width());
             EXPECT_LE(least.height(), where.window.height());
             EXPECT_EQ(window_->size(), where.window);
-            // Nothing on the page squeezed below its height: a field, a drop-down, a button.
-            for (QWidget* control : window_->findChildren<QWidget*>()) {
-                if (!control->isVisible() || control->window() != window_.get()) continue;
-                // A field's own clear button is the field's business.
-                if (control->parentWidget() != nullptr && control->parentWidget()->inherits("QLineEdit")) continue;
-                if (!control->inherits("QLineEdit") && !control->inherits("QComboBox") &&
-                    !control->inherits("QAbstractButton")) {
-                    continue;
-                }
-                EXPECT_GE(control->height(), control->minimumSizeHint().height())
-                    << control->metaObject()->className() << " " << control->objectName().toStdString();
-            }
-            // What scrolls only up and down is never wider than where it is shown, cutting off
-            // the right edge of its cards.
-            for (QScrollArea* area : window_->findChildren<QScrollArea*>()) {
-                if (!area->isVisible() || area->widget() == nullptr) continue;
-                if (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) continue;
-                EXPECT_LE(area->widget()->width(), area->viewport()->width()) << area->objectName().toStdString();
-            }
+            expectNothingSqueezed(*window_);
             saveScreenshot(*window_, QStringLiteral("page_%1_%2").arg(code, QLatin1String(where.name)));
         }
         pos.clear();
@@ -347,6 +350,7 @@ TEST_F(WindowFitTest, EveryDialogFitsWithItsButtonsInView) {
             // Nothing squeezed below what it needs.
             EXPECT_LE(dialog->minimumSizeHint().width(), dialog->width());
             EXPECT_LE(dialog->minimumSizeHint().height(), dialog->height());
+            expectNothingSqueezed(*dialog);
             // Its buttons in view: inside the dialog, and not in a part that scrolls them away.
             int fixedButtons = 0;
             for (QPushButton* button : dialog->findChildren<QPushButton*>()) {

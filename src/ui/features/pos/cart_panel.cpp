@@ -46,7 +46,6 @@ CartPanel::CartPanel(PosViewModel& pos, SessionViewModel& session, QWidget* pare
       scroll_(new QScrollArea),
       lines_(new QVBoxLayout(linesHolder_)),
       empty_(emptyCart()),
-
       total_(textLabel({}, QStringLiteral("cartTotal"), 1.3, true)),
       pay_(new QPushButton(AppIcons::icon(AppIcons::Kind::payment, AppTheme::onPrimary()), {})) {
     setObjectName(QStringLiteral("cartPanel"));

@@ -124,6 +124,23 @@ void expectNothingSqueezed(QWidget& window) {
     }
 }
 
+// The dialog's buttons in view: inside the dialog, and not in a part that scrolls them away.
+void expectButtonsInView(QDialog& dialog) {
+    int fixedButtons = 0;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(&dialog)) continue;
+        bool scrolled = false;
+        for (QWidget* up = button->parentWidget(); up != &dialog; up = up->parentWidget()) {
+            if (qobject_cast<QScrollArea*>(up) != nullptr) scrolled = true;
+        }
+        if (scrolled) continue;
+        ++fixedButtons;
+        const QRect at(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(dialog.rect().contains(at)) << button->text().toStdString();
+    }
+    EXPECT_GT(fixedButtons, 0);
+}
+
 }  // namespace
 
 class WindowFitTest : public UiTest {
@@ -351,24 +368,45 @@ TEST_F(WindowFitTest, EveryDialogFitsWithItsButtonsInView) {
             EXPECT_LE(dialog->minimumSizeHint().width(), dialog->width());
             EXPECT_LE(dialog->minimumSizeHint().height(), dialog->height());
             expectNothingSqueezed(*dialog);
-            // Its buttons in view: inside the dialog, and not in a part that scrolls them away.
-            int fixedButtons = 0;
-            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-                if (!button->isVisibleTo(dialog)) continue;
-                bool scrolled = false;
-                for (QWidget* up = button->parentWidget(); up != dialog; up = up->parentWidget()) {
-                    if (qobject_cast<QScrollArea*>(up) != nullptr) scrolled = true;
-                }
-                if (scrolled) continue;
-                ++fixedButtons;
-                const QRect at(button->mapTo(dialog.data(), QPoint(0, 0)), button->size());
-                EXPECT_TRUE(dialog->rect().contains(at)) << button->text().toStdString();
-            }
-            EXPECT_GT(fixedButtons, 0);
+            expectButtonsInView(*dialog);
             saveScreenshot(*dialog, QStringLiteral("dialog_%1_%2").arg(QLatin1String(name), QLatin1String(where.name)));
             dialog->reject();
             settle();
         }
+    }
+}
+
+// A dialog whose fields grow while it is open (the product's further fields) grows with them up
+// to the window and no further: past that its fields scroll, and its buttons stay in view.
+TEST_F(WindowFitTest, ADialogGrowsWithItsFieldsUpToTheWindow) {
+    const Employee admin = *session().employee();
+    for (const Place& where : kPlaces) {
+        SCOPED_TRACE(where.name);
+        ScopedScreenSize screen(where.screen);
+        place(where);
+        QPointer<QDialog> dialog =
+            openDialog(window_.get(), new ProductDialog(get<InventoryViewModel>(), ProductRights::of(admin),
+                                                        product(productIds_[0]), window_.get()));
+        settle();
+        const int before = dialog->height();
+        auto* more = dialog->findChild<QPushButton*>(QStringLiteral("productMoreButton"));
+        ASSERT_NE(more, nullptr);
+        more->click();
+        settle();
+        settle();
+        EXPECT_GT(dialog->height(), before);
+        EXPECT_LE(dialog->height(), where.window.height());
+        EXPECT_LE(dialog->frameGeometry().bottom(), QGuiApplication::primaryScreen()->availableGeometry().bottom());
+        auto* body = dialog->findChild<QScrollArea*>(QStringLiteral("dialogBody"));
+        ASSERT_NE(body, nullptr);
+        // Grown as far as its fields ask, or to the window with the rest of them scrolling.
+        EXPECT_TRUE(body->widget()->height() <= body->viewport()->height() ||
+                    dialog->height() >= where.window.height() - 2 * 16);
+        expectNothingSqueezed(*dialog);
+        expectButtonsInView(*dialog);
+        saveScreenshot(*dialog, QStringLiteral("dialog_product_more_%1").arg(QLatin1String(where.name)));
+        dialog->reject();
+        settle();
     }
 }
 

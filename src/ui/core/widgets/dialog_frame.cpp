@@ -90,7 +90,12 @@ QLabel* DialogFrame::setTitle(const QString& title) {
 void DialogFrame::setButtons(QLayout* row) { layout_->addLayout(row); }
 
 int DialogFrame::wantedHeight(int width) const {
-    if (scroll_) scroll_->planWidth(width - layout_->contentsMargins().left() - layout_->contentsMargins().right());
+    if (scroll_) {
+        scroll_->planWidth(width - layout_->contentsMargins().left() - layout_->contentsMargins().right());
+        // A scroll area tells no layout that its content grew: the dialog's layout would answer
+        // with the body's height of before.
+        scroll_->updateGeometry();
+    }
     layout_->invalidate();
     return layout_->hasHeightForWidth() ? layout_->totalHeightForWidth(width) : layout_->totalSizeHint().height();
 }

@@ -9,6 +9,9 @@
 
 #include <sqlite3.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/errors/format_exception.h"
 #include "core/time/app_clock.h"
@@ -52,6 +55,14 @@ void makePrivateIfPresent(const fs::path& file) {
     }
 }
 
+// What opening read and sorted is freed by then, but the C library keeps freed memory for later
+// allocations, a finished thread's arena included, unless asked to give it back.
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 std::string damageSentence(const std::string& problem) {
     return "Файл базы данных повреждён: " + problem +
            ". Чтобы не испортить данные сильнее, программа больше ничего в него не записывает: "
@@ -70,7 +81,7 @@ std::string DatabaseService::filePathFor(const std::string& applicationSupportDi
 }
 
 std::unique_ptr<DatabaseService> DatabaseService::open(const std::string& applicationSupportDir,
-                                                       const std::string& homeDir) {
+                                                       const std::string& homeDir, UpgradeListener upgrading) {
     const fs::path file = filePathFor(applicationSupportDir);
     const fs::path directory = file.parent_path();
     makePrivateFolder(directory);
@@ -82,12 +93,14 @@ std::unique_ptr<DatabaseService> DatabaseService::open(const std::string& applic
     std::unique_ptr<DatabaseService> service(new DatabaseService(directory.string(), file.string()));
     service->lock_ = std::move(lock);
     service->db_ = std::make_unique<SqliteConnection>(service->path_);
+    service->upgrading_ = std::move(upgrading);
     try {
         service->initialize();
     } catch (...) {
         service->db_.reset();
         throw;
     }
+    service->upgrading_ = nullptr;
     return service;
 }
 
@@ -127,14 +140,35 @@ void DatabaseService::importLegacyDatabaseIfNeeded(const fs::path& databasePath,
 
 void DatabaseService::initialize() {
     SqliteConnection& connection = db();
+    // The checks, the backup and the migrations of opening read whole tables once, which SQLite's
+    // default cache of 2 MB serves as well as a larger one. A larger one would fill with those
+    // pages, and its size also bounds what a sort holds in memory before it spills to a file:
+    // 64 MB would take the upgrade of a large shop well past 200 MB of memory.
+    connection.exec("PRAGMA cache_size = -2000");
+    initializeFile();
+    // 64 MB of page cache instead of SQLite's 2 MB, so searching and listing a large catalogue
+    // reads its pages from memory rather than from the file at every keystroke. It fills as the
+    // program reads.
+    connection.exec("PRAGMA cache_size = -65536");
+    connection.releaseMemory();
+    releaseFreedMemory();
+}
+
+void DatabaseService::initializeFile() {
+    SqliteConnection& connection = db();
     // SQLite has created the file if it was missing, and gives a new -wal and -shm the file's mode.
     for (const char* suffix : {"", "-wal", "-shm"}) makePrivateIfPresent(withSuffix(path_, suffix));
     connection.exec("PRAGMA busy_timeout = 5000");
-    // 64 MB of page cache instead of SQLite's 2 MB, so searching and listing a large catalogue
-    // reads its pages from memory rather than from the file at every keystroke.
-    connection.exec("PRAGMA cache_size = -65536");
-    MigrationRunner runner(
-        connection, [this](int found) { backupSync("before-v" + std::to_string(found), TakenName::pickAnother); });
+    // Only a file that holds data is upgraded (and backed up first); a new one is merely built.
+    bool upgrade = false;
+    MigrationRunner runner(connection, [this, &upgrade](int found) {
+        upgrade = true;
+        if (upgrading_) upgrading_({});
+        backupSync("before-v" + std::to_string(found), TakenName::pickAnother);
+    });
+    runner.onEachMigration([this, &upgrade](const Migration&, int place, int count) {
+        if (upgrade && upgrading_) upgrading_({place, count});
+    });
     // A file of a newer program is refused before anything, not even the journal mode, is written to it.
     const int found = schemaVersion();
     if (found > runner.supportedVersion()) throw SchemaTooNewException(found, runner.supportedVersion());

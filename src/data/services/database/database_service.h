@@ -30,13 +30,25 @@ namespace kavro {
 // the original error is not replaced by "no transaction is active".
 class DatabaseService {
 public:
+    // A part of an upgrade: the backup taken first, or one of the migrations after it.
+    struct UpgradeStep {
+        // 0 for the backup, else the migration's place among those to run (from 1).
+        int migration = 0;
+        int migrations = 0;
+    };
+    using UpgradeListener = std::function<void(const UpgradeStep& step)>;
+
     // The data folder is "Kavro" inside the application-support directory; the file is kavro.db in it.
     // The service holds the folder's lock for its life: while another program holds
     // it, opening refuses with "Программа уже запущена на этом компьютере" and touches nothing.
     // Without a kavro.db there, the file of an older installation (kavro-data/kavro.db in the
     // user's home folder) is taken over; an empty home folder looks for none.
+    //
+    // Opening may take minutes when the file needs an upgrade; it may run on any one thread, and
+    // `upgrading`, when given, is told on that thread what the upgrade of a file that holds data
+    // is doing, before each part.
     static std::unique_ptr<DatabaseService> open(const std::string& applicationSupportDir,
-                                                 const std::string& homeDir = {});
+                                                 const std::string& homeDir = {}, UpgradeListener upgrading = {});
     // The file that open() uses for that directory, known before (and whether or not) it opens.
     static std::string filePathFor(const std::string& applicationSupportDir);
 
@@ -132,6 +144,8 @@ private:
 
     // Pragmas, migrations and seed on the current connection; run at opening and after a restore.
     void initialize();
+    // The part of initialize that checks, upgrades and seeds the file.
+    void initializeFile();
     void seed();
     static void importLegacyDatabaseIfNeeded(const std::filesystem::path& databasePath, const std::string& homeDir);
     // Removes the temporary files an interrupted restore or backup left beside the database and
@@ -170,6 +184,8 @@ private:
     int depth_ = 0;
     bool checkedAtOpen_ = false;
     std::atomic<int> replaced_{0};
+    // Only while open() runs.
+    UpgradeListener upgrading_;
     struct ReplacingListener {
         int number;
         std::function<void()> closeOtherConnections;

@@ -643,5 +643,72 @@ TEST_F(DatabaseServiceTest, UnversionedFileWithDataIsBackedUpBeforeItIsMigrated)
     EXPECT_EQ(copy.scalar("SELECT value FROM settings").text(), "Ромашка");
 }
 
+TEST_F(DatabaseServiceTest, OpeningTellsTheBackupAndEachMigrationOfAnUpgradeAndNothingElse) {
+    struct Told {
+        DatabaseService::UpgradeStep step;
+        std::vector<std::string> backups;
+    };
+    std::vector<Told> told;
+    const auto open = [&] {
+        told.clear();
+        return DatabaseService::open(support.path().string(), {}, [&](const DatabaseService::UpgradeStep& step) {
+            told.push_back({step, entries(dataFolder / "backups")});
+        });
+    };
+
+    // A new file is built, not upgraded; a current one is only opened.
+    open().reset();
+    EXPECT_TRUE(told.empty());
+    open().reset();
+    EXPECT_TRUE(told.empty());
+
+    fs::remove_all(dataFolder);
+    fs::create_directories(dataFolder);
+    test::makeDatabaseAtVersion(databaseFile.string(), 12);
+    EXPECT_EQ(open()->schemaVersion(), targetSchemaVersion);
+    const int migrations = targetSchemaVersion - 12;
+    ASSERT_EQ(told.size(), static_cast<std::size_t>(migrations + 1));
+    // The backup is told before it is written, each migration once the backup is there.
+    EXPECT_EQ(told[0].step.migration, 0);
+    EXPECT_TRUE(told[0].backups.empty());
+    for (int place = 1; place <= migrations; ++place) {
+        EXPECT_EQ(told[place].step.migration, place);
+        EXPECT_EQ(told[place].step.migrations, migrations);
+        ASSERT_EQ(told[place].backups.size(), 1u);
+        EXPECT_TRUE(told[place].backups[0].starts_with("before-v12-")) << told[place].backups[0];
+    }
+}
+
+TEST_F(DatabaseServiceTest, UpgradingALargeFileHoldsLittleMemoryAndGivesItBackAfter) {
+    fs::create_directories(dataFolder);
+    {
+        test::makeDatabaseAtVersion(databaseFile.string(), 14);
+        SqliteConnection db(databaseFile.string());
+        // About 20 MB of sale lines, which the backup copies and migration 15 reads and groups.
+        db.exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150000) "
+            "INSERT INTO sale_items (sale_id, product_id, name, price_minor, cost_minor, qty) "
+            "SELECT 1, i % 7 + 1, printf('%.100c', 'x'), 100, 60, 1 FROM n");
+    }
+    ASSERT_GT(fs::file_size(databaseFile), 16u << 20);
+    sqlite3_int64 before = 0;
+    sqlite3_int64 peak = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &before, &peak, 1);
+
+    auto service = DatabaseService::open(support.path().string());
+
+    sqlite3_int64 now = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &peak, 0);
+    ASSERT_EQ(service->schemaVersion(), targetSchemaVersion);
+    // SQLite's default cache of 2 MB at most while it copies and sorts, not a file's worth.
+    EXPECT_LT(peak - before, 8 << 20) << "peak " << (peak - before) / 1024 << " kB";
+    int cached = 0;
+    int highest = 0;
+    sqlite3_db_status(service->db().handle(), SQLITE_DBSTATUS_CACHE_USED, &cached, &highest, 0);
+    EXPECT_LT(cached, 1 << 20) << "cached " << cached / 1024 << " kB";
+    // The cache a large catalogue's listings need comes once the file is open.
+    EXPECT_EQ(service->db().scalar("PRAGMA cache_size").toInt(), -65536);
+}
+
 }  // namespace
 }  // namespace kavro

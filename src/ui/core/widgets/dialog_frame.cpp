@@ -10,6 +10,7 @@
 
 #include "ui/core/widgets/dialog_body.h"
 #include "ui/core/widgets/heading_label.h"
+#include "ui/core/widgets/snack_bar.h"
 
 namespace kavro {
 
@@ -111,6 +112,12 @@ void DialogFrame::fit() {
 void DialogFrame::grow() {
     growQueued_ = false;
     if (!dialog_.isVisible() || height_ > 0) return;
+    // A confirmation shown in the dialog is placed by the dialog's size, and the dialog keeps its
+    // size while one shows (its new rows scroll meanwhile); a refusal makes room for itself.
+    if (const SnackBar* bar = SnackBar::existing(&dialog_);
+        bar != nullptr && bar->isVisible() && bar->kind() == SnackBar::Kind::normal) {
+        return;
+    }
     const QSize room = DialogFrame::room(dialog_.parentWidget());
     const int height = std::min(wantedHeight(dialog_.width()), room.height());
     if (height <= dialog_.height()) return;

@@ -20,7 +20,6 @@
 #include "ui/view_models/background_reads.h"
 #include "ui/view_models/session_view_model.h"
 #include "ui/view_models/suppliers_view_model.h"
-#include "until_idle.h"
 
 namespace kavro::bench {
 namespace {
@@ -59,7 +58,7 @@ void BM_SuppliersPageOpens(benchmark::State& state) {
 
     // Start-up has loaded the view model before anyone opens the page.
     suppliers.load();
-    untilIdle(reads);
+    reads.waitIdle();
     double pageMs = 0;
     double boundMs = 0;
     double worstMs = 0;
@@ -71,7 +70,7 @@ void BM_SuppliersPageOpens(benchmark::State& state) {
             benchmark::DoNotOptimize(page.grab().width());
             // The load the page asks for on each visit, once its first frame is out.
             QCoreApplication::processEvents();
-            untilIdle(reads);
+            reads.waitIdle();
         }
         const double ms = millisecondsSince(start);
         pageMs += ms;

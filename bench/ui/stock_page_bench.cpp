@@ -340,6 +340,7 @@ void BM_StockPageOpens(benchmark::State& state) {
     page.reads.waitIdle();
     double total = 0;
     double worst = 0;
+    std::vector<double> each;
     double stall = 0;
     double peak = 0;
     double held = 0;
@@ -374,6 +375,7 @@ void BM_StockPageOpens(benchmark::State& state) {
             const double ms = msSince(start);
             total += ms;
             worst = std::max(worst, ms);
+            each.push_back(ms);
             benchmark::DoNotOptimize(view.grab().width());
             held = statusMb("VmRSS:") - before;
         }
@@ -382,7 +384,10 @@ void BM_StockPageOpens(benchmark::State& state) {
         peak = std::max(peak, statusMb("VmHWM:"));
     }
     const double runs = static_cast<double>(state.iterations());
+    std::sort(each.begin(), each.end());
+    state.counters["fastest_figures_ms"] = each.front();
     state.SetLabel(againstLimit(state, "figures", total / runs, 2000, "ms") + "; " +
+                   againstLimit(state, "median figures", each[each.size() / 2], 2000, "ms") + "; " +
                    againstLimit(state, "worst figures", worst, 2000, "ms") + "; " +
                    againstLimit(state, "longest UI stall", stall, 100, "ms") + "; " +
                    againstLimit(state, "peak RSS", peak, 150, "MB"));

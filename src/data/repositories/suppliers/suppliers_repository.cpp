@@ -205,8 +205,7 @@ SupplierAccount SuppliersRepository::supplierAccount(std::int64_t supplierId) {
 }
 
 std::vector<SupplierAccount> SuppliersRepository::supplierDebts() {
-    return openBalances(listSuppliers(), _accountSums(std::nullopt),
-                        [](const Supplier& partner, const Sums& sums) { return _accountOf(partner, sums); });
+    return openBalances(listSuppliers(), _accountSums(std::nullopt), _accountOf);
 }
 
 SuppliersRepository::Book SuppliersRepository::supplierBook() {
@@ -219,8 +218,7 @@ SuppliersRepository::Book SuppliersRepository::supplierBook() {
         const auto it = sums.find(supplier.id());
         book.accounts.push_back(_accountOf(supplier, it == sums.end() ? Sums{} : it->second));
     }
-    book.debts = openBalances(book.suppliers, sums,
-                              [](const Supplier& partner, const Sums& s) { return _accountOf(partner, s); });
+    book.debts = openBalances(book.suppliers, sums, _accountOf);
     return book;
 }
 

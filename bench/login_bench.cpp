@@ -3,7 +3,10 @@
 // bound: the 20 bare Argon2id verifications of the same PIN against the same stored hashes, held
 // in memory, run alternately with the logins. A login that succeeds also commits its audit row,
 // which the verifications leave out: that write is timed beside them as audit_write_ms (mostly
-// the file system's flush of the commit), so the rest of the gap shows.
+// the file system's flush of the commit), so the rest of the gap shows. The login screen runs the
+// verifications off the UI thread; what stays on it (reading the hashes before, the audit row and
+// the employee after, the commit of the audit row included) is ui_thread_ms, against the 100 ms
+// the UI thread may go without taking its events.
 
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +25,7 @@
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/employees/login_throttle.h"
+#include "data/repositories/employees/pin_check.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database/database_service.h"
 #include "seeded_database.h"
@@ -90,12 +94,40 @@ private:
     std::optional<SqliteStatement> auditInsert_;
 };
 
+// The longest the UI thread may go without taking its events.
+constexpr double kUiGapMs = 100;
+
+// A login in the parts the login screen runs: the hashes read and, after the check, the answer
+// taken, on the UI thread; the check between them aside.
+struct LoginParts {
+    double uiThreadMs = 0;
+    bool loggedIn = false;
+};
+
+LoginParts loginInParts(EmployeesRepository& employees, const std::string& pin) {
+    LoginParts parts;
+    const auto beginning = Clock::now();
+    const PinCheck check = employees.beginLogin(pin);
+    parts.uiThreadMs = millisecondsSince(beginning);
+    const std::optional<std::int64_t> match = check.matchingEmployee();
+    const auto finishing = Clock::now();
+    try {
+        benchmark::DoNotOptimize(employees.finishLogin(check, match));
+        parts.loggedIn = true;
+    } catch (const FormatException&) {
+        // "Неверный PIN"
+    }
+    parts.uiThreadMs += millisecondsSince(finishing);
+    return parts;
+}
+
 template <typename Attempt>
 void measureAgainstVerifications(benchmark::State& state, const std::string& pin, bool writesAudit, Attempt&& attempt) {
     LoginDatabase& database = LoginDatabase::instance();
     double loginMs = 0;
     double boundMs = 0;
     double auditMs = 0;
+    double uiMs = 0;
     for (auto _ : state) {
         const auto boundStart = Clock::now();
         benchmark::DoNotOptimize(database.verifyAll(pin));
@@ -107,7 +139,7 @@ void measureAgainstVerifications(benchmark::State& state, const std::string& pin
         }
 
         const auto loginStart = Clock::now();
-        attempt(database);
+        uiMs += attempt(database);
         const double ms = millisecondsSince(loginStart);
         loginMs += ms;
         state.SetIterationTime(ms / 1e3);
@@ -121,12 +153,15 @@ void measureAgainstVerifications(benchmark::State& state, const std::string& pin
         label += "; with the audit row's commit " + std::to_string(auditMs / runs).substr(0, 5) +
                  " ms in the bound: " + std::to_string(loginMs / (boundMs + auditMs)).substr(0, 4) + "x";
     }
+    label += "; " + againstLimit(state, "ui_thread", uiMs / runs, kUiGapMs, "ms");
     state.SetLabel(label);
 }
 
 void BM_LoginMatchingTheLastOfTwentyEmployees(benchmark::State& state) {
     measureAgainstVerifications(state, LoginDatabase::instance().lastPin(), true, [](LoginDatabase& database) {
-        benchmark::DoNotOptimize(database.repo().employees().login(database.lastPin()));
+        const LoginParts parts = loginInParts(database.repo().employees(), database.lastPin());
+        if (!parts.loggedIn) throw std::logic_error("the last employee's PIN was refused");
+        return parts.uiThreadMs;
     });
 }
 BENCHMARK(BM_LoginMatchingTheLastOfTwentyEmployees)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -136,12 +171,9 @@ void BM_LoginRefusedAfterTwentyEmployees(benchmark::State& state) {
     Instant now = 0;
     AppClock::FixedNow clock([&now] { return now += LoginThrottle::longestWait; });
     measureAgainstVerifications(state, "000000", false, [](LoginDatabase& database) {
-        try {
-            database.repo().employees().login("000000");
-        } catch (const FormatException&) {
-            return;
-        }
-        throw std::logic_error("an unknown PIN logged in");
+        const LoginParts parts = loginInParts(database.repo().employees(), "000000");
+        if (parts.loggedIn) throw std::logic_error("an unknown PIN logged in");
+        return parts.uiThreadMs;
     });
 }
 BENCHMARK(BM_LoginRefusedAfterTwentyEmployees)->UseManualTime()->Unit(benchmark::kMillisecond);

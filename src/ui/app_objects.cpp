@@ -47,8 +47,16 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
 
     progress.begin("DatabaseService::open", "Открываем базу…");
     const std::string supportDirectory = platform.directories->applicationSupportDirectory();
+    const std::string homeDirectory = platform.directories->homeDirectory();
     progress.databasePath = DatabaseService::filePathFor(supportDirectory);
-    objects->database_ = DatabaseService::open(supportDirectory, platform.directories->homeDirectory());
+    // An upgrade of a large shop takes its time; the window goes on painting and says what it does.
+    progress.runAside([&] {
+        objects->database_ = DatabaseService::open(supportDirectory, homeDirectory, [&progress](const auto& step) {
+            progress.tell(step.migration == 0 ? std::string("Обновляем базу данных: резервная копия…")
+                                              : "Обновляем базу данных: шаг " + std::to_string(step.migration) +
+                                                    " из " + std::to_string(step.migrations) + "…");
+        });
+    });
     progress.begin("BackgroundReads");
     objects->reads_ = std::make_unique<BackgroundReads>(*objects->database_);
     progress.begin("KavroRepository");

@@ -44,8 +44,9 @@ public:
 
     // Makes everything in start-up order; `progress` always names the step under way, so a
     // caller catching the error knows where it happened and which database file was meant. The
-    // view models that hold data start their first loads off the UI thread; a failure of one of
-    // them arrives later, at `loadFailed`.
+    // database is opened (and upgraded, telling each part) through progress.runAside, off the UI
+    // thread. The view models that hold data start their first loads off the UI thread; a failure
+    // of one of them arrives later, at `loadFailed`.
     static std::unique_ptr<AppObjects> create(const PlatformServices& platform, StartupProgress& progress,
                                               LoadFailed loadFailed);
 

@@ -5,8 +5,11 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <atomic>
+#include <thread>
 
 #include "ui/app_objects.h"
 #include "ui/core/theme/app_theme.h"
@@ -16,6 +19,7 @@
 #include "ui/features/auth/login_view.h"
 #include "ui/features/shell/desktop_shell.h"
 #include "ui/startup_failure.h"
+#include "ui/startup_trace.h"
 #include "ui/view_models/session_view_model.h"
 
 namespace kavro {
@@ -63,7 +67,16 @@ KavroApp::~KavroApp() {
 
 void KavroApp::start(const PlatformServices& platform) {
     starting_ = true;
-    progress_.shown = [this](const std::string& doing) { showProgress(doing); };
+    progress_.shown = [this](const std::string& doing) {
+        if (QThread::currentThread() == thread()) {
+            showProgress(doing);
+        } else {
+            // Told by work running aside: the loop taking the window's events shows it.
+            QMetaObject::invokeMethod(
+                this, [this, doing] { setProgressText(doing); }, Qt::QueuedConnection);
+        }
+    };
+    progress_.aside = [this](const std::function<void()>& work) { runAside(work); };
     try {
         objects_ =
             AppObjects::create(platform, progress_, [this](const std::exception_ptr& error, const std::string& step) {
@@ -84,6 +97,7 @@ void KavroApp::start(const PlatformServices& platform) {
         fail(std::current_exception(), progress_);
     }
     progress_.shown = nullptr;
+    progress_.aside = nullptr;
     starting_ = false;
     // The window closed while the event loop was not running yet: the program ends as it starts.
     if (closedWhileStarting_)
@@ -106,9 +120,39 @@ void KavroApp::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+void KavroApp::setProgressText(const std::string& doing) {
+    if (progressText_ == nullptr) return;
+    StartupTrace::note("progress", doing);
+    progressText_->setText(QString::fromStdString(doing));
+    emit progressChanged(progressText_->text());
+}
+
+void KavroApp::runAside(const std::function<void()>& work) {
+    std::exception_ptr error;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        // Wakes the loop below.
+        QMetaObject::invokeMethod(
+            this, [] {}, Qt::QueuedConnection);
+    });
+    // Not an event loop of its own: a quit asked for meanwhile (the window closed) would end one
+    // before the work is done. Closing is seen by closeEvent.
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    worker.join();
+    // What the work told last may still wait in the queue; it comes before what follows the work.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (error) std::rethrow_exception(error);
+}
+
 void KavroApp::showProgress(const std::string& doing) {
     if (progressText_ == nullptr) return;
-    progressText_->setText(QString::fromStdString(doing));
+    setProgressText(doing);
     // The first step waits for the window to reach the screen; every step then paints at once,
     // since the step itself holds this thread.
     if (QWindow* window = windowHandle(); window != nullptr && isVisible() && !window->isExposed()) {
@@ -148,9 +192,11 @@ void KavroApp::showHome() {
             page = makeLoadingPage(progressText_);
             break;
         case Home::login:
+            StartupTrace::note("building", "login");
             page = new LoginView(registry());
             break;
         case Home::shell:
+            StartupTrace::note("building", "shell");
             page = new DesktopShell(registry());
             break;
         case Home::none:
@@ -158,6 +204,7 @@ void KavroApp::showHome() {
             break;
     }
     setHome(page, wanted);
+    StartupTrace::note("built");
 }
 
 void KavroApp::setHome(QWidget* page, Home kind) {

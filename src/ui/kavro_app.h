@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "ui/core/platform/platform_services.h"
@@ -27,8 +28,9 @@ public:
     ~KavroApp() override;
 
     // Makes every long-lived object in start-up order, each step told on the progress page and
-    // the window's events taken between steps, then shows the login screen. A step that throws,
-    // or a first load of a view model that fails later, shows the failure screen instead.
+    // the window's events taken between steps (and all through the database's open and upgrade,
+    // which run on a thread of their own), then shows the login screen. A step that throws, or a
+    // first load of a view model that fails later, shows the failure screen instead.
     void start(const PlatformServices& platform);
 
     // Only once start() has made the objects and no failure has taken them.
@@ -40,6 +42,10 @@ public:
     // What the progress page tells now.
     QString progressText() const;
 
+signals:
+    // The progress page tells something new.
+    void progressChanged(const QString& doing);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -49,6 +55,10 @@ private:
     void showHome();
     void setHome(QWidget* page, Home kind);
     void showProgress(const std::string& doing);
+    void setProgressText(const std::string& doing);
+    // Runs the work on a thread of its own, taking the window's events until it is done; passes on
+    // what it throws.
+    void runAside(const std::function<void()>& work);
     void fail(const std::exception_ptr& error, const StartupProgress& progress);
 
     std::unique_ptr<AppObjects> objects_;

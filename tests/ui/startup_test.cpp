@@ -2,6 +2,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
@@ -12,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "data/db/migration_registry.h"
+#include "data/db/migration_runner.h"
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_connection.h"
 #include "data/services/database/database_service.h"
@@ -65,6 +69,16 @@ protected:
         return app != nullptr ? app->failure() : nullptr;
     }
 
+    // A database file as the release before migration 15 left it, with the shop's name in it.
+    void makeSchema14Database() {
+        std::filesystem::create_directories(dataFolder());
+        SqliteConnection db(databasePath());
+        MigrationList migrations = migrationRegistry();
+        std::erase_if(migrations, [](const auto& migration) { return migration->version() > 14; });
+        MigrationRunner(db, nullptr, std::move(migrations)).run();
+        db.execute("INSERT INTO settings (key, value) VALUES ('shop_name', ?)", {"Ромашка"});
+    }
+
     // A database file that a newer program, with schema 17, has written.
     void makeTooNewDatabase() {
         std::filesystem::create_directories(dataFolder());
@@ -105,6 +119,105 @@ TEST_F(StartupTest, TheWindowIsOnScreenWithTheProgressPageBeforeTheDatabaseOpens
     ASSERT_NE(home(), nullptr);
     EXPECT_EQ(home()->objectName(), "loginView");
     EXPECT_EQ(window_->findChild<QWidget*>("loadingPage"), nullptr);
+}
+
+TEST_F(StartupTest, TheWindowTakesItsEventsWhileTheDatabaseOpens) {
+    start();
+    window_.reset();
+    settle();
+    // Another connection holds the write lock, so opening waits at its first write, for as long as
+    // the busy timeout lets it; a timer of the window's thread lets go after a few turns.
+    SqliteConnection other(databasePath());
+    other.exec("BEGIN IMMEDIATE");
+    int turns = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++turns == 5) other.exec("ROLLBACK");
+    });
+    timer.start();
+
+    start();
+
+    EXPECT_GE(turns, 5);
+    ASSERT_NE(home(), nullptr);
+    EXPECT_EQ(home()->objectName(), "loginView");
+}
+
+TEST_F(StartupTest, AnUpgradeTellsItsBackupAndItsStepsOnTheProgressPageAndEndsAtLogin) {
+    makeSchema14Database();
+    const PlatformServices platform{&directories_, &printing_, &urls_};
+    auto app = std::make_unique<KavroApp>();
+    QSignalSpy told(app.get(), &KavroApp::progressChanged);
+    QObject::connect(app.get(), &KavroApp::progressChanged, app.get(), [window = app.get()](const QString& doing) {
+        if (!doing.contains("шаг")) return;
+        for (const QSize size : {QSize(700, 800), QSize(1366, 768)}) {
+            window->resize(size);
+            settle();
+            saveScreenshot(*window, QString("startup-upgrade-%1").arg(size.width()));
+        }
+    });
+    app->show();
+    app->start(platform);
+    window_ = std::move(app);
+    waitForLoads();
+
+    std::vector<QString> texts;
+    for (const QList<QVariant>& signal : told) texts.push_back(signal.at(0).toString());
+    std::vector<QString> expected = {"Открываем базу…", "Обновляем базу данных: резервная копия…"};
+    const int steps = targetSchemaVersion - 14;
+    for (int step = 1; step <= steps; ++step) {
+        expected.push_back(QString("Обновляем базу данных: шаг %1 из %2…").arg(step).arg(steps));
+    }
+    expected.push_back("Готовим печать…");
+    ASSERT_GE(texts.size(), expected.size());
+    texts.resize(expected.size());
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(home()->objectName(), "loginView");
+    SqliteConnection db(databasePath(), SqliteConnection::Mode::readOnly);
+    EXPECT_EQ(db.scalar("PRAGMA user_version").integer(), targetSchemaVersion);
+    EXPECT_EQ(db.scalar("SELECT value FROM settings WHERE key = 'shop_name'").text(), "Ромашка");
+    std::vector<std::string> backups;
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder() + "/backups")) {
+        backups.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_TRUE(backups[0].starts_with("before-v14-")) << backups[0];
+}
+
+TEST_F(StartupTest, AnUpgradeFailingOnItsOwnThreadShowsTheFailureScreenAtTheOpeningStep) {
+    makeSchema14Database();
+    // The backfill of the first migration writes every product; the trigger stops it.
+    {
+        SqliteConnection db(databasePath());
+        db.exec("INSERT INTO products (name) VALUES ('Молоко')");
+        db.exec("CREATE TRIGGER stop_upgrade BEFORE UPDATE ON products BEGIN SELECT RAISE(ABORT, 'остановлено'); END");
+    }
+    const PlatformServices platform{&directories_, &printing_, &urls_};
+    auto app = std::make_unique<KavroApp>();
+    QSignalSpy told(app.get(), &KavroApp::progressChanged);
+    app->show();
+    app->start(platform);
+    window_ = std::move(app);
+    settle();
+
+    StartupFailure* failure = failureOf(*window_);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(this->app().home(), failure);
+    EXPECT_EQ(window_->findChild<QWidget*>("loginView"), nullptr);
+    EXPECT_EQ(failure->errorText(), "остановлено");
+    EXPECT_TRUE(failure->details().contains("Шаг запуска: DatabaseService::open")) << failure->details().toStdString();
+    // The upgrade had told its steps before it failed; nothing after the opening began.
+    std::vector<QString> texts;
+    for (const QList<QVariant>& signal : told) texts.push_back(signal.at(0).toString());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Обновляем базу данных: резервная копия…"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "Готовим печать…"), texts.end());
+    // The failed migration is rolled back: the file stays at 14 beside its backup.
+    window_.reset();
+    settle();
+    SqliteConnection db(databasePath(), SqliteConnection::Mode::readOnly);
+    EXPECT_EQ(db.scalar("PRAGMA user_version").integer(), 14);
+    EXPECT_TRUE(std::filesystem::exists(dataFolder() + "/backups"));
 }
 
 TEST_F(StartupTest, AFirstLoadFailingAfterTheDatabaseOpenedShowsTheFailureScreenInPlaceOfTheLogin) {
@@ -214,6 +327,7 @@ TEST_F(StartupTest, FileThatIsNoDatabaseIsNamedInTheDetailsUnderTheEngineText) {
     // The Russian sentence, then the engine's own words.
     EXPECT_EQ(text->text(), "Файл не является базой данных Kavro или повреждён\nfile is not a database");
     window.findChild<QToolButton*>("failureDetailsToggle")->click();
+    EXPECT_TRUE(details->text().contains("Шаг запуска: DatabaseService::open")) << details->text().toStdString();
     EXPECT_TRUE(details->text().contains("Файл базы данных: " + QString::fromStdString(databasePath())))
         << details->text().toStdString();
     EXPECT_GT(details->mapTo(&window, QPoint(0, 0)).y(), text->mapTo(&window, QPoint(0, 0)).y());

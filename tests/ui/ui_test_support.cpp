@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -110,7 +111,14 @@ QWidget& UiTest::startWithUnindexedCatalogue(int products) {
 
 void UiTest::waitForLoads() {
     auto* app = qobject_cast<KavroApp*>(window_.get());
-    if (app != nullptr && app->failure() == nullptr) app->registry().get<BackgroundReads>().waitIdle();
+    if (app != nullptr && app->failure() == nullptr) {
+        // A load that fails meanwhile shows the failure screen, and the objects, these reads among
+        // them, go.
+        const QPointer<BackgroundReads> reads = &app->registry().get<BackgroundReads>();
+        while (reads && reads->pending() > 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        }
+    }
     settle();
 }
 
@@ -133,6 +141,14 @@ void UiTest::loginWithPin(const QString& pin) {
     field->clear();
     QTest::keyClicks(field, pin);
     QTest::mouseClick(button, Qt::LeftButton);
+    waitForPinCheck();
+}
+
+void UiTest::waitForPinCheck() {
+    // The PIN is checked off the UI thread; the answer takes the window's events to arrive.
+    if (!QTest::qWaitFor([this] { return !session().checking(); }, 30000)) {
+        throw std::logic_error("the PIN's check did not answer");
+    }
     settle();
 }
 

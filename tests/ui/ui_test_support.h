@@ -71,8 +71,10 @@ protected:
     // The page the application shows now (login screen, shell, ...).
     QWidget* home();
 
-    // Types the PIN into the login screen and presses "Войти".
+    // Types the PIN into the login screen, presses "Войти" and waits for the answer.
     void loginWithPin(const QString& pin);
+    // Waits for the answer to a PIN sent from the login screen, then settles.
+    void waitForPinCheck();
     // The text of the window's snack bar, empty when none is shown.
     QString snackBarText();
 

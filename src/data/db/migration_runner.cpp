@@ -62,7 +62,11 @@ MigrationReport MigrationRunner::run() {
         if (switchedOff) db_.exec("PRAGMA foreign_keys = OFF");
         try {
             if (hasData && backup_) backup_(found);
-            for (const Migration* migration : todo) apply(*migration);
+            int place = 0;
+            for (const Migration* migration : todo) {
+                if (stepListener_) stepListener_(*migration, ++place, static_cast<int>(todo.size()));
+                apply(*migration);
+            }
         } catch (...) {
             if (switchedOff) {
                 try {

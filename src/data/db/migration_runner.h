@@ -25,6 +25,8 @@ class MigrationRunner {
 public:
     // Called with the version found before a database that holds data is upgraded.
     using BackupFunction = std::function<void(int foundVersion)>;
+    // Told before each pending migration runs: its place among them (from 1) and their number.
+    using StepListener = std::function<void(const Migration& migration, int place, int count)>;
 
     MigrationRunner(SqliteConnection& db, BackupFunction backup, MigrationList migrations = migrationRegistry());
 
@@ -38,6 +40,7 @@ public:
     // Refuses a newer file with SchemaTooNewException; otherwise applies every pending migration.
     // A failing migration is rolled back and its error passes on; the ones before it stay applied.
     MigrationReport run();
+    void onEachMigration(StepListener listener) { stepListener_ = std::move(listener); }
 
 private:
     bool holdsData(int foundVersion) const;
@@ -46,6 +49,7 @@ private:
 
     SqliteConnection& db_;
     BackupFunction backup_;
+    StepListener stepListener_;
     MigrationList migrations_;
 };
 

@@ -21,7 +21,7 @@ SqliteConnection::SqliteConnection(const std::string& path, Mode mode) : path_(p
     sqlite3_extended_result_codes(db_, 1);
     registerUnicodeFunctions(db_);
     registerGramTokenizer(db_);
-    statements_ = std::make_unique<StatementCache>(db_, statementCacheCapacity);
+    statements_ = std::make_unique<StatementCache>(db_, statementCacheCapacity, &writeRefusal_);
 }
 
 SqliteConnection::~SqliteConnection() {
@@ -32,9 +32,9 @@ SqliteConnection::~SqliteConnection() {
 void SqliteConnection::exec(const std::string& sql) {
     char* err = nullptr;
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string message = err ? err : sqlite3_errmsg(db_);
+        const std::string message = err ? err : sqlite3_errmsg(db_);
         sqlite3_free(err);
-        throw SqliteError(message, sqlite3_extended_errcode(db_));
+        SqliteStatement::failWith(db_, &writeRefusal_, message.c_str());
     }
 }
 
@@ -68,7 +68,7 @@ SqlValue SqliteConnection::scalar(const std::string& sql, const std::vector<SqlV
     return {};
 }
 
-SqliteStatement SqliteConnection::prepare(const std::string& sql) { return SqliteStatement(db_, sql); }
+SqliteStatement SqliteConnection::prepare(const std::string& sql) { return SqliteStatement(db_, sql, &writeRefusal_); }
 
 CachedStatement SqliteConnection::cached(const std::string& sql) { return statements_->acquire(sql); }
 
@@ -77,5 +77,10 @@ int SqliteConnection::changes() const { return sqlite3_changes(db_); }
 bool SqliteConnection::autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
 
 void SqliteConnection::releaseMemory() { sqlite3_db_release_memory(db_); }
+
+void SqliteConnection::refuseWrites(const std::string& sentence) {
+    exec("PRAGMA query_only = ON");
+    writeRefusal_ = sentence;
+}
 
 }  // namespace kavro

@@ -67,12 +67,20 @@ public:
     bool autocommit() const;
     // Gives back the page cache's unused memory; the next reads fetch their pages from the file.
     void releaseMemory();
+    // From now on the connection writes nothing ("PRAGMA query_only"), and every statement that
+    // would write fails with the sentence, a FormatException, in place of the engine's read-only
+    // error, which blames the file's rights. For good: a file that may be written again gets a
+    // connection of its own.
+    void refuseWrites(const std::string& sentence);
+    // The sentence writes are refused with; empty while the connection writes.
+    const std::string& writeRefusal() const { return writeRefusal_; }
     sqlite3* handle() const { return db_; }
     const std::string& path() const { return path_; }
 
 private:
     sqlite3* db_ = nullptr;
     std::string path_;
+    std::string writeRefusal_;  // read by the statements through a pointer, so it is never moved
     std::unique_ptr<StatementCache> statements_;
 };
 

@@ -4,32 +4,42 @@
 
 #include <sqlite3.h>
 
+#include "core/errors/format_exception.h"
 #include "data/db/sqlite_error.h"
 
 namespace kavro {
 
-namespace {
-[[noreturn]] void fail(sqlite3* db) { throw SqliteError(sqlite3_errmsg(db), sqlite3_extended_errcode(db)); }
-}  // namespace
+void SqliteStatement::failWith(sqlite3* db, const std::string* writeRefusal, const char* message) {
+    const int code = sqlite3_extended_errcode(db);
+    // The engine's "attempt to write a readonly database" would blame the file's rights.
+    if (writeRefusal != nullptr && !writeRefusal->empty() && (code & 0xff) == SQLITE_READONLY) {
+        throw FormatException(*writeRefusal);
+    }
+    throw SqliteError(message != nullptr ? message : sqlite3_errmsg(db), code);
+}
 
-SqliteStatement::SqliteStatement(sqlite3* db, const std::string& sql) : db_(db) {
+SqliteStatement::SqliteStatement(sqlite3* db, const std::string& sql, const std::string* writeRefusal)
+    : db_(db), writeRefusal_(writeRefusal) {
     if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        fail(db);
+        failWith(db, writeRefusal);
     }
 }
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      writeRefusal_(std::exchange(other.writeRefusal_, nullptr)) {}
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
     if (this != &other) {
         sqlite3_finalize(stmt_);
         db_ = std::exchange(other.db_, nullptr);
         stmt_ = std::exchange(other.stmt_, nullptr);
+        writeRefusal_ = std::exchange(other.writeRefusal_, nullptr);
     }
     return *this;
 }
@@ -46,7 +56,7 @@ void SqliteStatement::bind(int index, const SqlValue& value) {
         const std::string& t = value.textRef();
         rc = sqlite3_bind_text(stmt_, index, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
     }
-    if (rc != SQLITE_OK) fail(db_);
+    if (rc != SQLITE_OK) failWith(db_, writeRefusal_);
 }
 
 void SqliteStatement::bindAll(const std::vector<SqlValue>& values) {
@@ -57,7 +67,7 @@ bool SqliteStatement::step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    fail(db_);
+    failWith(db_, writeRefusal_);
 }
 
 void SqliteStatement::reset() {

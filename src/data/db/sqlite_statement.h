@@ -17,7 +17,8 @@ namespace kavro {
 // A prepared statement; move-only, finalized by its destructor. Parameters are positional (1-based).
 class SqliteStatement {
 public:
-    SqliteStatement(sqlite3* db, const std::string& sql);
+    // writeRefusal is the connection's (SqliteConnection::refuseWrites) and outlives the statement.
+    SqliteStatement(sqlite3* db, const std::string& sql, const std::string* writeRefusal = nullptr);
     ~SqliteStatement();
     SqliteStatement(SqliteStatement&& other) noexcept;
     SqliteStatement& operator=(SqliteStatement&& other) noexcept;
@@ -45,9 +46,14 @@ public:
     // The current row with every column under its name.
     SqlRow row() const;
 
+    // Throws the connection's last error: a SqliteError with the engine's message and code, or,
+    // when the connection refuses writes and this was one, a FormatException with the sentence.
+    [[noreturn]] static void failWith(sqlite3* db, const std::string* writeRefusal, const char* message = nullptr);
+
 private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    const std::string* writeRefusal_ = nullptr;
 };
 
 }  // namespace kavro

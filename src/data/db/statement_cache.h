@@ -18,7 +18,8 @@ class CachedStatement;
 // again is not compiled again. Owned by its SqliteConnection, which says how the cache behaves.
 class StatementCache {
 public:
-    StatementCache(sqlite3* db, std::size_t capacity);
+    // writeRefusal is the connection's, handed to every statement (SqliteStatement).
+    StatementCache(sqlite3* db, std::size_t capacity, const std::string* writeRefusal);
     StatementCache(const StatementCache&) = delete;
     StatementCache& operator=(const StatementCache&) = delete;
 
@@ -45,6 +46,7 @@ private:
 
     sqlite3* db_;
     std::size_t capacity_;
+    const std::string* writeRefusal_;
     Entries entries_;                                                // most recently used first
     std::unordered_map<std::string_view, Entries::iterator> bySql_;  // keys view the entries' own text
 };

@@ -8,13 +8,23 @@
 namespace kavro {
 
 BackgroundReads::BackgroundReads(DatabaseService& database, QObject* parent) : QObject(parent), database_(database) {
-    // A restore must not replace the file under the worker's open connection.
-    replacingListener_ = database_.onReplacingFile([this] {
-        std::unique_lock lock(mutex_);
-        closeRequested_ = true;
-        wake_.notify_all();
-        quiet_.wait(lock, [this] { return !closeRequested_; });
-    });
+    // A restore must not replace the file under the worker's open connection, and the reads
+    // queued meanwhile wait for it to end: they would otherwise open the file being replaced.
+    replacingListener_ = database_.onReplacingFile(
+        [this] {
+            std::unique_lock lock(mutex_);
+            closeRequested_ = true;
+            paused_ = true;
+            wake_.notify_all();
+            quiet_.wait(lock, [this] { return !closeRequested_; });
+        },
+        [this] {
+            {
+                std::lock_guard lock(mutex_);
+                paused_ = false;
+            }
+            wake_.notify_all();
+        });
     worker_ = std::thread([this] { workerLoop(); });
 }
 
@@ -40,7 +50,7 @@ void BackgroundReads::enqueue(Job job) {
 void BackgroundReads::workerLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || closeRequested_ || !jobs_.empty(); });
+        wake_.wait(lock, [this] { return stopping_ || closeRequested_ || (!paused_ && !jobs_.empty()); });
         if (closeRequested_) {
             closeReader();
             closeRequested_ = false;

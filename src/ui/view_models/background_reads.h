@@ -72,6 +72,7 @@ private:
     bool busy_ = false;
     bool stopping_ = false;
     bool closeRequested_ = false;
+    bool paused_ = false;  // a restore is replacing the file
 
     // Worker only.
     std::unique_ptr<DatabaseService> reader_;

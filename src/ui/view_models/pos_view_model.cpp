@@ -4,6 +4,7 @@
 
 #include "core/errors/format_exception.h"
 #include "core/text/number_text.h"
+#include "core/text/russian_number.h"
 #include "core/text/trim.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
@@ -17,7 +18,7 @@ namespace kavro {
 namespace {
 
 [[noreturn]] void refuseAboveStock(const Product& product) {
-    throw FormatException("В наличии только " + shortestDecimal(product.stock()) + " " + product.unit());
+    throw FormatException("В наличии только " + russianQuantity(product.stock()) + " " + product.unit());
 }
 
 }  // namespace

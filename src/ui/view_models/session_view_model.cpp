@@ -1,11 +1,13 @@
 #include "ui/view_models/session_view_model.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "core/errors/format_exception.h"
 #include "data/repositories/customers/customers_repository.h"
 #include "data/repositories/employees/employees_repository.h"
+#include "data/repositories/employees/pin_check.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "domain/reports/shift_report.h"
@@ -15,23 +17,95 @@ namespace kavro {
 SessionViewModel::SessionViewModel(KavroRepository& repository, QObject* parent)
     : QObject(parent), repository_(repository) {}
 
+SessionViewModel::~SessionViewModel() {
+    // Their answers, posted to this object, go with it.
+    for (std::thread* thread : {&checker_, &hintChecker_}) {
+        if (thread->joinable()) thread->join();
+    }
+}
+
 void SessionViewModel::initialize() {
+    lookUpPinHint();
     loading_ = false;
     emit changed();
 }
 
 void SessionViewModel::login(const std::string& pin) {
-    Employee employee = repository_.employees().login(pin);
-    const bool open = repository_.shifts().openShiftIdFor(employee.id()).has_value();
-    employee_ = std::move(employee);
-    shiftOpen_ = open;
+    if (checking_) return;
+    std::shared_ptr<const PinCheck> check;
+    try {
+        check = std::make_shared<const PinCheck>(repository_.employees().beginLogin(pin));
+    } catch (...) {
+        emit loginRefused(std::current_exception());
+        return;
+    }
+    setChecking(true);
+    checkAside(checker_, check, [this, check](std::optional<std::int64_t> match, const std::exception_ptr& error) {
+        finishLogin(*check, match, error);
+    });
+}
+
+void SessionViewModel::checkAside(std::thread& thread, std::shared_ptr<const PinCheck> check, Answer answer) {
+    if (thread.joinable()) thread.join();
+    thread = std::thread([this, check = std::move(check), answer = std::move(answer)]() mutable {
+        std::optional<std::int64_t> match;
+        std::exception_ptr error;
+        try {
+            match = check->matchingEmployee();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this, [answer = std::move(answer), match, error] { answer(match, error); }, Qt::QueuedConnection);
+    });
+}
+
+void SessionViewModel::lookUpPinHint() {
+    // Until the answer, no hint: the one known before may no longer open anything.
+    pinHint_.reset();
+    std::shared_ptr<const PinCheck> check;
+    try {
+        check = std::make_shared<const PinCheck>(repository_.employees().defaultAdminPinCheck());
+    } catch (...) {
+        // Only a hint: without it the login screen works all the same.
+        emit pinHintChanged();
+        return;
+    }
+    checkAside(hintChecker_, check, [this, check](std::optional<std::int64_t> match, const std::exception_ptr&) {
+        if (match) pinHint_ = check->pin();
+        emit pinHintChanged();
+    });
+}
+
+void SessionViewModel::finishLogin(const PinCheck& check, std::optional<std::int64_t> matchingEmployee,
+                                   const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+        Employee employee = repository_.employees().finishLogin(check, matchingEmployee);
+        const bool open = repository_.shifts().openShiftIdFor(employee.id()).has_value();
+        employee_ = std::move(employee);
+        shiftOpen_ = open;
+    } catch (...) {
+        setChecking(false);
+        emit loginRefused(std::current_exception());
+        return;
+    }
+    setChecking(false);
     emit changed();
+}
+
+void SessionViewModel::setChecking(bool checking) {
+    if (checking_ == checking) return;
+    checking_ = checking;
+    emit checkingChanged();
 }
 
 void SessionViewModel::logout() {
     repository_.employees().clearActor();
     employee_.reset();
     shiftOpen_ = false;
+    // The administrator may have changed the default PIN meanwhile.
+    lookUpPinHint();
     emit changed();
 }
 

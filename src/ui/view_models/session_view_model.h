@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/money/money.h"
 #include "domain/models/employee.h"
@@ -10,6 +15,7 @@
 namespace kavro {
 
 class KavroRepository;
+class PinCheck;
 class ShiftReport;
 
 // Who is logged in and whether that employee's cashier shift is open; every screen asks it
@@ -18,6 +24,7 @@ class SessionViewModel : public QObject {
     Q_OBJECT
 public:
     explicit SessionViewModel(KavroRepository& repository, QObject* parent = nullptr);
+    ~SessionViewModel() override;
 
     bool loading() const { return loading_; }
     const std::optional<Employee>& employee() const { return employee_; }
@@ -25,9 +32,19 @@ public:
 
     // Ends the start-up state.
     void initialize();
-    // Refuses a PIN that fits no active employee ("Неверный PIN"), or any PIN while repeated
-    // failures make it wait ("Подождите N с"), and then changes nothing.
+    // Checks the PIN against every active employee's hash on a thread of its own, since that takes
+    // a verification per employee; meanwhile checking() is on and another login does nothing. The
+    // answer comes back here: a match is logged in on this thread (the audit row, the shift) and
+    // notifies changed. A PIN that fits no active employee ("Неверный PIN"), any PIN while
+    // repeated failures make it wait ("Подождите N с") and any other failure change nothing and
+    // go to loginRefused, which the wait's refusal reaches before login() returns.
     void login(const std::string& pin);
+    bool checking() const { return checking_; }
+    // The default administrator PIN while some active administrator can still log in with it, for
+    // the login screen's hint. Checked aside, as a login is, at initialize() and at every logout
+    // (the administrator may have changed it meanwhile); none until the answer, which is told by
+    // pinHintChanged whatever it is.
+    const std::optional<std::string>& pinHint() const { return pinHint_; }
     void logout();
     // After the database file was replaced: logs out an employee who is not active in the new one,
     // else takes the employee's card and shift as the new file has them.
@@ -43,12 +60,32 @@ public:
 
 signals:
     void changed();
+    // checking() turned on or off.
+    void checkingChanged();
+    void loginRefused(const std::exception_ptr& error);
+    void pinHintChanged();
     // A shift was closed: the figures of the reports have changed.
     void shiftClosed();
 
 private:
+    // Told on this thread the lowest matching id, or the error of the check.
+    using Answer = std::function<void(std::optional<std::int64_t> match, const std::exception_ptr& error)>;
+
+    // Runs the check on the thread given (joining the one it ran before), the answer back here.
+    void checkAside(std::thread& thread, std::shared_ptr<const PinCheck> check, Answer answer);
+    void lookUpPinHint();
+    void setChecking(bool checking);
+    void finishLogin(const PinCheck& check, std::optional<std::int64_t> matchingEmployee,
+                     const std::exception_ptr& error);
+
     KavroRepository& repository_;
     bool loading_ = true;
+    bool checking_ = false;
+    std::optional<std::string> pinHint_;
+    // The threads of the last login's and the last hint's checks; each joined before the next and
+    // at the end, so none outlives this.
+    std::thread checker_;
+    std::thread hintChecker_;
     std::optional<Employee> employee_;
     bool shiftOpen_ = false;
 };

@@ -138,7 +138,9 @@ void TaxesViewModel::exportBook(QObject* receiver, std::function<void(const std:
         [first, last](KavroRepository& repository) {
             // The text carries its own byte-order mark; it is written as it is.
             const std::string text = repository.tax().kudirCsv(first, last);
-            const std::filesystem::path file = exportsFolder(repository.database().directory()) / bookFileName(first);
+            const std::filesystem::path folder = exportsFolder(repository.database().directory());
+            removeUnfinishedExports(folder, "kudir-####-##.csv");
+            const std::filesystem::path file = folder / bookFileName(first);
             replaceFileWith(file, text);
             return file.string();
         },

@@ -11,6 +11,7 @@
 #include "data/services/database/database_service.h"
 #include "domain/models/employee_permissions.h"
 #include "support/qt/qt_application.h"
+#include "support/qt/session_login.h"
 #include "support/temp_dir.h"
 #include "ui/view_models/background_reads.h"
 #include "ui/view_models/session_view_model.h"
@@ -74,7 +75,7 @@ TEST_F(AdminViewModelTest, HoldsNothingUntilLoadedThenTheActiveEmployeesAndEvery
 }
 
 TEST_F(AdminViewModelTest, EveryMutatorReloadsAndNotifies) {
-    session_.login("9274");
+    loginAndWait(session_, "9274");
     admin_.load();
     QSignalSpy changed(&admin_, &AdminViewModel::changed);
 
@@ -118,7 +119,7 @@ TEST_F(AdminViewModelTest, EveryMutatorReloadsAndNotifies) {
 }
 
 TEST_F(AdminViewModelTest, ARefusalReachesTheCallerWithoutAReload) {
-    session_.login("9274");
+    loginAndWait(session_, "9274");
     admin_.load();
     QSignalSpy changed(&admin_, &AdminViewModel::changed);
     const std::int64_t adminId = admin_.employees()[0].id();
@@ -136,7 +137,7 @@ TEST_F(AdminViewModelTest, ARefusalReachesTheCallerWithoutAReload) {
 }
 
 TEST_F(AdminViewModelTest, ACashierKeepsExactlyTheGivenRightsAndADemotedAdministratorLosesTheRest) {
-    session_.login("9274");
+    loginAndWait(session_, "9274");
     const Employee maria = addEmployee("Мария", "2222", {"sell"}, "admin");
     ASSERT_EQ(storedPermissions(maria.id()).size(), EmployeePermissions::all.size());
 
@@ -157,7 +158,7 @@ TEST_F(AdminViewModelTest, ARefusedChangeOfAManagerWhoIsNotAnAdministrator) {
     const Employee admin = repository_.employees().listEmployees()[0];
     const Employee manager = addEmployee("Олег", "3333", {"sell", "returns", "manage_employees"});
     const Employee cashier = addEmployee("Ирина", "4444", {"sell", "view_taxes"});
-    session_.login("3333");
+    loginAndWait(session_, "3333");
     admin_.load();
     QSignalSpy changed(&admin_, &AdminViewModel::changed);
 
@@ -214,14 +215,14 @@ TEST_F(AdminViewModelTest, OnlyALoggedInEmployeeWhoMayManageEmployeesChangesThem
     const auto save = [&] { admin_.saveEmployee(cashier.id(), "Ира", {"sell"}, std::nullopt, "cashier"); };
 
     EXPECT_EQ(refusal(save), "Нет текущего сотрудника");
-    session_.login("4444");
+    loginAndWait(session_, "4444");
     EXPECT_EQ(refusal(save), "Нет права на управление сотрудниками");
     EXPECT_EQ(refusal([&] { admin_.archiveEmployee(cashier.id()); }), "Нет права на управление сотрудниками");
 
     // A right taken away counts at once, without logging in again.
-    session_.login("9274");
+    loginAndWait(session_, "9274");
     admin_.saveEmployee(cashier.id(), "Ирина", {"sell", "manage_employees"}, std::nullopt, "cashier");
-    session_.login("4444");
+    loginAndWait(session_, "4444");
     admin_.saveEmployee(cashier.id(), "Ира", {"sell"}, std::nullopt, "cashier");
     EXPECT_EQ(refusal(save), "Нет права на управление сотрудниками");
     session_.logout();

@@ -2,7 +2,7 @@
 
 #include <QObject>
 #include <QThread>
-#include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "core/errors/format_exception.h"
+#include "data/db/sqlite_error_text.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/services/database/database_service.h"
+#include "support/open_files.h"
 #include "support/qt/qt_application.h"
 #include "till_view_model_fixture.h"
 
@@ -116,7 +118,7 @@ double threadCpuMs() {
     return static_cast<double>(used.tv_sec) * 1e3 + static_cast<double>(used.tv_nsec) / 1e6;
 }
 
-TEST_F(BackgroundReadsTest, WaitingSleepsUntilTheLastDeliveryAndEndsWhenTheReadsAreGone) {
+TEST_F(BackgroundReadsTest, WaitingSleepsUntilTheLastDeliveryEvenOfAReadADeliveryQueued) {
     using namespace std::chrono_literals;
     QObject receiver;
     // A delivery that asks for another read: the wait lasts until that one is delivered too.
@@ -144,15 +146,80 @@ TEST_F(BackgroundReadsTest, WaitingSleepsUntilTheLastDeliveryAndEndsWhenTheReads
     EXPECT_EQ(reads->pending(), 0);
     // Polling the event queue kept this thread running the whole wait.
     EXPECT_LT(threadCpuMs() - cpuBefore, wallMs / 4) << "of " << wallMs << " ms waited";
+}
 
-    // A delivery that ends the reads while another is still queued, as a failing first load ends
-    // start-up's objects: the wait returns instead of waiting for a delivery that never comes.
+TEST_F(BackgroundReadsTest, WaitingEndsWhenAnEventItProcessesDestroysTheReads) {
     auto own = std::make_unique<BackgroundReads>(repo().database());
+    QObject receiver;
+    // As start-up does when a first load fails: every object goes, in an event of its own, while
+    // later reads are still under way.
     own->run(
-        &receiver, [](KavroRepository&) { return 1; }, [&](int) { QTimer::singleShot(0, [&] { own.reset(); }); });
-    own->run(&receiver, slowRead, [](int) { ADD_FAILURE() << "delivered after its reads were gone"; });
+        &receiver, [](KavroRepository&) { return 1; },
+        [&](int) {
+            QMetaObject::invokeMethod(
+                &receiver, [&] { own.reset(); }, Qt::QueuedConnection);
+        });
+    own->run(
+        &receiver,
+        [](KavroRepository&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return 2;
+        },
+        [](int) {});
     own->waitIdle();
     EXPECT_EQ(own, nullptr);
+}
+
+TEST_F(BackgroundReadsTest, ReadsQueuedBehindASlowOneDuringARestoreReadTheFileItLeaves) {
+    QObject receiver;
+    db().execute("UPDATE products SET name = 'В копии' WHERE id = ?", {coffeeId});
+    const std::string sound = repo().database().backupSync("sound");
+    const std::string locked = repo().database().backupSync("locked");
+    // Opening this copy fails in the seed, so the restore puts the previous file back.
+    SqliteConnection(locked).exec(
+        "DELETE FROM settings WHERE key = 'receipt_footer';"
+        "CREATE TRIGGER settings_locked BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'заперто'); END;");
+    const struct {
+        const std::string& backup;
+        bool restores;
+        const char* name;  // what the reads queued behind the slow one see
+    } cases[] = {{locked, false, "После копии"}, {sound, true, "В копии"}};
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.backup);
+        db().execute("UPDATE products SET name = 'После копии' WHERE id = ?", {coffeeId});
+        std::atomic<bool> slowStarted{false};
+        std::vector<std::string> seen;
+        const auto readCoffee = [&](bool slow) {
+            reads->run(
+                &receiver,
+                [&, slow](KavroRepository& repository) {
+                    if (slow) {
+                        slowStarted = true;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    }
+                    return nameOn(repository, coffeeId);
+                },
+                [&](std::string name) { seen.push_back(name); },
+                [&](std::exception_ptr error) { seen.push_back(explainedErrorText(error)); });
+        };
+        readCoffee(true);
+        for (int i = 0; i < 3; ++i) readCoffee(false);
+        while (!slowStarted) std::this_thread::yield();
+
+        EXPECT_EQ(refusal([&] { repo().database().restore(c.backup); }) == "(accepted)", c.restores);
+        reads->waitIdle();
+        readCoffee(false);
+        reads->waitIdle();
+
+        // The slow read began on the file before the restore; everything queued behind it reads the
+        // file the restore left in place, as the window's own connection does.
+        ASSERT_EQ(seen.size(), 5u);
+        EXPECT_EQ(seen[0], "После копии");
+        for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], c.name) << i;
+        EXPECT_EQ(nameOn(repo(), coffeeId), c.name);
+        EXPECT_EQ(deletedFilesHeldOpen(repo().database().directory()), std::vector<std::string>());
+    }
 }
 
 }  // namespace

@@ -40,9 +40,9 @@ TEST_F(PosViewModelTest, TheStockCarriedByTheProductLimitsTheQuantity) {
         const char* message;
     };
     const Case cases[] = {
-        {1, "шт", 1, "В наличии только 1.0 шт"},
-        {2.5, "кг", 2, "В наличии только 2.5 кг"},
-        {0, "шт", 0, "В наличии только 0.0 шт"},
+        {1, "шт", 1, "В наличии только 1 шт"},
+        {2.5, "кг", 2, "В наличии только 2,50 кг"},
+        {0, "шт", 0, "В наличии только 0 шт"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

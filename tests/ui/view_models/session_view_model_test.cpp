@@ -1,15 +1,19 @@
 #include "ui/view_models/session_view_model.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "core/errors/format_exception.h"
+#include "core/time/app_clock.h"
+#include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database/database_service.h"
 #include "domain/reports/shift_report.h"
 #include "support/qt/qt_application.h"
+#include "support/qt/session_login.h"
 #include "support/temp_dir.h"
 
 namespace kavro::test {
@@ -51,12 +55,20 @@ TEST_F(SessionViewModelTest, StartsLoadingUntilInitialized) {
 
 TEST_F(SessionViewModelTest, LoginAndLogoutNotifyAndChangeTheEmployee) {
     QSignalSpy changed(&session_, &SessionViewModel::changed);
+    QSignalSpy checking(&session_, &SessionViewModel::checkingChanged);
 
-    session_.login("9274");
+    loginAndWait(session_, "9274");
     ASSERT_TRUE(session_.employee().has_value());
     EXPECT_EQ(session_.employee()->name(), "Администратор");
     EXPECT_FALSE(session_.shiftOpen());
     EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(checking.count(), 2);
+    // The login's audit row names the employee, who is the actor of what follows.
+    EXPECT_EQ(database_->db()
+                  .scalar("SELECT COUNT(*) FROM audit_log WHERE action = 'login' AND employee_id = ?",
+                          {session_.employee()->id()})
+                  .toInt(),
+              1);
 
     session_.logout();
     EXPECT_FALSE(session_.employee().has_value());
@@ -64,15 +76,81 @@ TEST_F(SessionViewModelTest, LoginAndLogoutNotifyAndChangeTheEmployee) {
     EXPECT_EQ(changed.count(), 2);
 }
 
-TEST_F(SessionViewModelTest, RefusedLoginChangesNothingAndDoesNotNotify) {
-    session_.login("9274");
+TEST_F(SessionViewModelTest, ThePinIsCheckedAsideAndASecondLoginMeanwhileDoesNothing) {
+    const Employee cashier =
+        repository_.employees().saveEmployee(std::nullopt, "Анна", {"sell"}, std::string("5555"), "cashier");
     QSignalSpy changed(&session_, &SessionViewModel::changed);
+    int refused = 0;
+    QObject::connect(&session_, &SessionViewModel::loginRefused, [&refused] { ++refused; });
 
-    expectRefusal([&] { session_.login("0000"); }, "Неверный PIN");
+    session_.login("5555");
+    // Nothing is decided until the answer comes back to this thread.
+    EXPECT_TRUE(session_.checking());
+    EXPECT_FALSE(session_.employee().has_value());
+    session_.login("9274");
+    session_.login("0000");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session_.checking(); }, 30000));
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(session_.employee().has_value());
+    EXPECT_EQ(session_.employee()->id(), cashier.id());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(refused, 0);
+}
+
+TEST_F(SessionViewModelTest, RefusalsChangeNothingAndReachLoginRefused) {
+    Instant now = 1'773'133'200;
+    AppClock::FixedNow clock([&] { return now; });
+    const Employee cashier =
+        repository_.employees().saveEmployee(std::nullopt, "Анна", {"sell"}, std::string("5555"), "cashier");
+    loginAndWait(session_, "9274");
+    QSignalSpy changed(&session_, &SessionViewModel::changed);
+    std::vector<std::string> refusals;
+    QObject::connect(&session_, &SessionViewModel::loginRefused, [&](const std::exception_ptr& error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            refusals.push_back(e.what());
+        }
+    });
+
+    // A wrong PIN; a PIN whose employee was archived while it was being checked.
+    loginAndWait(session_, "0000");
+    session_.login("5555");
+    repository_.employees().archiveEmployee(cashier.id());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session_.checking(); }, 30000));
+    EXPECT_EQ(refusals, (std::vector<std::string>{"Неверный PIN", "Неверный PIN"}));
 
     ASSERT_TRUE(session_.employee().has_value());
     EXPECT_EQ(session_.employee()->name(), "Администратор");
     EXPECT_EQ(changed.count(), 0);
+
+    // After five failures in a row the wait is refused at once, before anything is checked.
+    for (int i = 0; i < 3; ++i) loginAndWait(session_, "0000");
+    refusals.clear();
+    session_.login("9274");
+    EXPECT_EQ(refusals, (std::vector<std::string>{"Подождите 1 с"}));
+    EXPECT_FALSE(session_.checking());
+    EXPECT_EQ(session_.employee()->name(), "Администратор");
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(SessionViewModelTest, PinHintIsLookedUpAsideAtStartAndAfterEachLogout) {
+    QSignalSpy looked(&session_, &SessionViewModel::pinHintChanged);
+    session_.initialize();
+    EXPECT_FALSE(session_.pinHint().has_value());
+    ASSERT_TRUE(looked.wait(30000));
+    EXPECT_EQ(session_.pinHint(), std::optional<std::string>("9274"));
+
+    loginAndWait(session_, "9274");
+    const Employee admin = *session_.employee();
+    repository_.employees().saveEmployee(admin.id(), admin.name(), admin.permissions(), std::string("4815"), "admin");
+    session_.logout();
+    // Not the hint known before while the new answer is awaited.
+    EXPECT_FALSE(session_.pinHint().has_value());
+    ASSERT_TRUE(looked.wait(30000));
+    EXPECT_FALSE(session_.pinHint().has_value());
+    EXPECT_EQ(looked.count(), 2);
 }
 
 TEST_F(SessionViewModelTest, ShiftOperationsWithoutEmployee) {
@@ -85,7 +163,7 @@ TEST_F(SessionViewModelTest, ShiftOperationsWithoutEmployee) {
 }
 
 TEST_F(SessionViewModelTest, OpenAndCloseShiftMoveTheFlagAndNotify) {
-    session_.login("9274");
+    loginAndWait(session_, "9274");
     QSignalSpy changed(&session_, &SessionViewModel::changed);
 
     session_.openShift();
@@ -102,7 +180,7 @@ TEST_F(SessionViewModelTest, OpenAndCloseShiftMoveTheFlagAndNotify) {
 }
 
 TEST_F(SessionViewModelTest, RefusedCloseKeepsTheShiftOpen) {
-    session_.login("9274");
+    loginAndWait(session_, "9274");
     session_.openShift();
     const Money expected = session_.currentShiftReport()->expectedCash();
     QSignalSpy changed(&session_, &SessionViewModel::changed);
@@ -115,20 +193,20 @@ TEST_F(SessionViewModelTest, RefusedCloseKeepsTheShiftOpen) {
 }
 
 TEST_F(SessionViewModelTest, ShiftLeftOpenIsFoundAgainAtTheNextLogin) {
-    session_.login("9274");
+    loginAndWait(session_, "9274");
     session_.openShift();
     const std::int64_t shiftId = repository_.shifts().openShiftIdFor(session_.employee()->id()).value();
     session_.logout();
     EXPECT_FALSE(session_.shiftOpen());
 
-    session_.login("9274");
+    loginAndWait(session_, "9274");
 
     EXPECT_TRUE(session_.shiftOpen());
     EXPECT_EQ(repository_.shifts().openShiftIdFor(session_.employee()->id()).value(), shiftId);
 }
 
 TEST_F(SessionViewModelTest, ShiftReportOnlyWhileTheSessionCountsTheShiftOpen) {
-    session_.login("9274");
+    loginAndWait(session_, "9274");
     repository_.shifts().openShift(session_.employee()->id());  // opened behind the session's back
 
     EXPECT_FALSE(session_.shiftOpen());

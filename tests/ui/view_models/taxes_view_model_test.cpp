@@ -1,11 +1,13 @@
 #include "ui/view_models/taxes_view_model.h"
 
 #include <QObject>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/time/app_clock.h"
 #include "data/repositories/tax/tax_service.h"
@@ -143,6 +145,26 @@ TEST_F(TaxesViewModelTest, TheBookIsNamedAfterThePeriodsFirstMonthAndReplacesIts
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(expected.parent_path()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+TEST_F(TaxesViewModelTest, WhatAStoppedBookExportLeftIsRemovedByTheNextOne) {
+    const std::filesystem::path exports = std::filesystem::path(repo().database().directory()) / "exports";
+    std::filesystem::create_directories(exports);
+    // The last two are not the book's: the sales export cleans up its own, and the user's are kept.
+    for (const char* name : {"kudir-2026-01.csv.tmp", "kudir-2025-12.csv.tmp", "sales-2026-03-10.csv.tmp",
+                             "kudir-notes.csv.tmp", "notes.tmp"}) {
+        std::ofstream(exports / name) << "обрывок";
+    }
+    QObject receiver;
+    taxes->exportBook(
+        &receiver, [](const std::string&) {}, [](std::exception_ptr) { ADD_FAILURE() << "failed"; });
+    reads->waitIdle();
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(exports)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kudir-2026-01.csv", "kudir-notes.csv.tmp", "notes.tmp",
+                                               "sales-2026-03-10.csv.tmp"}));
 }
 
 }  // namespace

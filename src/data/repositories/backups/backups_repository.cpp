@@ -14,7 +14,8 @@ std::optional<Instant> BackupsRepository::lastBackupAt() { return database_.last
 
 std::string BackupsRepository::createBackup() {
     const std::string path = database_.createBackup();
-    audit_.record("backup.created", "backup", {.newValue = path});
+    // A damaged file is still copied, and the copy is what counts; the file takes no audit row.
+    if (database_.writeRefusal().empty()) audit_.record("backup.created", "backup", {.newValue = path});
     return path;
 }
 

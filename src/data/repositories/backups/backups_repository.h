@@ -20,7 +20,7 @@ public:
 
     std::vector<BackupFile> listBackups();
     std::optional<Instant> lastBackupAt();
-    // Writes a "kavro" backup and audits it; returns its path.
+    // Writes a "kavro" backup and audits it (unless the file refuses writes); returns its path.
     std::string createBackup();
     // Replaces the database by the backup; the audit row goes into the restored database.
     RestoreReport restoreBackup(const std::string& path);

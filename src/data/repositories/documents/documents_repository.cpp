@@ -12,6 +12,7 @@
 #include "core/errors/format_exception.h"
 #include "core/money/typed_amount.h"
 #include "core/text/number_text.h"
+#include "core/text/russian_number.h"
 #include "core/text/trim.h"
 #include "core/text/typed_text.h"
 #include "core/time/period.h"
@@ -214,7 +215,7 @@ void DocumentsRepository::_postLines(std::int64_t documentId, const std::string&
         const double q = line.quantity;
         const double stock = card.stock;
         const auto shortage = [&] {
-            return shortestDecimal(q) + " " + card.unit + " «" + name + "»: в наличии " + shortestDecimal(stock);
+            return russianQuantity(q) + " " + card.unit + " «" + name + "»: в наличии " + russianQuantity(stock);
         };
         const auto issueOut = [&](const char* refusal, const std::string& reason) {
             if (stock < q) throw FormatException(refusal + shortage());
@@ -291,7 +292,8 @@ void DocumentsRepository::_postTransferLine(std::int64_t documentId, std::int64_
         if (held.warehouseId() == source) holding = held.quantity();
     }
     if (quantity > holding + kQuantityTolerance) {
-        throw FormatException("На складе-источнике только " + quantityText(holding) + " " + unit + " «" + name + "»");
+        throw FormatException("На складе-источнике только " + russianQuantity(holding) + " " + unit + " «" + name +
+                              "»");
     }
     const std::string reason = noteOr(note, "Перемещение");
     steps_.recordMovement(productId, StockMovementType::transferOut, reason, MovementRef::document, documentId,

@@ -131,19 +131,37 @@ void EmployeesRepository::archiveEmployee(std::int64_t id) {
 }
 
 Employee EmployeesRepository::login(const std::string& pin) {
+    const PinCheck check = beginLogin(pin);
+    return finishLogin(check, check.matchingEmployee());
+}
+
+PinCheck EmployeesRepository::beginLogin(const std::string& pin) {
     if (const Instant wait = throttle_.waitLeft(clock_.now()); wait > 0) {
         throw FormatException("Подождите " + std::to_string(wait) + " с");
     }
-    const std::string typed = typedPin(pin);
+    std::vector<std::pair<std::int64_t, std::string>> candidates;
     for (const SqlRow& row : _db().query(kActiveByIdSql)) {
-        if (!PinHasher::verify(typed, row["pin"].text())) continue;
-        const Employee employee = Employee::fromMap(row);
-        audit_.setActor(employee.id(), employee.name());
-        audit_.record("login", "employee", {.entityId = employee.id()});
-        throttle_.succeeded();
-        return employee;
+        candidates.emplace_back(row["id"].integer(), row["pin"].text());
     }
-    // Counted from the refusal: the verifications above take their time.
+    return PinCheck(typedPin(pin), std::move(candidates));
+}
+
+Employee EmployeesRepository::finishLogin(const PinCheck& check, std::optional<std::int64_t> matchingEmployee) {
+    const std::string* matchedHash = matchingEmployee ? check.hashOf(*matchingEmployee) : nullptr;
+    if (matchedHash != nullptr) {
+        // The check ran while the program went on; the employee must still be the one checked.
+        const auto row = _db().queryOne("SELECT * FROM employees WHERE id = ? AND archived = 0 AND pin = ?",
+                                        {*matchingEmployee, *matchedHash});
+        if (row) {
+            const Employee employee = Employee::fromMap(*row);
+            audit_.setActor(employee.id(), employee.name());
+            // A damaged file takes no writes, but the owner must still get in to restore a backup.
+            if (database_.writeRefusal().empty()) audit_.record("login", "employee", {.entityId = employee.id()});
+            throttle_.succeeded();
+            return employee;
+        }
+    }
+    // Counted from the refusal: the verifications take their time.
     throttle_.failed(clock_.now());
     throw FormatException("Неверный PIN");
 }
@@ -151,12 +169,18 @@ Employee EmployeesRepository::login(const std::string& pin) {
 void EmployeesRepository::clearActor() { audit_.setActor(); }
 
 std::optional<std::string> EmployeesRepository::defaultAdminPinHint() {
-    const std::string defaultPin = ProgramSettings::defaultAdminPin(_db());
+    const PinCheck check = defaultAdminPinCheck();
+    if (!check.matchingEmployee()) return std::nullopt;
+    return check.pin();
+}
+
+PinCheck EmployeesRepository::defaultAdminPinCheck() {
+    std::vector<std::pair<std::int64_t, std::string>> admins;
     for (const SqlRow& row :
-         _db().query("SELECT pin FROM employees WHERE role = 'admin' AND archived = 0 ORDER BY id")) {
-        if (PinHasher::verify(defaultPin, row["pin"].text())) return defaultPin;
+         _db().query("SELECT id, pin FROM employees WHERE role = 'admin' AND archived = 0 ORDER BY id")) {
+        admins.emplace_back(row["id"].integer(), row["pin"].text());
     }
-    return std::nullopt;
+    return PinCheck(ProgramSettings::defaultAdminPin(_db()), std::move(admins));
 }
 
 void EmployeesRepository::_ensureAnotherAdmin(std::int64_t id) {

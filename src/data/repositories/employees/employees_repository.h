@@ -8,6 +8,7 @@
 
 #include "core/time/app_clock.h"
 #include "data/repositories/employees/login_throttle.h"
+#include "data/repositories/employees/pin_check.h"
 #include "domain/models/employee.h"
 
 namespace kavro {
@@ -36,11 +37,22 @@ public:
     // The active employee whose stored hash matches the PIN (the lowest id when several do),
     // made the actor of later audit rows. After five failures in a row each attempt first waits
     // (see LoginThrottle): until then it is refused with "Подождите N с" and the PIN is not checked.
+    // The same as beginLogin, the check and finishLogin one after another.
     Employee login(const std::string& pin);
+    // A login in three parts, for a caller that checks the PIN on another thread: beginLogin
+    // refuses while the throttle makes attempts wait and reads the hashes to check against;
+    // PinCheck::matchingEmployee checks them; finishLogin takes its answer, refuses "Неверный PIN"
+    // without a match (counting the failure) and otherwise logs the employee in, provided the
+    // employee is still active with the hash that matched.
+    PinCheck beginLogin(const std::string& pin);
+    Employee finishLogin(const PinCheck& check, std::optional<std::int64_t> matchingEmployee);
     // Logout: later audit rows carry no employee.
     void clearActor();
     // The default administrator PIN while an active administrator can still log in with it.
     std::optional<std::string> defaultAdminPinHint();
+    // The same for a caller that checks on another thread: the default PIN and the active
+    // administrators' hashes; the hint is shown when one matches.
+    PinCheck defaultAdminPinCheck();
 
 private:
     SqliteConnection& _db();

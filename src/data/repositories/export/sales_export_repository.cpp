@@ -5,8 +5,6 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <string_view>
-#include <system_error>
 
 #include "core/money/money.h"
 #include "core/sql/sql_value.h"
@@ -34,28 +32,6 @@ std::string quoted(const std::string& text) {
     }
     out += '"';
     return out;
-}
-
-// "sales-YYYY-MM-DD.csv.tmp": what writing the export leaves when the program is stopped mid-write.
-bool isUnfinishedExport(const std::string& name) {
-    constexpr std::string_view prefix = "sales-";
-    constexpr std::string_view suffix = ".csv.tmp";
-    if (name.size() != prefix.size() + 10 + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) {
-        return false;
-    }
-    for (std::size_t i = 0; i < 10; ++i) {
-        const char c = name[prefix.size() + i];
-        if (i == 4 || i == 7 ? c != '-' : (c < '0' || c > '9')) return false;
-    }
-    return true;
-}
-
-// Exports run one at a time, so any unfinished one found here was cut off by a stopped program.
-void removeUnfinishedExports(const fs::path& folder) {
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
-        if (isUnfinishedExport(entry.path().filename().string())) fs::remove(entry.path(), ignored);
-    }
 }
 
 }  // namespace
@@ -105,15 +81,19 @@ std::string SalesExportRepository::_csvText(const Period& period, std::int64_t& 
 
 std::string SalesExportRepository::exportSalesCsv(Instant from, Instant to) {
     const fs::path folder = exportsFolder(database_.directory());
-    removeUnfinishedExports(folder);
+    removeUnfinishedExports(folder, "sales-####-##-##.csv");
     const fs::path file = folder / ("sales-" + _todayStamp() + ".csv");
 
     std::int64_t sales = 0;
     const std::string text = _csvText(Period::days(from, to), sales);
     replaceFileWith(file, text);
 
-    // Only once the file stands under its name; outside any transaction, like the write itself.
-    audit_.record("data.exported", "sales", {.newValue = file.string(), .reason = std::to_string(sales) + " чеков"});
+    // Only once the file stands under its name; outside any transaction, like the write itself. A
+    // damaged file, which takes no writes, is still exported.
+    if (database_.writeRefusal().empty()) {
+        audit_.record("data.exported", "sales",
+                      {.newValue = file.string(), .reason = std::to_string(sales) + " чеков"});
+    }
     return file.string();
 }
 

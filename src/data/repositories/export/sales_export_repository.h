@@ -20,8 +20,9 @@ public:
 
     // Writes exports/sales-<today>.csv with every receipt created in the local days from first to
     // last (returned ones marked), replacing an earlier file of that name, records the export and
-    // returns the file's full path. The file appears whole or not at all: a failed write leaves any
-    // earlier file as it was and records nothing.
+    // returns the file's full path (a damaged database, which takes no writes, is exported without
+    // the record). The file appears whole or not at all: a failed write leaves any earlier file as
+    // it was and records nothing.
     std::string exportSalesCsv(Instant from, Instant to);
 
 private:

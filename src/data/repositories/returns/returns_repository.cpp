@@ -10,6 +10,7 @@
 
 #include "core/errors/format_exception.h"
 #include "core/text/number_text.h"
+#include "core/text/russian_number.h"
 #include "core/time/period.h"
 #include "data/audit/audit_service.h"
 #include "data/db/sqlite_connection.h"
@@ -124,8 +125,8 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
             const double returnable = std::max(0.0, sold - account.returned);
             if (item.quantity > returnable + kQuantityTolerance) {
                 throw FormatException("По позиции «" + account.line.name() + "» можно вернуть не больше " +
-                                      quantityText(returnable) + " — продано " + quantityText(sold) +
-                                      ", уже возвращено " + quantityText(account.returned));
+                                      russianQuantity(returnable) + " — продано " + russianQuantity(sold) +
+                                      ", уже возвращено " + russianQuantity(account.returned));
             }
             const double from = account.returned;
             const double to = from + item.quantity;

@@ -10,6 +10,7 @@
 #include "core/errors/format_exception.h"
 #include "core/money/typed_amount.h"
 #include "core/text/number_text.h"
+#include "core/text/russian_number.h"
 #include "core/text/typed_text.h"
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
@@ -93,7 +94,7 @@ Sale SalesRepository::createSale(Money cashReceived, Money cashless, Money disco
             wanted += quantity;
             if (wanted > product.stock()) {
                 throw FormatException("Недостаточно «" + product.name() + "»: доступно " +
-                                      shortestDecimal(product.stock()));
+                                      russianQuantity(product.stock()));
             }
             const Money amount = product.priceMoney().multiply(quantity);
             _checkMinimumPrice(product, amount, quantity);

@@ -9,6 +9,9 @@
 
 #include <sqlite3.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/errors/format_exception.h"
 #include "core/time/app_clock.h"
@@ -52,6 +55,14 @@ void makePrivateIfPresent(const fs::path& file) {
     }
 }
 
+// What opening read and sorted is freed by then, but the C library keeps freed memory for later
+// allocations, a finished thread's arena included, unless asked to give it back.
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 std::string damageSentence(const std::string& problem) {
     return "Файл базы данных повреждён: " + problem +
            ". Чтобы не испортить данные сильнее, программа больше ничего в него не записывает: "
@@ -70,7 +81,7 @@ std::string DatabaseService::filePathFor(const std::string& applicationSupportDi
 }
 
 std::unique_ptr<DatabaseService> DatabaseService::open(const std::string& applicationSupportDir,
-                                                       const std::string& homeDir) {
+                                                       const std::string& homeDir, UpgradeListener upgrading) {
     const fs::path file = filePathFor(applicationSupportDir);
     const fs::path directory = file.parent_path();
     makePrivateFolder(directory);
@@ -82,12 +93,14 @@ std::unique_ptr<DatabaseService> DatabaseService::open(const std::string& applic
     std::unique_ptr<DatabaseService> service(new DatabaseService(directory.string(), file.string()));
     service->lock_ = std::move(lock);
     service->db_ = std::make_unique<SqliteConnection>(service->path_);
+    service->upgrading_ = std::move(upgrading);
     try {
         service->initialize();
     } catch (...) {
         service->db_.reset();
         throw;
     }
+    service->upgrading_ = nullptr;
     return service;
 }
 
@@ -127,13 +140,35 @@ void DatabaseService::importLegacyDatabaseIfNeeded(const fs::path& databasePath,
 
 void DatabaseService::initialize() {
     SqliteConnection& connection = db();
+    // The checks, the backup and the migrations of opening read whole tables once, which SQLite's
+    // default cache of 2 MB serves as well as a larger one. A larger one would fill with those
+    // pages, and its size also bounds what a sort holds in memory before it spills to a file:
+    // 64 MB would take the upgrade of a large shop well past 200 MB of memory.
+    connection.exec("PRAGMA cache_size = -2000");
+    initializeFile();
+    // 64 MB of page cache instead of SQLite's 2 MB, so searching and listing a large catalogue
+    // reads its pages from memory rather than from the file at every keystroke. It fills as the
+    // program reads.
+    connection.exec("PRAGMA cache_size = -65536");
+    connection.releaseMemory();
+    releaseFreedMemory();
+}
+
+void DatabaseService::initializeFile() {
+    SqliteConnection& connection = db();
     // SQLite has created the file if it was missing, and gives a new -wal and -shm the file's mode.
     for (const char* suffix : {"", "-wal", "-shm"}) makePrivateIfPresent(withSuffix(path_, suffix));
     connection.exec("PRAGMA busy_timeout = 5000");
-    // 64 MB of page cache instead of SQLite's 2 MB, so searching and listing a large catalogue
-    // reads its pages from memory rather than from the file at every keystroke.
-    connection.exec("PRAGMA cache_size = -65536");
-    MigrationRunner runner(connection, [this](int found) { backupSync("before-v" + std::to_string(found)); });
+    // Only a file that holds data is upgraded (and backed up first); a new one is merely built.
+    bool upgrade = false;
+    MigrationRunner runner(connection, [this, &upgrade](int found) {
+        upgrade = true;
+        if (upgrading_) upgrading_({});
+        backupSync("before-v" + std::to_string(found), TakenName::pickAnother);
+    });
+    runner.onEachMigration([this, &upgrade](const Migration&, int place, int count) {
+        if (upgrade && upgrading_) upgrading_({place, count});
+    });
     // A file of a newer program is refused before anything, not even the journal mode, is written to it.
     const int found = schemaVersion();
     if (found > runner.supportedVersion()) throw SchemaTooNewException(found, runner.supportedVersion());
@@ -196,21 +231,25 @@ std::string DatabaseService::checkIntegrity() const {
 
 void DatabaseService::refuseWrites(const std::string& sentence, int checkedFile) {
     if (checkedFile != replaced_.load() || sentence.empty()) return;
-    writeRefusal_ = sentence;
-    db().exec("PRAGMA query_only = ON");
+    db().refuseWrites(sentence);
+}
+
+const std::string& DatabaseService::writeRefusal() const {
+    static const std::string none;
+    return db_ ? db_->writeRefusal() : none;
 }
 
 void DatabaseService::requireWritable() const {
-    if (!writeRefusal_.empty()) throw FormatException(writeRefusal_);
+    if (const std::string& sentence = writeRefusal(); !sentence.empty()) throw FormatException(sentence);
 }
 
-int DatabaseService::onReplacingFile(std::function<void()> closeOtherConnections) {
-    replacingListeners_.emplace_back(nextReplacingListener_, std::move(closeOtherConnections));
+int DatabaseService::onReplacingFile(std::function<void()> closeOtherConnections, std::function<void()> fileReplaced) {
+    replacingListeners_.push_back({nextReplacingListener_, std::move(closeOtherConnections), std::move(fileReplaced)});
     return nextReplacingListener_++;
 }
 
 void DatabaseService::removeReplacingListener(int listener) {
-    std::erase_if(replacingListeners_, [listener](const auto& entry) { return entry.first == listener; });
+    std::erase_if(replacingListeners_, [listener](const auto& entry) { return entry.number == listener; });
 }
 
 void DatabaseService::seed() { DatabaseSeed::run(db()); }
@@ -243,33 +282,44 @@ fs::path DatabaseService::ensureBackupFolder() const {
     return folder;
 }
 
-std::string DatabaseService::backupSync(const std::string& prefix) {
+std::string DatabaseService::backupSync(const std::string& prefix, TakenName taken) {
     const fs::path folder = ensureBackupFolder();
     const std::tm local = localTime(AppClock().now());
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H-%M-%S", &local);
-    const fs::path target = folder / (prefix + "-" + stamp + ".db");
+    const std::string name = prefix + "-" + stamp;
+    int attempt = 1;
+    const auto candidate = [&] {
+        return folder / (attempt == 1 ? name + ".db" : name + "-" + std::to_string(attempt) + ".db");
+    };
     const auto nameTaken = [] { return SqliteError("output file already exists", SQLITE_ERROR); };
-    if (fs::exists(target)) throw nameTaken();
+    fs::path target = candidate();
+    while (fs::exists(target)) {
+        if (taken == TakenName::refuse) throw nameTaken();
+        ++attempt;
+        target = candidate();
+    }
 
     // VACUUM INTO accepts an existing file only when it is empty: it writes into a fresh private
     // (0600) temporary file, which is then linked to its name. Unlike a rename, the link never
     // replaces a backup that appeared under that name in the meantime.
-    std::string temporary = (folder / (kUnfinishedBackupPrefix + target.filename().string() + ".XXXXXX")).string();
+    std::string temporary = (folder / (kUnfinishedBackupPrefix + name + ".db.XXXXXX")).string();
     const int fd = mkstemp(temporary.data());
     if (fd < 0) throwErrno("cannot create a backup file", temporary);
     ::close(fd);
     try {
         // A damaged file is copied as it is: VACUUM would stop at the damage, and the copy is the
         // owner's only record of what it still holds.
-        if (writeRefusal_.empty()) {
+        if (writeRefusal().empty()) {
             db().execute("VACUUM INTO ?", {temporary});
         } else {
             copyPages(path_, temporary);
         }
-        if (::link(temporary.c_str(), target.c_str()) != 0) {
-            if (errno == EEXIST) throw nameTaken();
-            throwErrno("cannot name the backup file", target);
+        while (::link(temporary.c_str(), target.c_str()) != 0) {
+            if (errno != EEXIST) throwErrno("cannot name the backup file", target);
+            if (taken == TakenName::refuse) throw nameTaken();
+            ++attempt;
+            target = candidate();
         }
     } catch (...) {
         std::error_code ignored;

@@ -30,13 +30,25 @@ namespace kavro {
 // the original error is not replaced by "no transaction is active".
 class DatabaseService {
 public:
+    // A part of an upgrade: the backup taken first, or one of the migrations after it.
+    struct UpgradeStep {
+        // 0 for the backup, else the migration's place among those to run (from 1).
+        int migration = 0;
+        int migrations = 0;
+    };
+    using UpgradeListener = std::function<void(const UpgradeStep& step)>;
+
     // The data folder is "Kavro" inside the application-support directory; the file is kavro.db in it.
     // The service holds the folder's lock for its life: while another program holds
     // it, opening refuses with "Программа уже запущена на этом компьютере" and touches nothing.
     // Without a kavro.db there, the file of an older installation (kavro-data/kavro.db in the
     // user's home folder) is taken over; an empty home folder looks for none.
+    //
+    // Opening may take minutes when the file needs an upgrade; it may run on any one thread, and
+    // `upgrading`, when given, is told on that thread what the upgrade of a file that holds data
+    // is doing, before each part.
     static std::unique_ptr<DatabaseService> open(const std::string& applicationSupportDir,
-                                                 const std::string& homeDir = {});
+                                                 const std::string& homeDir = {}, UpgradeListener upgrading = {});
     // The file that open() uses for that directory, known before (and whether or not) it opens.
     static std::string filePathFor(const std::string& applicationSupportDir);
 
@@ -55,11 +67,14 @@ public:
     std::unique_ptr<DatabaseService> openReader() const;
     // Counts the times a restore has replaced the file (and so this service's connection); thread-safe.
     int replacedFile() const { return replaced_.load(); }
-    // Runs before a restore closes the connection and replaces the file, so that holders of other
-    // connections to it (the readers) can close theirs first: a connection left open on a replaced
-    // file would share its -wal and -shm with the new one.
-    // Returns the listener's number for removeReplacingListener.
-    int onReplacingFile(std::function<void()> closeOtherConnections);
+    // closeOtherConnections runs before a restore closes the connection and replaces the file, so
+    // that holders of other connections to it (the readers) close theirs first: a connection left
+    // open on a replaced file keeps reading it, and its -wal and -shm, for as long as it lives.
+    // Until fileReplaced runs, when the restore has ended (whether or not it succeeded, and with
+    // replacedFile() already counting it), they must open no connection: one opened in between
+    // would be on the file being replaced. Returns the listener's number for
+    // removeReplacingListener.
+    int onReplacingFile(std::function<void()> closeOtherConnections, std::function<void()> fileReplaced = {});
     void removeReplacingListener(int listener);
 
     // Runs the action in a transaction (or a savepoint when one is open) and returns its result;
@@ -83,22 +98,29 @@ public:
     // Runs "PRAGMA quick_check" on a read-only connection of its own: empty when the file is sound,
     // else the sentence for the owner (what is damaged and the way out). For a background thread.
     std::string checkIntegrity() const;
-    // From now on the connection writes nothing and every transaction is refused with the
-    // sentence, until a restore replaces the file. checkedFile is replacedFile() when the check
-    // began: the verdict on a file a restore has replaced since is dropped.
+    // From now on the connection writes nothing and every transaction and every other write is
+    // refused with the sentence, until a restore replaces the file; what only records an action
+    // that has happened anyway (a login, a backup written) is then not recorded. checkedFile is
+    // replacedFile() when the check began: the verdict on a file a restore has replaced since is
+    // dropped.
     void refuseWrites(const std::string& sentence, int checkedFile);
-    // The sentence writes are refused with; empty while the file takes writes.
-    const std::string& writeRefusal() const { return writeRefusal_; }
+    // The sentence writes are refused with (the connection's); empty while the file takes writes.
+    const std::string& writeRefusal() const;
 
     // "PRAGMA user_version", 0 when it yields nothing.
     int schemaVersion();
     const std::string& path() const { return path_; }
     const std::string& directory() const { return directory_; }
 
+    // What backupSync does when a copy of that name exists already (made in the same second).
+    enum class TakenName {
+        refuse,      // fails with SQLite's "output file already exists"
+        pickAnother  // names it <prefix>-YYYY-MM-DD-HH-MM-SS-2.db, -3, ...: for the copies taken on
+                     // the way, which must not fail the restore or upgrade they protect
+    };
     // Writes a compact copy of the database to backups/<prefix>-YYYY-MM-DD-HH-MM-SS.db (local
-    // time) and returns its path. Fails with SQLite's "output file already exists" when that name
-    // is taken, and inside a transaction.
-    std::string backupSync(const std::string& prefix = "kavro");
+    // time) and returns its path. Fails inside a transaction.
+    std::string backupSync(const std::string& prefix = "kavro", TakenName taken = TakenName::refuse);
 
     // ---- backups and restore (database_service_backups.cpp) ----
 
@@ -122,6 +144,8 @@ private:
 
     // Pragmas, migrations and seed on the current connection; run at opening and after a restore.
     void initialize();
+    // The part of initialize that checks, upgrades and seeds the file.
+    void initializeFile();
     void seed();
     static void importLegacyDatabaseIfNeeded(const std::filesystem::path& databasePath, const std::string& homeDir);
     // Removes the temporary files an interrupted restore or backup left beside the database and
@@ -159,9 +183,15 @@ private:
     std::unique_ptr<SqliteConnection> db_;
     int depth_ = 0;
     bool checkedAtOpen_ = false;
-    std::string writeRefusal_;
     std::atomic<int> replaced_{0};
-    std::vector<std::pair<int, std::function<void()>>> replacingListeners_;
+    // Only while open() runs.
+    UpgradeListener upgrading_;
+    struct ReplacingListener {
+        int number;
+        std::function<void()> closeOtherConnections;
+        std::function<void()> fileReplaced;
+    };
+    std::vector<ReplacingListener> replacingListeners_;
     int nextReplacingListener_ = 1;
 };
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -27,6 +28,16 @@ fs::path withSuffix(const fs::path& path, const char* suffix) {
     fs::path result = path;
     result += suffix;
     return result;
+}
+
+// The files SQLite may leave beside a database it had open: a read-only connection to a file in
+// WAL mode cannot remove its -wal and -shm when it closes.
+constexpr const char* kSideFiles[] = {"-journal", "-wal", "-shm"};
+
+std::vector<fs::path> withSideFiles(const fs::path& path) {
+    std::vector<fs::path> files{path};
+    for (const char* suffix : kSideFiles) files.push_back(withSuffix(path, suffix));
+    return files;
 }
 
 std::string asciiLower(std::string text) {
@@ -95,9 +106,8 @@ void DatabaseService::copyPages(const std::string& source, const fs::path& targe
 void DatabaseService::removeRestoreLeftovers(const fs::path& databasePath) {
     // Only a running program writes these, and the caller holds the folder's lock: whatever is
     // there now was left by one that was stopped half-way.
-    for (const char* suffix : {".restore", ".restore-source", ".restore-source-journal"}) {
-        fs::remove(withSuffix(databasePath, suffix));
-    }
+    fs::remove(withSuffix(databasePath, ".restore"));
+    for (const fs::path& file : withSideFiles(withSuffix(databasePath, ".restore-source"))) fs::remove(file);
     const fs::path backups = databasePath.parent_path() / "backups";
     std::error_code missing;
     for (const auto& entry : fs::directory_iterator(backups, missing)) {
@@ -181,7 +191,6 @@ void DatabaseService::recoverAfterFailedRestore(const std::string& safetyCopy, b
     db_.reset();
     if (databaseReplaced) replaceDatabaseFile(safetyCopy);
     db_ = std::make_unique<SqliteConnection>(path_);
-    writeRefusal_.clear();
     initialize();
 }
 
@@ -195,7 +204,7 @@ RestoreReport DatabaseService::restore(const std::string& backupPath) {
         const fs::path& path;
         ~RemoveSource() {
             std::error_code ignored;
-            for (const char* suffix : {"", "-journal"}) fs::remove(withSuffix(path, suffix), ignored);
+            for (const fs::path& file : withSideFiles(path)) fs::remove(file, ignored);
         }
     } removeSource{source};
     try {
@@ -204,9 +213,19 @@ RestoreReport DatabaseService::restore(const std::string& backupPath) {
         throw FormatException("Это не файл резервной копии: " + std::string(error.what()));
     }
     const int found = inspectBackup(source.string());
-    const std::string safety = backupSync("before-restore");
+    const std::string safety = backupSync("before-restore", TakenName::pickAnother);
 
-    for (const auto& [number, closeOtherConnections] : replacingListeners_) closeOtherConnections();
+    // However the restore ends, the other connections may open again once it has, on whatever
+    // file is then in place; not before, or they would open the one being replaced.
+    struct ReopenOthers {
+        const std::vector<ReplacingListener>& listeners;
+        ~ReopenOthers() {
+            for (const ReplacingListener& listener : listeners) {
+                if (listener.fileReplaced) listener.fileReplaced();
+            }
+        }
+    } reopenOthers{replacingListeners_};
+    for (const ReplacingListener& listener : replacingListeners_) listener.closeOtherConnections();
     ++replaced_;
     db_.reset();
     try {
@@ -217,7 +236,6 @@ RestoreReport DatabaseService::restore(const std::string& backupPath) {
     }
     try {
         db_ = std::make_unique<SqliteConnection>(path_);
-        writeRefusal_.clear();
         initialize();
     } catch (const SqliteError& error) {
         // The backup file itself is untouched, so giving up on it loses nothing.

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "core/text/number_text.h"
+#include "core/text/russian_number.h"
 #include "core/text/trim.h"
 
 namespace kavro {
@@ -62,52 +63,15 @@ namespace {
 
 const QChar noBreakSpace(0x00A0);
 
-// "1234567" as "1 234 567".
-QString grouped(const QString& digits) {
-    QString result;
-    result.reserve(digits.size() + digits.size() / 3);
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) result += noBreakSpace;
-        result += digits[i];
-    }
-    return result;
-}
-
 }  // namespace
 
-QString wholeNumber(long long value) {
-    // The magnitude as unsigned, so the smallest value has one too.
-    const unsigned long long magnitude =
-        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-    const QString text = grouped(QString::number(magnitude));
-    return value < 0 ? QLatin1Char('-') + text : text;
-}
+QString wholeNumber(long long value) { return QString::fromStdString(russianWhole(value)); }
 
 QString decimalText(double value, int minDecimals, int maxDecimals) {
-    if (!std::isfinite(value)) return plainDecimal(value);
-    QString text = QString::number(std::fabs(value), 'f', maxDecimals);
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    QString whole = point < 0 ? text : text.left(point);
-    QString fraction = point < 0 ? QString() : text.mid(point + 1);
-    while (fraction.size() > minDecimals && fraction.endsWith(QLatin1Char('0'))) fraction.chop(1);
-    const auto allZeros = [](const QString& digits) {
-        return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c == QLatin1Char('0'); });
-    };
-    const bool zero = allZeros(whole) && allZeros(fraction);
-    QString result = grouped(whole);
-    if (!fraction.isEmpty()) result += QLatin1Char(',') + fraction;
-    // A value that rounds to zero has no sign: "-0,0" reads as a fault.
-    return value < 0 && !zero ? QLatin1Char('-') + result : result;
+    return QString::fromStdString(russianDecimal(value, minDecimals, maxDecimals));
 }
 
-QString quantity(double value) {
-    // A quantity shows at most thousandths; one that rounds to a whole number shows none.
-    const double rounded = std::round(value * 1000.0) / 1000.0;
-    if (std::isfinite(rounded) && rounded == std::round(rounded) && std::fabs(rounded) < 9.0e18) {
-        return wholeNumber(static_cast<long long>(rounded));
-    }
-    return decimalText(value, 2, 3);
-}
+QString quantity(double value) { return QString::fromStdString(russianQuantity(value)); }
 
 QString percentText(double value, int decimals) {
     return decimalText(value, decimals, decimals) + noBreakSpace + QLatin1Char('%');

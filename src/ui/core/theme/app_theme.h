@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QString>
+#include <QVariant>
 
+class QCalendarWidget;
 class QWidget;
 
 namespace kavro {
@@ -28,6 +30,9 @@ public:
     static QColor fieldOutline() { return QColor(0xD8, 0xDE, 0xD9); }
     static QColor cardOutline() { return QColor(0xE2, 0xE7, 0xE3); }
     static QColor dialogBackground() { return QColor(0xFA, 0xFB, 0xF9); }
+    // Amber for what needs attention soon: a deadline near, stock running out.
+    static QColor warning() { return QColor(0xB2, 0x6A, 0x00); }
+    static QColor disabledText() { return QColor(0x8A, 0x93, 0x8F); }
     // The ring around the control that has the keyboard focus: dark enough on white, on the
     // light surfaces and on the filled buttons' green alike.
     static QColor focusRing() { return onPrimaryContainer(); }
@@ -36,9 +41,15 @@ public:
     static constexpr int cardRadius = 16;
     static constexpr int buttonRadius = 12;
 
-    // Gives the widget and everything below it (dialogs with it as parent included) the theme.
+    // Gives the widget and everything below it (dialogs with it as parent included) the theme, and
+    // the application the style and the palette its pop-ups and tooltips take.
     static void apply(QWidget& root);
     static QString styleSheet();
+    // Gives a widget one of the theme's roles (filled, destructive, muted, tone, cards, ...): a
+    // property the style sheet picks, set again on a widget already shown.
+    static void setRole(QWidget& widget, const char* role, const QVariant& value = true);
+    // What a style sheet cannot reach in a calendar: the weekend days' colour and the month arrows.
+    static void dressCalendar(QCalendarWidget& calendar);
 };
 
 }  // namespace kavro

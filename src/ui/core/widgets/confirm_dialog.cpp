@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/text_labels.h"
 
@@ -27,11 +28,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& content, const
     cancel->setObjectName(QStringLiteral("confirmCancel"));
     auto* confirm = new QPushButton(confirmText);
     confirm->setObjectName(QStringLiteral("confirmAccept"));
-    confirm->setProperty("filled", true);
-    if (warning) {
-        confirm->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: white; }").arg(warningColour().name()));
-    }
+    AppTheme::setRole(*confirm, warning ? "destructive" : "filled");
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
 

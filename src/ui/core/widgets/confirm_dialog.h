@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QDialog>
 
+#include "ui/core/theme/app_theme.h"
+
 namespace kavro {
 
 // A question before an action that cannot be undone: a title, a line of content and the two
@@ -13,7 +15,8 @@ public:
     ConfirmDialog(const QString& title, const QString& content, const QString& confirmText, QWidget* parent,
                   bool warning = false);
 
-    static QColor warningColour() { return {0xB4, 0x23, 0x18}; }
+    // The colour of what destroys data: the destructive buttons' red.
+    static QColor warningColour() { return AppTheme::error(); }
 };
 
 }  // namespace kavro

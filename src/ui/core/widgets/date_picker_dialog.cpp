@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/dialog_buttons.h"
 
 namespace kavro {
@@ -18,6 +19,7 @@ DatePickerDialog::DatePickerDialog(QDate chosen, QDate earliest, QDate latest, Q
     calendar_->setLocale(russian);
     calendar_->setFirstDayOfWeek(Qt::Monday);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    AppTheme::dressCalendar(*calendar_);
     calendar_->setDateRange(earliest, latest);
     calendar_->setSelectedDate(std::clamp(chosen, earliest, latest));
 

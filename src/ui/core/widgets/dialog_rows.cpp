@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
@@ -46,9 +47,8 @@ QScrollArea* scrolledPart(QLayout* content, int minimumHeight) {
     scroll->setWidget(scrolled);
     scroll->setMinimumHeight(minimumHeight);
     scroll->setObjectName(QStringLiteral("accountScroll"));
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea#accountScroll, QScrollArea#accountScroll > QWidget > QWidget "
-                       "{ background: transparent; }"));
+    // The dialog's background shows through: the theme makes scroll areas clear, the content too.
+    scrolled->setAutoFillBackground(false);
     return scroll;
 }
 

@@ -25,18 +25,12 @@ MetricCard::MetricCard(const QString& label, const QString& value, AppIcons::Kin
     title.setBold(true);
     value_->setFont(title);
 
-    QColor tint = AppTheme::primary();
-    tint.setAlphaF(0.12f);
     auto* tile = plainLabel();
     tile->setObjectName(QStringLiteral("metricIcon"));
     tile->setFixedSize(44, 44);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(AppIcons::icon(icon, AppTheme::primary()).pixmap(24, 24));
-    tile->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, %4); border-radius: 12px;")
-                            .arg(tint.red())
-                            .arg(tint.green())
-                            .arg(tint.blue())
-                            .arg(tint.alpha()));
+    AppTheme::setRole(*tile, "tile", QStringLiteral("tint"));
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/dialog_buttons.h"
 #include "ui/core/widgets/text_labels.h"
 
@@ -27,6 +28,7 @@ PeriodPickerDialog::PeriodPickerDialog(QDate first, QDate last, QWidget* parent,
         calendar->setFirstDayOfWeek(Qt::Monday);
         calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         calendar->setDateRange(earliest(), lastOffered);
+        AppTheme::dressCalendar(*calendar);
     }
     first_->setSelectedDate(std::clamp(first, earliest(), lastOffered));
     last_->setMinimumDate(first_->selectedDate());

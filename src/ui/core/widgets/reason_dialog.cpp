@@ -7,8 +7,8 @@
 namespace kavro {
 
 ReasonDialog::ReasonDialog(const QString& title, const QString& content, const QString& fieldLabel,
-                           const QString& confirmText, QWidget* parent)
-    : ConfirmDialog(title, content, confirmText, parent), field_(new QLineEdit(this)) {
+                           const QString& confirmText, QWidget* parent, bool warning)
+    : ConfirmDialog(title, content, confirmText, parent, warning), field_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("reasonDialog"));
     field_->setObjectName(QStringLiteral("reasonField"));
     auto* label = new QLabel(fieldLabel, this);

@@ -12,7 +12,7 @@ class ReasonDialog : public ConfirmDialog {
     Q_OBJECT
 public:
     ReasonDialog(const QString& title, const QString& content, const QString& fieldLabel, const QString& confirmText,
-                 QWidget* parent);
+                 QWidget* parent, bool warning = false);
 
     QString reason() const;
     QLineEdit& field() const { return *field_; }

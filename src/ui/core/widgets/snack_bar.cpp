@@ -92,14 +92,7 @@ void SnackBar::present(const QString& text, Kind kind, const QString& actionText
     action_->setText(actionText);
     action_->setVisible(onAction_ != nullptr);
     close_->setVisible(lasting);
-    const QColor background = kind == Kind::error ? AppTheme::error() : AppTheme::inverseSurface();
-    const QColor foreground = kind == Kind::error ? AppTheme::onError() : AppTheme::onInverseSurface();
-    setStyleSheet(
-        QStringLiteral(
-            "QFrame#snackBar { background: %1; border-radius: 4px; }"
-            "QLabel#snackBarText { color: %2; }"
-            "QPushButton#snackBarAction { color: %3; font-weight: bold; background: transparent; border: none; }")
-            .arg(background.name(), foreground.name(), AppTheme::primaryContainer().name()));
+    AppTheme::setRole(*this, "error", kind == Kind::error);
     if (dialogLayout() != nullptr && !isVisible()) dialogSize_ = parentWidget()->size();
     hide();
     makeRoom(0);

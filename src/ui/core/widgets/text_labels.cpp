@@ -34,8 +34,7 @@ QLabel* hintLabel(const QString& text, const QString& objectName) {
 QLabel* errorHint(const QString& text, const QString& objectName) {
     QLabel* label = textLabel(text, objectName, 0.85);
     label->setWordWrap(true);
-    // The sheet, not the palette: the application's style sheet would win over a palette.
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
+    AppTheme::setRole(*label, "tone", QStringLiteral("error"));
     return label;
 }
 
@@ -58,7 +57,7 @@ QString plainToolTip(const QString& text) {
 QWidget* divider() {
     auto* line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::cardOutline().name()));
+    AppTheme::setRole(*line, "divider");
     return line;
 }
 

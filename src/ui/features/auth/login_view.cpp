@@ -5,8 +5,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "data/repositories/employees/employees_repository.h"
-#include "data/repositories/kavro_repository.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
@@ -27,15 +25,18 @@ QLabel* iconTile() {
     tile->setFixedSize(64, 64);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(AppIcons::icon(AppIcons::Kind::pointOfSale, AppTheme::primary()).pixmap(32, 32));
-    tile->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 16px;").arg(AppTheme::primaryContainer().name()));
+    AppTheme::setRole(*tile, "tile", QStringLiteral("container"));
     return tile;
 }
 
 }  // namespace
 
 LoginView::LoginView(ServiceRegistry& registry, QWidget* parent)
-    : QWidget(parent), session_(registry.get<SessionViewModel>()), pin_(new QLineEdit) {
+    : QWidget(parent),
+      session_(registry.get<SessionViewModel>()),
+      pin_(new QLineEdit),
+      enter_(new QPushButton(QStringLiteral("Войти"))),
+      hint_(new QLabel) {
     setObjectName(QStringLiteral("loginView"));
 
     auto* title = new QLabel(QStringLiteral("Kavro"));
@@ -57,15 +58,14 @@ LoginView::LoginView(ServiceRegistry& registry, QWidget* parent)
     pin_->setValidator(new PinValidator(pin_));
     pin_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     pin_->addAction(AppIcons::icon(AppIcons::Kind::lock, AppTheme::onSurfaceVariant()), QLineEdit::LeadingPosition);
-    pin_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
     QFont pinFont = pin_->font();
     pinFont.setPointSizeF(pinFont.pointSizeF() * 1.6);
     pinFont.setBold(true);
     pinFont.setLetterSpacing(QFont::AbsoluteSpacing, 6);
     pin_->setFont(pinFont);
 
-    auto* enter =
-        new QPushButton(AppIcons::icon(AppIcons::Kind::login, AppTheme::onPrimary()), QStringLiteral("Войти"));
+    auto* enter = enter_;
+    enter->setIcon(AppIcons::icon(AppIcons::Kind::login, AppTheme::onPrimary()));
     enter->setObjectName(QStringLiteral("loginButton"));
     enter->setProperty("filled", true);
     enter->setAutoDefault(false);
@@ -85,15 +85,13 @@ LoginView::LoginView(ServiceRegistry& registry, QWidget* parent)
     cardLayout->addWidget(enter);
 
     // Advertising the shipped PIN is only useful, and only safe, while it still opens an account.
-    if (const std::optional<std::string> hint = registry.get<KavroRepository>().employees().defaultAdminPinHint()) {
-        auto* hintLabel = new QLabel(QStringLiteral("Первый вход: PIN ") + QString::fromStdString(*hint));
-        hintLabel->setObjectName(QStringLiteral("pinHint"));
-        hintLabel->setProperty("muted", true);
-        QFont small = hintLabel->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        hintLabel->setFont(small);
-        cardLayout->addWidget(hintLabel, 0, Qt::AlignHCenter);
-    }
+    hint_->setObjectName(QStringLiteral("pinHint"));
+    hint_->setProperty("muted", true);
+    QFont small = hint_->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    hint_->setFont(small);
+    cardLayout->addWidget(hint_, 0, Qt::AlignHCenter);
+    showHint();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -101,6 +99,20 @@ LoginView::LoginView(ServiceRegistry& registry, QWidget* parent)
 
     connect(enter, &QPushButton::clicked, this, [this] { guarded(this, [this] { submit(); }); });
     connect(pin_, &QLineEdit::returnPressed, this, [this] { guarded(this, [this] { submit(); }); });
+    // The button stays enabled while the PIN is checked; a second press meanwhile does nothing.
+    connect(&session_, &SessionViewModel::checkingChanged, this, [this] {
+        guarded(this, [this] {
+            enter_->setText(session_.checking() ? QStringLiteral("Проверяем PIN…") : QStringLiteral("Войти"));
+        });
+    });
+    connect(&session_, &SessionViewModel::pinHintChanged, this, [this] { guarded(this, [this] { showHint(); }); });
+    connect(&session_, &SessionViewModel::loginRefused, this, [this](const std::exception_ptr& error) {
+        guarded(this, [this, &error] {
+            pin_->clear();
+            pin_->setFocus();
+            std::rethrow_exception(error);
+        });
+    });
 }
 
 void LoginView::showEvent(QShowEvent* event) {
@@ -108,14 +120,12 @@ void LoginView::showEvent(QShowEvent* event) {
     pin_->setFocus();
 }
 
-void LoginView::submit() {
-    try {
-        session_.login(pin_->text().toStdString());
-    } catch (...) {
-        pin_->clear();
-        pin_->setFocus();
-        throw;
-    }
+void LoginView::showHint() {
+    const std::optional<std::string>& hint = session_.pinHint();
+    hint_->setText(hint ? QStringLiteral("Первый вход: PIN ") + QString::fromStdString(*hint) : QString());
+    hint_->setVisible(hint.has_value());
 }
+
+void LoginView::submit() { session_.login(pin_->text().toStdString()); }
 
 }  // namespace kavro

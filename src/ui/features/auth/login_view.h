@@ -12,7 +12,7 @@ class ServiceRegistry;
 class SessionViewModel;
 
 // The login screen: the PIN field and the "Войти" button; the first-start PIN hint is shown
-// only while some active administrator can still log in with it.
+// only while some active administrator can still log in with it (SessionViewModel::pinHint).
 class LoginView : public QWidget {
     Q_OBJECT
 public:
@@ -23,9 +23,12 @@ protected:
 
 private:
     void submit();
+    void showHint();
 
     SessionViewModel& session_;
     QLineEdit* pin_;
+    QPushButton* enter_;
+    QLabel* hint_;
 };
 
 }  // namespace kavro

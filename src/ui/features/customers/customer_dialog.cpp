@@ -21,7 +21,7 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 QLabel* errorLine(const char* name) {
     auto* label = new QLabel;
     label->setObjectName(QString::fromLatin1(name));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
+    AppTheme::setRole(*label, "tone", QStringLiteral("error"));
     label->hide();
     return label;
 }

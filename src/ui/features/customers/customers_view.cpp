@@ -59,7 +59,7 @@ CustomersView::CustomersView(ServiceRegistry& registry, QWidget* parent)
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMouseTracking(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    AppTheme::setRole(*list_, "cards");
     connect(list_, &QListView::clicked, this,
             [this](const QModelIndex& index) { guarded(this, [this, &index] { openAccount(index.row()); }); });
     connect(list_, &QListView::activated, this,

@@ -28,7 +28,7 @@ namespace kavro {
 
 namespace {
 
-QColor amber() { return QColor(0xB2, 0x6A, 0x00); }
+QColor amber() { return AppTheme::warning(); }
 
 QColor faded(QColor colour, int alpha) {
     colour.setAlpha(alpha);
@@ -39,7 +39,8 @@ QWidget* bestSellersCard(const ReportSummary& summary) {
     auto* card = new TitledCard(QStringLiteral("Хиты продаж"));
     card->setObjectName(QStringLiteral("bestSellersCard"));
     if (summary.topProducts().empty()) {
-        card->addEmptyText(QStringLiteral("Продаж за период пока нет"));
+        card->addEmptyText(
+            QStringLiteral("Продаж за период пока нет.\nОткройте смену в кассе, и первая продажа появится здесь."));
     }
     int position = 0;
     for (const TopProduct& product : summary.topProducts()) {
@@ -98,8 +99,7 @@ DashboardView::DashboardView(ServiceRegistry& registry, QWidget* parent)
     refreshButton->setToolTip(QStringLiteral("Обновить"));
     refreshButton->setIcon(AppIcons::icon(AppIcons::Kind::refresh, AppTheme::onPrimaryContainer()));
     refreshButton->setIconSize(QSize(22, 22));
-    refreshButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 12px; padding: 8px; }")
-                                     .arg(AppTheme::primaryContainer().name()));
+    AppTheme::setRole(*refreshButton, "tonal");
     connect(refreshButton, &QToolButton::clicked, this, [this] { guarded(this, [this] { reports_.load(); }); });
 
     progress_->setObjectName(QStringLiteral("dashboardProgress"));

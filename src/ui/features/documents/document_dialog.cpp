@@ -223,7 +223,7 @@ DocumentDialog::Field DocumentDialog::field(const QString& objectName, const QSt
     f.label->setBuddy(f.edit);
     f.error = new QLabel;
     f.error->setObjectName(objectName + QStringLiteral("Error"));
-    f.error->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
+    AppTheme::setRole(*f.error, "tone", QStringLiteral("error"));
     f.error->hide();
     return f;
 }

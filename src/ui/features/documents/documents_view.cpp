@@ -57,7 +57,8 @@ DocumentsView::DocumentsView(ServiceRegistry& registry, QWidget* parent)
           new QPushButton(AppIcons::icon(AppIcons::Kind::lorry, AppTheme::primary()), QStringLiteral("Поставщики"))),
       newDocument_(new QPushButton(AppIcons::icon(AppIcons::Kind::document, AppTheme::onPrimary()),
                                    QStringLiteral("Новый документ"))),
-      empty_(new QLabel(QStringLiteral("Документов пока нет"))),
+      empty_(new QLabel(QStringLiteral(
+          "Документов пока нет.\nПоступление, списание или инвентаризацию создайте кнопкой «Новый документ»."))),
       model_(new CardListModel(this)),
       list_(new QListView) {
     setObjectName(QStringLiteral("documentsView"));
@@ -67,6 +68,7 @@ DocumentsView::DocumentsView(ServiceRegistry& registry, QWidget* parent)
     newDocument_->setProperty("filled", true);
     newDocument_->setAutoDefault(false);
     empty_->setObjectName(QStringLiteral("documentsEmpty"));
+    empty_->setWordWrap(true);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setProperty("muted", true);
     list_->setObjectName(QStringLiteral("documentsList"));
@@ -76,7 +78,7 @@ DocumentsView::DocumentsView(ServiceRegistry& registry, QWidget* parent)
     list_->setMouseTracking(true);
     list_->setItemDelegate(new CardDelegate(list_));
     list_->setModel(model_);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    AppTheme::setRole(*list_, "cards");
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -168,7 +170,7 @@ void DocumentsView::askCancel(const StockDocument& document) {
         QStringLiteral("Отменить документ?"),
         QStringLiteral("Остатки вернутся к состоянию до проведения. Сам документ и его движения останутся в истории — "
                        "рядом появятся обратные."),
-        QStringLiteral("Причина отмены"), QStringLiteral("Отменить документ"), this);
+        QStringLiteral("Причина отмены"), QStringLiteral("Отменить документ"), this, true);
     const std::int64_t id = document.id();
     openDialog(this, question, [this, id](ReasonDialog& dialog) {
         inventory_.cancelDocument(id, dialog.reason().toStdString());

@@ -52,7 +52,7 @@ SuppliersDialog::SuppliersDialog(SuppliersViewModel& suppliers, bool mayArchive,
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("suppliersList"));
     // On the dialog's own background, not the window's grey.
-    column->setStyleSheet(QStringLiteral("#suppliersList { background: transparent; }"));
+    column->setAutoFillBackground(false);
     column->setLayout(list_);
     list_->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea;
@@ -96,10 +96,12 @@ void SuppliersDialog::rebuild() {
     if (suppliers.empty()) {
         auto* empty = new QLabel(!suppliers_.loadError().empty() ? QString::fromStdString(suppliers_.loadError())
                                  : suppliers_.loading()          ? QStringLiteral("Загрузка…")
-                                                        : QStringLiteral("Поставщиков пока нет"));
+                                                        : QStringLiteral("Поставщиков пока нет.\nДобавьте первого "
+                                                                         "кнопкой «Добавить поставщика»."));
         empty->setTextFormat(Qt::PlainText);
         empty->setWordWrap(true);
         empty->setObjectName(QStringLiteral("suppliersEmpty"));
+        empty->setWordWrap(true);
         empty->setAlignment(Qt::AlignCenter);
         empty->setProperty("muted", true);
         list_->addWidget(empty);

@@ -37,8 +37,7 @@ EmployeeCard::EmployeeCard(const Employee& employee, bool mayDelete, QWidget* pa
     icon->setPixmap(
         AppIcons::icon(employee.isAdmin() ? AppIcons::Kind::shield : AppIcons::Kind::badge, AppTheme::primary())
             .pixmap(24, 24));
-    icon->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 12px;").arg(AppTheme::primaryContainer().name()));
+    AppTheme::setRole(*icon, "tile", QStringLiteral("container"));
 
     QToolButton* edit =
         iconButton(AppIcons::Kind::edit, QStringLiteral("Изменить"), QStringLiteral("editEmployee_") + id);

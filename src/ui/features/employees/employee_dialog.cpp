@@ -64,7 +64,6 @@ EmployeeDialog::EmployeeDialog(AdminViewModel& admin, const std::optional<Employ
     pin_->setEchoMode(QLineEdit::Password);
     pin_->setValidator(new PinValidator(pin_));
     pin_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    pin_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
     pin_->addAction(AppIcons::icon(AppIcons::Kind::dialpad, iconColour), QLineEdit::LeadingPosition);
     QLabel* pinLabel = fieldLabel(
         employee ? QStringLiteral("Новый PIN (оставьте пустым, чтобы не менять)") : QStringLiteral("PIN, 4–6 цифр"),

@@ -78,9 +78,9 @@ void EmployeesView::showEmployees() {
 }
 
 void EmployeesView::askToArchive(std::int64_t id, const QString& name) {
-    kavro::openDialog(this,
-                      new ConfirmDialog(QStringLiteral("Удалить сотрудника?"), name, QStringLiteral("Удалить"), this),
-                      [this, id](ConfirmDialog&) { admin_.archiveEmployee(id); });
+    kavro::openDialog(
+        this, new ConfirmDialog(QStringLiteral("Удалить сотрудника?"), name, QStringLiteral("Удалить"), this, true),
+        [this, id](ConfirmDialog&) { admin_.archiveEmployee(id); });
 }
 
 }  // namespace kavro

@@ -6,6 +6,7 @@
 
 #include "domain/models/expense.h"
 #include "ui/core/formatters/formatters.h"
+#include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/dialog_buttons.h"
 #include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/text_labels.h"
@@ -36,8 +37,10 @@ DeleteExpenseDialog::DeleteExpenseDialog(const Expense& expense, QWidget* parent
     layout->addWidget(reason_);
     layout->addWidget(hintLabel(QStringLiteral("Останется в журнале действий")));
     layout->addSpacing(6);
-    layout->addLayout(
-        new DialogButtons(*this, QStringLiteral("Отмена"), "deleteCancel", QStringLiteral("Удалить"), "deleteConfirm"));
+    auto* buttons =
+        new DialogButtons(*this, QStringLiteral("Отмена"), "deleteCancel", QStringLiteral("Удалить"), "deleteConfirm");
+    AppTheme::setRole(*buttons->yes(), "destructive");
+    layout->addLayout(buttons);
     setMinimumWidth(380);
 }
 

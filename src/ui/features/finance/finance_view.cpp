@@ -109,7 +109,7 @@ QWidget* FinanceView::expensesCard(bool canManage) {
     card->body()->addSpacing(6);
     card->body()->addWidget(divider());
     if (finance_.expenses().empty()) {
-        card->addEmptyText(QStringLiteral("За период расходов не записано"));
+        card->addEmptyText(QStringLiteral("За период расходов не записано.\nЗапишите расход кнопкой «Расход»."));
         return card;
     }
     for (const Expense& expense : finance_.expenses()) {

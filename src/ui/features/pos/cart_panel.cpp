@@ -70,7 +70,7 @@ CartPanel::CartPanel(PosViewModel& pos, SessionViewModel& session, QWidget* pare
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(linesHolder_);
     linesHolder_->setObjectName(QStringLiteral("cartLinesHolder"));
-    linesHolder_->setStyleSheet(QStringLiteral("#cartLinesHolder { background: transparent; }"));
+    linesHolder_->setAutoFillBackground(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);

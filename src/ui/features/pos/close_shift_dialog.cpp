@@ -146,10 +146,12 @@ void CloseShiftDialog::refresh() {
                                                              : QStringLiteral("Излишек"));
         difference_->setText(moneyText(difference));
         difference_->setVisible(off);
-        const QString style =
-            off ? QStringLiteral("color: %1; font-weight: bold;").arg(AppTheme::error().name()) : QString();
-        differenceLabel_->setStyleSheet(style);
-        difference_->setStyleSheet(style);
+        for (QLabel* label : {differenceLabel_, difference_}) {
+            AppTheme::setRole(*label, "tone", off ? QStringLiteral("error") : QString());
+            QFont font = label->font();
+            font.setBold(off);
+            label->setFont(font);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <cmath>
 
+#include "ui/core/theme/app_theme.h"
 #include "ui/features/pos/product_grid_model.h"
 #include "ui/features/pos/product_tile_delegate.h"
 
@@ -25,7 +26,7 @@ ProductGridView::ProductGridView(ProductGridModel& model, QWidget* parent) : QLi
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalScrollBar()->setSingleStep(24);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    AppTheme::setRole(*this, "cards");
     connect(this, &QListView::clicked, this, &ProductGridView::choose);
 }
 

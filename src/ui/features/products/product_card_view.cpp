@@ -105,7 +105,7 @@ ProductCardView::ProductCardView(ProductTableModel& model, QWidget* parent) : QL
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    AppTheme::setRole(*this, "cards");
 }
 
 QRect ProductCardView::checkArea(const QRect& card) {

@@ -166,7 +166,7 @@ ProductDialog::Field& ProductDialog::addField(const QString& objectName, const Q
     field.label->setProperty("muted", true);
     field.error = plainLabel({}, body_);
     field.error->setObjectName(objectName + QStringLiteral("Error"));
-    field.error->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
+    AppTheme::setRole(*field.error, "tone", QStringLiteral("error"));
     field.error->hide();
     fields_.push_back(field);
     return fields_.back();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "data/services/printing/label_print_service.h"
 #include "ui/core/formatters/formatters.h"
@@ -72,8 +74,7 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
       cards_(new ProductCardView(*model_)),
       empty_(plainLabel()),
       menuDelegate_(new ProductMenuDelegate(table_)) {
-    deleteButton_->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: 1px solid %1; }").arg(ConfirmDialog::warningColour().name()));
+    AppTheme::setRole(*deleteButton_, "destructive");
     newButton_->setProperty("filled", true);
     header_ = new PageHeader(QStringLiteral("Товары"), QString(), {deleteButton_, labelsButton_, newButton_});
 
@@ -105,10 +106,6 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
     table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table_->horizontalHeader()->setHighlightSections(false);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table_->setStyleSheet(QStringLiteral("QTableView { background: white; border: 1px solid %1; border-radius: %2px; }"
-                                         "QTableView::item { border-bottom: 1px solid %1; padding: 0 8px; }")
-                              .arg(AppTheme::cardOutline().name())
-                              .arg(AppTheme::cardRadius));
 
     empty_->setObjectName(QStringLiteral("productsEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
@@ -174,6 +171,8 @@ void ProductsView::chooseLayout() {
     } else {
         stack_->setCurrentWidget(stack_->width() >= tableWidth ? static_cast<QWidget*>(table_) : cards_);
     }
+    // Called while the stack is resized, before its layout is: the page shown takes the new size.
+    stack_->currentWidget()->resize(stack_->size());
 }
 
 void ProductsView::refresh() {
@@ -191,13 +190,17 @@ void ProductsView::refresh() {
         using Column = ProductTableModel::Column;
         const Column kind = model_->columnKind(column);
         columns->setSectionResizeMode(column, kind == Column::name ? QHeaderView::Stretch : QHeaderView::Fixed);
-        // Narrow enough that the name keeps about a third of a 760-pixel table.
+        // Narrow enough that the name keeps about a third of a 760-pixel table, wide enough that a
+        // price of millions and a stock of thousands show whole.
+        const QFontMetrics metrics(table_->font());
+        const int figure = std::max(100, metrics.horizontalAdvance(money(9999999.99)) + 20);
+        const int stock = std::max(90, metrics.horizontalAdvance(quantity(99999.5) + QStringLiteral(" шт")) + 20);
         const int width = kind == Column::check      ? 40
                           : kind == Column::menu     ? 44
                           : kind == Column::code     ? 130
                           : kind == Column::category ? 110
-                          : kind == Column::stock    ? 90
-                                                     : 100;
+                          : kind == Column::stock    ? stock
+                                                     : figure;
         if (kind != Column::name) table_->setColumnWidth(column, width);
         table_->setItemDelegateForColumn(column, kind == Column::menu ? menuDelegate_ : nullptr);
     }

@@ -237,7 +237,7 @@ QWidget* ReportsView::salesHistory(bool costs) {
     const bool more = reports_.saleCount() > reports_.sales().size();
     sales_->setSales(reports_.sales(), costs, can(EmployeePermissions::returns));
     if (reports_.saleCount() == 0) {
-        card->addEmptyText(QStringLiteral("Продаж за период нет"));
+        card->addEmptyText(QStringLiteral("Продаж за период нет.\nДругой период выберите кнопкой «Период»."));
         return card;
     }
     QString line = countText(static_cast<long long>(reports_.saleCount()), "продажа", "продажи", "продаж") +

@@ -38,7 +38,7 @@ AuditLogDialog::AuditLogDialog(BackgroundReads& reads, QWidget* parent)
       model_(new AuditLogModel(reads, this)),
       filter_(new QComboBox),
       list_(new QListView),
-      empty_(new QLabel(QStringLiteral("Записей нет"))),
+      empty_(new QLabel(QStringLiteral("Записей нет.\nДругие действия покажет фильтр «Показывать»."))),
       progress_(new QProgressBar) {
     setObjectName(QStringLiteral("auditLogDialog"));
     setWindowTitle(QStringLiteral("Журнал действий"));

@@ -129,7 +129,7 @@ ReportEmailCard::ReportEmailCard(ServiceRegistry& registry, QWidget* parent)
     // The text comes from a server: never read as markup.
     lastError_->setTextFormat(Qt::PlainText);
     lastError_->setWordWrap(true);
-    lastError_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
+    AppTheme::setRole(*lastError_, "tone", QStringLiteral("error"));
     body()->addWidget(lastError_);
 
     save_ = settingsButton(QStringLiteral("Сохранить расписание"), "saveScheduleButton", AppIcons::Kind::save, true);

@@ -40,14 +40,7 @@ RestoreBackupDialog::RestoreBackupDialog(AdminViewModel& admin, QWidget* parent)
                        "заменой программа сделает копию текущей базы — из неё можно будет вернуться."));
     warning->setObjectName(QStringLiteral("restoreWarning"));
     warning->setWordWrap(true);
-    QColor tint(0xFF, 0xDA, 0xD6);
-    tint.setAlphaF(0.35);
-    warning->setStyleSheet(QStringLiteral("QLabel#restoreWarning { background: rgba(%1, %2, %3, %4); "
-                                          "border-radius: 12px; padding: 12px; }")
-                               .arg(tint.red())
-                               .arg(tint.green())
-                               .arg(tint.blue())
-                               .arg(tint.alphaF()));
+    AppTheme::setRole(*warning, "notice");
 
     auto* rows = new QWidget;
     list_->setContentsMargins(0, 0, 0, 0);

@@ -56,8 +56,7 @@ void addTitleIcon(TitledCard& card, AppIcons::Kind icon) {
 QWidget* chip(const QString& text, AppIcons::Kind icon, const QString& objectName) {
     auto* frame = new QFrame;
     frame->setObjectName(objectName);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                             .arg(objectName, AppTheme::primaryContainer().name()));
+    AppTheme::setRole(*frame, "chip");
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(10, 3, 12, 3);
     row->setSpacing(6);

@@ -28,8 +28,8 @@ namespace {
 QFrame* verticalDivider() {
     auto* line = new QFrame;
     line->setObjectName(QStringLiteral("railDivider"));
-    line->setFrameShape(QFrame::VLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cardOutline().name()));
+    line->setFixedWidth(1);
+    AppTheme::setRole(*line, "divider");
     return line;
 }
 

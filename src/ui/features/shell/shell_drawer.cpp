@@ -21,8 +21,7 @@ ShellDrawer::ShellDrawer(const std::vector<ShellDestination>& pages, ShellDestin
     setObjectName(QStringLiteral("shellDrawer"));
     panel_->setObjectName(QStringLiteral("shellDrawerPanel"));
     panel_->setAutoFillBackground(true);
-    panel_->setStyleSheet(
-        QStringLiteral("QFrame#shellDrawerPanel { background: %1; }").arg(AppTheme::surface().name()));
+    AppTheme::setRole(*panel_, "panel");
     auto* layout = new QVBoxLayout(panel_);
     layout->setContentsMargins(12, 24, 12, 24);
     layout->setSpacing(4);

@@ -20,15 +20,14 @@ QLabel* brandTile() {
     tile->setFixedSize(48, 48);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(AppIcons::icon(AppIcons::Kind::pointOfSale, AppTheme::primary()).pixmap(28, 28));
-    tile->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 14px;").arg(AppTheme::primaryContainer().name()));
+    AppTheme::setRole(*tile, "tile", QStringLiteral("container"));
     return tile;
 }
 
 QFrame* divider() {
     auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cardOutline().name()));
+    line->setFixedHeight(1);
+    AppTheme::setRole(*line, "divider");
     return line;
 }
 
@@ -82,8 +81,7 @@ ShellRail::ShellRail(const std::vector<ShellDestination>& pages, ShellDestinatio
         avatar->setFixedSize(36, 36);
         avatar->setAlignment(Qt::AlignCenter);
         avatar->setPixmap(AppIcons::icon(AppIcons::Kind::person, AppTheme::onPrimaryContainer()).pixmap(22, 22));
-        avatar->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 18px;").arg(AppTheme::primaryContainer().name()));
+        AppTheme::setRole(*avatar, "avatar");
         row->addWidget(avatar);
         row->addWidget(new EmployeeTitle(employee), 1);
         QToolButton* logout = logoutButton(QStringLiteral("Выйти"));

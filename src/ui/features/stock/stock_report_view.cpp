@@ -48,7 +48,7 @@ QListView* cardList(const QString& name, CardListModel* model) {
     list->setMouseTracking(true);
     list->setItemDelegate(new CardDelegate(list));
     list->setModel(model);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    AppTheme::setRole(*list, "cards");
     return list;
 }
 
@@ -72,7 +72,9 @@ StockReportView::StockReportView(ServiceRegistry& registry, QWidget* parent)
       pages_(new QStackedWidget),
       values_(new QLabel),
       onlyMoving_(new QCheckBox(QStringLiteral("Только с движением"))),
-      turnoverEmpty_(centred(QStringLiteral("За период движения не было"), QStringLiteral("turnoverEmpty"))),
+      turnoverEmpty_(
+          centred(QStringLiteral("За период движения не было.\nДругой период выберите кнопкой с датами выше."),
+                  QStringLiteral("turnoverEmpty"))),
       turnover_(new CardListModel(this)),
       expiringEmpty_(centred(QStringLiteral("Партий с близким сроком годности нет.\nСрок указывается при "
                                             "поступлении товара."),
@@ -89,7 +91,7 @@ StockReportView::StockReportView(ServiceRegistry& registry, QWidget* parent)
     // The engine's text may hold anything: never read as markup.
     loadError_->setTextFormat(Qt::PlainText);
     loadError_->setWordWrap(true);
-    loadError_->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
+    AppTheme::setRole(*loadError_, "tone", QStringLiteral("error"));
     tabs_->setObjectName(QStringLiteral("stockTabs"));
     // The three labels are long: in a narrow window they are cut rather than widen the window.
     tabs_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

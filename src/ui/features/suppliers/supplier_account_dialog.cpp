@@ -138,7 +138,7 @@ void SupplierAccountDialog::rebuild() {
         QString text = QStringLiteral("Просрочено ") + moneyText(account.overdueMoney());
         if (account.oldestDue()) text += QStringLiteral(", с ") + dateText(*account.oldestDue());
         auto* overdue = textLabel(text, QStringLiteral("accountOverdue"));
-        overdue->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
+        AppTheme::setRole(*overdue, "tone", QStringLiteral("error"));
         rows->addWidget(overdue);
     }
 

@@ -40,15 +40,15 @@ QLabel* hint(const QString& text) {
 QLabel* errorLine(const char* name) {
     auto* label = new QLabel;
     label->setObjectName(QString::fromLatin1(name));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::error().name()));
+    AppTheme::setRole(*label, "tone", QStringLiteral("error"));
     label->hide();
     return label;
 }
 
 QFrame* divider() {
     auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::cardOutline().name()));
+    line->setFixedHeight(1);
+    AppTheme::setRole(*line, "divider");
     return line;
 }
 

@@ -2,8 +2,6 @@
 
 #include <QComboBox>
 #include <QDate>
-#include <QDateEdit>
-#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +11,7 @@
 #include "core/time/app_clock.h"
 #include "domain/partners/supplier_payment_kind.h"
 #include "ui/core/formatters/formatters.h"
+#include "ui/core/widgets/date_choice.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
@@ -46,7 +45,7 @@ SupplierPaymentDialog::SupplierPaymentDialog(SuppliersViewModel& suppliers, Sess
       cashNote_(muted(QStringLiteral("Сумма спишется из кассы магазина"), "supplierCashNote")),
       comment_(new QLineEdit),
       adjustmentNote_(muted(QStringLiteral("Для корректировки обоснование обязательно"), "supplierAdjustmentNote")),
-      date_(new QDateEdit),
+      date_(nullptr),
       record_(new QPushButton(QStringLiteral("Записать"))),
       opened_(AppClock().now()) {
     setObjectName(QStringLiteral("supplierPaymentDialog"));
@@ -66,14 +65,10 @@ SupplierPaymentDialog::SupplierPaymentDialog(SuppliersViewModel& suppliers, Sess
     method_->addSegment(QStringLiteral("cash"), QStringLiteral("Наличные"), AppIcons::Kind::banknotes);
     method_->addSegment(QStringLiteral("card"), QStringLiteral("Карта"), AppIcons::Kind::card);
     comment_->setObjectName(QStringLiteral("supplierPaymentComment"));
+    // The payment time is the moment the dialog opened, until another day is chosen.
+    date_ = new DateChoice(QStringLiteral("Дата: "), opened_);
     date_->setObjectName(QStringLiteral("supplierPaymentDate"));
-    date_->setCalendarPopup(true);
-    date_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    const QDate today = QDateTime::fromSecsSinceEpoch(opened_).date();
-    date_->setDateRange(QDate(2020, 1, 1), today);
-    date_->setDate(today);
 
-    connect(date_, &QDateEdit::dateChanged, this, [this] { dayChosen_ = true; });
     connect(kind_, &QComboBox::currentIndexChanged, this, [this] { updateNotes(); });
     connect(method_, &SegmentedSelector::valueChosen, this, [this] { updateNotes(); });
 
@@ -97,10 +92,7 @@ SupplierPaymentDialog::SupplierPaymentDialog(SuppliersViewModel& suppliers, Sess
     layout->addWidget(muted(QStringLiteral("Комментарий"), "supplierPaymentCommentLabel"));
     layout->addWidget(comment_);
     layout->addWidget(adjustmentNote_);
-    auto* dateRow = new QHBoxLayout;
-    dateRow->addWidget(new QLabel(QStringLiteral("Дата:")));
-    dateRow->addWidget(date_, 1);
-    layout->addLayout(dateRow);
+    layout->addWidget(date_);
     layout->addLayout(actionRow({cancel, record_}));
     updateNotes();
     amount_->setFocus();
@@ -116,7 +108,7 @@ void SupplierPaymentDialog::updateNotes() {
 void SupplierPaymentDialog::record() {
     if (!session_.employee()) throw FormatException("Войдите в программу");
     const auto kind = static_cast<SupplierPaymentKind::Value>(kind_->currentData().toInt());
-    const Instant paidAt = dayChosen_ ? QDateTime(date_->date(), QTime(0, 0)).toSecsSinceEpoch() : opened_;
+    const Instant paidAt = date_->chosen();
     // One write per click, however fast the clicks come.
     record_->setEnabled(false);
     try {

@@ -6,12 +6,13 @@
 #include "domain/models/supplier.h"
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace kavro {
+
+class DateChoice;
 
 class SegmentedSelector;
 class SessionViewModel;
@@ -37,11 +38,10 @@ private:
     QLabel* cashNote_;
     QLineEdit* comment_;
     QLabel* adjustmentNote_;
-    QDateEdit* date_;
+    DateChoice* date_;
     QPushButton* record_;
     // The moment the dialog opened: the payment's time unless another day is chosen.
     Instant opened_;
-    bool dayChosen_ = false;
 };
 
 }  // namespace kavro

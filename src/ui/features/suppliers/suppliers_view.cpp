@@ -50,9 +50,7 @@ SuppliersView::SuppliersView(ServiceRegistry& registry, QWidget* parent)
     banner_->setObjectName(QStringLiteral("overdueBanner"));
     banner_->setTextFormat(Qt::PlainText);
     banner_->setWordWrap(true);
-    banner_->setStyleSheet(QStringLiteral("QLabel#overdueBanner { background: %1; color: %2; border-radius: 12px; "
-                                          "padding: 12px 16px; }")
-                               .arg(AppTheme::error().lighter(190).name(), AppTheme::error().name()));
+    AppTheme::setRole(*banner_, "notice", QStringLiteral("error"));
     banner_->hide();
 
     list_->setObjectName(QStringLiteral("suppliersList"));
@@ -62,7 +60,7 @@ SuppliersView::SuppliersView(ServiceRegistry& registry, QWidget* parent)
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMouseTracking(true);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    AppTheme::setRole(*list_, "cards");
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) {
         guarded(this, [this, &index] { openAccount(model_->supplierAt(index.row()).id()); });
     });
@@ -71,6 +69,7 @@ SuppliersView::SuppliersView(ServiceRegistry& registry, QWidget* parent)
     });
 
     empty_->setObjectName(QStringLiteral("suppliersEmpty"));
+    empty_->setWordWrap(true);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setProperty("muted", true);
 
@@ -112,7 +111,9 @@ void SuppliersView::refresh() {
 
     model_->setSuppliers(suppliers_.suppliers());
     const bool none = suppliers_.suppliers().empty();
-    empty_->setText(suppliers_.loading() ? QStringLiteral("Загрузка…") : QStringLiteral("Поставщиков пока нет"));
+    empty_->setText(suppliers_.loading()
+                        ? QStringLiteral("Загрузка…")
+                        : QStringLiteral("Поставщиков пока нет.\nДобавьте первого кнопкой «Поставщик»."));
     // A list that could not be read is not an empty one.
     empty_->setVisible(none && error.isEmpty());
     // The list keeps its place under an error, empty as it may be.

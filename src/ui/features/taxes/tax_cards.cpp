@@ -19,7 +19,7 @@ namespace kavro {
 
 namespace {
 
-const QColor kOrange(0xE6, 0x51, 0x00);
+const QColor kOrange = AppTheme::warning();
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
@@ -101,10 +101,8 @@ namespace TaxCards {
 QWidget* disclaimer() {
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("disclaimerCard"));
-    // A warm container tint at 40 %, so the notice reads as a notice, not as a figure.
-    frame->setStyleSheet(
-        QStringLiteral("QFrame#disclaimerCard { background: rgba(255, 216, 228, 102); border-radius: %1px; }")
-            .arg(AppTheme::cardRadius));
+    // A warm tint, so the notice reads as a notice, not as a figure.
+    AppTheme::setRole(*frame, "notice");
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
@@ -206,7 +204,7 @@ QWidget* calendar(const Refusable<std::vector<TaxDeadline>>& deadlines) {
         if (left >= 0 && left <= 14) {
             QLabel* soon = textLabel(QStringLiteral("через ") + wholeNumber(left) + QStringLiteral(" дн."),
                                      QStringLiteral("deadlineDaysLeft"), 0.85);
-            soon->setStyleSheet(QStringLiteral("color: %1;").arg(kOrange.name()));
+            AppTheme::setRole(*soon, "tone", QStringLiteral("warning"));
             layout->addWidget(soon, 0, Qt::AlignVCenter);
         }
         made->body()->addWidget(row);
@@ -259,9 +257,10 @@ QWidget* patents(const Refusable<std::vector<PatentStatus>>& patents, std::funct
                               : patent.limitUsedPercent() >= 80 ? kOrange
                                                                 : AppTheme::primary();
         bar->setProperty("barColour", colour.name());
-        bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
-                                          "QProgressBar::chunk { background: %2; border-radius: 3px; }")
-                               .arg(AppTheme::surfaceContainer().name(), colour.name()));
+        AppTheme::setRole(*bar, "tone",
+                          over                              ? QStringLiteral("error")
+                          : patent.limitUsedPercent() >= 80 ? QStringLiteral("warning")
+                                                            : QString());
         column->addWidget(bar);
         column->addWidget(
             over ? smallError(QStringLiteral("Лимит доходов превышен — срочно к бухгалтеру: право на патент теряется с "
@@ -282,7 +281,7 @@ QWidget* income(const std::vector<IncomeRegisterRow>& rows, std::function<void()
         "Безналичные суммы указаны по дате продажи — сверьте с датой зачисления в банковской выписке.")));
     line(made);
     if (rows.empty()) {
-        made->addEmptyText(QStringLiteral("За период доходов нет"));
+        made->addEmptyText(QStringLiteral("За период доходов нет.\nДоходы появятся здесь после первых продаж."));
         return made;
     }
     Money total = Money::zero;

@@ -155,11 +155,11 @@ TEST_F(DocumentsTest, RefusalsComeInTheirOrderAndLeaveNoTrace) {
         {"writeoff", {line(coffeeId, 0)}, "Укажите корректное количество"},
         {"inventory", {line(coffeeId, -1)}, "Укажите корректное количество"},
         {"receipt", {line(coffeeId, 1, kop(-1))}, "Закупка не может быть отрицательной"},
-        {"writeoff", {line(coffeeId, 6)}, "Нельзя списать 6.0 шт «Кофе молотый»: в наличии 5.0"},
+        {"writeoff", {line(coffeeId, 6)}, "Нельзя списать 6 шт «Кофе молотый»: в наличии 5"},
         {"internal_use",
          {line(coffeeId, 2), line(coffeeId, 3.5)},
-         "Нельзя списать 3.5 шт «Кофе молотый»: в наличии 3.0"},
-        {"supplier_return", {line(coffeeId, 5.25)}, "Нельзя вернуть 5.25 шт «Кофе молотый»: в наличии 5.0"},
+         "Нельзя списать 3,50 шт «Кофе молотый»: в наличии 3"},
+        {"supplier_return", {line(coffeeId, 5.25)}, "Нельзя вернуть 5,25 шт «Кофе молотый»: в наличии 5"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(refusal([&] { create(c.type, c.lines); }), c.message) << c.type;
@@ -269,7 +269,7 @@ TEST_F(DocumentsTest, TransferMovesTheJournalBetweenWarehousesAndNotTheCard) {
     EXPECT_EQ(refusal([&] { create("transfer", {line(teaId, 1)}); }), noTarget);
     EXPECT_EQ(refusal([&] { create("transfer", {line(teaId, 1)}, std::nullopt, 1); }), noTarget);
     EXPECT_EQ(refusal([&] { create("transfer", {line(teaId, 11)}, std::nullopt, second); }),
-              "Нельзя переместить 11.0 шт «Чай чёрный»: в наличии 10.0");
+              "Нельзя переместить 11 шт «Чай чёрный»: в наличии 10");
     EXPECT_EQ(refusal([&] { create("transfer", {line(teaId, 7.5)}, std::nullopt, second); }),
               "На складе-источнике только 7 шт «Чай чёрный»");
     EXPECT_EQ(footprint(), before);

@@ -1,6 +1,7 @@
 #include "data/repositories/employees/employees_repository.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -16,6 +17,7 @@
 #include "data/db/program_settings.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_error.h"
+#include "data/repositories/employees/pin_check.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database/database_service.h"
 #include "domain/models/employee_permissions.h"
@@ -364,6 +366,42 @@ TEST_F(RepositoryEmployeesTest, LoginIgnoresArchivedEmployeesAndPrefersTheLowest
     // A value not in hash form never matches, even when it looks like the PIN.
     db().execute("INSERT INTO employees (name, pin) VALUES ('Старый', '12')");
     EXPECT_EQ(refusal([&] { repo().employees().login("12"); }), "Неверный PIN");
+}
+
+TEST_F(RepositoryEmployeesTest, ALoginInPartsTakesOnlyTheEmployeeItCheckedAndStillActive) {
+    // What may happen to the employee while the PIN is checked on another thread.
+    struct Case {
+        const char* meanwhile;
+        const char* pin;
+        std::function<void(std::int64_t id)> change;
+        bool loggedIn;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", "1234", [](std::int64_t) {}, true},
+        {"archived", "2345", [&](std::int64_t id) { repo().employees().archiveEmployee(id); }, false},
+        {"PIN changed", "3456",
+         [&](std::int64_t id) { repo().employees().saveEmployee(id, "Анна", {"sell"}, "5678", "cashier"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        const Employee anna = cashier("Анна", c.pin);
+        repo().employees().clearActor();
+        const std::size_t logins = auditRows("login").size();
+        const PinCheck check = repo().employees().beginLogin(c.pin);
+        const std::optional<std::int64_t> match = check.matchingEmployee();
+        ASSERT_EQ(match, anna.id());
+        c.change(anna.id());
+
+        if (c.loggedIn) {
+            EXPECT_EQ(repo().employees().finishLogin(check, match).id(), anna.id());
+            EXPECT_EQ(repo().audit().actorId(), anna.id());
+            EXPECT_EQ(auditRows("login").size(), logins + 1);
+        } else {
+            EXPECT_EQ(refusal([&] { repo().employees().finishLogin(check, match); }), "Неверный PIN");
+            EXPECT_FALSE(repo().audit().actorId().has_value());
+            EXPECT_EQ(auditRows("login").size(), logins);
+        }
+    }
 }
 
 TEST_F(RepositoryEmployeesTest, DefaultPinHintOnlyWhileAnActiveAdministratorStillHasIt) {

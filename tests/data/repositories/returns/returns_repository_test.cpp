@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                           t.repo().returns().returnSaleItems(
                               t.cashierId, {{.quantity = 2.6, .saleItemId = t.lineOf(sale, t.biscuitId)}}, sale.id());
                       },
-                      "По позиции «Печенье» можно вернуть не больше 2.500 — продано 3, уже возвращено 0.500"},
+                      "По позиции «Печенье» можно вернуть не больше 2,50 — продано 3, уже возвращено 0,50"},
         ReturnRefusal{"SameLineTwiceTogetherMoreThanIsLeft", nullptr,
                       [](ReturnsTest& t, const Sale& sale) {
                           const std::int64_t line = t.lineOf(sale, t.biscuitId);
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                               t.cashierId, {{.quantity = 2, .saleItemId = line}, {.quantity = 1, .saleItemId = line}},
                               sale.id());
                       },
-                      "По позиции «Печенье» можно вернуть не больше 0.500 — продано 3, уже возвращено 2.500"},
+                      "По позиции «Печенье» можно вернуть не больше 0,50 — продано 3, уже возвращено 2,50"},
         ReturnRefusal{"NotEnoughCashInTheDrawer",
                       // 100,00 is left in the drawer; the rest of the receipt is 640,71.
                       [](ReturnsTest& t) {

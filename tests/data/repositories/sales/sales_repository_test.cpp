@@ -287,12 +287,12 @@ INSTANTIATE_TEST_SUITE_P(
                     [](TillFixture& t) {
                         sell(t, {{t.coffeeId, 5.5}}, Money::zero);
                     },
-                    "Недостаточно «Кофе молотый»: доступно 5.0"},
+                    "Недостаточно «Кофе молотый»: доступно 5"},
         RefusalCase{"SameProductOnTwoLinesTogetherMoreThanInStock", nullptr,
                     [](TillFixture& t) {
                         sell(t, {{t.coffeeId, 3}, {t.teaId, 1}, {t.coffeeId, 3}}, rub(2000));
                     },
-                    "Недостаточно «Кофе молотый»: доступно 5.0"},
+                    "Недостаточно «Кофе молотый»: доступно 5"},
         RefusalCase{
             "BelowMinimumPrice",
             [](TillFixture& t) { t.db().execute("UPDATE products SET price_minor = 10000 WHERE id = ?", {t.teaId}); },
@@ -324,7 +324,7 @@ TEST_F(SalesTest, SellingExactlyTheStockIsAllowedAlsoOverTwoLines) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM sale_items WHERE sale_id = ?", {sale.id()}), 2);
     // The second line costs from where the first one stopped.
     EXPECT_EQ(count("SELECT SUM(qty_left) FROM stock_batches WHERE product_id = ?", {coffeeId}), 0);
-    EXPECT_EQ(refusal([&] { sellForCash({{coffeeId, 0.5}}); }), "Недостаточно «Кофе молотый»: доступно 0.0");
+    EXPECT_EQ(refusal([&] { sellForCash({{coffeeId, 0.5}}); }), "Недостаточно «Кофе молотый»: доступно 0");
 }
 
 TEST_F(SalesTest, TypedAmountsBeyondABillionRoublesAreRefusedAndLeaveNoTrace) {

@@ -199,6 +199,45 @@ TEST_F(DatabaseServiceBackupsTest, RestoringAnOlderBackupMigratesItAndKeepsBothC
     expectUsable("Продукты у дома");
 }
 
+TEST_F(DatabaseServiceBackupsTest, CopiesTakenBeforeARestoreOrAnUpgradeInTheSameSecondGetNamesOfTheirOwn) {
+    AppClock::FixedNow clock(localInstant(2026, 3, 7, 9, 5, 3));
+    const std::string backup = outside("shop-v9.db");
+    test::makeDatabaseAtVersion(backup, 9);
+    // The program starts on an older file, which is upgraded with a copy taken first.
+    service_.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(databaseFile().string() + suffix);
+    fs::copy_file(backup, databaseFile());
+    service_ = DatabaseService::open(support_.path().string());
+    setShopName("Текущая база");
+
+    // Restored twice in that second: each restore and each upgrade of the restored file keeps its copy.
+    const RestoreReport first = service().restore(backup);
+    setShopName("После первого восстановления");
+    const RestoreReport second = service().restore(backup);
+
+    const std::string stamp = "2026-03-07-09-05-03";
+    EXPECT_EQ(first.safetyCopy(), (backups() / ("before-restore-" + stamp + ".db")).string());
+    EXPECT_EQ(second.safetyCopy(), (backups() / ("before-restore-" + stamp + "-2.db")).string());
+    EXPECT_EQ(shopNameIn(first.safetyCopy()), "Текущая база");
+    EXPECT_EQ(shopNameIn(second.safetyCopy()), "После первого восстановления");
+    std::vector<std::string> names = backupNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"before-restore-" + stamp + "-2.db", "before-restore-" + stamp + ".db",
+                                               "before-v9-" + stamp + "-2.db", "before-v9-" + stamp + "-3.db",
+                                               "before-v9-" + stamp + ".db"}));
+    for (const char* name : {"before-v9-2026-03-07-09-05-03-2.db", "before-v9-2026-03-07-09-05-03-3.db"}) {
+        EXPECT_EQ(SqliteConnection((backups() / name).string(), SqliteConnection::Mode::readOnly)
+                      .scalar("PRAGMA user_version")
+                      .integer(),
+                  9)
+            << name;
+    }
+    expectUsable("Продукты у дома");
+    // A backup the user asks for is still refused a name taken, as before.
+    service().createBackup();
+    EXPECT_EQ(failureOf([&] { service().createBackup(); }).kind, "sqlite");
+}
+
 TEST_F(DatabaseServiceBackupsTest, EveryRefusalLeavesTheDatabaseAsItWas) {
     const std::string textFile = outside("notes.db");
     writeFile(textFile, "Это просто текст, а не база данных.\n");
@@ -277,25 +316,47 @@ TEST_F(DatabaseServiceBackupsTest, EveryRefusalLeavesTheDatabaseAsItWas) {
 }
 
 TEST_F(DatabaseServiceBackupsTest, ABackupWithItsLogBesideItIsRestoredWithWhatTheLogHolds) {
-    const std::string backup = backupOfCurrent("with-log.db", "Из файла");
-    const std::string copied = outside("copied.db");
-    {
-        // What a copy of a running shop looks like: the last changes are still in its -wal.
-        SqliteConnection db(backup);
-        db.exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
-        db.execute("UPDATE settings SET value = ? WHERE key = 'shop_name'", {std::string("Из журнала")});
-        fs::copy_file(backup, copied);
-        fs::copy_file(backup + "-wal", copied + "-wal");
+    const auto dataFolderFiles = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(databaseFile().parent_path())) {
+            if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = dataFolderFiles();
+    // What a copy of a running shop looks like: the last changes are still in its -wal. The
+    // second one is of a newer program, and refused.
+    const struct {
+        const char* name;
+        const char* change;
+        bool restores;
+    } cases[] = {
+        {"newer.db", "PRAGMA user_version = 99", false},
+        {"copied.db", "UPDATE settings SET value = 'Из журнала' WHERE key = 'shop_name'", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string backup = backupOfCurrent(std::string("source-") + c.name, "Из файла");
+        const std::string copied = outside(c.name);
+        {
+            SqliteConnection db(backup);
+            db.exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
+            db.exec(c.change);
+            fs::copy_file(backup, copied);
+            fs::copy_file(backup + "-wal", copied + "-wal");
+        }
+        ASSERT_GT(fs::file_size(copied + "-wal"), 0u);
+        const std::string logBytes = fileBytes(copied + "-wal");
+        setShopName("Текущая база");
+
+        EXPECT_EQ(failureOf([&] { service().restore(copied); }).kind, c.restores ? "none" : "too new");
+
+        EXPECT_EQ(fileBytes(copied + "-wal"), logBytes) << "the chosen file's log is left as it was";
+        // The copy checked and installed goes, with whatever SQLite wrote beside it.
+        EXPECT_EQ(dataFolderFiles(), before);
     }
-    ASSERT_GT(fs::file_size(copied + "-wal"), 0u);
-    const std::string logBytes = fileBytes(copied + "-wal");
-    setShopName("Текущая база");
-
-    service().restore(copied);
-
     EXPECT_EQ(shopName(), "Из журнала");
-    EXPECT_EQ(fileBytes(copied + "-wal"), logBytes) << "the chosen file's log is left as it was";
-    EXPECT_FALSE(fs::exists(databaseFile().string() + ".restore-source"));
     expectUsable("Из журнала");
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,7 @@
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/schema_utils.h"
 #include "data/db/sqlite_error.h"
+#include "data/services/database/damaged_file.h"
 #include "support/temp_dir.h"
 
 namespace kavro {
@@ -416,22 +418,6 @@ TEST_F(DatabaseServiceTest, DeletingTheLockFileLetsNoSecondProgramIn) {
     EXPECT_NO_THROW(DatabaseService::open(support.path().string()));
 }
 
-// Overwrites the first bytes of the page that roots the named table or index, as a failing disk
-// or a stray write would.
-void scribbleRootPage(const fs::path& file, const std::string& name) {
-    std::int64_t root = 0;
-    std::int64_t pageSize = 0;
-    {
-        SqliteConnection db(file.string(), SqliteConnection::Mode::readOnly);
-        root = db.scalar("SELECT rootpage FROM sqlite_master WHERE name = ?", {name}).integer();
-        pageSize = db.scalar("PRAGMA page_size").integer();
-    }
-    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
-    out.seekp((root - 1) * pageSize);
-    const std::string garbage(64, '\x5a');
-    out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
-}
-
 class DatabaseServiceDamageTest : public DatabaseServiceTest {
 protected:
     // A current file whose notes fill several pages, with an index on them.
@@ -448,13 +434,24 @@ protected:
         EXPECT_TRUE(sentence.starts_with("Файл базы данных повреждён: ")) << sentence;
         EXPECT_NE(sentence.find("восстановите резервную копию"), std::string::npos) << sentence;
         const std::string before = fileBytes(databaseFile);
-        try {
-            service.transaction([&] { service.db().execute("INSERT INTO settings (key, value) VALUES ('x', 'y')"); });
-            ADD_FAILURE() << "a write must be refused";
-        } catch (const FormatException& e) {
-            EXPECT_EQ(e.what(), sentence);
+        // In a transaction or not, and whatever way the statement takes: the sentence, never the
+        // engine's read-only error, which would send the owner to the file's rights.
+        const std::string insert = "INSERT INTO settings (key, value) VALUES ('x', 'y')";
+        const std::function<void()> writes[] = {
+            [&] { service.transaction([&] { service.db().execute(insert); }); },
+            [&] { service.db().execute(insert); },
+            [&] { service.db().exec(insert); },
+            [&] { service.db().prepare(insert).step(); },
+            [&] { service.db().exec("CREATE TABLE more (id INTEGER)"); },
+        };
+        for (const auto& write : writes) {
+            try {
+                write();
+                ADD_FAILURE() << "a write must be refused";
+            } catch (const FormatException& e) {
+                EXPECT_EQ(e.what(), sentence);
+            }
         }
-        EXPECT_THROW(service.db().execute("INSERT INTO settings (key, value) VALUES ('x', 'y')"), SqliteError);
         service.db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
         EXPECT_TRUE(fileBytes(databaseFile) == before) << "the damaged file was written to";
     }
@@ -465,7 +462,7 @@ TEST_F(DatabaseServiceDamageTest, ASmallDamagedFileIsOpenedForReadingOnly) {
         SCOPED_TRACE(damaged);
         fs::remove_all(dataFolder);
         writeShop();
-        scribbleRootPage(databaseFile, damaged);
+        test::scribbleRootPage(databaseFile, damaged);
         auto service = DatabaseService::open(support.path().string());
         EXPECT_TRUE(service->checkedAtOpen());
         expectNoWrites(*service);
@@ -479,7 +476,7 @@ TEST_F(DatabaseServiceDamageTest, RestoringABackupIsTheWayOut) {
         auto sound = DatabaseService::open(support.path().string());
         backup = sound->backupSync();
     }
-    scribbleRootPage(databaseFile, "notes");
+    test::scribbleRootPage(databaseFile, "notes");
     auto service = DatabaseService::open(support.path().string());
     ASSERT_FALSE(service->writeRefusal().empty());
 
@@ -500,7 +497,7 @@ TEST_F(DatabaseServiceDamageTest, TheLateCheckFindsDamageAndStopsWrites) {
     EXPECT_EQ(service->writeRefusal(), "");
 
     service->db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    scribbleRootPage(databaseFile, "notes");
+    test::scribbleRootPage(databaseFile, "notes");
     const int checked = service->replacedFile();
     const std::string sentence = service->checkIntegrity();
     ASSERT_FALSE(sentence.empty());
@@ -535,14 +532,16 @@ TEST_F(DatabaseServiceTest, LeftoversOfAnInterruptedRestoreAreRemovedAtTheNextSt
     };
     for (const auto& name : leftovers) write(backups / name);
     for (const auto& name : kept) write(backups / name);
-    write(databaseFile.string() + ".restore");
+    const std::vector<std::string> besideDatabase = {".restore", ".restore-source", ".restore-source-journal",
+                                                     ".restore-source-wal", ".restore-source-shm"};
+    for (const auto& suffix : besideDatabase) write(databaseFile.string() + suffix);
 
     auto service = DatabaseService::open(support.path().string());
 
     std::vector<std::string> expected = kept;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(entries(backups), expected);
-    EXPECT_FALSE(fs::exists(databaseFile.string() + ".restore"));
+    for (const auto& suffix : besideDatabase) EXPECT_FALSE(fs::exists(databaseFile.string() + suffix)) << suffix;
     EXPECT_EQ(notes(*service), std::vector<std::string>{"n"});
 }
 
@@ -642,6 +641,73 @@ TEST_F(DatabaseServiceTest, UnversionedFileWithDataIsBackedUpBeforeItIsMigrated)
     SqliteConnection copy((dataFolder / "backups" / backups[0]).string(), SqliteConnection::Mode::readOnly);
     EXPECT_EQ(copy.scalar("PRAGMA user_version").toInt(), 0);
     EXPECT_EQ(copy.scalar("SELECT value FROM settings").text(), "Ромашка");
+}
+
+TEST_F(DatabaseServiceTest, OpeningTellsTheBackupAndEachMigrationOfAnUpgradeAndNothingElse) {
+    struct Told {
+        DatabaseService::UpgradeStep step;
+        std::vector<std::string> backups;
+    };
+    std::vector<Told> told;
+    const auto open = [&] {
+        told.clear();
+        return DatabaseService::open(support.path().string(), {}, [&](const DatabaseService::UpgradeStep& step) {
+            told.push_back({step, entries(dataFolder / "backups")});
+        });
+    };
+
+    // A new file is built, not upgraded; a current one is only opened.
+    open().reset();
+    EXPECT_TRUE(told.empty());
+    open().reset();
+    EXPECT_TRUE(told.empty());
+
+    fs::remove_all(dataFolder);
+    fs::create_directories(dataFolder);
+    test::makeDatabaseAtVersion(databaseFile.string(), 12);
+    EXPECT_EQ(open()->schemaVersion(), targetSchemaVersion);
+    const int migrations = targetSchemaVersion - 12;
+    ASSERT_EQ(told.size(), static_cast<std::size_t>(migrations + 1));
+    // The backup is told before it is written, each migration once the backup is there.
+    EXPECT_EQ(told[0].step.migration, 0);
+    EXPECT_TRUE(told[0].backups.empty());
+    for (int place = 1; place <= migrations; ++place) {
+        EXPECT_EQ(told[place].step.migration, place);
+        EXPECT_EQ(told[place].step.migrations, migrations);
+        ASSERT_EQ(told[place].backups.size(), 1u);
+        EXPECT_TRUE(told[place].backups[0].starts_with("before-v12-")) << told[place].backups[0];
+    }
+}
+
+TEST_F(DatabaseServiceTest, UpgradingALargeFileHoldsLittleMemoryAndGivesItBackAfter) {
+    fs::create_directories(dataFolder);
+    {
+        test::makeDatabaseAtVersion(databaseFile.string(), 14);
+        SqliteConnection db(databaseFile.string());
+        // About 20 MB of sale lines, which the backup copies and migration 15 reads and groups.
+        db.exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150000) "
+            "INSERT INTO sale_items (sale_id, product_id, name, price_minor, cost_minor, qty) "
+            "SELECT 1, i % 7 + 1, printf('%.100c', 'x'), 100, 60, 1 FROM n");
+    }
+    ASSERT_GT(fs::file_size(databaseFile), 16u << 20);
+    sqlite3_int64 before = 0;
+    sqlite3_int64 peak = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &before, &peak, 1);
+
+    auto service = DatabaseService::open(support.path().string());
+
+    sqlite3_int64 now = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &peak, 0);
+    ASSERT_EQ(service->schemaVersion(), targetSchemaVersion);
+    // SQLite's default cache of 2 MB at most while it copies and sorts, not a file's worth.
+    EXPECT_LT(peak - before, 8 << 20) << "peak " << (peak - before) / 1024 << " kB";
+    int cached = 0;
+    int highest = 0;
+    sqlite3_db_status(service->db().handle(), SQLITE_DBSTATUS_CACHE_USED, &cached, &highest, 0);
+    EXPECT_LT(cached, 1 << 20) << "cached " << cached / 1024 << " kB";
+    // The cache a large catalogue's listings need comes once the file is open.
+    EXPECT_EQ(service->db().scalar("PRAGMA cache_size").toInt(), -65536);
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "core/time/app_clock.h"
+#include "data/db/sqlite_connection.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/services/database/database_service.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/snack_bar.h"
@@ -64,7 +67,7 @@ TEST_F(LoginViewTest, EnterInThePinFieldSubmitsLikeTheButton) {
 
     QTest::keyClicks(field, "1111");
     QTest::keyClick(field, Qt::Key_Return);
-    settle();
+    waitForPinCheck();
     EXPECT_EQ(snackBarText(), "Неверный PIN");
     EXPECT_EQ(field->text(), "");
     EXPECT_TRUE(field->hasFocus());
@@ -72,7 +75,7 @@ TEST_F(LoginViewTest, EnterInThePinFieldSubmitsLikeTheButton) {
 
     QTest::keyClicks(field, defaultPin);
     QTest::keyClick(field, Qt::Key_Enter);
-    settle();
+    waitForPinCheck();
     ASSERT_TRUE(session().employee().has_value());
     EXPECT_EQ(home()->objectName(), "desktopShell");
 }
@@ -90,7 +93,7 @@ TEST_F(LoginViewTest, EnterAndKeypadEnterPressTheFocusedButton) {
         QTest::keyClick(field, Qt::Key_Tab);
         ASSERT_TRUE(button->hasFocus()) << c.key;
         QTest::keyClick(button, c.key, c.modifiers);
-        settle();
+        waitForPinCheck();
         EXPECT_EQ(snackBarText(), "Неверный PIN") << c.key;
         EXPECT_EQ(field->text(), "") << c.key;
         clearMessage(&window);
@@ -100,7 +103,7 @@ TEST_F(LoginViewTest, EnterAndKeypadEnterPressTheFocusedButton) {
     QTest::keyClicks(field, "1111");
     button->setFocus(Qt::TabFocusReason);
     QTest::keyClick(button, Qt::Key_Return, Qt::ControlModifier);
-    settle();
+    waitForPinCheck();
     EXPECT_EQ(snackBarText(), "");
     EXPECT_EQ(field->text(), "1111");
 
@@ -108,7 +111,7 @@ TEST_F(LoginViewTest, EnterAndKeypadEnterPressTheFocusedButton) {
     QTest::keyClicks(field, defaultPin);
     button->setFocus(Qt::TabFocusReason);
     QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
-    settle();
+    waitForPinCheck();
     EXPECT_EQ(home()->objectName(), "desktopShell");
 }
 
@@ -154,6 +157,40 @@ TEST_F(LoginViewTest, CardIsFullWidthWhileTheWindowHasRoomAndNarrowsAfter) {
         EXPECT_EQ(button->width(), card->layout()->contentsRect().width()) << c.windowWidth;
         EXPECT_GE(card->mapTo(&window, QPoint(0, 0)).x(), 0) << c.windowWidth;
     }
+}
+
+TEST_F(LoginViewTest, WhileThePinIsCheckedTheButtonSaysSoAndASecondPressDoesNothing) {
+    QWidget& window = start();
+    QLineEdit* field = pinField(window);
+    auto* button = window.findChild<QPushButton*>("loginButton");
+    QTest::keyClicks(field, defaultPin);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(session().checking());
+    EXPECT_EQ(button->text(), "Проверяем PIN…");
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(home()->objectName(), "loginView");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_Return);
+    for (const QSize size : {QSize(700, 800), QSize(1366, 768)}) {
+        window.resize(size);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        saveScreenshot(window, QString("login-checking-%1").arg(size.width()));
+    }
+    waitForPinCheck();
+
+    ASSERT_EQ(home()->objectName(), "desktopShell");
+    EXPECT_EQ(snackBarText(), "");
+    EXPECT_EQ(repository().database().db().scalar("SELECT COUNT(*) FROM audit_log WHERE action = 'login'").toInt(), 1);
+
+    // A refusal puts the button back.
+    session().logout();
+    settle();
+    QTest::keyClicks(pinField(window), "1111");
+    QTest::mouseClick(window.findChild<QPushButton*>("loginButton"), Qt::LeftButton);
+    waitForPinCheck();
+    EXPECT_EQ(snackBarText(), "Неверный PIN");
+    EXPECT_EQ(window.findChild<QPushButton*>("loginButton")->text(), "Войти");
 }
 
 TEST_F(LoginViewTest, EmptyPinIsSentAndRefusedToo) {
@@ -206,18 +243,36 @@ TEST_F(LoginViewTest, FirstStartHintOnlyWhileAnAdministratorHasTheDefaultPin) {
     QWidget& window = start();
     auto* hint = window.findChild<QLabel*>("pinHint");
     ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hint->isVisible(); }, 30000));
     EXPECT_EQ(hint->text(), QString("Первый вход: PIN ") + defaultPin);
+    for (const QSize size : {QSize(700, 800), QSize(1366, 768)}) {
+        window.resize(size);
+        settle();
+        saveScreenshot(window, QString("login-hint-%1").arg(size.width()));
+    }
 
+    // The administrator's own PIN replaces the default one: after the logout no hint.
     loginWithPin(defaultPin);
     const Employee admin = *session().employee();
     repository().employees().saveEmployee(admin.id(), admin.name(), admin.permissions(), "4815", "admin");
+    QSignalSpy looked(&session(), &SessionViewModel::pinHintChanged);
     session().logout();
     settle();
-
     ASSERT_EQ(home()->objectName(), "loginView");
-    EXPECT_EQ(window.findChild<QLabel*>("pinHint"), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return looked.count() == 1; }, 30000));
+    hint = window.findChild<QLabel*>("pinHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->isVisible());
+
+    // Set back to the default, it shows again after the next logout.
     loginWithPin("4815");
-    EXPECT_EQ(home()->objectName(), "desktopShell");
+    ASSERT_EQ(home()->objectName(), "desktopShell");
+    repository().employees().saveEmployee(admin.id(), admin.name(), admin.permissions(), defaultPin, "admin");
+    session().logout();
+    settle();
+    hint = window.findChild<QLabel*>("pinHint");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hint->isVisible(); }, 30000));
+    EXPECT_EQ(hint->text(), QString("Первый вход: PIN ") + defaultPin);
 }
 
 }  // namespace

@@ -110,7 +110,8 @@ TEST_F(DashboardViewTest, FreshDatabaseShowsZerosAndBothEmptyTexts) {
     EXPECT_EQ(cardsOf(page),
               (QStringList{"Выручка = 0,00 ₽", "Прибыль = 0,00 ₽", "Средний чек = 0,00 ₽",
                            "Стоимость склада = 0,00 ₽"}));
-    EXPECT_EQ(emptyTextOf(page, "bestSellersCard"), "Продаж за период пока нет");
+    EXPECT_EQ(emptyTextOf(page, "bestSellersCard"),
+              "Продаж за период пока нет.\nОткройте смену в кассе, и первая продажа появится здесь.");
     EXPECT_EQ(emptyTextOf(page, "runningOutCard"), "Остатки в норме");
     EXPECT_EQ(page.findChild<QLabel*>("lowStockCount"), nullptr);
 }

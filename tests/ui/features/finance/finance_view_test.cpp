@@ -118,7 +118,8 @@ TEST_F(FinanceViewTest, TheExpenseDialogRefusesWhatItCannotRecordAndKeepsTheInpu
     ReportShop shop(repository());  // 400,00 ₽ in the drawer after the sales and the return
     FinanceView& money = openFinance();
     EXPECT_EQ(rows().size(), 0);
-    EXPECT_EQ(plain(money.findChild<QLabel*>("emptyText")->text()), "За период расходов не записано");
+    EXPECT_EQ(plain(money.findChild<QLabel*>("emptyText")->text()),
+              "За период расходов не записано.\nЗапишите расход кнопкой «Расход».");
     EXPECT_EQ(plain(money.findChild<QLabel*>("expensesTotal")->text()), "0,00 ₽");
 
     ExpenseDialog& dialog = openDialog();

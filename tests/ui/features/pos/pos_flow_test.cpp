@@ -99,7 +99,7 @@ TEST_F(PosFlowTest, ScanningAndSearchingFillTheCartWithinTheStock) {
     EXPECT_EQ(cart().back(), (std::pair<std::string, double>{"Хлеб бородинский", 1}));
 
     submit(QStringLiteral("бородин"));
-    EXPECT_EQ(snackBarText(), QStringLiteral("В наличии только 1.0 шт"));
+    EXPECT_EQ(snackBarText(), QStringLiteral("В наличии только 1 шт"));
     EXPECT_EQ(cart().back().second, 1);
     EXPECT_EQ(searchField()->text(), QStringLiteral("бородин"));
 

@@ -426,8 +426,6 @@ TEST_F(ProductsViewTest, EveryFigureOfTheFormReadsInRussianAndSavesBackUnchanged
     inventory().load();
     loginAs({}, "admin");
     ProductDialog& dialog = *page().openProductDialog(honey);
-    // The dialog is deleted once it closes.
-    const QPointer<ProductDialog> open(&dialog);
     const QString nbsp(QChar(0x00A0));
     const std::pair<const char*, QString> shown[] = {
         {"productPriceField", "1" + nbsp + "249,50"},      {"productCostField", "990,00"},
@@ -436,9 +434,10 @@ TEST_F(ProductsViewTest, EveryFigureOfTheFormReadsInRussianAndSavesBackUnchanged
     };
     for (const auto& [name, text] : shown) EXPECT_EQ(field(dialog, name)->text(), text) << name;
 
-    // Saved as shown, every figure reads back to what was stored.
+    // Saved as shown, every figure reads back to what was stored; the dialog closes, refusing none.
+    const QPointer<ProductDialog> open(&dialog);
     click(dialog, "saveProductButton");
-    ASSERT_TRUE(open == nullptr || !open->isVisible()) << errorOf(*open, "productPriceField").toStdString();
+    EXPECT_TRUE(open.isNull() || !open->isVisible());
     const Product saved = repository().products().listProducts().front();
     EXPECT_EQ(saved.priceMoney(), Money::fromMinor(124950));
     EXPECT_EQ(saved.costMoney(), Money::fromMinor(99000));

@@ -72,7 +72,8 @@ TEST_F(MaintenanceDialogsTest, AuditFilterWithoutEntriesSaysSoAndWithEntriesList
     EXPECT_EQ(dialog.model().rowCount(), 0);
     EXPECT_TRUE(child(dialog, "auditEmptyText").isVisible());
     EXPECT_FALSE(child(dialog, "auditList").isVisible());
-    EXPECT_EQ(child<QLabel>(dialog, "auditEmptyText").text(), "Записей нет");
+    EXPECT_EQ(child<QLabel>(dialog, "auditEmptyText").text(),
+              "Записей нет.\nДругие действия покажет фильтр «Показывать».");
 
     recordDiscounts(3);
     chooseFilter(dialog, "Все действия");

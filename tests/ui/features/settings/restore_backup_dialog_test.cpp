@@ -12,8 +12,11 @@
 #include "data/repositories/backups/backups_repository.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/products/products_repository.h"
+#include "data/services/database/damaged_file.h"
+#include "data/services/database/database_service.h"
 #include "domain/stock/product_input.h"
 #include "settings_test_base.h"
+#include "support/open_files.h"
 #include "ui/core/widgets/snack_bar.h"
 #include "ui/view_models/audit_log_model.h"
 #include "ui/view_models/background_reads.h"
@@ -129,6 +132,8 @@ TEST_F(RestoreBackupDialogTest, AfterARestoreAProductAddedLaterIsGoneEverywhereA
     model.setFilter(std::string("backup.restored"));
     app().registry().get<BackgroundReads>().waitIdle();
     EXPECT_EQ(model.rowCount(), 1);
+    // Nothing, the search index included, still reads the replaced file.
+    EXPECT_EQ(deletedFilesHeldOpen(dataFolder()), std::vector<std::string>());
 }
 
 TEST_F(RestoreBackupDialogTest, ARefusedBackupIsShownInTheDialogWhichKeepsItsChoice) {
@@ -184,6 +189,47 @@ TEST_F(RestoreBackupDialogTest, OnlyAFileListedInTheBackupsFolderIsRestored) {
     // Another spelling of a listed file is the same file.
     const std::filesystem::path spelled = listed.parent_path() / ".." / "backups" / listed.filename();
     EXPECT_NO_THROW(admin().restoreBackup(spelled.string()));
+}
+
+TEST_F(RestoreBackupDialogTest, ADamagedFileLetsTheAdministratorInToCopyItAndRestoreABackup) {
+    start();
+    addProduct("Молоко");
+    const std::string sound = repository().database().backupSync("sound");
+    addProduct("Кефир");
+    window_.reset();
+    settle();
+    scribbleRootPage(databasePath(), "patents");
+
+    start();
+    loginWithPin(defaultPin);
+    ASSERT_NE(qobject_cast<DesktopShell*>(home()), nullptr) << snackBarText().toStdString();
+    EXPECT_EQ(snackBarText(), "");
+
+    // The damaged file is copied as it is, and the copy is reported.
+    click(page(), "createBackupButton");
+    EXPECT_TRUE(snackBarText().startsWith("Резервная копия создана: ")) << snackBarText().toStdString();
+    ASSERT_EQ(admin().backups().size(), 2u);
+    for (const QSize size : {QSize(700, 800), QSize(1366, 768)}) {
+        window_->resize(size);
+        settle();
+        saveScreenshot(*window_, QString("settings_damaged_file_%1").arg(size.width()));
+    }
+
+    RestoreBackupDialog& dialog = open();
+    const QList<QRadioButton*> rows = dialog.findChildren<QRadioButton*>("backupRow");
+    const int soundRow = rows[0]->text().startsWith("sound-") ? 0 : 1;
+    ASSERT_TRUE(rows[soundRow]->text().startsWith("sound-"));
+    choose(dialog, soundRow);
+    confirm(dialog, "ВОССТАНОВИТЬ");
+    saveScreenshot(dialog, "restore_damaged_file");
+    click(dialog, "restoreAccept");
+
+    EXPECT_EQ(page().findChild<RestoreBackupDialog*>(), nullptr);
+    EXPECT_TRUE(snackBarText().startsWith("База восстановлена. Копия прежней: ")) << snackBarText().toStdString();
+    EXPECT_EQ(repository().database().writeRefusal(), "");
+    EXPECT_TRUE(listed(*inventory().products(), "Молоко"));
+    EXPECT_FALSE(listed(*inventory().products(), "Кефир"));
+    EXPECT_NO_THROW(addProduct("Сметана"));
 }
 
 }  // namespace

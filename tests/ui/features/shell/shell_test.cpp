@@ -12,6 +12,7 @@
 #include "data/repositories/settings/settings_repository.h"
 #include "data/services/database/database_service.h"
 #include "domain/models/employee.h"
+#include "support/qt/session_login.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/elided_label.h"
 #include "ui/core/widgets/messages.h"
@@ -354,7 +355,7 @@ TEST_F(ShellTest, ChosenPageIsKeptByIdentityWhenAnotherPageAppearsOrItVanishes) 
 
     // Switching the customers module on inserts a page before the chosen one.
     repository().settings().saveSettings({{"customers_enabled", "1"}});
-    session().login(defaultPin);  // any notification of the session rebuilds the shell
+    loginAndWait(session(), defaultPin);  // any notification of the session rebuilds the shell
     settle();
     EXPECT_EQ(shell().pages().size(), 12u);
     EXPECT_EQ(shell().selectedPage(), Page::taxes);
@@ -364,7 +365,7 @@ TEST_F(ShellTest, ChosenPageIsKeptByIdentityWhenAnotherPageAppearsOrItVanishes) 
     shell().findChild<QToolButton*>("nav_customers")->click();
     settle();
     repository().settings().saveSettings({{"customers_enabled", "0"}});
-    session().login(defaultPin);
+    loginAndWait(session(), defaultPin);
     settle();
     EXPECT_EQ(shell().selectedPage(), Page::dashboard);
     EXPECT_NE(shell().findChild<QWidget*>("dashboardPage"), nullptr);

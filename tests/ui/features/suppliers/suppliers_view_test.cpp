@@ -95,7 +95,7 @@ TEST_F(SuppliersViewTest, AnEmptyShopSaysSoAndANewSupplierAppearsAfterSaving) {
     auto* empty = app().findChild<QLabel*>("suppliersEmpty");
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->isVisible());
-    EXPECT_EQ(empty->text(), "Поставщиков пока нет");
+    EXPECT_EQ(empty->text(), "Поставщиков пока нет.\nДобавьте первого кнопкой «Поставщик».");
     saveScreenshot(app(), "suppliers-empty");
 
     app().findChild<QPushButton*>("addSupplierButton")->click();

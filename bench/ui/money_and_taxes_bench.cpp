@@ -18,7 +18,6 @@
 #include "ui/view_models/background_reads.h"
 #include "ui/view_models/finance_view_model.h"
 #include "ui/view_models/taxes_view_model.h"
-#include "until_idle.h"
 
 namespace kavro::bench {
 namespace {
@@ -84,7 +83,7 @@ void taxesLoad(benchmark::State& state, TaxRegime regime, const char* name) {
     const Instant last = model.last();
     const auto viaModel = [&] {
         model.load();
-        untilIdle(reads);
+        reads.waitIdle();
         if (!model.figures()) state.SkipWithError(model.loadError().c_str());
     };
     const auto direct = [&] {
@@ -126,7 +125,7 @@ void BM_FinanceViewModelLoadForAMonth(benchmark::State& state) {
     double boundMs = 0;
     const auto viaModel = [&] {
         model.load();
-        untilIdle(reads);
+        reads.waitIdle();
         if (!model.report()) state.SkipWithError(model.loadError().c_str());
     };
     const auto direct = [&] {

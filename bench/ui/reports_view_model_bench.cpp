@@ -28,7 +28,6 @@
 #include "seeded_database.h"
 #include "ui/view_models/background_reads.h"
 #include "ui/view_models/reports_view_model.h"
-#include "until_idle.h"
 
 namespace kavro::bench {
 namespace {
@@ -66,7 +65,7 @@ void BM_ReportsViewModelLoad(benchmark::State& state) {
         Clock::time_point at = Clock::now();
         model.load();
         callMs = std::max(callMs, millisecondsSince(at));
-        untilIdle(reads);
+        reads.waitIdle();
         seconds += since(at);
         at = Clock::now();
         control.run();

@@ -44,7 +44,6 @@
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/session_view_model.h"
 #include "ui/view_models/stock_view_model.h"
-#include "until_idle.h"
 
 namespace kavro::bench {
 namespace {
@@ -321,7 +320,7 @@ void BM_StockViewModelLoad(benchmark::State& state) {
     for (auto _ : state) {
         auto start = Clock::now();
         page.stock.load();
-        untilIdle(page.reads);
+        page.reads.waitIdle();
         operationMs += msSince(start);
         start = Clock::now();
         bound.run(1);
@@ -338,9 +337,10 @@ BENCHMARK(BM_StockViewModelLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 // ticks; the process's peak resident memory is taken afresh for each opening.
 void BM_StockPageOpens(benchmark::State& state) {
     StockPage& page = StockPage::instance();
-    untilIdle(page.reads);
+    page.reads.waitIdle();
     double total = 0;
     double worst = 0;
+    std::vector<double> each;
     double stall = 0;
     double peak = 0;
     double held = 0;
@@ -375,6 +375,7 @@ void BM_StockPageOpens(benchmark::State& state) {
             const double ms = msSince(start);
             total += ms;
             worst = std::max(worst, ms);
+            each.push_back(ms);
             benchmark::DoNotOptimize(view.grab().width());
             held = statusMb("VmRSS:") - before;
         }
@@ -383,7 +384,10 @@ void BM_StockPageOpens(benchmark::State& state) {
         peak = std::max(peak, statusMb("VmHWM:"));
     }
     const double runs = static_cast<double>(state.iterations());
+    std::sort(each.begin(), each.end());
+    state.counters["fastest_figures_ms"] = each.front();
     state.SetLabel(againstLimit(state, "figures", total / runs, 2000, "ms") + "; " +
+                   againstLimit(state, "median figures", each[each.size() / 2], 2000, "ms") + "; " +
                    againstLimit(state, "worst figures", worst, 2000, "ms") + "; " +
                    againstLimit(state, "longest UI stall", stall, 100, "ms") + "; " +
                    againstLimit(state, "peak RSS", peak, 150, "MB"));
@@ -396,7 +400,7 @@ void BM_TurnoverPageScrolledTo(benchmark::State& state) {
     StockPage& page = StockPage::instance();
     if (!page.stock.loaded()) {
         page.stock.load();
-        untilIdle(page.reads);
+        page.reads.waitIdle();
     }
     const int pages = std::max(1, page.stock.turnoverCount() / StockViewModel::pageSize);
     double worst = 0;
@@ -422,7 +426,7 @@ void BM_MovementFilterSwitch(benchmark::State& state) {
     StockReportView view(page.registry);
     view.resize(1100, 760);
     page.stock.load();
-    untilIdle(page.reads);
+    page.reads.waitIdle();
     bool on = page.stock.onlyWithMovement();
     for (auto _ : state) {
         on = !on;

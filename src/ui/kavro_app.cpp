@@ -26,6 +26,9 @@ namespace kavro {
 
 namespace {
 
+// The smallest window the screens are laid out for.
+constexpr QSize kLeastSize(360, 360);
+
 // How long the first frame may take to reach the screen before start-up goes on regardless.
 constexpr int firstFrameWaitMs = 300;
 
@@ -55,6 +58,9 @@ KavroApp::KavroApp(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Kavro"));
     AppTheme::apply(*this);
     resize(1280, 800);
+    // The window's least size is its own, not its content's: a page that needs more scrolls or
+    // gives way, and the window never grows past the screen because a cart filled up.
+    setMinimumSize(kLeastSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     showHome();

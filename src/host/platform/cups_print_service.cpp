@@ -90,10 +90,13 @@ std::vector<PrinterRecord> CupsPrintService::printers() const {
 
 bool CupsPrintService::printWithDialog(const std::string& jobName, const PrintPageFormat& format,
                                        const LayoutFunction& layout, bool usePrinterSettings) {
-    // Without a single queue the dialog could only offer a file, and the document would not be
-    // printed: the cashier must hear that there is no printer.
+    // Without a single queue the print dialog has nothing to print on: the user is told so and
+    // may keep the document as a PDF file, in the paper it was drawn for.
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-        throw FormatException("Принтер не найден: подключите принтер в настройках системы");
+        const std::optional<std::string> file = dialog_.choosePdfFile(jobName);
+        if (!file) return false;
+        writeFile(*file, layout(format));
+        return true;
     }
     const std::optional<PrintChoice> choice = dialog_.choose(jobName, format);
     if (!choice) return false;

@@ -1,10 +1,13 @@
 #include "host/platform/qt_print_dialog.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStandardPaths>
 
 namespace kavro {
 
@@ -38,6 +41,27 @@ std::optional<PrintChoice> QtPrintDialog::choose(const std::string& jobName, con
                      margins.right(),
                      margins.bottom()};
     return choice;
+}
+
+QString QtPrintDialog::suggestedFile(const std::string& jobName, const QString& folder) {
+    QString name = QString::fromStdString(jobName).trimmed();
+    // A job's name may hold what a file name cannot ("№17/2").
+    for (const QChar bad : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char(':'), QLatin1Char('*'), QLatin1Char('?'),
+                            QLatin1Char('"'), QLatin1Char('<'), QLatin1Char('>'), QLatin1Char('|')}) {
+        name.replace(bad, QLatin1Char('-'));
+    }
+    if (name.isEmpty()) name = QStringLiteral("Документ");
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
+std::optional<std::string> QtPrintDialog::choosePdfFile(const std::string& jobName) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(),
+                                                QStringLiteral("Принтер не найден — сохраните документ в PDF"),
+                                                suggestedFile(jobName, folder), QStringLiteral("PDF (*.pdf)"));
+    if (file.isEmpty()) return std::nullopt;
+    if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
+    return file.toStdString();
 }
 
 }  // namespace kavro

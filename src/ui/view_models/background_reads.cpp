@@ -1,6 +1,5 @@
 #include "ui/view_models/background_reads.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 
 #include "data/repositories/kavro_repository.h"
@@ -102,11 +101,14 @@ void BackgroundReads::delivered() {
 }
 
 void BackgroundReads::waitIdle() {
+    if (pending_ == 0) return;
+    // Asleep until the last delivery: processEvents with a time limit never waits for events, so
+    // looping on it would spin this thread and take the processor from the worker.
+    QEventLoop loop;
+    connect(this, &BackgroundReads::idle, &loop, &QEventLoop::quit);
     // A delivery may end the objects this one belongs to (a first load failing at start-up).
-    const QPointer<BackgroundReads> self(this);
-    while (self && pending_ > 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 }  // namespace kavro

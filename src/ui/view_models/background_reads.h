@@ -43,8 +43,8 @@ public:
     // Reads queued or running, deliveries not yet made included.
     int pending() const { return pending_; }
     // Processes events until every read queued so far has been delivered, or until this object
-    // is destroyed by one of those events: for tests, benchmarks and the moments that must see
-    // the last load (a restore, the end of the program).
+    // is destroyed by one of them, sleeping while there are none: for tests, benchmarks and the
+    // moments that must see the last load (a restore, the end of the program).
     void waitIdle();
 
 signals:

@@ -1,5 +1,6 @@
 #include "ui/view_models/suppliers_view_model.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "core/errors/error_text.h"
@@ -9,15 +10,6 @@
 #include "ui/view_models/background_reads.h"
 
 namespace kavro {
-
-namespace {
-
-struct SupplierLists {
-    std::vector<Supplier> suppliers;
-    std::vector<SupplierAccount> debts;
-};
-
-}  // namespace
 
 SuppliersViewModel::SuppliersViewModel(KavroRepository& repository, BackgroundReads& reads, QObject* parent)
     : QObject(parent), repository_(repository), reads_(reads) {}
@@ -47,14 +39,15 @@ std::vector<SupplierAccount> SuppliersViewModel::overdue() const {
 void SuppliersViewModel::load(Failed failed) {
     const int number = ++loadNumber_;
     reads_.run(
-        this,
-        [](KavroRepository& repository) {
-            return SupplierLists{repository.suppliers().listSuppliers(), repository.suppliers().supplierDebts()};
-        },
-        [this, number](SupplierLists lists) {
+        this, [](KavroRepository& repository) { return repository.suppliers().supplierBook(); },
+        [this, number](SuppliersRepository::Book book) {
             if (number != loadNumber_) return;
-            suppliers_ = std::move(lists.suppliers);
-            debts_ = std::move(lists.debts);
+            accounts_.clear();
+            for (std::size_t i = 0; i < book.suppliers.size(); ++i) {
+                accounts_.insert_or_assign(book.suppliers[i].id(), std::move(book.accounts[i]));
+            }
+            suppliers_ = std::move(book.suppliers);
+            debts_ = std::move(book.debts);
             loading_ = false;
             loadError_.clear();
             emit changed();
@@ -92,6 +85,11 @@ void SuppliersViewModel::archive(std::int64_t supplierId) {
 
 SupplierAccount SuppliersViewModel::accountOf(std::int64_t supplierId) {
     return repository_.suppliers().supplierAccount(supplierId);
+}
+
+SupplierAccount SuppliersViewModel::listedAccountOf(std::int64_t supplierId) {
+    const auto found = accounts_.find(supplierId);
+    return found != accounts_.end() ? found->second : accountOf(supplierId);
 }
 
 SupplierStatement SuppliersViewModel::statement(std::int64_t supplierId) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/money/money.h"
@@ -56,6 +57,9 @@ public:
     void archive(std::int64_t supplierId);
     // Computed anew on every call.
     SupplierAccount accountOf(std::int64_t supplierId);
+    // The account as the last load read it with the list, so that the list's rows agree with the
+    // list and cost no read each; computed anew for a supplier the load did not list.
+    SupplierAccount listedAccountOf(std::int64_t supplierId);
     SupplierStatement statement(std::int64_t supplierId);
 
 signals:
@@ -68,6 +72,7 @@ private:
     BackgroundReads& reads_;
     std::vector<Supplier> suppliers_;
     std::vector<SupplierAccount> debts_;
+    std::unordered_map<std::int64_t, SupplierAccount> accounts_;
     bool loading_ = true;
     std::string loadError_;
     // Only the newest load is taken; an older one that arrives later is dropped.

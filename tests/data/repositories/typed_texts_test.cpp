@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,11 @@
 #include "data/repositories/integrity/stock_integrity_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/sales/sales_repository.h"
+#include "data/repositories/settings/settings_repository.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/repositories/stores/stores_repository.h"
 #include "data/repositories/suppliers/suppliers_repository.h"
+#include "data/repositories/tax/tax_service.h"
 #include "data/repositories/till_fixture.h"
 #include "domain/models/supplier_requisites.h"
 #include "domain/stock/document_line_input.h"
@@ -48,9 +51,9 @@ protected:
     // Every table a typed text could land in, to show that a refusal wrote nothing.
     std::vector<std::int64_t> footprint() {
         std::vector<std::int64_t> out;
-        for (const char* table :
-             {"products", "suppliers", "supplier_payments", "customers", "customer_payments", "documents", "sales",
-              "cash_movements", "stores", "warehouses", "employees", "expenses", "stock_movements", "audit_log"}) {
+        for (const char* table : {"products", "suppliers", "supplier_payments", "customers", "customer_payments",
+                                  "documents", "sales", "cash_movements", "stores", "warehouses", "employees",
+                                  "expenses", "stock_movements", "patents", "tax_payments", "audit_log"}) {
             out.push_back(count(std::string("SELECT COUNT(*) FROM ") + table));
         }
         out.push_back(count("SELECT COUNT(*) FROM documents WHERE status = 'cancelled'"));
@@ -118,12 +121,27 @@ TEST_F(TypedTextsTest, ANulInsideAStoredTextIsRefusedAndNothingIsWritten) {
          }},
         {"Причина удаления", [&] { repo().expenses().deleteExpense(expenseId, kNul); }},
         {"Причина", [&] { repo().stockIntegrity().reconcileStock(coffeeId, kNul); }},
+        {"Вид деятельности", [&] { repo().tax().savePatent(rub(1000), kNul, "", kNow - 86400, kNow + 30 * 86400); }},
+        {"Номер патента",
+         [&] { repo().tax().savePatent(rub(1000), "Розница", kNul, kNow - 86400, kNow + 30 * 86400); }},
+        {"Комментарий", [&] { repo().tax().recordContribution(rub(100), kNul, kNow); }},
+        // A pair that may be saved goes unsaved with the one refused beside it.
+        {"Значение настройки",
+         [&] {
+             repo().settings().saveSettings({{"shop_name", kNul}, {"legal_name", "ИП Иванов"}});
+         }},
+        {"Значение настройки",
+         [&] {
+             repo().settings().saveSettings({{"receipt_footer", kNul}});
+         }},
     };
     const std::vector<std::int64_t> before = footprint();
+    const std::map<std::string, std::string> settings = repo().settings().getSettings();
     for (const auto& c : cases) {
         EXPECT_EQ(refusal(c.save), std::string("Поле «") + c.field + "» содержит недопустимый символ") << c.field;
     }
     EXPECT_EQ(footprint(), before);
+    EXPECT_EQ(repo().settings().getSettings(), settings);
     EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE name = 'Нуль'"), 0);
 }
 

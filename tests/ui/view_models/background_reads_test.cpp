@@ -4,6 +4,7 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -108,6 +109,43 @@ TEST_F(BackgroundReadsTest, TheReaderSeesCommittedWritesAndTheFileARestoreBrings
     readCoffee();
     EXPECT_EQ(seen, original);
     EXPECT_EQ(nameOn(repo(), coffeeId), original);
+}
+
+// The processor time this thread has used, in milliseconds.
+double threadCpuMs() {
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) * 1e3 + static_cast<double>(used.tv_nsec) / 1e6;
+}
+
+TEST_F(BackgroundReadsTest, WaitingSleepsUntilTheLastDeliveryEvenOfAReadADeliveryQueued) {
+    using namespace std::chrono_literals;
+    QObject receiver;
+    // A delivery that asks for another read: the wait lasts until that one is delivered too.
+    std::vector<int> arrived;
+    const auto slowRead = [](KavroRepository&) {
+        std::this_thread::sleep_for(150ms);
+        return 2;
+    };
+    reads->run(
+        &receiver,
+        [](KavroRepository&) {
+            std::this_thread::sleep_for(150ms);
+            return 1;
+        },
+        [&](int value) {
+            arrived.push_back(value);
+            reads->run(&receiver, slowRead, [&](int next) { arrived.push_back(next); });
+        });
+    const double cpuBefore = threadCpuMs();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    reads->waitIdle();
+    const double wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore).count();
+    EXPECT_EQ(arrived, (std::vector<int>{1, 2}));
+    EXPECT_EQ(reads->pending(), 0);
+    // Polling the event queue kept this thread running the whole wait.
+    EXPECT_LT(threadCpuMs() - cpuBefore, wallMs / 4) << "of " << wallMs << " ms waited";
 }
 
 TEST_F(BackgroundReadsTest, WaitingEndsWhenAnEventItProcessesDestroysTheReads) {

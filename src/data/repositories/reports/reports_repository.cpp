@@ -13,6 +13,7 @@
 #include "data/db/cached_statement.h"
 #include "data/db/name_sort_keys.h"
 #include "data/db/read_transaction.h"
+#include "data/db/shared_snapshot.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_statement.h"
 #include "data/repositories/shared/product_journals.h"
@@ -363,7 +364,9 @@ std::vector<TurnoverRow> ReportsRepository::turnoverReport(std::optional<Instant
 ReportsRepository::TurnoverOutline ReportsRepository::turnoverOutline(std::optional<Instant> from, Instant to,
                                                                       std::size_t listedDiscrepancies) {
     SqliteConnection& db = _db();
-    const ReadTransaction read(db);
+    // The journal, the longest part, is summed on a second connection while the products are read
+    // and put in order on this one.
+    const SharedSnapshot snapshot(db);
     TurnoverOutline outline;
     // Every product, archived ones too, goes into one name order, which serves the turnover's
     // rows and the discrepancies alike: the names are keyed once, and only the listed
@@ -379,31 +382,34 @@ ReportsRepository::TurnoverOutline ReportsRepository::turnoverOutline(std::optio
     std::vector<std::uint8_t> kinds;
     std::vector<Differing> differing;
     std::vector<std::uint32_t> differingAt;
-    forEachProductJournal(db, Period::range(from, to), [&](const SqliteStatement& product, const ProductJournal& j) {
-        const std::int64_t id = product.column(0).integer();
-        std::uint8_t kind = 0;
-        const double stock = RowFields::numberOf(product.column(5));
-        if (StockDiscrepancy({.stock = stock, .journal = j.total, .batches = j.batches}).hasDifference()) {
-            kind = differs;
-            differingAt.resize(ids.size() + 1);
-            differingAt[ids.size()] = static_cast<std::uint32_t>(differing.size());
-            differing.push_back({stock, j.total, j.batches});
-        }
-        if (product.column(4).toInt() == 0) {
-            const TurnoverRow row(TurnoverRow::Fields{.id = id,
-                                                      .opening = j.opening,
-                                                      .incoming = j.incoming,
-                                                      .outgoing = j.outgoing,
-                                                      .avgCostMoney = Money::fromSql(product.column(3))});
-            outline.openingValue += row.openingValueMoney();
-            outline.closingValue += row.closingValueMoney();
-            kind = static_cast<std::uint8_t>(kind | active | (row.isEmpty() ? 0 : moving));
-        }
-        if (kind == 0) return;
-        order.add(product.textView(1).value_or(std::string_view()), id);
-        ids.push_back(id);
-        kinds.push_back(kind);
-    });
+    forEachProductJournal(
+        db, Period::range(from, to),
+        [&](const SqliteStatement& product, const ProductJournal& j) {
+            const std::int64_t id = product.column(0).integer();
+            std::uint8_t kind = 0;
+            const double stock = RowFields::numberOf(product.column(5));
+            if (StockDiscrepancy({.stock = stock, .journal = j.total, .batches = j.batches}).hasDifference()) {
+                kind = differs;
+                differingAt.resize(ids.size() + 1);
+                differingAt[ids.size()] = static_cast<std::uint32_t>(differing.size());
+                differing.push_back({stock, j.total, j.batches});
+            }
+            if (product.column(4).toInt() == 0) {
+                const TurnoverRow row(TurnoverRow::Fields{.id = id,
+                                                          .opening = j.opening,
+                                                          .incoming = j.incoming,
+                                                          .outgoing = j.outgoing,
+                                                          .avgCostMoney = Money::fromSql(product.column(3))});
+                outline.openingValue += row.openingValueMoney();
+                outline.closingValue += row.closingValueMoney();
+                kind = static_cast<std::uint8_t>(kind | active | (row.isEmpty() ? 0 : moving));
+            }
+            if (kind == 0) return;
+            order.add(product.textView(1).value_or(std::string_view()), id);
+            ids.push_back(id);
+            kinds.push_back(kind);
+        },
+        true, snapshot.aside());
     CachedStatement texts = db.cached("SELECT name, unit FROM products WHERE id = ?");
     for (const std::size_t at : order.sorted()) {
         const std::int64_t id = ids[at];

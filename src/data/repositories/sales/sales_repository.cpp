@@ -175,7 +175,8 @@ SaleDetails SalesRepository::saleDetails(std::int64_t saleId) {
             settings_.getSettings()};
 }
 
-void SalesRepository::_eachSale(Instant first, Instant last, const std::function<void(Sale&&)>& take) {
+void SalesRepository::_eachSale(Instant first, Instant last, const std::function<void(Sale&&)>& take, std::size_t whole,
+                                const std::function<void(Money)>& rest) {
     const Period period = Period::days(first, last);
     // What Sale holds, read by position: a month of a busy till is tens of thousands of rows.
     CachedStatement row = _db().cached(
@@ -187,7 +188,12 @@ void SalesRepository::_eachSale(Instant first, Instant last, const std::function
         const std::optional<std::string_view> text = row->textView(index);
         return text ? Period::parseSql(*text) : Period::parseSql(row->column(index));
     };
-    while (row->step()) {
+    for (std::size_t taken = 0; row->step();) {
+        if (taken == whole) {
+            rest(Money::fromSql(row->column(1)));
+            continue;
+        }
+        ++taken;
         const std::optional<Instant> createdAt = timeAt(5);
         take(Sale(Sale::Fields{
             .id = row->column(0).integer(),
@@ -209,11 +215,18 @@ std::vector<Sale> SalesRepository::listSales(Instant first, Instant last) {
 
 SalesRepository::Newest SalesRepository::newestSales(Instant first, Instant last, std::size_t listed) {
     Newest newest;
-    _eachSale(first, last, [&newest, listed](Sale&& sale) {
+    // Past the listed ones only the totals count: no sale is built and no time parsed for them.
+    const auto count = [&newest](Money total) {
         ++newest.count;
-        newest.total += sale.totalMoney();
-        if (newest.sales.size() < listed) newest.sales.push_back(std::move(sale));
-    });
+        newest.total += total;
+    };
+    _eachSale(
+        first, last,
+        [&](Sale&& sale) {
+            count(sale.totalMoney());
+            newest.sales.push_back(std::move(sale));
+        },
+        listed, count);
     return newest;
 }
 

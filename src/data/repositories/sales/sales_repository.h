@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,11 @@ public:
 
 private:
     SqliteConnection& _db();
-    // Each sale of the period, newest first.
-    void _eachSale(Instant first, Instant last, const std::function<void(Sale&&)>& take);
+    // The period's sales newest first: the first `whole` built and taken, each one after only
+    // its total handed to `rest`.
+    void _eachSale(Instant first, Instant last, const std::function<void(Sale&&)>& take,
+                   std::size_t whole = std::numeric_limits<std::size_t>::max(),
+                   const std::function<void(Money)>& rest = {});
     // Refuses a line amount below the product's minimum price for the quantity.
     void _checkMinimumPrice(const Product& product, Money lineAmount, double quantity);
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "core/text/typed_text.h"
 #include "data/audit/audit_service.h"
 #include "data/db/program_settings.h"
 #include "data/db/sqlite_connection.h"
@@ -44,6 +45,8 @@ std::map<std::string, std::string> SettingsRepository::getSettings() {
 std::string SettingsRepository::programSetting(const std::string& key) { return ProgramSettings::read(_db(), key); }
 
 void SettingsRepository::saveSettings(const std::map<std::string, std::string>& pairs) {
+    // Every value first: one refused value leaves all of them unsaved.
+    for (const auto& pair : pairs) requireTypedText(pair.second, "Значение настройки");
     database_.transaction([&] {
         const std::map<std::string, std::string> current = storedSettings(_db());
         for (const auto& [key, value] : pairs) {

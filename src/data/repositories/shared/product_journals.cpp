@@ -1,9 +1,17 @@
 #include "data/repositories/shared/product_journals.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
+
+#include <sqlite3.h>
 
 #include "data/db/cached_statement.h"
 #include "data/db/name_sort_keys.h"
@@ -36,27 +44,40 @@ public:
         while (more_ && statement_->column(0).integer() < id) more_ = statement_->step();
         return more_ && statement_->column(0).integer() == id ? &*statement_ : nullptr;
     }
+    // The id of the next group, none at the end.
+    std::optional<std::int64_t> next() {
+        return more_ ? std::optional<std::int64_t>(statement_->column(0).integer()) : std::nullopt;
+    }
 
 private:
     CachedStatement statement_;
     bool more_ = false;
 };
 
-}  // namespace
+// One product's journal as the period splits it.
+struct Sums {
+    std::int64_t id = 0;
+    double before = 0;   // the rows before the period's start (every row without a period)
+    bool since = false;  // whether it has rows from the start on, summed in the three below
+    double incoming = 0;
+    double outgoing = 0;
+    double sinceTotal = 0;
+};
 
-void forEachProductJournal(SqliteConnection& db, const std::optional<Period>& period, const ProductJournalVisit& visit,
-                           bool withBatches) {
-    const ReadTransaction read(db);
-    CachedStatement products =
-        db.cached("SELECT id, name, unit, avg_cost_minor, archived, stock FROM products ORDER BY id");
-    // Before the period each row is only added up; the rows from its start on are sorted by sign
-    // and end. When they are a small part of the journal, as for a recent period, they are read
-    // through the time index and grouped apart; otherwise along the product index with the rest,
-    // +created_at keeping the planner there.
-    std::optional<GroupedByProduct> before;
-    std::optional<GroupedByProduct> since;
-    if (period) {
-        before.emplace(
+// The journal grouped by product in rising id order: before the period's start each row is only
+// added up; the rows from its start on are sorted by sign and end. When they are a small part of
+// the journal, as for a recent period, they are read through the time index and grouped apart;
+// otherwise along the product index with the rest, +created_at keeping the planner there.
+class JournalSums {
+public:
+    JournalSums(SqliteConnection& db, const std::optional<Period>& period) {
+        if (!period) {
+            before_.emplace(db.cached("SELECT product_id, TOTAL(qty) FROM stock_movements "
+                                      "WHERE product_id IS NOT NULL GROUP BY product_id ORDER BY product_id"),
+                            std::vector<SqlValue>{});
+            return;
+        }
+        before_.emplace(
             db.cached("SELECT product_id, TOTAL(qty) FROM stock_movements "
                       "WHERE product_id IS NOT NULL AND created_at < ?1 GROUP BY product_id ORDER BY product_id"),
             std::vector<SqlValue>{period->sqlStart()});
@@ -68,16 +89,156 @@ void forEachProductJournal(SqliteConnection& db, const std::optional<Period>& pe
         const std::string sums =
             "SELECT product_id, TOTAL(qty) FILTER (WHERE qty > 0 AND created_at < ?2), "
             "TOTAL(-qty) FILTER (WHERE qty < 0 AND created_at < ?2), TOTAL(qty) FROM stock_movements ";
-        since.emplace(db.cached(sums +
-                                (recent ? "INDEXED BY idx_stock_movements_created WHERE product_id IS NOT NULL "
-                                          "AND created_at >= ?1"
-                                        : "WHERE product_id IS NOT NULL AND +created_at >= ?1") +
-                                " GROUP BY product_id ORDER BY product_id"),
-                      std::vector<SqlValue>{period->sqlStart(), period->sqlEnd()});
+        since_.emplace(db.cached(sums +
+                                 (recent ? "INDEXED BY idx_stock_movements_created WHERE product_id IS NOT NULL "
+                                           "AND created_at >= ?1"
+                                         : "WHERE product_id IS NOT NULL AND +created_at >= ?1") +
+                                 " GROUP BY product_id ORDER BY product_id"),
+                       std::vector<SqlValue>{period->sqlStart(), period->sqlEnd()});
+    }
+
+    // The next product with rows, none after the last.
+    std::optional<Sums> next() {
+        const std::optional<std::int64_t> first = before_->next();
+        const std::optional<std::int64_t> second = since_ ? since_->next() : std::nullopt;
+        if (!first && !second) return std::nullopt;
+        Sums sums;
+        sums.id = !first ? *second : !second ? *first : std::min(*first, *second);
+        if (const SqliteStatement* row = before_->at(sums.id)) sums.before = realOf(row->column(1));
+        if (const SqliteStatement* row = since_ ? since_->at(sums.id) : nullptr) {
+            sums.since = true;
+            sums.incoming = realOf(row->column(1));
+            sums.outgoing = realOf(row->column(2));
+            sums.sinceTotal = realOf(row->column(3));
+        }
+        // Past this product in both, so that the next call finds the one after it.
+        before_->at(sums.id + 1);
+        if (since_) since_->at(sums.id + 1);
+        return sums;
+    }
+
+private:
+    std::optional<GroupedByProduct> before_;
+    std::optional<GroupedByProduct> since_;
+};
+
+// The products' sums, asked for in rising id order: read beside the products on their own
+// connection, or summed ahead on a second connection's thread and handed over a block at a time,
+// so that the journal, the longest part, is read while the products, the batches and whatever
+// the visit does are.
+class JournalFeed {
+public:
+    struct Aside {};
+    JournalFeed(SqliteConnection& db, const std::optional<Period>& period) : here_(std::in_place, db, period) {}
+    JournalFeed(SqliteConnection& aside, const std::optional<Period>& period, Aside)
+        : aside_(&aside), thread_([this, period] { produce(period); }) {}
+    ~JournalFeed() {
+        if (!thread_.joinable()) return;
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+            // A statement still stepping stops at its next row.
+            if (!finished_) sqlite3_interrupt(aside_->handle());
+        }
+        room_.notify_all();
+        thread_.join();
+    }
+    JournalFeed(const JournalFeed&) = delete;
+    JournalFeed& operator=(const JournalFeed&) = delete;
+
+    // The product's sums, none when it has no journal rows. The other thread's failure is thrown.
+    const Sums* at(std::int64_t id) {
+        while (!current_ || current_->id < id) {
+            if (!advance()) return nullptr;
+        }
+        return current_->id == id ? &*current_ : nullptr;
+    }
+
+private:
+    static constexpr std::size_t blockSize = 4096;
+    // Blocks summed and not yet taken: enough to keep the other thread busy, bounded in memory.
+    static constexpr std::size_t heldBlocks = 64;
+
+    bool advance() {
+        if (here_) {
+            current_ = here_->next();
+            return current_.has_value();
+        }
+        if (taken_ == block_.size()) {
+            std::unique_lock lock(mutex_);
+            filled_.wait(lock, [this] { return !blocks_.empty() || finished_; });
+            if (blocks_.empty()) {
+                if (failure_) std::rethrow_exception(failure_);
+                current_.reset();
+                return false;
+            }
+            block_ = std::move(blocks_.front());
+            blocks_.pop_front();
+            taken_ = 0;
+            room_.notify_all();
+        }
+        current_ = block_[taken_++];
+        return true;
+    }
+
+    void produce(const std::optional<Period>& period) {
+        try {
+            JournalSums sums(*aside_, period);
+            std::vector<Sums> block;
+            for (std::optional<Sums> next = sums.next(); next; next = sums.next()) {
+                block.push_back(*next);
+                if (block.size() < blockSize) continue;
+                if (!hand(std::move(block))) return;
+                block.clear();
+            }
+            if (!block.empty()) hand(std::move(block));
+        } catch (...) {
+            const std::lock_guard lock(mutex_);
+            failure_ = std::current_exception();
+        }
+        const std::lock_guard lock(mutex_);
+        finished_ = true;
+        filled_.notify_all();
+    }
+
+    // False when the reader has stopped asking.
+    bool hand(std::vector<Sums> block) {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [this] { return blocks_.size() < heldBlocks || stopping_; });
+        if (stopping_) return false;
+        blocks_.push_back(std::move(block));
+        filled_.notify_all();
+        return true;
+    }
+
+    std::optional<JournalSums> here_;
+    std::optional<Sums> current_;
+
+    SqliteConnection* aside_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable filled_;
+    std::condition_variable room_;
+    std::deque<std::vector<Sums>> blocks_;
+    bool finished_ = false;
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+    std::vector<Sums> block_;  // the block being taken, on the reading thread
+    std::size_t taken_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace
+
+void forEachProductJournal(SqliteConnection& db, const std::optional<Period>& period, const ProductJournalVisit& visit,
+                           bool withBatches, SqliteConnection* aside) {
+    const ReadTransaction read(db);
+    CachedStatement products =
+        db.cached("SELECT id, name, unit, avg_cost_minor, archived, stock FROM products ORDER BY id");
+    std::optional<JournalFeed> journals;
+    if (aside != nullptr) {
+        journals.emplace(*aside, period, JournalFeed::Aside{});
     } else {
-        before.emplace(db.cached("SELECT product_id, TOTAL(qty) FROM stock_movements "
-                                 "WHERE product_id IS NOT NULL GROUP BY product_id ORDER BY product_id"),
-                       std::vector<SqlValue>{});
+        journals.emplace(db, period);
     }
     std::optional<GroupedByProduct> batches;
     if (withBatches) {
@@ -91,12 +252,12 @@ void forEachProductJournal(SqliteConnection& db, const std::optional<Period>& pe
         if (batches) {
             if (const SqliteStatement* row = batches->at(id)) journal.batches = realOf(row->column(1));
         }
-        if (const SqliteStatement* row = before->at(id)) journal.opening = journal.total = realOf(row->column(1));
-        if (since) {
-            if (const SqliteStatement* row = since->at(id)) {
-                journal.incoming = realOf(row->column(1));
-                journal.outgoing = realOf(row->column(2));
-                journal.total += realOf(row->column(3));
+        if (const Sums* sums = journals->at(id)) {
+            journal.opening = journal.total = sums->before;
+            if (sums->since) {
+                journal.incoming = sums->incoming;
+                journal.outgoing = sums->outgoing;
+                journal.total += sums->sinceTotal;
             }
         }
         if (!period) journal.opening = 0;

@@ -30,9 +30,11 @@ using ProductJournalVisit = std::function<void(const SqliteStatement& product, c
 // product index over what lies before the period and one over the rest, and the open batches
 // grouped along their own product index, stepped beside the products, so that nothing is sorted
 // or looked up row by row. Without a period only the totals are read; without `withBatches` the
-// batches are not. Runs in one read transaction.
+// batches are not. Runs in one read transaction. With `aside`, a second connection in db's
+// snapshot (SharedSnapshot), the journal is summed there on a thread of its own while the
+// products, the batches and the visits take their time here; the visits run on this thread.
 void forEachProductJournal(SqliteConnection& db, const std::optional<Period>& period, const ProductJournalVisit& visit,
-                           bool withBatches = true);
+                           bool withBatches = true, SqliteConnection* aside = nullptr);
 
 // The product's discrepancy when its card stock differs from its journal's total or from its
 // open batches (StockDiscrepancy::hasDifference).

@@ -13,6 +13,7 @@
 #include "core/text/typed_text.h"
 #include "core/time/typed_date.h"
 #include "data/audit/audit_service.h"
+#include "data/db/read_transaction.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/shared/open_balances.h"
 #include "data/repositories/shared/shared_steps.h"
@@ -204,8 +205,21 @@ SupplierAccount SuppliersRepository::supplierAccount(std::int64_t supplierId) {
 }
 
 std::vector<SupplierAccount> SuppliersRepository::supplierDebts() {
-    return openBalances(listSuppliers(), _accountSums(std::nullopt),
-                        [](const Supplier& partner, const Sums& sums) { return _accountOf(partner, sums); });
+    return openBalances(listSuppliers(), _accountSums(std::nullopt), _accountOf);
+}
+
+SuppliersRepository::Book SuppliersRepository::supplierBook() {
+    const ReadTransaction read(_db());
+    Book book;
+    book.suppliers = listSuppliers();
+    const std::unordered_map<std::int64_t, Sums> sums = _accountSums(std::nullopt);
+    book.accounts.reserve(book.suppliers.size());
+    for (const Supplier& supplier : book.suppliers) {
+        const auto it = sums.find(supplier.id());
+        book.accounts.push_back(_accountOf(supplier, it == sums.end() ? Sums{} : it->second));
+    }
+    book.debts = openBalances(book.suppliers, sums, _accountOf);
+    return book;
 }
 
 SupplierStatement SuppliersRepository::supplierStatement(std::int64_t supplierId) {

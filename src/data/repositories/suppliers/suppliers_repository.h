@@ -48,6 +48,14 @@ public:
     SupplierStatement supplierStatement(std::int64_t supplierId);
     // The accounts of the active suppliers whose balance is not zero, largest balance first.
     std::vector<SupplierAccount> supplierDebts();
+    // The active suppliers by name, each one's account in the same order, and the open accounts
+    // as supplierDebts gives them: the cards and the sums read once, in one snapshot.
+    struct Book {
+        std::vector<Supplier> suppliers;
+        std::vector<SupplierAccount> accounts;
+        std::vector<SupplierAccount> debts;
+    };
+    Book supplierBook();
     // Records a payment, advance, refund or adjustment, with its cash movement when paid in cash;
     // returns the supplier_payments id.
     std::int64_t paySupplier(Money amount, std::int64_t employeeId, SupplierPaymentKind kind, const std::string& method,

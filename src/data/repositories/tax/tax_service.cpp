@@ -15,6 +15,7 @@
 #include "core/errors/format_exception.h"
 #include "core/sql/sql_value.h"
 #include "core/text/trim.h"
+#include "core/text/typed_text.h"
 #include "core/time/typed_date.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_statement.h"
@@ -75,20 +76,25 @@ std::int64_t TaxService::savePatent(Money cost, const std::string& name, const s
                                     Instant validTo) {
     const std::string trimmedName = trim(name);
     if (trimmedName.empty()) throw FormatException("Назовите патент");
+    const std::string trimmedNumber = trim(number);
+    requireTypedText(trimmedName, "Вид деятельности");
+    requireTypedText(trimmedNumber, "Номер патента");
     requireTypedDate(validFrom, clock_);
     // A patent is granted for a year at most.
     if (validTo <= validFrom || validTo >= yearAfter(validFrom)) throw FormatException("Период патента задан неверно");
     _db().execute(
         "INSERT INTO patents (name, number, valid_from, valid_to, cost_minor) VALUES (?, ?, ?, ?, ?)",
-        {trimmedName, trim(number), Period::formatForSql(validFrom), Period::formatForSql(validTo), cost.minor()});
+        {trimmedName, trimmedNumber, Period::formatForSql(validFrom), Period::formatForSql(validTo), cost.minor()});
     return _db().lastInsertRowid();
 }
 
 void TaxService::recordContribution(Money amount, const std::string& note, Instant paidAt) {
     if (amount.minor() < 1) throw FormatException("Введите сумму взноса");
+    const std::string trimmedNote = trim(note);
+    requireTypedText(trimmedNote, "Комментарий");
     requireTypedDate(paidAt, clock_);
     _db().execute("INSERT INTO tax_payments (kind, amount_minor, paid_at, note) VALUES ('contribution', ?, ?, ?)",
-                  {amount.minor(), Period::formatForSql(paidAt), trim(note)});
+                  {amount.minor(), Period::formatForSql(paidAt), trimmedNote});
 }
 
 Money TaxService::contributionsPaid(Instant from, Instant to) {

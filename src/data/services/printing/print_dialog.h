@@ -14,6 +14,9 @@ public:
     virtual ~PrintDialog() = default;
     // Offers the format; nothing when the user cancelled.
     virtual std::optional<PrintChoice> choose(const std::string& jobName, const PrintPageFormat& offered) = 0;
+    // With no printer to print on: asks where to keep the document as a PDF file instead; nothing
+    // when the user chose not to keep it.
+    virtual std::optional<std::string> choosePdfFile(const std::string& jobName) = 0;
 };
 
 }  // namespace kavro

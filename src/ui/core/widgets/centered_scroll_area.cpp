@@ -7,23 +7,19 @@
 namespace kavro {
 
 CenteredScrollArea::CenteredScrollArea(QWidget* column, int maxWidth, QWidget* parent)
-    : QScrollArea(parent), column_(column), maxWidth_(maxWidth) {
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, sideMargin, 0, sideMargin);
-    layout->addStretch(1);
-    layout->addWidget(column, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    : ColumnScrollArea(new QWidget, parent), column_(column), maxWidth_(maxWidth) {
+    // The column takes the layout's whole width between side margins set to centre it, rather
+    // than an alignment: an aligned item is asked its height for the layout's width, wider than
+    // its own, so a column of wrapping rows was given too little height and squeezed them.
+    layout_ = new QVBoxLayout(widget());
+    layout_->setContentsMargins(0, sideMargin, 0, sideMargin);
+    layout_->addStretch(1);
+    layout_->addWidget(column);
+    layout_->addStretch(1);
     // The page scrolls by the wheel and by moving the focus through it; the area itself is no
     // stop of the Tab key.
     setFocusPolicy(Qt::NoFocus);
-    setWidget(content);
-    // The page's own background shows through.
-    content->setAutoFillBackground(false);
-    column_->setFixedWidth(maxWidth_);
+    column_->setMaximumWidth(maxWidth_);
     // Never below its preferred height: the area gives the column its minimum height otherwise,
     // squeezing its fields and wrapped rows.
     column_->setSizePolicy(column_->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
@@ -32,9 +28,17 @@ CenteredScrollArea::CenteredScrollArea(QWidget* column, int maxWidth, QWidget* p
 bool CenteredScrollArea::viewportEvent(QEvent* event) {
     // The viewport, not the area: a vertical scroll bar coming or going changes its width.
     if (event->type() == QEvent::Resize) {
-        column_->setFixedWidth(std::clamp(viewport()->width() - 2 * sideMargin, 0, maxWidth_));
+        const int width = viewport()->width();
+        const int column = std::clamp(width - 2 * sideMargin, 0, maxWidth_);
+        const int left = (width - column) / 2;
+        const QMargins margins(left, sideMargin, width - column - left, sideMargin);
+        if (layout_->contentsMargins() != margins) {
+            layout_->setContentsMargins(margins);
+            // The area sized the content for the old margins a moment ago.
+            refit();
+        }
     }
-    return QScrollArea::viewportEvent(event);
+    return ColumnScrollArea::viewportEvent(event);
 }
 
 }  // namespace kavro

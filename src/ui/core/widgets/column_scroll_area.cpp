@@ -1,5 +1,9 @@
 #include "ui/core/widgets/column_scroll_area.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLayout>
+
 #include "ui/core/widgets/discard_later.h"
 
 namespace kavro {
@@ -17,6 +21,21 @@ void ColumnScrollArea::replaceContent(QWidget* content) {
     discardLater(takeWidget());
     setWidget(content);
     content->setAutoFillBackground(false);
+    if (isVisible()) refit();
+}
+
+void ColumnScrollArea::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    refit();
+}
+
+void ColumnScrollArea::refit() {
+    QWidget* content = widget();
+    if (content == nullptr) return;
+    content->ensurePolished();
+    if (QLayout* layout = content->layout()) layout->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
 }
 
 }  // namespace kavro

@@ -13,6 +13,13 @@ public:
 
     // Puts new content in place of the old one, which is discarded with its children.
     void replaceContent(QWidget* content);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Gives the content the size it needs now rather than a turn of the event loop later: content
+    // sized before it took the theme's heights on showing had its first frame drawn squeezed, or
+    // wider than the area once the scroll bar came.
+    void refit();
 };
 
 }  // namespace kavro

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/core/theme/app_theme.h"
-#include "ui/core/widgets/heading_label.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
@@ -18,8 +18,6 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& content, const
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* heading = new HeadingLabel(title, 1.3);
-    heading->setObjectName(QStringLiteral("confirmTitle"));
     auto* text = plainLabel(content);
     text->setObjectName(QStringLiteral("confirmContent"));
     text->setWordWrap(true);
@@ -36,14 +34,10 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& content, const
     buttons->addStretch(1);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(12);
-    layout->addWidget(heading);
-    layout->addWidget(text);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-    setMinimumWidth(340);
+    auto* frame = new DialogFrame(*this, 420);
+    frame->setTitle(title)->setObjectName(QStringLiteral("confirmTitle"));
+    frame->body()->addWidget(text);
+    frame->setButtons(buttons);
 }
 
 }  // namespace kavro

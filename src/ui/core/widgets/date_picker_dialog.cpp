@@ -6,6 +6,7 @@
 
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/dialog_buttons.h"
+#include "ui/core/widgets/dialog_frame.h"
 
 namespace kavro {
 
@@ -23,9 +24,9 @@ DatePickerDialog::DatePickerDialog(QDate chosen, QDate earliest, QDate latest, Q
     calendar_->setDateRange(earliest, latest);
     calendar_->setSelectedDate(std::clamp(chosen, earliest, latest));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(calendar_);
-    layout->addLayout(
+    auto* frame = new DialogFrame(*this, 360);
+    frame->body()->addWidget(calendar_);
+    frame->setButtons(
         new DialogButtons(*this, QStringLiteral("Отмена"), "dateCancel", QStringLiteral("Выбрать"), "dateApply"));
 }
 

@@ -3,10 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
@@ -33,23 +31,6 @@ QHBoxLayout* figureRow(const QString& label, QLabel* value, bool bold) {
     row->addWidget(textLabel(label, {}, 1.0, bold), 1);
     row->addWidget(value);
     return row;
-}
-
-QScrollArea* scrolledPart(QLayout* content, int minimumHeight) {
-    auto* scrolled = new QWidget;
-    scrolled->setLayout(content);
-    content->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    // Up and down only: a sideways scroll would carry the figures at the right out of view.
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(scrolled);
-    scroll->setMinimumHeight(minimumHeight);
-    scroll->setObjectName(QStringLiteral("accountScroll"));
-    // The dialog's background shows through: the theme makes scroll areas clear, the content too.
-    scrolled->setAutoFillBackground(false);
-    return scroll;
 }
 
 }  // namespace kavro

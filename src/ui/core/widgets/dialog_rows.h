@@ -5,9 +5,7 @@
 
 class QHBoxLayout;
 class QLabel;
-class QLayout;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -22,8 +20,5 @@ QHBoxLayout* actionRow(std::initializer_list<QPushButton*> buttons);
 void addLabelled(QVBoxLayout* column, const QString& label, QWidget* field, const QString& hint = {});
 // A label at the left and its figure at the right.
 QHBoxLayout* figureRow(const QString& label, QLabel* value, bool bold = false);
-// A frameless, see-through area of at least the given height around the layout, scrolling up and
-// down, never sideways: the long part of a dialog, such as an account's statement.
-QScrollArea* scrolledPart(QLayout* content, int minimumHeight);
 
 }  // namespace kavro

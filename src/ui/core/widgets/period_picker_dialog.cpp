@@ -9,6 +9,7 @@
 
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/dialog_buttons.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
@@ -46,9 +47,9 @@ PeriodPickerDialog::PeriodPickerDialog(QDate first, QDate last, QWidget* parent,
     auto* buttons =
         new DialogButtons(*this, QStringLiteral("Отмена"), "periodCancel", QStringLiteral("Выбрать"), "periodApply");
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(calendars);
-    layout->addLayout(buttons);
+    auto* frame = new DialogFrame(*this, 640);
+    frame->body()->addLayout(calendars);
+    frame->setButtons(buttons);
 }
 
 QDate PeriodPickerDialog::first() const { return first_->selectedDate(); }

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "ui/core/widgets/dialog_frame.h"
+
 namespace kavro {
 
 ReasonDialog::ReasonDialog(const QString& title, const QString& content, const QString& fieldLabel,
@@ -15,9 +17,9 @@ ReasonDialog::ReasonDialog(const QString& title, const QString& content, const Q
     label->setProperty("muted", true);
     label->setBuddy(field_);
     // Under the content, above the buttons.
-    auto* column = static_cast<QVBoxLayout*>(layout());
-    column->insertWidget(2, label);
-    column->insertWidget(3, field_);
+    QVBoxLayout* body = DialogFrame::of(*this)->body();
+    body->addWidget(label);
+    body->addWidget(field_);
     field_->setFocus();
 }
 

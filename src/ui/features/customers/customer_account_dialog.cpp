@@ -4,13 +4,13 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/discard_later.h"
@@ -26,9 +26,8 @@ namespace kavro {
 
 CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, SessionViewModel& session,
                                              const Customer& customer, QWidget* parent)
-    : QDialog(parent), customers_(customers), session_(session), customer_(customer), body_(new QVBoxLayout) {
+    : QDialog(parent), customers_(customers), session_(session), customer_(customer) {
     setObjectName(QStringLiteral("customerAccountDialog"));
-    setMinimumWidth(580);
     const QString title = QString::fromStdString(customer.name());
     setWindowTitle(title);
 
@@ -47,17 +46,10 @@ CustomerAccountDialog::CustomerAccountDialog(CustomersViewModel& customers, Sess
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
-    QScrollArea* scroll = scrolledPart(body_, 380);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(12);
-    auto* heading = new HeadingLabel(title, 1.3);
-    // A name of eighty letters wraps rather than widening the dialog past the window.
-    heading->setWordWrap(true);
-    layout->addWidget(heading);
-    layout->addWidget(scroll, 1);
-    layout->addLayout(actionRow({edit, receive, close}));
+    auto* frame = new DialogFrame(*this, 580);
+    frame->setTitle(title);
+    body_ = frame->body();
+    frame->setButtons(actionRow({edit, receive, close}));
 
     connect(&customers_, &CustomersViewModel::changed, this, [this] {
         guarded(this, [this] {

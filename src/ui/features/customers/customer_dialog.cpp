@@ -7,9 +7,9 @@
 
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
-#include "ui/core/widgets/heading_label.h"
 #include "ui/view_models/customers_view_model.h"
 
 namespace kavro {
@@ -44,7 +44,6 @@ CustomerDialog::CustomerDialog(CustomersViewModel& customers, const std::optiona
     setObjectName(QStringLiteral("customerDialog"));
     const QString title = customer ? QStringLiteral("Карточка покупателя") : QStringLiteral("Новый покупатель");
     setWindowTitle(title);
-    setMinimumWidth(480);
     const Customer* c = customer ? &*customer : nullptr;
     auto* fields = new QVBoxLayout(body_);
     fields->setContentsMargins(0, 0, 0, 0);
@@ -70,12 +69,12 @@ CustomerDialog::CustomerDialog(CustomersViewModel& customers, const std::optiona
     save_->setProperty("filled", true);
     connect(save_, &QPushButton::clicked, this, [this] { guarded(this, [this] { save(); }); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
+    auto* frame = new DialogFrame(*this, 480);
+    frame->setTitle(title);
+    QVBoxLayout* layout = frame->body();
     layout->setSpacing(12);
-    layout->addWidget(new HeadingLabel(title, 1.3));
     layout->addWidget(body_);
-    layout->addLayout(actionRow({cancel, save_}));
+    frame->setButtons(actionRow({cancel, save_}));
     name_->setFocus();
 }
 

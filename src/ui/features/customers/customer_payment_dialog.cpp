@@ -9,9 +9,9 @@
 #include "core/errors/format_exception.h"
 #include "domain/partners/customer_payment_kind.h"
 #include "ui/core/formatters/formatters.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
-#include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/segmented_selector.h"
 #include "ui/view_models/customers_view_model.h"
@@ -43,7 +43,6 @@ CustomerPaymentDialog::CustomerPaymentDialog(CustomersViewModel& customers, Sess
     setObjectName(QStringLiteral("customerPaymentDialog"));
     const QString title = QStringLiteral("Расчёты · ") + QString::fromStdString(customer.name());
     setWindowTitle(title);
-    setMinimumWidth(420);
     kind_->setObjectName(QStringLiteral("customerPaymentKind"));
     kind_->addItem(QStringLiteral("Погашение долга"), int(CustomerPaymentKind::repayment));
     kind_->addItem(QStringLiteral("Аванс покупателя"), int(CustomerPaymentKind::advance));
@@ -63,10 +62,10 @@ CustomerPaymentDialog::CustomerPaymentDialog(CustomersViewModel& customers, Sess
     record_->setProperty("filled", true);
     connect(record_, &QPushButton::clicked, this, [this] { guarded(this, [this] { record(); }); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
+    auto* frame = new DialogFrame(*this, 420);
+    frame->setTitle(title);
+    QVBoxLayout* layout = frame->body();
     layout->setSpacing(8);
-    layout->addWidget(new HeadingLabel(title, 1.2));
     layout->addWidget(caption(QStringLiteral("Операция")));
     layout->addWidget(kind_);
     layout->addWidget(caption(QStringLiteral("Сумма, ₽")));
@@ -74,7 +73,7 @@ CustomerPaymentDialog::CustomerPaymentDialog(CustomersViewModel& customers, Sess
     layout->addWidget(method_);
     layout->addWidget(caption(QStringLiteral("Комментарий")));
     layout->addWidget(comment_);
-    layout->addLayout(actionRow({cancel, record_}));
+    frame->setButtons(actionRow({cancel, record_}));
     amount_->setFocus();
 }
 

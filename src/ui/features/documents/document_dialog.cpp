@@ -20,9 +20,9 @@
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
-#include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/icon_button.h"
 #include "ui/core/widgets/list_row.h"
 #include "ui/core/widgets/messages.h"
@@ -176,10 +176,10 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, SuppliersViewModel
     auto* typeLabel = new QLabel(QStringLiteral("Тип документа"));
     typeLabel->setProperty("muted", true);
     targetLabel_->setProperty("muted", true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
+    auto* frame = new DialogFrame(*this, 720, DialogFrame::Body::filling, 660);
+    frame->setTitle(QStringLiteral("Новый складской документ"));
+    QVBoxLayout* layout = frame->body();
     layout->setSpacing(8);
-    layout->addWidget(new HeadingLabel(QStringLiteral("Новый складской документ"), 1.3));
     layout->addWidget(typeLabel);
     layout->addWidget(types_);
     layout->addWidget(targetLabel_);
@@ -191,7 +191,7 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, SuppliersViewModel
     layout->addWidget(linesScroll, 1);
     layout->addLayout(bottom);
     layout->addSpacing(8);
-    layout->addLayout(actionRow({cancel, post_}));
+    frame->setButtons(actionRow({cancel, post_}));
 
     connect(types_, &QComboBox::activated, this,
             [this](int index) { guarded(this, [&] { chooseType(types_->itemData(index).toString()); }); });
@@ -214,7 +214,6 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, SuppliersViewModel
 
     refreshType();
     rebuildLines();
-    resize(720, 660);
     search_->setFocus();
 }
 

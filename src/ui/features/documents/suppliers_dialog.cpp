@@ -12,10 +12,10 @@
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/confirm_dialog.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
-#include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/icon_button.h"
 #include "ui/core/widgets/list_row.h"
 #include "ui/view_models/suppliers_view_model.h"
@@ -60,20 +60,19 @@ SuppliersDialog::SuppliersDialog(SuppliersViewModel& suppliers, bool mayArchive,
     scroll->setWidgetResizable(true);
     scroll->setWidget(column);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
+    auto* frame = new DialogFrame(*this, 520, DialogFrame::Body::filling, 480);
+    frame->setTitle(QStringLiteral("Поставщики"));
+    QVBoxLayout* layout = frame->body();
     layout->setSpacing(10);
-    layout->addWidget(new HeadingLabel(QStringLiteral("Поставщики"), 1.3));
     layout->addLayout(fields);
     layout->addWidget(note_);
     layout->addWidget(scroll, 1);
-    layout->addLayout(actionRow({done}));
+    frame->setButtons(actionRow({done}));
 
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     connect(addButton, &QToolButton::clicked, this, [this] { guarded(this, [this] { add(); }); });
     connect(&suppliers_, &SuppliersViewModel::changed, this, [this] { guarded(this, [this] { rebuild(); }); });
     rebuild();
-    resize(520, 480);
     name_->setFocus();
 }
 

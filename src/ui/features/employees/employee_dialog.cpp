@@ -7,13 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
-#include "ui/core/widgets/column_scroll_area.h"
+#include "ui/core/widgets/dialog_frame.h"
+#include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
@@ -52,9 +51,6 @@ EmployeeDialog::EmployeeDialog(AdminViewModel& admin, const std::optional<Employ
     const QString title = employee ? QStringLiteral("Изменить сотрудника") : QStringLiteral("Новый сотрудник");
     setWindowTitle(title);
 
-    auto* heading = new HeadingLabel(title, 1.3);
-    heading->setObjectName(QStringLiteral("employeeDialogTitle"));
-
     const QColor iconColour = AppTheme::onSurfaceVariant();
     name_->setObjectName(QStringLiteral("employeeNameField"));
     name_->addAction(AppIcons::icon(AppIcons::Kind::person, iconColour), QLineEdit::LeadingPosition);
@@ -80,9 +76,10 @@ EmployeeDialog::EmployeeDialog(AdminViewModel& admin, const std::optional<Employ
     roleRow->addWidget(roleIcon);
     roleRow->addWidget(role_, 1);
 
-    auto* body = new QWidget;
-    auto* bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 8, 0);
+    // Seventeen tiles do not fit a low window: the fields and tiles scroll, the buttons stay.
+    auto* frame = new DialogFrame(*this, 680);
+    frame->setTitle(title)->setObjectName(QStringLiteral("employeeDialogTitle"));
+    QVBoxLayout* bodyLayout = frame->body();
     bodyLayout->setSpacing(6);
     bodyLayout->addWidget(fieldLabel(QStringLiteral("Имя"), name_));
     bodyLayout->addWidget(name_);
@@ -99,33 +96,12 @@ EmployeeDialog::EmployeeDialog(AdminViewModel& admin, const std::optional<Employ
     bodyLayout->addWidget(tiles_);
     bodyLayout->addStretch(1);
 
-    // Seventeen tiles do not fit a low window: the fields and tiles scroll, the buttons stay.
-    auto* scroll = new ColumnScrollArea(body);
-
     auto* cancel = new QPushButton(QStringLiteral("Отмена"));
     cancel->setObjectName(QStringLiteral("cancelEmployeeButton"));
-    cancel->setAutoDefault(false);
     auto* saveButton = new QPushButton(QStringLiteral("Сохранить"));
     saveButton->setObjectName(QStringLiteral("saveEmployeeButton"));
     saveButton->setProperty("filled", true);
-    saveButton->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(saveButton);
-
-    constexpr int bottomMargin = 20;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, bottomMargin);
-    layout->setSpacing(14);
-    layout->addWidget(heading);
-    layout->addWidget(scroll, 1);
-    layout->addLayout(buttons);
-    // A refusal is shown above the buttons, so that the corrected input can be saved at once.
-    // Tall enough for every tile where the screen allows it.
-    const int wanted = body->sizeHint().height() + heading->sizeHint().height() + saveButton->sizeHint().height() + 90;
-    const int available = screen() != nullptr ? screen()->availableGeometry().height() - 40 : wanted;
-    resize(680, std::min(wanted, available));
+    frame->setButtons(actionRow({cancel, saveButton}));
 
     connect(role_, &QComboBox::currentIndexChanged, this, [this] { showRole(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -8,7 +8,7 @@
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/dialog_buttons.h"
-#include "ui/core/widgets/heading_label.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
@@ -18,7 +18,6 @@ DeleteExpenseDialog::DeleteExpenseDialog(const Expense& expense, QWidget* parent
     setObjectName(QStringLiteral("deleteExpenseDialog"));
     const QString title = QStringLiteral("Удалить расход?");
     setWindowTitle(title);
-    auto* heading = new HeadingLabel(title, 1.3);
     auto* content = new QLabel;
     content->setObjectName(QStringLiteral("deleteExpenseContent"));
     // The category is ours, but stays plain text like everything read from the database.
@@ -28,10 +27,9 @@ DeleteExpenseDialog::DeleteExpenseDialog(const Expense& expense, QWidget* parent
     reason_->setObjectName(QStringLiteral("deleteReasonField"));
     reason_->setPlaceholderText(QStringLiteral("Причина удаления"));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(10);
-    layout->addWidget(heading);
+    auto* frame = new DialogFrame(*this, 420);
+    frame->setTitle(title);
+    QVBoxLayout* layout = frame->body();
     layout->addWidget(content);
     layout->addWidget(textLabel(QStringLiteral("Причина удаления"), {}));
     layout->addWidget(reason_);
@@ -40,8 +38,7 @@ DeleteExpenseDialog::DeleteExpenseDialog(const Expense& expense, QWidget* parent
     auto* buttons =
         new DialogButtons(*this, QStringLiteral("Отмена"), "deleteCancel", QStringLiteral("Удалить"), "deleteConfirm");
     AppTheme::setRole(*buttons->yes(), "destructive");
-    layout->addLayout(buttons);
-    setMinimumWidth(380);
+    frame->setButtons(buttons);
 }
 
 QString DeleteExpenseDialog::reason() const { return reason_->text(); }

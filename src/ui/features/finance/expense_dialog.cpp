@@ -9,11 +9,10 @@
 #include "core/errors/format_exception.h"
 #include "core/time/app_clock.h"
 #include "ui/core/formatters/formatters.h"
-#include "ui/core/widgets/column_scroll_area.h"
 #include "ui/core/widgets/date_choice.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
-#include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/money_field.h"
 #include "ui/core/widgets/segmented_selector.h"
 #include "ui/view_models/finance_view_model.h"
@@ -56,9 +55,9 @@ ExpenseDialog::ExpenseDialog(FinanceViewModel& finance, std::int64_t employeeId,
     method_->addSegment(QStringLiteral("bank"), QStringLiteral("Со счёта"), AppIcons::Kind::wallet);
     method_->addSegment(QStringLiteral("card"), QStringLiteral("Карта"), AppIcons::Kind::card);
 
-    auto* body = new QWidget;
-    auto* fields = new QVBoxLayout(body);
-    fields->setContentsMargins(0, 0, 8, 0);
+    auto* frame = new DialogFrame(*this, 440);
+    frame->setTitle(title);
+    QVBoxLayout* fields = frame->body();
     fields->setSpacing(6);
     addLabelled(fields, QStringLiteral("Статья расхода"), category_);
     addLabelled(fields, QStringLiteral("Сумма, ₽"), amount_);
@@ -71,7 +70,6 @@ ExpenseDialog::ExpenseDialog(FinanceViewModel& finance, std::int64_t employeeId,
     fields->addSpacing(4);
     fields->addWidget(date_);
     fields->addStretch(1);
-    auto* scroll = new ColumnScrollArea(body);
 
     auto* cancel = new QPushButton(QStringLiteral("Отмена"));
     cancel->setObjectName(QStringLiteral("expenseCancel"));
@@ -79,13 +77,7 @@ ExpenseDialog::ExpenseDialog(FinanceViewModel& finance, std::int64_t employeeId,
     save->setObjectName(QStringLiteral("expenseRecordButton"));
     save->setProperty("filled", true);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(12);
-    layout->addWidget(new HeadingLabel(title, 1.3));
-    layout->addWidget(scroll, 1);
-    layout->addLayout(actionRow({cancel, save}));
-    resize(440, std::min(body->sizeHint().height() + 140, 640));
+    frame->setButtons(actionRow({cancel, save}));
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, [this] { guarded(this, [this] { record(); }); });

@@ -18,6 +18,9 @@ public:
     explicit CartLineWidget(QWidget* parent = nullptr);
 
     void display(const CartItem& item);
+    // The height of a line whose name takes one line, in the style of `within`: the measure of
+    // the room kept for the cart.
+    static int oneLineHeight(QWidget& within);
     std::int64_t productId() const { return productId_; }
 
 signals:

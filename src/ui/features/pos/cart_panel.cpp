@@ -1,11 +1,11 @@
 #include "ui/features/pos/cart_panel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
@@ -104,6 +104,12 @@ QSize CartPanel::sizeHint() const {
     return hint;
 }
 
+void CartPanel::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    // The window's style arrives once the panel is in it: the room kept is measured anew.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) refresh();
+}
+
 void CartPanel::refresh() {
     const std::vector<CartItem>& cart = pos_.cart();
     // Line widgets are kept and refilled in place; only the surplus at the end goes, later, since
@@ -129,15 +135,13 @@ void CartPanel::refresh() {
         dividers_.push_back(rule);
     }
     for (std::size_t i = 0; i < cart.size(); ++i) lineWidgets_[i]->display(cart[i]);
-    // However short the window, three lines of the receipt stay in view (measured on the lines
-    // themselves, which carry the window's style); the empty cart keeps the same room, so the
-    // panels do not jump with the first line.
-    int lineHeight = 0;
-    for (const CartLineWidget* line : lineWidgets_) lineHeight = std::max(lineHeight, line->sizeHint().height() + 1);
-    if (lineHeight > 0) {
-        scroll_->setMinimumHeight(3 * lineHeight);
-        empty_->setMinimumHeight(3 * lineHeight);
-    }
+    // However short the window, three lines of the receipt stay in view (measured on a line,
+    // which carries the window's style); the empty cart keeps the same room, so the panels do not
+    // jump with the first line. Lines of one line each: long names wrap and scroll, and a full
+    // cart never makes the page, and so the window, taller.
+    const int lineHeight = CartLineWidget::oneLineHeight(*this) + 1;
+    scroll_->setMinimumHeight(3 * lineHeight);
+    empty_->setMinimumHeight(3 * lineHeight);
 
     const bool hasLines = !cart.empty();
     clear_->setVisible(hasLines);
@@ -147,6 +151,8 @@ void CartPanel::refresh() {
     const bool open = session_.shiftOpen();
     pay_->setText(open ? QStringLiteral("К оплате") : QStringLiteral("Смена закрыта"));
     pay_->setEnabled(hasLines && open);
+    // The page's layout hears of the panel's new least height now, not at some later change.
+    updateGeometry();
 }
 
 }  // namespace kavro

@@ -34,6 +34,9 @@ signals:
     // "Очистить", plus or minus was pressed, whatever came of it.
     void acted();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void refresh();
 

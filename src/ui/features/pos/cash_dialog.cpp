@@ -8,6 +8,7 @@
 
 #include "domain/models/movement_codes.h"
 #include "ui/core/formatters/formatters.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
@@ -29,7 +30,6 @@ CashDialog::CashDialog(PosViewModel& pos, const Employee& employee, QWidget* par
     setObjectName(QStringLiteral("cashDialog"));
     setWindowTitle(QStringLiteral("Наличные в кассе"));
     setModal(true);
-    setMinimumWidth(400);
     onHand_->setObjectName(QStringLiteral("cashOnHandCard"));
     type_->setObjectName(QStringLiteral("cashOperation"));
     type_->addSegment(QString::fromLatin1(CashMovementType::collection), QStringLiteral("Инкассация"),
@@ -46,8 +46,8 @@ CashDialog::CashDialog(PosViewModel& pos, const Employee& employee, QWidget* par
     record->setObjectName(QStringLiteral("cashRecordButton"));
     record->setProperty("filled", true);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
+    auto* frame = new DialogFrame(*this, 400);
+    QVBoxLayout* layout = frame->body();
     layout->setSpacing(10);
     layout->addWidget(onHand_);
     layout->addWidget(type_);
@@ -56,7 +56,7 @@ CashDialog::CashDialog(PosViewModel& pos, const Employee& employee, QWidget* par
     layout->addWidget(textLabel(QStringLiteral("Комментарий"), {}));
     layout->addWidget(comment_);
     layout->addSpacing(8);
-    layout->addLayout(actionRow({cancel, record}));
+    frame->setButtons(actionRow({cancel, record}));
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(record, &QPushButton::clicked, this, [this] { guarded(this, [this] { this->record(); }); });

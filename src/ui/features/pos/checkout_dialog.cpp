@@ -9,6 +9,7 @@
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
@@ -62,7 +63,6 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, const Employee& employee, QWid
     setObjectName(QStringLiteral("checkoutDialog"));
     setWindowTitle(QStringLiteral("Оплата"));
     setModal(true);
-    setMinimumWidth(420);
 
     modes_->addSegment(QStringLiteral("cash"), QStringLiteral("Наличные"), AppIcons::Kind::banknotes);
     modes_->addSegment(QStringLiteral("card"), QStringLiteral("Карта"), AppIcons::Kind::card);
@@ -73,8 +73,8 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, const Employee& employee, QWid
                                 hintLabel(QStringLiteral("Остальное покупатель платит наличными")));
     cashBlock_ = fieldBlock(QStringLiteral("Получено наличными, ₽"), cash_, cashDueHint_);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
+    auto* frame = new DialogFrame(*this, 420);
+    QVBoxLayout* layout = frame->body();
     layout->setSpacing(12);
     layout->addWidget(totalDue_);
     layout->addWidget(withoutDiscount_);
@@ -105,7 +105,7 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, const Employee& employee, QWid
     complete_->setObjectName(QStringLiteral("completeSaleButton"));
     complete_->setProperty("filled", true);
     layout->addSpacing(8);
-    layout->addLayout(actionRow({cancel, complete_}));
+    frame->setButtons(actionRow({cancel, complete_}));
 
     connect(modes_, &SegmentedSelector::valueChosen, this,
             [this](const QString& mode) { guarded(this, [&] { chooseMode(mode); }); });

@@ -12,6 +12,7 @@
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
@@ -33,9 +34,8 @@ CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, QWidget* parent) :
     setObjectName(QStringLiteral("closeShiftDialog"));
     setWindowTitle(QStringLiteral("Закрытие смены"));
     setModal(true);
-    setMinimumWidth(440);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
+    auto* frame = new DialogFrame(*this, 440);
+    QVBoxLayout* layout = frame->body();
     layout->setSpacing(8);
 
     const std::optional<ShiftReport> report = session_.currentShiftReport();
@@ -109,7 +109,7 @@ CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, QWidget* parent) :
     close_->setObjectName(QStringLiteral("confirmCloseShiftButton"));
     close_->setProperty("filled", true);
     layout->addSpacing(8);
-    layout->addLayout(actionRow({cancel, showExpected_, close_}));
+    frame->setButtons(actionRow({cancel, showExpected_, close_}));
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(showExpected_, &QPushButton::clicked, this, [this] {

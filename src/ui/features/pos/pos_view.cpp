@@ -83,6 +83,7 @@ void PosView::resizeEvent(QResizeEvent* event) {
 
 void PosView::layOut() {
     const int width = contentsRect().width() - 48;
+    const QBoxLayout::Direction was = body_->direction();
     if (width >= sideBySideWidth) {
         body_->setDirection(QBoxLayout::LeftToRight);
         body_->setStretchFactor(picker_, 1);
@@ -98,6 +99,12 @@ void PosView::layOut() {
         body_->setStretchFactor(cart_, 2);
         cart_->setPreferredWidth(0);
         cart_->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    // The page's layout has already placed the panels for this size, the old way: a page made
+    // narrow and then shown wide kept them one above the other until the next resize.
+    if (body_->direction() != was && layout() != nullptr) {
+        layout()->invalidate();
+        layout()->activate();
     }
 }
 

@@ -4,13 +4,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "data/services/printing/receipt_service.h"
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/text_labels.h"
@@ -47,25 +47,12 @@ ReceiptDialog::ReceiptDialog(const Sale& sale, SaleDetails details, ReceiptServi
     const QString title = QStringLiteral("Продажа №") + QString::number(sale.id()) + QStringLiteral(" завершена");
     setWindowTitle(title);
     setModal(true);
-    setMinimumWidth(420);
 
     auto* check = plainLabel();
     check->setPixmap(AppIcons::icon(AppIcons::Kind::check, QColor(0x2E, 0x7D, 0x32)).pixmap(28, 28));
     auto* head = new QHBoxLayout;
     head->addWidget(check);
     head->addWidget(textLabel(title, QStringLiteral("receiptTitle"), 1.3, true), 1);
-
-    auto* lines = new QWidget;
-    auto* linesLayout = new QVBoxLayout(lines);
-    linesLayout->setContentsMargins(0, 0, 0, 0);
-    linesLayout->setSpacing(0);
-    for (const SqlRow& item : details_.items) linesLayout->addWidget(itemRow(item));
-    linesLayout->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(lines);
-    scroll->setMaximumHeight(320);
 
     auto* print = new QPushButton(AppIcons::icon(AppIcons::Kind::printer, AppTheme::primary()),
                                   QStringLiteral("Печать товарного чека"));
@@ -74,21 +61,24 @@ ReceiptDialog::ReceiptDialog(const Sale& sale, SaleDetails details, ReceiptServi
     done->setObjectName(QStringLiteral("receiptDoneButton"));
     done->setProperty("filled", true);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(10);
-    layout->addLayout(head);
-    layout->addWidget(scroll);
-    layout->addWidget(divider());
-    layout->addLayout(figureRow(QStringLiteral("Итого"),
-                                textLabel(money(sale.total()), QStringLiteral("receiptTotal"), 1.0, true), true));
+    // The lines scroll; the total, the small print and the buttons stay in view below them.
+    auto* frame = new DialogFrame(*this, 480);
+    frame->head()->addLayout(head);
+    QVBoxLayout* lines = frame->body();
+    lines->setSpacing(0);
+    for (const SqlRow& item : details_.items) lines->addWidget(itemRow(item));
+    lines->addStretch(1);
+    QVBoxLayout* foot = frame->foot();
+    foot->addWidget(divider());
+    foot->addLayout(figureRow(QStringLiteral("Итого"),
+                              textLabel(money(sale.total()), QStringLiteral("receiptTotal"), 1.0, true), true));
     if (sale.changeDueMoney() > Money::zero) {
-        layout->addLayout(
+        foot->addLayout(
             figureRow(QStringLiteral("Сдача"), textLabel(money(sale.changeDue()), QStringLiteral("receiptChange"))));
     }
-    layout->addWidget(
+    foot->addWidget(
         hintLabel(QStringLiteral("Товарный чек — не является кассовым чеком. Программа не фискализирует продажи.")));
-    layout->addLayout(actionRow({print, done}));
+    frame->setButtons(actionRow({print, done}));
 
     connect(print, &QPushButton::clicked, this, [this] { guarded(this, [this] { this->print(); }); });
     connect(done, &QPushButton::clicked, this, &QDialog::accept);

@@ -15,6 +15,7 @@
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
@@ -119,11 +120,10 @@ LabelPrintDialog::LabelPrintDialog(AdminViewModel& admin, LabelPrintService& lab
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(printButton, &QPushButton::clicked, this, [this] { guarded(this, [this] { print(); }); });
 
-    constexpr int bottomMargin = 20;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, bottomMargin);
+    auto* frame = new DialogFrame(*this, 520);
+    frame->head()->addWidget(heading);
+    QVBoxLayout* layout = frame->body();
     layout->setSpacing(12);
-    layout->addWidget(heading);
     auto* hint =
         plainLabel(QStringLiteral("Шаблон можно подогнать под рулон или частично использованный лист. Для "
                                   "стикера 45×60 оставьте значения 45 и 60."));
@@ -135,8 +135,7 @@ LabelPrintDialog::LabelPrintDialog(AdminViewModel& admin, LabelPrintService& lab
         hintLabel(QStringLiteral("QR содержит код товара. Его можно сканировать в кассе и в строке поиска."),
                   QStringLiteral("labelQrNote")));
     layout->addStretch(1);
-    layout->addLayout(actionRow({cancel, printButton}));
-    resize(520, 560);
+    frame->setButtons(actionRow({cancel, printButton}));
     showStartBound();
     DialogTyping::install(*this, width_, printButton);
 }

@@ -11,7 +11,7 @@
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
-#include "ui/core/widgets/column_scroll_area.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
@@ -113,14 +113,12 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductRights&
     more_->setAutoDefault(false);
     connect(more_, &QPushButton::clicked, this, [this] { showMoreFields(!showMore_); });
 
-    QWidget* body = body_;
-    auto* bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 8, 0);
+    auto* bodyLayout = new QVBoxLayout(body_);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
     grid_->setHorizontalSpacing(16);
     grid_->setVerticalSpacing(4);
     bodyLayout->addLayout(grid_);
     bodyLayout->addStretch(1);
-    auto* scroll = new ColumnScrollArea(body);
 
     auto* cancel = new QPushButton(QStringLiteral("Отмена"));
     cancel->setObjectName(QStringLiteral("cancelProductButton"));
@@ -138,20 +136,17 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductRights&
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, [this] { guarded(this, [this] { save(false); }); });
 
-    constexpr int bottomMargin = 20;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, bottomMargin);
-    layout->setSpacing(14);
-    layout->addWidget(heading);
-    layout->addWidget(scroll, 1);
-    layout->addLayout(savePrint != nullptr ? actionRow({cancel, savePrint, saveButton})
+    // The fields scroll in a low window; the buttons stay in view.
+    auto* frame = new DialogFrame(*this, 640);
+    frame->head()->addWidget(heading);
+    frame->body()->addWidget(body_);
+    frame->setButtons(savePrint != nullptr ? actionRow({cancel, savePrint, saveButton})
                                            : actionRow({cancel, saveButton}));
 
     const bool more = p != nullptr &&
                       (p->wholesalePriceMoney().minor() != 0 || p->minPriceMoney().minor() != 0 || p->maxStock() > 0 ||
                        !p->manufacturer().empty() || !p->country().empty() || !p->storagePlace().empty());
     showMoreFields(more);
-    resize(640, 620);
     DialogTyping::install(*this, fields_[name].edit, saveButton);
 }
 

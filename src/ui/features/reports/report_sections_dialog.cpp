@@ -5,13 +5,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "domain/models/report_section_value.h"
 #include "ui/core/widgets/dialog_buttons.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
@@ -22,15 +22,9 @@ ReportSectionsDialog::ReportSectionsDialog(const QString& title, QWidget* parent
     setWindowTitle(title);
     all_->setObjectName(QStringLiteral("allSections"));
 
-    auto* content = new QWidget;
-    content->setFixedWidth(520);
-    auto* column = new QVBoxLayout(content);
-    auto* heading = plainLabel(title);
-    QFont bold = heading->font();
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    bold.setBold(true);
-    heading->setFont(bold);
-    column->addWidget(heading);
+    auto* frame = new DialogFrame(*this, 540);
+    frame->setTitle(title)->setTextFormat(Qt::PlainText);
+    QVBoxLayout* column = frame->body();
     column->addWidget(all_);
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
@@ -51,19 +45,11 @@ ReportSectionsDialog::ReportSectionsDialog(const QString& title, QWidget* parent
         showChoice();
     });
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(540);
-
     auto* buttons = new DialogButtons(*this, QStringLiteral("Отмена"), "sectionsCancel", QStringLiteral("Продолжить"),
                                       "sectionsProceed");
     proceed_ = buttons->yes();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(scroll, 1);
-    layout->addLayout(buttons);
+    frame->setButtons(buttons);
     showChoice();
 }
 

@@ -8,6 +8,7 @@
 #include "domain/models/sale.h"
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/widgets/dialog_buttons.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
@@ -32,11 +33,11 @@ ReturnSaleDialog::ReturnSaleDialog(const Sale& sale, QWidget* parent) : QDialog(
     auto* buttons = new DialogButtons(*this, QStringLiteral("Отмена"), "returnCancel",
                                       QStringLiteral("Оформить возврат"), "returnConfirm");
 
-    auto* layout = new QVBoxLayout(this);
+    auto* frame = new DialogFrame(*this, 420);
+    QVBoxLayout* layout = frame->body();
     layout->addWidget(heading);
     layout->addWidget(body);
-    layout->addLayout(buttons);
-    setMinimumWidth(420);
+    frame->setButtons(buttons);
 }
 
 }  // namespace kavro

@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
-#include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/features/settings/audit_entry_delegate.h"
@@ -72,17 +72,16 @@ AuditLogDialog::AuditLogDialog(BackgroundReads& reads, QWidget* parent)
     close->setObjectName(QStringLiteral("closeAuditButton"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
+    auto* frame = new DialogFrame(*this, 720, DialogFrame::Body::filling, 520);
+    frame->setTitle(windowTitle());
+    QVBoxLayout* layout = frame->body();
     layout->setSpacing(10);
-    layout->addWidget(new HeadingLabel(windowTitle(), 1.3));
     layout->addLayout(filterRow);
     layout->addWidget(progress_);
     layout->addWidget(list_, 1);
     layout->addWidget(empty_, 1);
     layout->addWidget(hintLabel(QStringLiteral("Записи журнала нельзя изменить или удалить.")));
-    layout->addLayout(actionRow({close}));
-    resize(720, 520);
+    frame->setButtons(actionRow({close}));
 
     connect(model_, &AuditLogModel::loadingChanged, this, [this] { showState(); });
     connect(model_, &AuditLogModel::readFailed, this, [this](std::exception_ptr error) { showError(this, error); });

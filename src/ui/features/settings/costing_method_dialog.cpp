@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "ui/core/widgets/dialog_buttons.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/guarded.h"
-#include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/view_models/admin_view_model.h"
 
@@ -57,17 +57,16 @@ CostingMethodDialog::CostingMethodDialog(AdminViewModel& admin, QWidget* parent)
     disconnect(buttons->yes(), nullptr, this, nullptr);
     connect(buttons->yes(), &QPushButton::clicked, this, [this] { guarded(this, [this] { save(); }); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
+    auto* frame = new DialogFrame(*this, 520);
+    frame->setTitle(windowTitle());
+    QVBoxLayout* layout = frame->body();
     layout->setSpacing(10);
-    layout->addWidget(new HeadingLabel(windowTitle(), 1.3));
     layout->addWidget(
         methodRow(average_, QStringLiteral("Все партии усредняются — проще и устойчивее к скачкам закупочных цен")));
     layout->addWidget(
         methodRow(fifo_, QStringLiteral("Списывается то, что пришло раньше — точнее отражает движение товара")));
     layout->addWidget(note);
-    layout->addLayout(buttons);
-    resize(520, sizeHint().height());
+    frame->setButtons(buttons);
 }
 
 CostingMethod CostingMethodDialog::chosen() const {

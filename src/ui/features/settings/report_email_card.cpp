@@ -278,7 +278,11 @@ void ReportEmailCard::saveSchedule() {
 
 void ReportEmailCard::sendTestReport() {
     if (!ready_) return;
-    admin_.saveSettings(reportSettings());
+    const std::map<std::string, std::string> schedule = reportSettings();
+    admin_.saveSettings(schedule);
+    // Nobody to send to is the user's slip, said here; the delivery would record it as a failed
+    // sending and the card would go on showing it in red although nothing was ever sent.
+    if (schedule.at("report_email_recipients").empty()) throw FormatException("Укажите электронную почту получателя");
     const AppClock clock;
     const Instant yesterday = clock.startOfDay(clock.now() - kDay);
     QPointer<ReportEmailCard> card(this);

@@ -12,9 +12,9 @@
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/column_scroll_area.h"
 #include "ui/core/widgets/dialog_buttons.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/discard_later.h"
 #include "ui/core/widgets/guarded.h"
-#include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/features/settings/settings_parts.h"
 #include "ui/view_models/admin_view_model.h"
@@ -65,17 +65,16 @@ RestoreBackupDialog::RestoreBackupDialog(AdminViewModel& admin, QWidget* parent)
     disconnect(restoreButton_, nullptr, this, nullptr);
     connect(restoreButton_, &QPushButton::clicked, this, [this] { guarded(this, [this] { restore(); }); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
+    auto* frame = new DialogFrame(*this, 620);
+    frame->setTitle(windowTitle());
+    QVBoxLayout* layout = frame->body();
     layout->setSpacing(12);
-    layout->addWidget(new HeadingLabel(windowTitle(), 1.3));
     layout->addWidget(warning);
     layout->addWidget(listBox_);
     layout->addWidget(empty_);
     layout->addWidget(confirmationBox_);
     layout->addStretch(1);
-    layout->addLayout(buttons);
-    resize(620, 520);
+    frame->setButtons(buttons);
 
     connect(&admin_, &AdminViewModel::changed, this, [this] { guarded(this, [this] { showBackups(); }); });
     showBackups();

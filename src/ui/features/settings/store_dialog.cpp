@@ -8,8 +8,8 @@
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/stores/stores_repository.h"
 #include "ui/core/widgets/dialog_buttons.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/guarded.h"
-#include "ui/core/widgets/heading_label.h"
 #include "ui/features/settings/settings_parts.h"
 
 namespace kavro {
@@ -31,10 +31,10 @@ StoreDialog::StoreDialog(KavroRepository& repository, std::optional<std::int64_t
     disconnect(buttons->yes(), nullptr, this, nullptr);
     connect(buttons->yes(), &QPushButton::clicked, this, [this] { guarded(this, [this] { save(); }); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
+    auto* frame = new DialogFrame(*this, 420);
+    frame->setTitle(windowTitle());
+    QVBoxLayout* layout = frame->body();
     layout->setSpacing(12);
-    layout->addWidget(new HeadingLabel(windowTitle(), 1.3));
     layout->addWidget(labelledField(QStringLiteral("Название"), name_));
     layout->addWidget(labelledField(QStringLiteral("Адрес"), address_));
     if (!id) {
@@ -46,8 +46,7 @@ StoreDialog::StoreDialog(KavroRepository& repository, std::optional<std::int64_t
         note->setWordWrap(true);
         layout->addWidget(note);
     }
-    layout->addLayout(buttons);
-    resize(420, sizeHint().height());
+    frame->setButtons(buttons);
 }
 
 void StoreDialog::showEvent(QShowEvent* event) {

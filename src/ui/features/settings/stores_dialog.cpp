@@ -11,11 +11,11 @@
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/column_scroll_area.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/discard_later.h"
 #include "ui/core/widgets/guarded.h"
-#include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/icon_button.h"
 #include "ui/core/widgets/list_row.h"
 #include "ui/core/widgets/text_labels.h"
@@ -46,17 +46,16 @@ StoresDialog::StoresDialog(KavroRepository& repository, AdminViewModel& admin, Q
     connect(add, &QPushButton::clicked, this, [this] { guarded(this, [this] { openStore(std::nullopt); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
+    auto* frame = new DialogFrame(*this, 560, DialogFrame::Body::filling, 480);
+    frame->setTitle(windowTitle());
+    QVBoxLayout* layout = frame->body();
     layout->setSpacing(12);
-    layout->addWidget(new HeadingLabel(windowTitle(), 1.3));
     QLabel* note =
         hintLabel(QStringLiteral("Текущая точка определяет, куда попадут продажи и документы с этого компьютера."));
     note->setWordWrap(true);
     layout->addWidget(note);
     layout->addWidget(scroll, 1);
-    layout->addLayout(actionRow({add, close}));
-    resize(560, 480);
+    frame->setButtons(actionRow({add, close}));
     showStores();
 }
 

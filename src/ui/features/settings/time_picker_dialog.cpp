@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "ui/core/widgets/dialog_buttons.h"
-#include "ui/core/widgets/heading_label.h"
+#include "ui/core/widgets/dialog_frame.h"
 
 namespace kavro {
 
@@ -14,14 +14,11 @@ TimePickerDialog::TimePickerDialog(int hour, int minute, QWidget* parent) : QDia
     time_->setObjectName(QStringLiteral("timeField"));
     time_->setDisplayFormat(QStringLiteral("HH:mm"));
     time_->setTime(QTime(hour, minute));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(14);
-    layout->addWidget(new HeadingLabel(QStringLiteral("Время отправки"), 1.2));
-    layout->addWidget(time_);
-    layout->addLayout(
+    auto* frame = new DialogFrame(*this, 300);
+    frame->setTitle(QStringLiteral("Время отправки"));
+    frame->body()->addWidget(time_);
+    frame->setButtons(
         new DialogButtons(*this, QStringLiteral("Отмена"), "timeCancel", QStringLiteral("Выбрать"), "timeAccept"));
-    resize(300, sizeHint().height());
 }
 
 int TimePickerDialog::hour() const { return time_->time().hour(); }

@@ -9,10 +9,10 @@
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/stores/stores_repository.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/discard_later.h"
 #include "ui/core/widgets/guarded.h"
-#include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/list_row.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/features/settings/settings_parts.h"
@@ -38,19 +38,17 @@ WarehousesDialog::WarehousesDialog(KavroRepository& repository, std::int64_t sto
         labelledField(QStringLiteral("Новый склад"), name_, QStringLiteral("Например: подсобка, витрина")), 1);
     addRow->addWidget(add, 0, Qt::AlignVCenter);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(12);
-    auto* heading = new HeadingLabel(QString(), 1.3);
+    auto* frame = new DialogFrame(*this, 460);
+    QLabel* heading = frame->setTitle(QString());
     heading->setTextFormat(Qt::PlainText);
     heading->setText(windowTitle());
-    layout->addWidget(heading);
+    QVBoxLayout* layout = frame->body();
+    layout->setSpacing(12);
     layout->addLayout(rows_);
     layout->addWidget(divider());
     layout->addLayout(addRow);
     layout->addStretch(1);
-    layout->addLayout(actionRow({close}));
-    resize(460, 400);
+    frame->setButtons(actionRow({close}));
     showWarehouses();
 }
 

@@ -7,6 +7,7 @@
 
 #include "domain/models/employee.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/column_scroll_area.h"
 #include "ui/core/widgets/employee_title.h"
 #include "ui/core/widgets/icon_button.h"
 #include "ui/features/shell/shell_nav_button.h"
@@ -62,13 +63,24 @@ ShellRail::ShellRail(const std::vector<ShellDestination>& pages, ShellDestinatio
     }
     layout->addSpacing(12);
 
+    // A window lower than the twelve pages scrolls them; the brand and the employee stay put.
+    auto* buttons = new QWidget;
+    buttons->setObjectName(QStringLiteral("railPages"));
+    auto* column = new QVBoxLayout(buttons);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
     for (const ShellDestination& page : pages) {
         auto* button = new ShellNavButton(page, page.page == selected, extended);
-        layout->addWidget(button, 0, extended ? Qt::Alignment() : Qt::AlignHCenter);
+        column->addWidget(button, 0, extended ? Qt::Alignment() : Qt::AlignHCenter);
         const ShellDestination::Page chosen = page.page;
         connect(button, &QToolButton::clicked, this, [this, chosen] { emit pageChosen(chosen); });
     }
-    layout->addStretch(1);
+    column->addStretch(1);
+    auto* scroll = new ColumnScrollArea(buttons);
+    scroll->setObjectName(QStringLiteral("railScroll"));
+    scroll->setMinimumHeight(2 * 44);
+    scroll->viewport()->setAutoFillBackground(false);
+    layout->addWidget(scroll, 1);
     layout->addWidget(divider());
 
     const QString name = QString::fromStdString(employee.name());

@@ -4,15 +4,14 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "domain/stock/batch.h"
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/widgets/card_list_model.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
-#include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/list_row.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/features/stock/stock_cards.h"
@@ -38,12 +37,10 @@ BatchesDialog::BatchesDialog(StockViewModel& stock, std::int64_t productId, cons
     const QString title = QStringLiteral("Партии · ") + name;
     setWindowTitle(title);
     setModal(true);
-    auto* heading = new HeadingLabel(title, 1.3);
-    heading->setTextFormat(Qt::PlainText);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(10);
-    layout->addWidget(heading);
+    // The list scrolls by itself and takes the height left.
+    auto* frame = new DialogFrame(*this, 560, DialogFrame::Body::filling, 460);
+    frame->setTitle(title)->setTextFormat(Qt::PlainText);
+    QVBoxLayout* layout = frame->body();
 
     auto batches = std::make_shared<const std::vector<Batch>>(stock.batchesOf(productId));
     if (batches->empty()) {
@@ -65,8 +62,7 @@ BatchesDialog::BatchesDialog(StockViewModel& stock, std::int64_t productId, cons
         list->setMinimumHeight(CardDelegate::rowHeight * 4);
         layout->addWidget(list, 1);
     }
-    layout->addLayout(actionRow({closeButton(this, QStringLiteral("batchesClose"))}));
-    resize(560, 460);
+    frame->setButtons(actionRow({closeButton(this, QStringLiteral("batchesClose"))}));
 }
 
 QString DuplicateBarcodeDialog::barcodeIn(const QString& details) {
@@ -82,16 +78,15 @@ DuplicateBarcodeDialog::DuplicateBarcodeDialog(StockViewModel& stock, const QStr
     const QString title = QStringLiteral("Штрихкод ") + barcode;
     setWindowTitle(title);
     setModal(true);
-    auto* heading = new HeadingLabel(title, 1.3);
-    heading->setTextFormat(Qt::PlainText);
+    auto* frame = new DialogFrame(*this, 520);
+    frame->setTitle(title)->setTextFormat(Qt::PlainText);
     auto* text =
         new QLabel(QStringLiteral("Один код у нескольких товаров. Оставьте один, остальным задайте свои коды "
                                   "или отправьте их в архив в разделе «Товары»."));
     text->setWordWrap(true);
 
-    auto* column = new QWidget;
-    auto* rows = new QVBoxLayout(column);
-    rows->setContentsMargins(0, 0, 0, 0);
+    frame->head()->addWidget(text);
+    QVBoxLayout* rows = frame->body();
     for (const Product& product : stock.productsWithBarcode(barcode.toStdString())) {
         QString subtitle = QStringLiteral("остаток ") + quantity(product.stock()) + QLatin1Char(' ') +
                            QString::fromStdString(product.unit()) + QStringLiteral(" · цена ") +
@@ -102,19 +97,7 @@ DuplicateBarcodeDialog::DuplicateBarcodeDialog(StockViewModel& stock, const QStr
         rows->addWidget(row);
     }
     rows->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(column);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(10);
-    layout->addWidget(heading);
-    layout->addWidget(text);
-    layout->addWidget(scroll, 1);
-    layout->addLayout(actionRow({closeButton(this, QStringLiteral("duplicateBarcodeClose"))}));
-    resize(520, 420);
+    frame->setButtons(actionRow({closeButton(this, QStringLiteral("duplicateBarcodeClose"))}));
 }
 
 }  // namespace kavro

@@ -1,10 +1,11 @@
 #include "ui/features/stock/stock_problems.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStringList>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
@@ -23,14 +24,32 @@ namespace kavro {
 
 namespace {
 
-QFrame* cardOf(QWidget* row, const QString& name) {
+// A card holding the row and, under it, the lines given.
+QFrame* cardOf(QWidget* row, const QString& name, const QList<QWidget*>& below = {}) {
     auto* card = new QFrame;
     card->setObjectName(name);
     card->setProperty("card", true);
-    auto* layout = new QHBoxLayout(card);
+    auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 6, 12, 6);
-    layout->addWidget(row, 1);
+    layout->setSpacing(0);
+    layout->addWidget(row);
+    for (QWidget* line : below) layout->addWidget(line);
     return card;
+}
+
+QString withUnit(double value, const QString& unit) { return quantity(value) + QLatin1Char(' ') + unit; }
+
+// What the reconciliation does to the batches: they are brought to the card's stock, to nothing
+// below zero.
+QString batchesCorrection(const StockDiscrepancy& d) {
+    const QString unit = QString::fromStdString(d.unit());
+    const double wanted = std::max(d.stock(), 0.0);
+    if (d.batches() > wanted) {
+        return QStringLiteral("Лишние ") + withUnit(d.batches() - wanted, unit) +
+               QStringLiteral(" спишутся с партий, начиная с самых старых.");
+    }
+    return QStringLiteral("Недостающие ") + withUnit(wanted - d.batches(), unit) +
+           QStringLiteral(" добавятся партией «Сверка остатка» по средней себестоимости.");
 }
 
 }  // namespace
@@ -85,17 +104,31 @@ void StockProblems::addDiscrepancies() {
                                  "сама — нужно решение администратора.")));
     for (const StockDiscrepancy& d : *stock_.discrepancies()) {
         const QString unit = QString::fromStdString(d.unit());
-        auto* row = new ListRow(nullptr, QString::fromStdString(d.name()),
-                                QStringLiteral("остаток ") + quantity(d.stock()) + QLatin1Char(' ') + unit +
-                                    QStringLiteral(", по движениям ") + quantity(d.journal()) +
-                                    QStringLiteral(" — разница ") + quantity(d.stock() - d.journal()),
-                                {});
+        auto* row =
+            new ListRow(nullptr, QString::fromStdString(d.name()),
+                        QStringLiteral("остаток ") + withUnit(d.stock(), unit) + QStringLiteral(", по движениям ") +
+                            quantity(d.journal()) + QStringLiteral(" — разница ") + quantity(d.stock() - d.journal()),
+                        {});
         auto* fix = new QPushButton(QStringLiteral("Исправить"));
         fix->setObjectName(QStringLiteral("reconcileButton"));
         fix->setAutoDefault(false);
         row->layout()->addWidget(fix);
         connect(fix, &QPushButton::clicked, this, [this, d] { guarded(this, [&] { askReconcile(d); }); });
-        column_->addWidget(cardOf(row, QStringLiteral("discrepancy_") + QString::number(d.id())));
+        // A product whose journal agrees differs only in its batches, which the line above shows
+        // as no difference at all.
+        QList<QWidget*> below;
+        if (d.batchesDiffer()) {
+            // Set as the row's subtitle is, right under it.
+            QLabel* line = textLabel(QStringLiteral("в партиях ") + withUnit(d.batches(), unit) +
+                                         QStringLiteral(" при остатке ") + withUnit(d.stock(), unit),
+                                     QStringLiteral("batchesLine"));
+            line->setProperty("muted", true);
+            line->setWordWrap(true);
+            line->setContentsMargins(0, 0, 0, 6);
+            row->layout()->setContentsMargins(0, 6, 0, 2);
+            below << line;
+        }
+        column_->addWidget(cardOf(row, QStringLiteral("discrepancy_") + QString::number(d.id()), below));
     }
     // A card each for the first ones only: a file gone wrong may have thousands, and each fix
     // brings the next ones up.
@@ -141,12 +174,22 @@ void StockProblems::addIssues() {
 }
 
 void StockProblems::askReconcile(const StockDiscrepancy& d) {
-    auto* question = new ReasonDialog(
-        QStringLiteral("Выровнять остаток по движениям?"),
-        QString::fromStdString(d.name()) + QStringLiteral(": остаток ") + quantity(d.stock()) +
-            QStringLiteral(", по движениям ") + quantity(d.journal()) +
-            QStringLiteral(".\nВ журнал добавится корректирующее движение — история останется полной."),
-        QStringLiteral("Причина"), QStringLiteral("Исправить"), this);
+    // The question says what the reconciliation will write for this product: a journal row, a
+    // correction of its batches, or both.
+    QString figures = QString::fromStdString(d.name()) + QStringLiteral(": остаток ") + quantity(d.stock());
+    QStringList doing;
+    if (d.journalDiffers()) {
+        figures += QStringLiteral(", по движениям ") + quantity(d.journal());
+        doing << QStringLiteral("В журнал добавится корректирующее движение — история останется полной.");
+    }
+    if (d.batchesDiffer()) {
+        figures += QStringLiteral(", в партиях ") + quantity(d.batches());
+        doing << batchesCorrection(d);
+    }
+    auto* question = new ReasonDialog(d.journalDiffers() ? QStringLiteral("Выровнять остаток по движениям?")
+                                                         : QStringLiteral("Выровнять партии по остатку?"),
+                                      figures + QStringLiteral(".\n") + doing.join(QLatin1Char('\n')),
+                                      QStringLiteral("Причина"), QStringLiteral("Исправить"), this);
     // The product's name was typed by someone: never read as markup.
     question->findChild<QLabel*>(QStringLiteral("confirmContent"))->setTextFormat(Qt::PlainText);
     const std::int64_t id = d.id();

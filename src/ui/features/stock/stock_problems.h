@@ -9,9 +9,10 @@ namespace kavro {
 class StockDiscrepancy;
 class StockViewModel;
 
-// The problems tab of the stock page: the products whose card stock differs from their journal,
-// each with the reconciliation question, and the integrity issues found by the upgrade, each
-// resolvable, duplicate barcodes with the list of the products sharing them.
+// The problems tab of the stock page: the products whose card stock differs from their journal or
+// from their open batches, each with the reconciliation question saying what it will write, and
+// the integrity issues found by the upgrade, each resolvable, duplicate barcodes with the list of
+// the products sharing them.
 class StockProblems : public QWidget {
     Q_OBJECT
 public:

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -15,6 +14,7 @@
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/discard_later.h"
@@ -47,10 +47,9 @@ SupplierAccountDialog::SupplierAccountDialog(SuppliersViewModel& suppliers, Sess
       forms_(forms),
       settings_(settings),
       supplier_(supplier),
-      body_(new QVBoxLayout),
+      body_(nullptr),
       title_(new HeadingLabel(titleOf(supplier), 1.3)) {
     setObjectName(QStringLiteral("supplierAccountDialog"));
-    setMinimumWidth(600);
     setWindowTitle(title_->text());
     title_->setObjectName(QStringLiteral("supplierAccountTitle"));
     // A full name of a hundred letters wraps rather than widening the dialog past the window.
@@ -75,14 +74,10 @@ SupplierAccountDialog::SupplierAccountDialog(SuppliersViewModel& suppliers, Sess
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
-    QScrollArea* scroll = scrolledPart(body_, 420);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(12);
-    layout->addWidget(title_);
-    layout->addWidget(scroll, 1);
-    layout->addLayout(actionRow({act, card, pay, close}));
+    auto* frame = new DialogFrame(*this, 600);
+    frame->head()->addWidget(title_);
+    body_ = frame->body();
+    frame->setButtons(actionRow({act, card, pay, close}));
 
     connect(&suppliers_, &SuppliersViewModel::changed, this, [this] {
         guarded(this, [this] {

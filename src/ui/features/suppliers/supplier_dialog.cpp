@@ -10,9 +10,9 @@
 
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
-#include "ui/core/widgets/heading_label.h"
 #include "ui/view_models/suppliers_view_model.h"
 
 namespace kavro {
@@ -74,7 +74,6 @@ SupplierDialog::SupplierDialog(SuppliersViewModel& suppliers, const std::optiona
     setObjectName(QStringLiteral("supplierDialog"));
     const QString title = supplier ? QStringLiteral("Реквизиты поставщика") : QStringLiteral("Новый поставщик");
     setWindowTitle(title);
-    setMinimumWidth(560);
     const Supplier blank;
     const Supplier& s = supplier ? *supplier : blank;
     const SupplierRequisites& r = s.requisites();
@@ -137,12 +136,12 @@ SupplierDialog::SupplierDialog(SuppliersViewModel& suppliers, const std::optiona
     saveButton_->setProperty("filled", true);
     connect(saveButton_, &QPushButton::clicked, this, [this] { guarded(this, [this] { save(); }); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(12);
-    layout->addWidget(new HeadingLabel(title, 1.3));
-    layout->addLayout(grid);
-    layout->addLayout(actionRow({cancel, saveButton_}));
+    // Fourteen fields do not fit a low window: they scroll, the buttons stay.
+    auto* frame = new DialogFrame(*this, 560);
+    frame->setTitle(title);
+    frame->body()->addLayout(grid);
+    frame->body()->addStretch(1);
+    frame->setButtons(actionRow({cancel, saveButton_}));
     name->setFocus();
 }
 

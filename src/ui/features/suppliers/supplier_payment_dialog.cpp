@@ -12,9 +12,9 @@
 #include "domain/partners/supplier_payment_kind.h"
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/widgets/date_choice.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
-#include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/segmented_selector.h"
 #include "ui/view_models/session_view_model.h"
@@ -51,7 +51,6 @@ SupplierPaymentDialog::SupplierPaymentDialog(SuppliersViewModel& suppliers, Sess
     setObjectName(QStringLiteral("supplierPaymentDialog"));
     const QString title = QStringLiteral("Расчёты · ") + QString::fromStdString(supplier.name());
     setWindowTitle(title);
-    setMinimumWidth(440);
 
     kind_->setObjectName(QStringLiteral("supplierPaymentKind"));
     kind_->addItem(QStringLiteral("Оплата поставщику"), int(SupplierPaymentKind::payment));
@@ -79,10 +78,10 @@ SupplierPaymentDialog::SupplierPaymentDialog(SuppliersViewModel& suppliers, Sess
     record_->setProperty("filled", true);
     connect(record_, &QPushButton::clicked, this, [this] { guarded(this, [this] { record(); }); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
+    auto* frame = new DialogFrame(*this, 440);
+    frame->setTitle(title);
+    QVBoxLayout* layout = frame->body();
     layout->setSpacing(8);
-    layout->addWidget(new HeadingLabel(title, 1.2));
     layout->addWidget(muted(QStringLiteral("Операция"), "supplierPaymentKindLabel"));
     layout->addWidget(kind_);
     layout->addWidget(muted(QStringLiteral("Сумма, ₽"), "supplierPaymentAmountLabel"));
@@ -93,7 +92,7 @@ SupplierPaymentDialog::SupplierPaymentDialog(SuppliersViewModel& suppliers, Sess
     layout->addWidget(comment_);
     layout->addWidget(adjustmentNote_);
     layout->addWidget(date_);
-    layout->addLayout(actionRow({cancel, record_}));
+    frame->setButtons(actionRow({cancel, record_}));
     updateNotes();
     amount_->setFocus();
 }

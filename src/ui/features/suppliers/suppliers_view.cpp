@@ -35,7 +35,7 @@ SuppliersView::SuppliersView(ServiceRegistry& registry, QWidget* parent)
       header_(nullptr),
       banner_(new QLabel(this)),
       list_(new QListView(this)),
-      model_(new SupplierListModel([this](std::int64_t id) { return suppliers_.accountOf(id); }, this)),
+      model_(new SupplierListModel([this](std::int64_t id) { return suppliers_.listedAccountOf(id); }, this)),
       empty_(new QLabel(this)),
       loadError_(errorHint({}, QStringLiteral("suppliersLoadError"))) {
     setObjectName(QStringLiteral("suppliersPage"));

@@ -6,9 +6,9 @@
 
 #include "core/time/app_clock.h"
 #include "ui/core/widgets/date_choice.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
-#include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/money_field.h"
 #include "ui/view_models/taxes_view_model.h"
 
@@ -31,10 +31,10 @@ ContributionDialog::ContributionDialog(TaxesViewModel& taxes, QWidget* parent)
     save->setObjectName(QStringLiteral("contributionRecord"));
     save->setProperty("filled", true);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
+    auto* frame = new DialogFrame(*this, 400);
+    frame->setTitle(title);
+    QVBoxLayout* layout = frame->body();
     layout->setSpacing(6);
-    layout->addWidget(new HeadingLabel(title, 1.3));
     layout->addSpacing(6);
     auto* fields = new QVBoxLayout;
     fields->setSpacing(6);
@@ -45,8 +45,7 @@ ContributionDialog::ContributionDialog(TaxesViewModel& taxes, QWidget* parent)
     layout->addSpacing(4);
     layout->addWidget(paidAt_);
     layout->addSpacing(8);
-    layout->addLayout(actionRow({cancel, save}));
-    resize(400, sizeHint().height());
+    frame->setButtons(actionRow({cancel, save}));
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, [this] { guarded(this, [this] { record(); }); });

@@ -9,10 +9,10 @@
 
 #include "core/time/app_clock.h"
 #include "ui/core/formatters/formatters.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
-#include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/money_field.h"
 #include "ui/core/widgets/period_picker_dialog.h"
 #include "ui/view_models/taxes_view_model.h"
@@ -54,10 +54,10 @@ PatentDialog::PatentDialog(TaxesViewModel& taxes, QWidget* parent)
     saveButton->setObjectName(QStringLiteral("patentSave"));
     saveButton->setProperty("filled", true);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
+    auto* frame = new DialogFrame(*this, 420);
+    frame->setTitle(title);
+    QVBoxLayout* layout = frame->body();
     layout->setSpacing(6);
-    layout->addWidget(new HeadingLabel(title, 1.3));
     layout->addSpacing(6);
     auto* fields = new QVBoxLayout;
     fields->setSpacing(6);
@@ -68,11 +68,10 @@ PatentDialog::PatentDialog(TaxesViewModel& taxes, QWidget* parent)
     layout->addSpacing(4);
     layout->addLayout(periodRow);
     layout->addSpacing(8);
-    layout->addLayout(actionRow({cancel, saveButton}));
+    frame->setButtons(actionRow({cancel, saveButton}));
 
     const int year = localTime(AppClock().now()).tm_year + 1900;
     setPeriod(localInstant(year, 1, 1), localInstant(year, 12, 31));
-    resize(420, sizeHint().height());
 
     connect(change, &QPushButton::clicked, this, [this] { guarded(this, [this] { pickPeriod(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -2,14 +2,15 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "domain/tax/tax_profile.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/guarded.h"
-#include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/segmented_selector.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/view_models/taxes_view_model.h"
@@ -40,10 +41,10 @@ TaxProfileDialog::TaxProfileDialog(TaxesViewModel& taxes, QWidget* parent)
     form_->addSegment(QStringLiteral("ooo"), QStringLiteral("ООО"), AppIcons::Kind::badge);
     form_->setValue(QString::fromStdString(businessFormCode(profile.businessForm())));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
+    auto* frame = new DialogFrame(*this, 440);
+    frame->setTitle(title);
+    QVBoxLayout* layout = frame->body();
     layout->setSpacing(10);
-    layout->addWidget(new HeadingLabel(title, 1.3));
     layout->addWidget(form_);
     auto* group = new QButtonGroup(this);
     psn_ = regimeRow(layout, group, QStringLiteral("Патент (ПСН)"), "psnRegime");
@@ -80,8 +81,7 @@ TaxProfileDialog::TaxProfileDialog(TaxesViewModel& taxes, QWidget* parent)
     auto* saveButton = new QPushButton(QStringLiteral("Сохранить"));
     saveButton->setObjectName(QStringLiteral("profileSave"));
     saveButton->setProperty("filled", true);
-    layout->addLayout(actionRow({cancel, saveButton}));
-    resize(440, sizeHint().height());
+    frame->setButtons(actionRow({cancel, saveButton}));
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, [this] { guarded(this, [this] { save(); }); });

@@ -1,10 +1,13 @@
 #include "data/repositories/suppliers/suppliers_repository.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -208,6 +211,45 @@ TEST_F(SuppliersTest, DebtsListOpenBalancesLargestFirstAndAdvancesLast) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"ООО «Зерно»", "Малый", "Аванс"}));
     EXPECT_EQ(balances, (std::vector<Money>{rub(2000), rub(200), rub(-300)}));
+}
+
+// What the suppliers page lists in one read must be what each supplier's own account says.
+TEST_F(SuppliersTest, TheBookGivesEveryListedSupplierItsOwnAccountAndTheDebtsList) {
+    const std::int64_t ahead = suppliers().saveSupplier(std::nullopt, "Аванс", "", "").id();
+    const std::int64_t quiet = suppliers().saveSupplier(std::nullopt, "Без документов", "", "").id();
+    const std::int64_t limited =
+        suppliers()
+            .saveSupplier(std::nullopt, "Лимит", "", "", SupplierRequisites({.creditLimitMoney = rub(100)}))
+            .id();
+    const std::int64_t archived = suppliers().saveSupplier(std::nullopt, "Архив", "", "").id();
+    pay(rub(300), Kind::advance, "bank", "", kNow, ahead);
+    setDueDate(document("receipt", 20, rub(100), supplierId), kNow - 24 * kHour);
+    document("supplier_return", 2, rub(100), supplierId);
+    pay(rub(500), Kind::refund, "bank", "", kNow, supplierId);
+    document("receipt", 3, rub(100), limited);
+    pay(kop(-5), Kind::adjustment, "bank", "округление", kNow, limited);
+    document("receipt", 1, rub(100), archived);
+    suppliers().archiveSupplier(archived);
+
+    const auto figures = [](const SupplierAccount& a) {
+        return std::make_tuple(a.name(), a.receiptsMoney(), a.returnsMoney(), a.paymentsMoney(), a.advancesMoney(),
+                               a.adjustmentsMoney(), a.overdueMoney(), a.creditLimitMoney(), a.oldestDue());
+    };
+    const SuppliersRepository::Book book = suppliers().supplierBook();
+    std::vector<std::int64_t> ids;
+    for (const Supplier& supplier : suppliers().listSuppliers()) ids.push_back(supplier.id());
+    std::vector<std::int64_t> listed;
+    for (const Supplier& supplier : book.suppliers) listed.push_back(supplier.id());
+    EXPECT_EQ(listed, ids);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), quiet), 1);
+    ASSERT_EQ(book.accounts.size(), book.suppliers.size());
+    for (std::size_t i = 0; i < book.suppliers.size(); ++i) {
+        EXPECT_EQ(figures(book.accounts[i]), figures(suppliers().supplierAccount(book.suppliers[i].id())))
+            << book.suppliers[i].name();
+    }
+    const std::vector<SupplierAccount> debts = suppliers().supplierDebts();
+    ASSERT_EQ(book.debts.size(), debts.size());
+    for (std::size_t i = 0; i < debts.size(); ++i) EXPECT_EQ(figures(book.debts[i]), figures(debts[i]));
 }
 
 TEST_F(SuppliersTest, PaymentsAreCheckedAndMoveCashOnlyWhenPaidInCash) {

@@ -134,16 +134,24 @@ TEST_F(CupsPrintingTest, ACancelledDialogPrintsNothingAndIsNoError) {
     EXPECT_EQ(cups->jobCount(office), 0u);
 }
 
-// A stopped queue takes the job and holds it, whichever document it is: the owner hears that the
-// document waits, instead of a silent success.
-TEST_F(CupsPrintingTest, AJobHeldByAStoppedQueueIsReportedAsWaitingForThatPrinter) {
+// A control report of March 2024 and a delivery note of one line: a document of each kind.
+ControlReport marchReport() {
     ControlReport::Fields figures;
     figures.from = localInstant(2024, 3, 1);
     figures.to = localInstant(2024, 3, 31);
-    const ControlReport report(figures);
-    const PrintableForm note =
-        FormBuilder::deliveryNote(std::nullopt, stockDocument(17, "receipt", "", localInstant(2024, 3, 5)),
-                                  {documentLine("Чай", 2, 15000)}, FormParty({"Лавка", "", "", "", "", "", ""}), "");
+    return ControlReport(figures);
+}
+
+PrintableForm deliveryNote17() {
+    return FormBuilder::deliveryNote(std::nullopt, stockDocument(17, "receipt", "", localInstant(2024, 3, 5)),
+                                     {documentLine("Чай", 2, 15000)}, FormParty({"Лавка", "", "", "", "", "", ""}), "");
+}
+
+// A stopped queue takes the job and holds it, whichever document it is: the owner hears that the
+// document waits, instead of a silent success.
+TEST_F(CupsPrintingTest, AJobHeldByAStoppedQueueIsReportedAsWaitingForThatPrinter) {
+    const ControlReport report = marchReport();
+    const PrintableForm note = deliveryNote17();
     struct Case {
         const char* document;
         std::function<void()> print;
@@ -172,18 +180,76 @@ TEST_F(CupsPrintingTest, AJobHeldByAStoppedQueueIsReportedAsWaitingForThatPrinte
     }
 }
 
-TEST_F(CupsPrintingTest, WithNoPrinterAtAllPrintingSaysSoInsteadOfWritingAFile) {
+// With no printer at all nothing can be printed, but the document need not be lost: the user is
+// asked for a PDF file instead of the print dialog, whichever document it is and however it was
+// to be printed, and a file not asked for is never written.
+TEST_F(CupsPrintingTest, WithNoPrinterTheDocumentIsKeptAsAPdfFileTheUserChose) {
     cups->removeQueues();
     TempDir dir;
-    // What the dialog would settle on with nothing to print to: a file named after the folder.
-    dialog.answer = PrintChoice{"", dir.path().string() + "/", PrintPageFormat::a4()};
-    try {
-        receipts.printReceipt(ReceiptMap().details());
-        ADD_FAILURE() << "reported as printed";
-    } catch (const FormatException& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Принтер не найден", 0), 0u) << e.what();
+    const ControlReport report = marchReport();
+    const PrintableForm note = deliveryNote17();
+    ReceiptMap direct;
+    direct.settings["receipt_direct_print"] = "1";
+    direct.settings["printer_url"] = "Касса";
+    struct Case {
+        const char* file;
+        const char* job;
+        std::function<void()> print;
+        const char* text;
+        double width;  // 0: the label sheet's, whatever it is
+    };
+    const std::vector<Case> cases = {
+        {"чек.pdf", "Товарный чек", [&] { receipts.printReceipt(ReceiptMap().details()); }, "Кофе молотый", mm(58)},
+        {"чек сразу.pdf", "Товарный чек", [&] { receipts.printReceipt(direct.details()); }, "Кофе молотый", mm(58)},
+        {"этикетки.pdf", "QR-этикетки товаров",
+         [&] {
+             labels.printLabels({labelProduct("Чай", "4600000000011")}, {}, LabelTemplate(LabelTemplate::Fields{}));
+         },
+         "Чай", 0},
+        {"накладная.pdf", "Товарная накладная №17", [&] { forms.printForm(note, {}); }, "Товарная накладная", mm(210)},
+        {"отчёт.pdf", "Контрольный отчёт",
+         [&] { EXPECT_TRUE(reports.printReport(report, {ReportSection::summary}, {})); }, "Основные показатели",
+         mm(210)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        dialog.pdfJobNames.clear();
+        dialog.pdfFile = dir.file(c.file);
+        c.print();
+        EXPECT_EQ(dialog.pdfJobNames, std::vector<std::string>{c.job});
+        std::ifstream in(dir.file(c.file), std::ios::binary);
+        const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(pdf.empty());
+        const PdfProbe probe(pdf);
+        EXPECT_NE(probe.text().find(c.text), std::string::npos);
+        if (c.width > 0) {
+            EXPECT_NEAR(probe.pageSizes().at(0).width, c.width, 0.5);
+        }
     }
+    // The print dialog, which would have nothing to offer, was never shown.
     EXPECT_TRUE(dialog.offered.empty());
+
+    // Keeping no file is no error and writes nothing.
+    dialog.pdfFile.reset();
+    EXPECT_NO_THROW(receipts.printReceipt(ReceiptMap().details()));
+    EXPECT_FALSE(printing.printDocument(PrintPageFormat::a4(), "Документ",
+                                        [](const PrintPageFormat&) -> std::string { throw std::logic_error("built"); },
+                                        {}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}),
+              static_cast<std::ptrdiff_t>(cases.size()));
+
+    // A file that cannot be written is said, not reported as kept.
+    dialog.pdfFile = dir.file("нет/такой/папки.pdf");
+    EXPECT_THROW(receipts.printReceipt(ReceiptMap().details()), FormatException);
+}
+
+// The file first offered is named after the job, without what a file name cannot hold.
+TEST(QtPrintDialogTest, TheSuggestedFileIsTheJobsNameInTheFolder) {
+    EXPECT_EQ(QtPrintDialog::suggestedFile("Товарный чек", "/home/shop/Документы"),
+              QStringLiteral("/home/shop/Документы/Товарный чек.pdf"));
+    EXPECT_EQ(QtPrintDialog::suggestedFile("Акт сверки №12/2024: ООО «Ромашка»", "/tmp"),
+              QStringLiteral("/tmp/Акт сверки №12-2024- ООО «Ромашка».pdf"));
+    EXPECT_EQ(QtPrintDialog::suggestedFile("  ", "/tmp"), QStringLiteral("/tmp/Документ.pdf"));
 }
 
 TEST_F(CupsPrintingTest, ChoosingAFileInTheDialogWritesTheDocumentThere) {

@@ -65,10 +65,18 @@ public:
     std::vector<std::string> jobNames;
     std::vector<PrintPageFormat> offered;
 
+    // The file chosen when there is no printer; nothing means the user kept no file.
+    std::optional<std::string> pdfFile;
+    std::vector<std::string> pdfJobNames;
+
     std::optional<PrintChoice> choose(const std::string& jobName, const PrintPageFormat& format) override {
         jobNames.push_back(jobName);
         offered.push_back(format);
         return answer;
+    }
+    std::optional<std::string> choosePdfFile(const std::string& jobName) override {
+        pdfJobNames.push_back(jobName);
+        return pdfFile;
     }
 };
 

@@ -178,10 +178,10 @@ TEST_F(CustomersViewTest, TheAccountShowsEveryFigureWholeWhateverTheLengthOfTheT
     settle();
     auto* account = shown<CustomerAccountDialog>();
     ASSERT_NE(account, nullptr);
-    account->resize(account->minimumWidth(), 600);
+    account->resize(account->minimumSizeHint().width(), 600);
     settle();
     saveScreenshot(*account, "customer-account-700");
-    EXPECT_FALSE(account->findChild<QScrollArea*>("accountScroll")->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(account->findChild<QScrollArea*>("dialogBody")->horizontalScrollBar()->isVisible());
     EXPECT_EQ(account->findChild<QLabel*>("customerHeadline")->text(), "Аванс 3\u00a0000\u00a0000,00\u00a0₽");
     for (const char* name : {"customerHeadline", "customerAvailableCredit"}) {
         EXPECT_TRUE(showsWhole(*account->findChild<QLabel*>(name))) << name;

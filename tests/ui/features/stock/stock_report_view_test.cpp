@@ -154,15 +154,19 @@ TEST_F(StockReportViewTest, ProblemsTabReconcilesACardEditedBehindTheJournal) {
     auto* problems = child<QWidget>(view, "stockProblems");
     auto* card = child<QWidget>(problems, "discrepancy_" + QString::number(salt.id()));
     EXPECT_EQ(child<ListRow>(card, "listRow")->subtitle(), "остаток 8 шт, по движениям 5 — разница 3");
+    // The opening stock's batch holds 5 too: both are brought to the card.
+    EXPECT_EQ(child<QLabel>(card, "batchesLine")->text(), "в партиях 5 шт при остатке 8 шт");
     view->resize(900, 640);
     saveScreenshot(*view, "stock_problems");
 
     // Without a reason the repository refuses, and the discrepancy stays.
     click(card, "reconcileButton");
     auto* question = child<ReasonDialog>(view, "reasonDialog");
-    EXPECT_EQ(
-        child<QLabel>(question, "confirmContent")->text(),
-        "Соль: остаток 8, по движениям 5.\nВ журнал добавится корректирующее движение — история останется полной.");
+    EXPECT_EQ(question->windowTitle(), "Выровнять остаток по движениям?");
+    EXPECT_EQ(child<QLabel>(question, "confirmContent")->text(),
+              "Соль: остаток 8, по движениям 5, в партиях 5.\n"
+              "В журнал добавится корректирующее движение — история останется полной.\n"
+              "Недостающие 3 шт добавятся партией «Сверка остатка» по средней себестоимости.");
     click(question, "confirmAccept");
     waitForReads();
     EXPECT_EQ(messageIn(view), "Укажите причину исправления");
@@ -201,6 +205,69 @@ TEST_F(StockReportViewTest, ProblemsTabReconcilesACardEditedBehindTheJournal) {
     EXPECT_FALSE(stock().hasProblems());
     EXPECT_EQ(problemsTab->text(), "Проблемы");
     EXPECT_TRUE(child<QLabel>(problems, "problemsEmpty")->isVisible());
+}
+
+TEST_F(StockReportViewTest, ProblemsTabShowsBatchesThatDifferFromTheStockWhileTheJournalAgrees) {
+    // The journal holds each card's 5; only the open batches were changed behind it.
+    const Product buckwheat = addProduct("Гречка", 5);
+    const Product rice = addProduct("Рис", 5);
+    db().execute("UPDATE stock_batches SET qty_left = 3 WHERE product_id = ?", {buckwheat.id()});
+    db().execute("UPDATE stock_batches SET qty_left = 7.5 WHERE product_id = ?", {rice.id()});
+    // A long name and a big stock, to see the card at both widths.
+    const Product flour = addProduct(std::string(80, 'M'), 1250000.5);
+    db().execute("UPDATE stock_batches SET qty_left = 1000000 WHERE product_id = ?", {flour.id()});
+    const std::int64_t journalRows = db().scalar("SELECT COUNT(*) FROM stock_movements").integer();
+
+    StockReportView* view = page();
+    child<QPushButton>(view, "problemsSegment")->click();
+    settle();
+    auto* problems = child<QWidget>(view, "stockProblems");
+    for (const auto& [width, height] : {std::pair{700, 800}, std::pair{1366, 768}}) {
+        view->resize(width, height);
+        saveScreenshot(*view, "stock_problems_batches_" + QString::number(width));
+    }
+    stock().reconcile(flour.id(), "Пересчитали склад");
+    waitForReads();
+    const struct {
+        const Product& product;
+        QString batchesLine;
+        QString question;
+    } cases[] = {
+        {buckwheat, "в партиях 3 шт при остатке 5 шт",
+         "Гречка: остаток 5, в партиях 3.\nНедостающие 2 шт добавятся партией «Сверка остатка» по средней "
+         "себестоимости."},
+        {rice, "в партиях 7,50 шт при остатке 5 шт",
+         "Рис: остаток 5, в партиях 7,50.\nЛишние 2,50 шт спишутся с партий, начиная с самых старых."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.product.name());
+        auto* card = child<QWidget>(problems, "discrepancy_" + QString::number(c.product.id()));
+        EXPECT_EQ(child<ListRow>(card, "listRow")->subtitle(), "остаток 5 шт, по движениям 5 — разница 0");
+        EXPECT_EQ(child<QLabel>(card, "batchesLine")->text(), c.batchesLine);
+        click(card, "reconcileButton");
+        auto* question = child<ReasonDialog>(view, "reasonDialog");
+        EXPECT_EQ(question->windowTitle(), "Выровнять партии по остатку?");
+        EXPECT_EQ(child<QLabel>(question, "confirmContent")->text(), c.question);
+        saveScreenshot(*question, "stock_reconcile_batches_" + QString::number(c.product.id()));
+        question->field().setText("Пересчитали партии");
+        click(question, "confirmAccept");
+        waitForReads();
+    }
+    view->resize(700, 640);
+    saveScreenshot(*view, "stock_problems_batches_done");
+    EXPECT_FALSE(stock().hasProblems());
+    // What the dialog promised: the batches brought to the card, no journal row.
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM stock_movements").integer(), journalRows);
+    for (const Product* product : {&buckwheat, &rice}) {
+        EXPECT_DOUBLE_EQ(db().scalar("SELECT TOTAL(qty_left) FROM stock_batches WHERE product_id = ?", {product->id()})
+                             .toDouble()
+                             .value_or(0),
+                         5);
+    }
+    EXPECT_DOUBLE_EQ(db().scalar("SELECT TOTAL(qty_left) FROM stock_batches WHERE product_id = ?", {flour.id()})
+                         .toDouble()
+                         .value_or(0),
+                     1250000.5);
 }
 
 TEST_F(StockReportViewTest, WhileTheFiguresLoadNoEmptyStateOrCountShows) {

@@ -259,10 +259,10 @@ TEST_F(SuppliersViewTest, TheAccountShowsEveryFigureWholeWhateverTheLengthOfTheT
     auto* account = dialog<SupplierAccountDialog>();
     ASSERT_NE(account, nullptr);
     // The narrowest the dialog gets, which fits the 700 px window.
-    account->resize(account->minimumWidth(), 640);
+    account->resize(account->minimumSizeHint().width(), 640);
     settle();
     saveScreenshot(*account, "supplier-account-700");
-    auto* scroll = account->findChild<QScrollArea*>("accountScroll");
+    auto* scroll = account->findChild<QScrollArea*>("dialogBody");
     ASSERT_NE(scroll, nullptr);
     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
     for (const char* name : {"accountReceipts", "accountPaid", "accountBalance"}) {

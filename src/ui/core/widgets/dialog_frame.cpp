@@ -1,0 +1,146 @@
+#include "ui/core/widgets/dialog_frame.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/core/widgets/dialog_body.h"
+#include "ui/core/widgets/heading_label.h"
+#include "ui/core/widgets/snack_bar.h"
+
+namespace kavro {
+
+namespace {
+
+// What the window system takes around a dialog: its borders and its title bar.
+constexpr int kDecorationWidth = 16;
+constexpr int kDecorationHeight = 48;
+// How far a dialog keeps inside the main window at each side.
+constexpr int kWindowInset = 16;
+// Below this a window leaves no room worth the name; its dialogs are then sized by the screen.
+constexpr QSize kLeastRoom(360, 320);
+
+// The main window a dialog belongs to, over however many dialogs it was opened from.
+const QWidget* mainWindowOf(const QWidget* widget) {
+    const QWidget* window = widget != nullptr ? widget->window() : nullptr;
+    while (window != nullptr && qobject_cast<const QDialog*>(window) != nullptr && window->parentWidget() != nullptr) {
+        window = window->parentWidget()->window();
+    }
+    return window;
+}
+
+}  // namespace
+
+DialogFrame::DialogFrame(QDialog& dialog, int width, Body body, int height)
+    : QObject(&dialog),
+      dialog_(dialog),
+      width_(width),
+      height_(height),
+      layout_(new QVBoxLayout(&dialog)),
+      head_(new QVBoxLayout),
+      body_(new QVBoxLayout),
+      foot_(new QVBoxLayout) {
+    setObjectName(QStringLiteral("dialogFrame"));
+    layout_->setContentsMargins(margin, margin, margin, 20);
+    layout_->setSpacing(12);
+    head_->setSpacing(8);
+    foot_->setSpacing(8);
+    body_->setSpacing(8);
+    layout_->addLayout(head_);
+    if (body == Body::scrolling) {
+        scroll_ = new DialogBody;
+        body_->setContentsMargins(0, 0, 0, 0);
+        scroll_->widget()->setLayout(body_);
+        scroll_->widget()->installEventFilter(this);
+        layout_->addWidget(scroll_, 1);
+    } else {
+        layout_->addLayout(body_, 1);
+    }
+    layout_->addLayout(foot_);
+    dialog.installEventFilter(this);
+}
+
+DialogFrame* DialogFrame::of(const QWidget& dialog) {
+    return dialog.findChild<DialogFrame*>(QStringLiteral("dialogFrame"), Qt::FindDirectChildrenOnly);
+}
+
+QSize DialogFrame::room(const QWidget* parent) {
+    const QWidget* window = mainWindowOf(parent);
+    QScreen* screen = window != nullptr ? window->screen() : nullptr;
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    QSize room = screen->availableGeometry().size() - QSize(kDecorationWidth, kDecorationHeight);
+    if (window != nullptr && window->isVisible()) {
+        const QSize inside = (window->size() - QSize(2 * kWindowInset, 2 * kWindowInset)).expandedTo(kLeastRoom);
+        room = room.boundedTo(inside);
+    }
+    return room;
+}
+
+QLabel* DialogFrame::setTitle(const QString& title) {
+    auto* heading = new HeadingLabel(title, 1.3);
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    heading->setWordWrap(true);
+    head_->insertWidget(0, heading);
+    return heading;
+}
+
+void DialogFrame::setButtons(QLayout* row) { layout_->addLayout(row); }
+
+int DialogFrame::wantedHeight(int width) const {
+    if (scroll_) {
+        scroll_->planWidth(width - layout_->contentsMargins().left() - layout_->contentsMargins().right());
+        // A scroll area tells no layout that its content grew: the dialog's layout would answer
+        // with the body's height of before.
+        scroll_->updateGeometry();
+    }
+    layout_->invalidate();
+    return layout_->hasHeightForWidth() ? layout_->totalHeightForWidth(width) : layout_->totalSizeHint().height();
+}
+
+void DialogFrame::fit() {
+    const QSize room = DialogFrame::room(dialog_.parentWidget());
+    const QSize least = dialog_.minimumSizeHint();
+    const int width = std::max(std::min(width_, room.width()), least.width());
+    const int wanted = height_ > 0 ? height_ : wantedHeight(width);
+    dialog_.resize(width, std::max(std::min(wanted, room.height()), least.height()));
+}
+
+void DialogFrame::grow() {
+    growQueued_ = false;
+    if (!dialog_.isVisible() || height_ > 0) return;
+    // A confirmation shown in the dialog is placed by the dialog's size, and the dialog keeps its
+    // size while one shows (its new rows scroll meanwhile); a refusal makes room for itself.
+    if (const SnackBar* bar = SnackBar::existing(&dialog_);
+        bar != nullptr && bar->isVisible() && bar->kind() == SnackBar::Kind::normal) {
+        return;
+    }
+    const QSize room = DialogFrame::room(dialog_.parentWidget());
+    const int height = std::min(wantedHeight(dialog_.width()), room.height());
+    if (height <= dialog_.height()) return;
+    dialog_.resize(dialog_.width(), height);
+    // Grown downwards past the foot of the screen, it moves up.
+    if (QScreen* screen = dialog_.screen()) {
+        const QRect free = screen->availableGeometry();
+        const QRect frame = dialog_.frameGeometry();
+        if (frame.bottom() > free.bottom())
+            dialog_.move(dialog_.x(), std::max(free.top(), dialog_.y() - (frame.bottom() - free.bottom())));
+    }
+}
+
+bool DialogFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &dialog_ && event->type() == QEvent::Show && !event->spontaneous()) {
+        // Before the dialog's own show, which centres it at the size it has then.
+        fit();
+    } else if (scroll_ && watched == scroll_->widget() && event->type() == QEvent::LayoutRequest && !growQueued_ &&
+               dialog_.isVisible()) {
+        growQueued_ = true;
+        QTimer::singleShot(0, this, [this] { grow(); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace kavro

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+
+#include "ui/core/widgets/dialog_body.h"
+
+class QDialog;
+class QHBoxLayout;
+class QLabel;
+class QLayout;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace kavro {
+
+// The frame every dialog of the program is built in: the title at the top, then the body, then
+// the row of buttons at the foot. The body scrolls once the dialog is lower than its fields, and
+// the title and the buttons stay where they are, so the buttons are always in view. When shown,
+// the dialog takes the width it asks for and the height of its content, within the room its
+// screen and the window it belongs to leave (room()); it grows as its content grows, up to that
+// room, and never past it.
+class DialogFrame : public QObject {
+    Q_OBJECT
+public:
+    enum class Body {
+        // Fields in a column that scrolls.
+        scrolling,
+        // Content that scrolls by itself (a list filling the dialog): it takes the height left.
+        filling,
+    };
+
+    // Lays the dialog out; `width` is the width it asks for, `height` the height of a filling
+    // body's dialog (0: as high as its content).
+    DialogFrame(QDialog& dialog, int width, Body body = Body::scrolling, int height = 0);
+
+    // The frame of a dialog, or none for a dialog built without one.
+    static DialogFrame* of(const QWidget& dialog);
+    // The largest size of a dialog shown over `parent`: its screen's free area less the window
+    // decoration, and no larger than the window the dialog belongs to, less a margin.
+    static QSize room(const QWidget* parent);
+
+    // The title, in the bold heading style, as the first row of the head.
+    QLabel* setTitle(const QString& title);
+    // Fixed rows above the body: the title, a headline figure.
+    QVBoxLayout* head() const { return head_; }
+    // The dialog's fields.
+    QVBoxLayout* body() const { return body_; }
+    // Fixed rows between the body and the buttons: a total, a note.
+    QVBoxLayout* foot() const { return foot_; }
+    // The row of buttons at the foot, typically actionRow(...) or DialogButtons.
+    void setButtons(QLayout* row);
+    // The scrolling area of the body, or none for a filling body.
+    DialogBody* scrollingBody() const { return scroll_; }
+
+    static constexpr int margin = 24;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Gives the dialog its size on showing: wanted, within the room.
+    void fit();
+    // Lets a shown dialog grow for content that grew, up to the room.
+    void grow();
+    int wantedHeight(int width) const;
+
+    QDialog& dialog_;
+    int width_;
+    int height_;
+    QVBoxLayout* layout_;
+    QVBoxLayout* head_;
+    QVBoxLayout* body_;
+    QVBoxLayout* foot_;
+    QPointer<DialogBody> scroll_;
+    bool growQueued_ = false;
+};
+
+}  // namespace kavro

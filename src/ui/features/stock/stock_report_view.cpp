@@ -163,8 +163,9 @@ void StockReportView::refresh() {
                                                                   : QStringLiteral("Средневзвешенная")));
     period_->setText(QString::fromStdString(localDateText(stock_.start())) + QStringLiteral(" — ") +
                      QString::fromStdString(localDateText(stock_.end())));
-    loading_->setVisible(stock_.loading());
     const bool failed = !stock_.loadError().empty();
+    // Also before the first load is asked for: the page's first frame is drawn before it.
+    loading_->setVisible((stock_.loading() || !stock_.loaded()) && !failed);
     loadError_->setVisible(failed);
     if (failed)
         loadError_->setText(QStringLiteral("Не удалось загрузить остатки: ") +
@@ -175,6 +176,7 @@ void StockReportView::refresh() {
         const QSignalBlocker quiet(onlyMoving_);
         onlyMoving_->setChecked(stock_.onlyWithMovement());
     }
+    onlyMoving_->setVisible(stock_.loaded());
 
     values_->setText(QStringLiteral("Стоимость склада: было ") + moneyText(stock_.openingValue()) +
                      QStringLiteral(", стало ") + moneyText(stock_.closingValue()));

@@ -278,6 +278,9 @@ TEST_F(StockReportViewTest, WhileTheFiguresLoadNoEmptyStateOrCountShows) {
         &stock(), [released](KavroRepository&) { return released.wait(), 0; }, [](int) {});
     child<QToolButton>(window_.get(), "nav_stock")->click();
     auto* view = child<StockReportView>(window_.get(), "stockPage");
+    // The first frame, before the load is even asked for, already says it is loading.
+    EXPECT_TRUE(child<QLabel>(view, "stockLoading")->isVisibleTo(view));
+    EXPECT_FALSE(child<QCheckBox>(view, "onlyWithMovementSwitch")->isVisibleTo(view));
     [&] { QTRY_VERIFY(stock().loading()); }();
     settleEvents();
 

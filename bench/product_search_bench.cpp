@@ -18,25 +18,20 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "bound_report.h"
+#include "child_process.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/product_search_index.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/services/database/database_service.h"
 #include "seeded_database.h"
-
-extern char** environ;
 
 namespace kavro::bench {
 namespace {
@@ -92,37 +87,6 @@ int firstSearchChild(const std::string& folder, bool archived, const std::string
     std::printf("first_page_ms %f\nrows %zu\ntotal %lld\npeak_mb %f\n", firstMs, first.products.size(),
                 static_cast<long long>(first.total), residentMb("VmHWM:") - baselineMb);
     return 0;
-}
-
-std::map<std::string, double> runChild(const std::vector<std::string>& arguments) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) throw std::runtime_error("no pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (spawned != 0) throw std::runtime_error("the measuring process did not start");
-    std::string output;
-    char buffer[512];
-    ssize_t got = 0;
-    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<std::size_t>(got));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the measuring process failed");
-    std::map<std::string, double> figures;
-    std::istringstream lines(output);
-    std::string key;
-    double value = 0;
-    while (lines >> key >> value) figures[key] = value;
-    return figures;
 }
 
 // The shop with its index already built, as a program that ran before finds it.
@@ -280,12 +244,12 @@ void pageInARunningProgram(benchmark::State& state, int products, Typed typed) {
 
 void searchIndexBuild(benchmark::State& state, int products) {
     SeededDatabase& shop = shopWithIndex(products);
-    ProductSearchIndex index(shop.database());
-    for (auto _ : state) index.rebuild();
+    const std::shared_ptr<ProductSearchIndex> index = ProductSearchIndex::of(shop.database());
+    for (auto _ : state) index->rebuild();
     state.counters["products"] = products;
     for (const char* suffix : {"", "-wal"}) {
         std::error_code missing;
-        const std::uintmax_t size = std::filesystem::file_size(index.path() + suffix, missing);
+        const std::uintmax_t size = std::filesystem::file_size(index->path() + suffix, missing);
         state.counters[std::string("file") + suffix + "_mb"] = missing ? 0 : static_cast<double>(size) / 1e6;
     }
 }

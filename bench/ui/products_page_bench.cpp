@@ -36,9 +36,7 @@ struct GoodsPage {
     void show(bool archived) {
         InventoryViewModel& inventory = this->inventory;
         model.show(ProductRights{true, true, true}, archived, inventory.firstPage(archived),
-                   [&inventory, archived](std::int64_t offset, int limit) {
-                       return inventory.productsPage(archived, offset, limit);
-                   });
+                   inventory.pagesOf(archived));
     }
 
     SeededDatabase& shop = SeededDatabase::shared({.products = 100'000});

@@ -446,8 +446,9 @@ SeededDatabase& shop() {
 // One letter typed into the dialog's search: the first page of the matching goods read.
 void BM_DocumentSearchKeystroke(benchmark::State& state) {
     KavroRepository& repository = shop().repository();
-    DocumentProductsModel model([&repository](const std::string& text, std::int64_t offset, int limit) {
-        return repository.products().listProductsPage(false, text, offset, limit);
+    // Read where it is asked, so that a key's figure is the read and the rows it shows.
+    DocumentProductsModel model([&repository](const std::string& text, QObject*, PageRead read) {
+        read.deliver(repository.products().listProductsPage(false, text, read.offset, read.limit));
     });
     const char* texts[] = {"м", "мо", "мол", "моло"};
     double total = 0;

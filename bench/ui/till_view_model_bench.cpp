@@ -46,6 +46,7 @@ public:
 
     SqliteConnection& db() { return shop_.database().db(); }
     PosViewModel& pos() { return pos_; }
+    BackgroundReads& reads() { return reads_; }
     const std::vector<std::string>& barcodes() const { return barcodes_; }
 
 private:
@@ -57,6 +58,7 @@ private:
         // As at start-up, the goods are loaded before the till is ever shown, and the catalogue's
         // search index is built once in the background, a one-off cost no refill of the grid pays.
         inventory_.load();
+        reads_.waitIdle();
         shop_.repository().products().listProductsPage(false, "", 0, 1);
         shop_.repository().products().waitForSearchIndex();
         std::vector<SqlRow> rows =
@@ -118,12 +120,13 @@ BENCHMARK(BM_ScanToCart)->Unit(benchmark::kMillisecond)->Iterations(500);
 
 void BM_GridBackToAllGoods(benchmark::State& state) {
     Till& till = Till::instance();
-    ProductGridModel grid([&](const std::string& text, std::int64_t offset, int limit) {
-        return till.pos().searchProductsPage(text, offset, limit);
+    ProductGridModel grid([&](const std::string& text, QObject* receiver, PageRead read) {
+        till.pos().searchPage(text, receiver, std::move(read));
     });
     // The least work giving the grid's rows and total: the first page in the catalogue's order and
     // the count the index keeps, not a sort of every name.
     grid.setSearch({});
+    till.reads().waitIdle();
     SqliteStatement page = till.db().prepare(std::string("SELECT ") + kProductRowColumns + kListingInOrder);
     SqliteStatement count = till.db().prepare(kListingCount);
     double refillMs = 0;
@@ -138,6 +141,7 @@ void BM_GridBackToAllGoods(benchmark::State& state) {
 
         const auto refillStart = Clock::now();
         grid.setSearch({});
+        till.reads().waitIdle();
         refillMs += millisecondsSince(refillStart);
         benchmark::DoNotOptimize(grid.rowCount());
     }

@@ -10,6 +10,7 @@
 #include <QTextDocumentFragment>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
@@ -22,9 +23,27 @@
 
 namespace kavro::test {
 
-void settle() {
+void settleEvents() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+void settle() {
+    settleEvents();
+    // What the screens asked to read off the UI thread (lists after a write, searches) is in. The
+    // windows are picked first: waiting turns the event loop, which may delete any of them.
+    std::vector<QPointer<KavroApp>> apps;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* app = qobject_cast<KavroApp*>(window)) apps.emplace_back(app);
+    }
+    for (const QPointer<KavroApp>& app : apps) {
+        if (app == nullptr || app->failure() != nullptr || app->home() == nullptr) continue;
+        try {
+            app->registry().get<BackgroundReads>().waitIdle();
+        } catch (const std::exception&) {  // still starting: nothing is read yet
+        }
+    }
+    settleEvents();
 }
 
 void saveScreenshot(QWidget& widget, const QString& name) {

@@ -90,8 +90,11 @@ protected:
     std::unique_ptr<QWidget> window_;
 };
 
-// Sends deferred deletions and pending events, so that replaced pages are really gone.
+// Sends deferred deletions and pending events, so that replaced pages are really gone, and waits
+// for what the screens asked to read off the UI thread.
 void settle();
+// The same without waiting for the reads: for a test that holds the worker on purpose.
+void settleEvents();
 
 // Saves what the widget shows as screenshots/<name>.png in the test's working folder, for a
 // person to look at.

@@ -16,6 +16,7 @@
 #include "data/db/migrations/m014_warehouse_documents.h"
 #include "data/db/migrations/m015_product_last_sold.h"
 #include "data/db/migrations/m016_stock_journal_index.h"
+#include "data/db/migrations/m017_product_changes.h"
 
 namespace kavro {
 
@@ -37,6 +38,7 @@ MigrationList migrationRegistry() {
     list.push_back(std::make_unique<M014WarehouseDocuments>());
     list.push_back(std::make_unique<M015ProductLastSold>());
     list.push_back(std::make_unique<M016StockJournalIndex>());
+    list.push_back(std::make_unique<M017ProductChanges>());
     return list;
 }
 

@@ -55,6 +55,7 @@ constexpr AddedTable kTables[] = {
     {11, "tax_payments"},
     {13, "customers"},
     {13, "customer_payments"},
+    {17, "product_changes"},
 };
 
 }  // namespace

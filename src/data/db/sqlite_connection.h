@@ -41,7 +41,9 @@ namespace kavro {
 // insert) do not use the cache.
 class SqliteConnection {
 public:
-    enum class Mode { readWriteCreate, readOnly };
+    // readWrite opens only a file that exists. Every mode takes "file:" URIs (an attached file
+    // can then be opened read-only); the program's own paths are plain.
+    enum class Mode { readWriteCreate, readWrite, readOnly };
     static constexpr std::size_t statementCacheCapacity = 256;
 
     explicit SqliteConnection(const std::string& path, Mode mode = Mode::readWriteCreate);

@@ -1,5 +1,8 @@
 #include "ui/view_models/inventory_view_model.h"
 
+#include <QPointer>
+#include <optional>
+
 #include "data/repositories/documents/documents_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
@@ -30,10 +33,34 @@ InventoryViewModel::InventoryViewModel(KavroRepository& repository, BackgroundRe
       archivedProducts_(listOf<Product>({})),
       documents_(listOf<StockDocument>({})) {}
 
-ProductPage InventoryViewModel::productsPage(bool archived, std::int64_t offset, int limit) const {
-    ProductPage page = repository_.products().listProductsPage(archived, search_, offset, limit);
-    searchIndex_.check();
-    return page;
+PageReader InventoryViewModel::pagesOf(bool archived) {
+    return [this, archived, search = search_](QObject* receiver, PageRead read) {
+        readPage(receiver, archived, search, std::move(read));
+    };
+}
+
+void InventoryViewModel::readPage(QObject* receiver, bool archived, const std::string& text, PageRead read) {
+    QPointer<InventoryViewModel> self(this);
+    reads_.run(
+        receiver,
+        [archived, text, offset = read.offset, limit = read.limit,
+         wanted = std::move(read.wanted)](KavroRepository& repository) -> std::optional<ProductPage> {
+            if (wanted && !wanted()) return std::nullopt;
+            return repository.products().listProductsPage(archived, text, offset, limit);
+        },
+        [self, deliver = std::move(read.deliver), failed = read.failed](std::optional<ProductPage> page) {
+            // The read may have started the index's build, which the searches' label shows.
+            if (self) self->searchIndex_.check();
+            if (page) {
+                deliver(std::move(*page));
+            } else if (failed) {
+                failed();
+            }
+        },
+        [self, failed = read.failed](std::exception_ptr error) {
+            if (failed) failed();
+            if (self) emit self->loadFailed(error);
+        });
 }
 
 ProductPage InventoryViewModel::firstPage(bool archived) const {
@@ -58,42 +85,79 @@ void InventoryViewModel::assignProducts(Listings listings) {
     archivedProducts_ = listOf(std::move(listings.archived.products));
 }
 
-void InventoryViewModel::load() {
-    // Assigned only once all three were read: a failed read leaves the old state whole.
-    Lists lists = readAll(repository_, search_);
-    searchIndex_.check();
-    ++generation_;
-    assignProducts(std::move(lists.listings));
-    documents_ = listOf(std::move(lists.documents));
-    setLoading(false);
-    emit changed();
-}
-
-void InventoryViewModel::loadInBackground(Failed failed) {
-    const int generation = ++generation_;
-    setLoading(true);
+void InventoryViewModel::reload(bool everything, Failed failed) {
+    const int listing = listings_.next();
+    const int load = everything ? loads_.next() : 0;
+    searching_ = true;
+    const auto landed = [this, listing, load, everything] {
+        return everything ? loads_.current(load) : listings_.current(listing);
+    };
+    if (!everything) {
+        reads_.run(
+            this,
+            [search = search_,
+             wanted = listings_.stillWanted(listing)](KavroRepository& repository) -> std::optional<Listings> {
+                if (!wanted()) return std::nullopt;
+                return readProducts(repository, search);
+            },
+            [this, listing](std::optional<Listings> listings) {
+                searchIndex_.check();
+                if (!listings || !listings_.current(listing)) return;
+                searching_ = false;
+                assignProducts(std::move(*listings));
+                emit changed();
+            },
+            [this, landed, failed = std::move(failed)](std::exception_ptr error) {
+                if (!landed()) return;
+                searching_ = false;
+                if (failed) {
+                    failed(error);
+                } else {
+                    emit loadFailed(error);
+                }
+            });
+        return;
+    }
     reads_.run(
-        this, [search = search_](KavroRepository& repository) { return readAll(repository, search); },
-        [this, generation, search = search_](Lists lists) {
-            if (generation != generation_) return;
+        this,
+        [search = search_, wanted = loads_.stillWanted(load)](KavroRepository& repository) -> std::optional<Lists> {
+            if (!wanted()) return std::nullopt;
+            return readAll(repository, search);
+        },
+        [this, listing, load](std::optional<Lists> lists) {
+            searchIndex_.check();
+            if (!lists || !loads_.current(load)) return;
             // The listings read for a text typed over since are of no use; the other lists are.
-            if (search == search_) assignProducts(std::move(lists.listings));
-            documents_ = listOf(std::move(lists.documents));
+            if (listings_.current(listing)) {
+                searching_ = false;
+                assignProducts(std::move(lists->listings));
+            }
+            documents_ = listOf(std::move(lists->documents));
             setLoading(false);
             emit changed();
         },
-        [this, generation, failed = std::move(failed)](std::exception_ptr error) {
-            if (generation != generation_) return;
+        [this, landed, failed = std::move(failed)](std::exception_ptr error) {
+            if (!landed()) return;
+            searching_ = false;
             setLoading(false);
-            if (failed) failed(error);
+            if (failed) {
+                failed(error);
+            } else {
+                emit loadFailed(error);
+            }
         });
+}
+
+void InventoryViewModel::load() { reload(true, nullptr); }
+
+void InventoryViewModel::loadInBackground(Failed failed) {
+    setLoading(true);
+    reload(true, std::move(failed));
 }
 
 void InventoryViewModel::setSearch(const std::string& text) {
     search_ = text;
-    assignProducts(readProducts(repository_, search_));
-    searchIndex_.check();
-    emit changed();
+    reload(false, nullptr);
 }
 
 void InventoryViewModel::setLoading(bool loading) {

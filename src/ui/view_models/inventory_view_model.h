@@ -15,6 +15,7 @@
 #include "domain/stock/document_line_input.h"
 #include "domain/stock/product_input.h"
 #include "domain/stock/usage_counts.h"
+#include "ui/view_models/paged_products.h"
 #include "ui/view_models/search_index_progress.h"
 
 namespace kavro {
@@ -25,8 +26,11 @@ class KavroRepository;
 // The goods catalogue for the search text, split into active and archived cards (the first page
 // of each with the size of the whole listing; the rest is read a page at a time) and the newest
 // warehouse documents, with the writes the goods and warehouse screens make (the suppliers are
-// SuppliersViewModel's). Every list is replaced as a whole on a reload, never changed in place, so a screen holding
-// one keeps a consistent snapshot.
+// SuppliersViewModel's). Every list is replaced as a whole on a reload, never changed in place, so
+// a screen holding one keeps a consistent snapshot. Every read of a list runs off the UI thread: on a catalogue of
+// 3·10^5 products a listing can take a second while the search index is built, and a write's
+// reload waits for the index to take the write in; the screens keep what they show until the
+// new lists arrive.
 class InventoryViewModel : public QObject {
     Q_OBJECT
 public:
@@ -44,8 +48,13 @@ public:
     const List<Product>& archivedProducts() const { return archivedProducts_; }
     std::int64_t productCount() const { return productCount_; }
     std::int64_t archivedCount() const { return archivedCount_; }
-    // Further pages of the active or the archived listing for the current search.
-    ProductPage productsPage(bool archived, std::int64_t offset, int limit) const;
+    // Further pages of the active or the archived listing for the current search, for the goods
+    // table.
+    PageReader pagesOf(bool archived);
+    // A page of a listing read off the UI thread for a model (the till's grid, the goods table,
+    // the document dialog's list), delivered to it on the UI thread. A failure is reported through
+    // loadFailed as well.
+    void readPage(QObject* receiver, bool archived, const std::string& text, PageRead read);
     // What the view model holds of one listing, as a first page.
     ProductPage firstPage(bool archived) const;
     // The build of the search index that the listings' searches wait for; every listing read on
@@ -53,17 +62,20 @@ public:
     SearchIndexProgress& searchIndex() const { return searchIndex_; }
     const List<StockDocument>& documents() const { return documents_; }
 
-    // Reads all three lists, then notifies once: on the UI thread, so that a write's own change
-    // shows at once.
+    // Reads all three lists off the UI thread, then notifies once they are in; a later load or
+    // search supersedes it. Its error goes to loadFailed.
     void load();
-    // The same read off the UI thread (the start's load); loading() holds until it arrives or
-    // fails. A load or a write meanwhile supersedes it. Its error goes to `failed`.
+    // The start's load: loading() holds until it arrives or fails. Its error goes to `failed`.
     void loadInBackground(Failed failed);
     bool loading() const { return loading_; }
-    // Re-reads only the two product lists for the new text.
+    // Stores the text and re-reads only the two product lists for it, off the UI thread; the
+    // lists of the text typed last are the ones that land.
     void setSearch(const std::string& text);
+    // Whether the product lists for the current text are still being read.
+    bool searching() const { return searching_; }
 
-    // The writes: a refusal propagates before anything is reloaded or notified.
+    // The writes run on the UI thread and are followed by a load: a refusal propagates before
+    // anything is reloaded or notified.
     Product saveProduct(const ProductInput& input);
     void archiveProduct(std::int64_t id);
     void restoreProduct(std::int64_t id);
@@ -85,6 +97,8 @@ signals:
     // the reload.
     void recorded();
     void loadingChanged();
+    // A read after the start's failed: the screens show why.
+    void loadFailed(std::exception_ptr error);
 
 private:
     struct Listings {
@@ -96,14 +110,19 @@ private:
     static Lists readAll(KavroRepository& repository, const std::string& search);
     void assignProducts(Listings listings);
     void setLoading(bool loading);
+    // Reads the three lists, or the product lists alone, for the current text.
+    void reload(bool everything, Failed failed);
 
     KavroRepository& repository_;
     BackgroundReads& reads_;
     // Mutable: the listings that may start a build are const reads.
     mutable SearchIndexProgress searchIndex_;
-    // Numbers the reads, so that a background one older than the last read lands nowhere.
-    int generation_ = 0;
+    // Numbers the loads of all three lists and, apart, the reads of the product lists, so that only
+    // the newest of each lands (and a product read overtaken by a newer one is not even made).
+    ReadTickets loads_;
+    ReadTickets listings_;
     bool loading_ = false;
+    bool searching_ = false;
     std::string search_;
     List<Product> products_;
     List<Product> archivedProducts_;

@@ -38,10 +38,8 @@ std::vector<Product> PosViewModel::searchProducts(const std::string& text) const
     return products;
 }
 
-ProductPage PosViewModel::searchProductsPage(const std::string& text, std::int64_t offset, int limit) const {
-    ProductPage page = repository_.products().listProductsPage(false, text, offset, limit);
-    searchIndex().check();
-    return page;
+void PosViewModel::searchPage(const std::string& text, QObject* receiver, PageRead read) {
+    inventory_.readPage(receiver, false, text, std::move(read));
 }
 
 SearchIndexProgress& PosViewModel::searchIndex() const { return inventory_.searchIndex(); }

@@ -13,6 +13,7 @@
 #include "domain/models/product.h"
 #include "domain/models/sale.h"
 #include "domain/models/sale_details.h"
+#include "ui/view_models/paged_products.h"
 
 namespace kavro {
 
@@ -34,8 +35,8 @@ public:
 
     // Active goods whose name, barcode or SKU holds the text; every active product for none.
     std::vector<Product> searchProducts(const std::string& text) const;
-    // The same listing a page at a time, for the goods grid.
-    ProductPage searchProductsPage(const std::string& text, std::int64_t offset, int limit) const;
+    // The same listing a page at a time, read off the UI thread for the goods grid.
+    void searchPage(const std::string& text, QObject* receiver, PageRead read);
     // The build of the search index these searches wait for: the goods page's one.
     SearchIndexProgress& searchIndex() const;
 

@@ -263,7 +263,7 @@ TEST_F(MigrationRunnerTest, DuplicateVersionsAreAProgrammingError) {
     EXPECT_EQ(MigrationRunner(db, {}, MigrationList{}).supportedVersion(), 0);
 }
 
-TEST(MigrationRegistryTest, HoldsTheSixteenMigrationsInOrder) {
+TEST(MigrationRegistryTest, HoldsTheSeventeenMigrationsInOrder) {
     const char* const names[] = {
         "baseline_1_3_0",
         "money_in_kopecks_and_foreign_keys",
@@ -281,6 +281,7 @@ TEST(MigrationRegistryTest, HoldsTheSixteenMigrationsInOrder) {
         "warehouse_documents",
         "product_last_sold",
         "stock_journal_index",
+        "product_changes",
     };
     const MigrationList registry = migrationRegistry();
     ASSERT_EQ(registry.size(), std::size(names));

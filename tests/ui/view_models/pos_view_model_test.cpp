@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <optional>
 
 #include "core/errors/format_exception.h"
 #include "data/repositories/products/products_repository.h"
@@ -94,13 +95,22 @@ TEST_F(PosViewModelTest, ABarcodeIsTrimmedAndAnUnknownOneIsNotFound) {
 
 TEST_F(PosViewModelTest, ProductsComeInPagesWithTheListingCount) {
     for (int i = 0; i < 7; ++i) addProduct("Печенье " + std::to_string(i), rub(50), 3);
-    const ProductPage first = pos->searchProductsPage("печенье", 0, 5);
-    const ProductPage second = pos->searchProductsPage("печенье", 5, 5);
+    const auto page = [&](const std::string& text, std::int64_t offset, int limit) {
+        QObject receiver;
+        std::optional<ProductPage> read;
+        pos->searchPage(text, &receiver,
+                        PageRead{.offset = offset, .limit = limit, .deliver = [&](ProductPage got) { read = got; }});
+        EXPECT_FALSE(read) << "read on the UI thread";
+        reads->waitIdle();
+        return read.value_or(ProductPage{});
+    };
+    const ProductPage first = page("печенье", 0, 5);
+    const ProductPage second = page("печенье", 5, 5);
     EXPECT_EQ(first.total, 7);
     EXPECT_EQ(first.products.size(), 5u);
     EXPECT_EQ(second.products.size(), 2u);
     EXPECT_EQ(second.products.back().name(), "Печенье 6");
-    EXPECT_EQ(pos->searchProductsPage("", 0, 100).total, 9);
+    EXPECT_EQ(page("", 0, 100).total, 9);
     EXPECT_EQ(pos->searchProducts("чай").size(), 1u);
 }
 
@@ -121,6 +131,8 @@ TEST_F(PosViewModelTest, ACompletedSaleEmptiesTheCartAndReloadsTheInventory) {
     EXPECT_EQ(sale.changeDueMoney(), rub(200));
     EXPECT_TRUE(pos->cart().empty());
     EXPECT_EQ(changed.count(), 1);
+    // The inventory is read again off the UI thread.
+    reads->waitIdle();
     EXPECT_EQ(inventoryChanged.count(), 1);
     const auto& products = *inventory->products();
     const auto tea = std::find_if(products.begin(), products.end(), [&](const Product& p) { return p.id() == teaId; });

@@ -97,20 +97,29 @@ TEST_P(SearchIndexProgressListingTest, AListingOfEitherTillViewModelShowsTheBuil
     QTRY_VERIFY_WITH_TIMEOUT(!progress.progress(), kBuildTimeout);
     restoreABigCatalogue();
     GetParam().list(*inventory, *pos);
+    // Read off the UI thread: the build it starts shows once it has come back.
+    reads->waitIdle();
     ASSERT_TRUE(progress.progress()) << "the build was over before the listing returned";
     QTRY_VERIFY_WITH_TIMEOUT(!progress.progress(), kBuildTimeout);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Listings, SearchIndexProgressListingTest,
-    ::testing::Values(
-        Listing{"Reload", [](InventoryViewModel& inventory, PosViewModel&) { inventory.load(); }},
-        Listing{"GoodsSearch", [](InventoryViewModel& inventory, PosViewModel&) { inventory.setSearch("товар 12"); }},
-        Listing{"FurtherGoodsPage",
-                [](InventoryViewModel& inventory, PosViewModel&) { inventory.productsPage(false, 200, 200); }},
-        Listing{"TillSearch", [](InventoryViewModel&, PosViewModel& pos) { pos.searchProductsPage("товар", 0, 40); }},
-        Listing{"TillSearchForEveryMatch",
-                [](InventoryViewModel&, PosViewModel& pos) { pos.searchProducts("товар 77"); }}),
+    ::testing::Values(Listing{"Reload", [](InventoryViewModel& inventory, PosViewModel&) { inventory.load(); }},
+                      Listing{"GoodsSearch",
+                              [](InventoryViewModel& inventory, PosViewModel&) { inventory.setSearch("товар 12"); }},
+                      Listing{"FurtherGoodsPage",
+                              [](InventoryViewModel& inventory, PosViewModel&) {
+                                  inventory.pagesOf(false)(
+                                      &inventory, PageRead{.offset = 200, .limit = 200, .deliver = [](ProductPage) {}});
+                              }},
+                      Listing{"TillSearch",
+                              [](InventoryViewModel& inventory, PosViewModel& pos) {
+                                  pos.searchPage("товар", &inventory,
+                                                 PageRead{.limit = 40, .deliver = [](ProductPage) {}});
+                              }},
+                      Listing{"TillSearchForEveryMatch",
+                              [](InventoryViewModel&, PosViewModel& pos) { pos.searchProducts("товар 77"); }}),
     [](const ::testing::TestParamInfo<Listing>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -21,6 +21,8 @@ public:
     // A product saved through the repository; its stock is the opening stock.
     Product addProduct(const std::string& name, Money price, double stock, const std::string& barcode = {},
                        const std::string& unit = "шт");
+    // A page of a listing as the view models read it for the screens' models, off the UI thread.
+    ProductPage readPage(bool archived, const std::string& text, std::int64_t offset, int limit);
 
     // Before the view models, so that it outlives them.
     std::unique_ptr<BackgroundReads> reads;

@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -21,6 +22,9 @@
 #include <sqlite3.h>
 #include <unicode/ucol.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/text/trim.h"
 #include "data/db/sqlite_connection.h"
@@ -35,7 +39,7 @@ constexpr const char* kFileName = "product-search.db";
 // Where a build writes, so the file of that name is always a finished one.
 constexpr const char* kBuildingSuffix = ".building";
 // Raised whenever the file's tables or their meaning change, so an older file is rebuilt.
-constexpr const char* kFormat = "4";
+constexpr const char* kFormat = "5";
 // Ranks of one archive state lie strictly between its base and base + kStateSpan; a build leaves
 // kSpacing between neighbours, so a few products fit between two before any relabelling. It is
 // small because the full-text postings store the gaps between the ranks of a gram's products, one
@@ -49,6 +53,9 @@ constexpr std::size_t kLongestCountedGram = 3;
 constexpr std::size_t kLongestCountedText = 255;
 // Catching up on more products than this is left to a build.
 constexpr std::size_t kMostChangesCaughtUp = 5000;
+// The full-text table's in-memory part while a build writes it: larger means fewer segments to
+// merge, and memory the whole process holds while a shop's first listing waits.
+constexpr std::int64_t kBuildTextBuffer = std::int64_t{8} << 20;
 // A file that fails this many builds in a row is given up until the database file changes.
 constexpr int kMostBuilds = 3;
 // A check of the products' hashes that keeps meeting changes is given up after this many tries.
@@ -188,6 +195,9 @@ const char* const kProductRows =
 
 struct Cancelled {};
 
+// The greatest version the products' changes have reached (0 before the first change).
+const char* const kProductsVersion = "SELECT COALESCE(MAX(version), 0) FROM main.product_changes";
+
 // The sum of the products' hashes as the products table gives it.
 std::int64_t productsDigest(SqliteConnection& db, const std::atomic<bool>& cancel) {
     CachedStatement rows = db.cached(
@@ -202,32 +212,6 @@ std::int64_t productsDigest(SqliteConnection& db, const std::atomic<bool>& cance
     }
     return digest;
 }
-
-// A savepoint of its own, so that the index's writes are one unit whether or not the caller has a
-// transaction open. Outside one it starts a deferred transaction, which locks only the files it
-// writes (the index file), not the database, for what is a read of the catalogue.
-class IndexSavepoint {
-public:
-    explicit IndexSavepoint(SqliteConnection& db) : db_(db) { db_.execute("SAVEPOINT product_search"); }
-    ~IndexSavepoint() {
-        if (released_) return;
-        try {
-            db_.execute("ROLLBACK TO product_search");
-            db_.execute("RELEASE product_search");
-        } catch (const SqliteError&) {  // SQLite rolled back by itself; nothing is left to undo
-        }
-    }
-    IndexSavepoint(const IndexSavepoint&) = delete;
-    IndexSavepoint& operator=(const IndexSavepoint&) = delete;
-    void release() {
-        db_.execute("RELEASE product_search");
-        released_ = true;
-    }
-
-private:
-    SqliteConnection& db_;
-    bool released_ = false;
-};
 
 std::string phraseOf(std::string_view run) { return "\"" + replaceAll(std::string(run), "\"", "\"\"") + "\""; }
 
@@ -353,8 +337,9 @@ private:
 };
 
 // Writes a complete index of the products the source connection reads (in one read transaction)
-// into the file `target` through a connection of its own. Checks `cancel` as it goes.
-void buildFile(SqliteConnection& source, const std::string& target, const std::string& databasePath,
+// into the file `target` through a connection of its own, marked as build `build`. Checks
+// `cancel` as it goes.
+void buildFile(SqliteConnection& source, const std::string& target, const std::string& databasePath, std::int64_t build,
                const std::atomic<bool>& cancel, std::atomic<int>& percent) {
     std::error_code ignored;
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(target + suffix, ignored);
@@ -368,15 +353,16 @@ void buildFile(SqliteConnection& source, const std::string& target, const std::s
     // A half-built file is deleted, never used: nothing to journal.
     index.exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;");
     index.exec(inSchema(kTables, "main"));
-    // A larger in-memory part than the default 1 MB: a build writes far fewer segments to merge.
-    index.exec("INSERT INTO main.grams (grams, rank) VALUES ('hashsize', 67108864);");
+    // A larger in-memory part than the default 1 MB, so a build writes fewer segments to merge.
+    index.execute("INSERT INTO main.grams (grams, rank) VALUES ('hashsize', ?)", {kBuildTextBuffer});
     index.exec("BEGIN");
 
     const bool ownTransaction = source.autocommit();
     if (ownTransaction) source.exec("BEGIN");
     try {
+        // Read in the same snapshot as the rows: the version they are.
+        const std::int64_t version = source.scalar(kProductsVersion).integer();
         const std::int64_t products = source.scalar("SELECT COUNT(*) FROM main.products").integer();
-        const SqlValue audit = source.scalar("SELECT MAX(id) FROM main.audit_log");
         const std::string schema = source.scalar("PRAGMA main.user_version").text();
 
         GramTally counts;
@@ -407,6 +393,7 @@ void buildFile(SqliteConnection& source, const std::string& target, const std::s
                 }
             }
         }
+        rows = SqliteStatement(source.prepare("SELECT 1"));  // the sort's memory goes with the statement
         if (ownTransaction) source.exec("COMMIT");
 
         SqliteStatement count =
@@ -426,8 +413,8 @@ void buildFile(SqliteConnection& source, const std::string& target, const std::s
         index.exec("CREATE UNIQUE INDEX main.entries_product ON entries (pid);");
         index.execute(
             "INSERT INTO main.meta (key, value) VALUES ('format', ?), ('collator', ?), ('schema', ?), "
-            "('database', ?), ('audit_id', ?), ('digest', ?)",
-            {kFormat, collatorVersion(), schema, databasePath, audit.isNull() ? SqlValue(0) : audit, digest});
+            "('database', ?), ('version', ?), ('build', ?), ('digest', ?)",
+            {kFormat, collatorVersion(), schema, databasePath, version, build, digest});
         index.exec("COMMIT");
         // One segment per gram: smaller, and each lookup reads one list.
         index.exec("INSERT INTO main.grams (grams) VALUES ('optimize')");
@@ -435,6 +422,38 @@ void buildFile(SqliteConnection& source, const std::string& target, const std::s
         if (ownTransaction && !source.autocommit()) source.exec("ROLLBACK");
         throw;
     }
+}
+
+// Gives the heap's freed pages back to the system: a build's or a check's buffers, which the
+// allocator would otherwise keep for a process that has no further use for them.
+void giveBackFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+// A file name as an SQLite URI, so that it can be attached read-only.
+std::string readOnlyUri(const std::string& path) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char* const digits = "0123456789ABCDEF";
+            uri += '%';
+            uri += digits[(static_cast<unsigned char>(c) >> 4) & 0xF];
+            uri += digits[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?mode=ro";
+}
+
+// A build's mark: another build of the same file gets another one.
+std::int64_t newBuildId() {
+    std::random_device device;
+    std::int64_t id = 0;
+    while (id == 0) id = (static_cast<std::int64_t>(device()) << 31) ^ static_cast<std::int64_t>(device());
+    return id < 0 ? -id : id;
 }
 
 }  // namespace
@@ -449,51 +468,569 @@ struct ProductSearchIndex::Entry {
     std::int64_t hash = 0;
 };
 
-// A check of the products' hashes on a worker thread, shared with that thread.
+// A check of the products' hashes on a thread of its own, shared with that thread.
 struct ProductSearchIndex::Check {
     std::thread thread;
     std::atomic<bool> cancel{false};
     std::atomic<bool> done{false};
     bool failed = false;  // set before done
-    std::int64_t auditId = 0;
+    std::int64_t version = 0;
     std::int64_t digest = 0;
-    // The products the index had caught up on when the check began.
-    std::int64_t syncedBefore = 0;
 };
 
-// A build on its worker thread, shared with that thread.
-struct ProductSearchIndex::Build {
-    std::thread thread;
-    std::atomic<bool> cancel{false};
-    std::atomic<int> percent{0};
-    std::atomic<bool> running{false};
-    std::mutex mutex;
-    bool failed = false;
-};
+// ---- one index per database file ----
 
-ProductSearchIndex::ProductSearchIndex(DatabaseService& database) : database_(database) {
-    // A restore replaces the file the build reads and empties the folder it writes.
-    replacingListener_ = database_.onReplacingFile([this] {
-        _stopCheck();
-        _stopBuild();
-        builds_ = 0;
+std::shared_ptr<ProductSearchIndex> ProductSearchIndex::of(DatabaseService& database) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::weak_ptr<ProductSearchIndex>> indexes;
+    std::shared_ptr<ProductSearchIndex> index;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        std::erase_if(indexes, [](const auto& held) { return held.second.expired(); });
+        std::weak_ptr<ProductSearchIndex>& slot = indexes[database.path()];
+        index = slot.lock();
+        if (!index) {
+            index.reset(new ProductSearchIndex(database.directory(), database.path()));
+            slot = index;
+        }
+    }
+    // Only the program's own service restores; a reader's connection is read-only.
+    if (sqlite3_db_readonly(database.db().handle(), "main") == 0) index->_follow(database);
+    return index;
+}
+
+ProductSearchIndex::ProductSearchIndex(const std::string& directory, const std::string& databasePath)
+    : directory_(directory), databasePath_(databasePath), worker_([this] { _run(); }) {}
+
+ProductSearchIndex::~ProductSearchIndex() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        cancel_ = true;
+    }
+    work_.notify_all();
+    progress_.notify_all();
+    if (worker_.joinable()) worker_.join();
+    _stopCheck();
+    DatabaseService* owner = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        owner = owner_;
+        owner_ = nullptr;
+    }
+    if (owner != nullptr) owner->removeReplacingListener(replacingListener_);
+}
+
+void ProductSearchIndex::_follow(DatabaseService& owner) {
+    DatabaseService* previous = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (owner_ == &owner) {
+            ++followers_;
+            return;
+        }
+        previous = owner_;
+    }
+    if (previous != nullptr) previous->removeReplacingListener(replacingListener_);
+    // A restore replaces the file the worker reads and empties the folder it writes.
+    const int listener = owner.onReplacingFile([this] { _pause(); });
+    const std::lock_guard<std::mutex> lock(mutex_);
+    owner_ = &owner;
+    followers_ = 1;
+    replacingListener_ = listener;
+}
+
+void ProductSearchIndex::release(DatabaseService& owner) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (owner_ != &owner || --followers_ > 0) return;
+        owner_ = nullptr;
+    }
+    owner.removeReplacingListener(replacingListener_);
+}
+
+std::string ProductSearchIndex::path() const {
+    return (std::filesystem::path(directory_) / "cache" / kFileName).string();
+}
+
+// ---- callers ----
+
+bool ProductSearchIndex::attach(SqliteConnection& db) {
+    if (!sqlite3_compileoption_used("ENABLE_FTS5")) return false;
+    if (sqlite3_db_filename(db.handle(), "product_search") != nullptr) return true;
+    if (published_.load() == 0) {
+        bool ask = false;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            // The restore that paused the worker has replaced the file: the new one gets its own.
+            if (state_ == State::paused && (owner_ == nullptr || owner_->replacedFile() != pausedAt_)) {
+                state_ = State::idle;
+                builds_ = 0;
+            }
+            ask = state_ == State::idle && !asked_;
+            if (ask) {
+                asked_ = true;
+                // Without a file the worker builds one: the build is under way from now on.
+                buildAsked_ = !std::filesystem::exists(path());
+            }
+        }
+        if (ask) work_.notify_all();
+        return false;
+    }
+    // ATTACH is refused inside a transaction; the caller then lists without the index.
+    if (!db.autocommit()) return false;
+    try {
+        // Read-only whatever the connection may write: only the worker writes the index.
+        db.execute("ATTACH DATABASE ? AS product_search", {readOnlyUri(path())});
+    } catch (const SqliteError&) {  // replaced or removed meanwhile: the next listing tries again
+        return false;
+    }
+    return true;
+}
+
+ProductSearchIndex::Step ProductSearchIndex::stepOf(SqliteConnection& db, std::int64_t& productsVersion) {
+    const std::optional<SqlRow> held = db.queryOne(
+        "SELECT (SELECT value FROM product_search.meta WHERE key = 'build') AS build, "
+        "(SELECT value FROM product_search.meta WHERE key = 'version') AS version");
+    productsVersion = db.scalar(kProductsVersion).integer();
+    const std::int64_t build = held ? (*held)["build"].toInt().value_or(0) : 0;
+    if (build == 0 || build != published_.load()) return Step::elsewhere;
+    const std::int64_t version = (*held)["version"].toInt().value_or(-1);
+    if (version == productsVersion) return Step::inStep;
+    if (version < productsVersion) return Step::behind;
+    // Ahead of the products it was built from: not this database's index.
+    failed(db);
+    return Step::elsewhere;
+}
+
+bool ProductSearchIndex::waitFor(std::int64_t productsVersion) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (state_ != State::open) return false;
+    if (productsVersion > wanted_) {
+        wanted_ = productsVersion;
+        work_.notify_all();
+    }
+    progress_.wait_for(lock, catchUpWait, [&] { return state_ != State::open || version_ >= productsVersion; });
+    return state_ == State::open && version_ >= productsVersion;
+}
+
+void ProductSearchIndex::detach(SqliteConnection& db) {
+    if (!db.autocommit() || sqlite3_db_filename(db.handle(), "product_search") == nullptr) return;
+    try {
+        db.execute("DETACH DATABASE product_search");
+    } catch (const SqliteError&) {  // still read by a statement: detached at the next attempt
+    }
+}
+
+void ProductSearchIndex::failed(SqliteConnection& db) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (state_ == State::open && published_.load() != 0) {
+            dropAsked_ = true;
+            published_ = 0;
+        }
+    }
+    work_.notify_all();
+    detach(db);
+}
+
+void ProductSearchIndex::changed() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (state_ != State::open) return;
+        changed_ = true;
+    }
+    work_.notify_all();
+}
+
+void ProductSearchIndex::rebuild() {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        progress_.wait(lock, [&] { return !working_ || stopping_; });
+        if (state_ == State::open) {
+            dropAsked_ = true;
+            published_ = 0;
+        } else if (state_ == State::givenUp) {
+            state_ = State::idle;
+            builds_ = 0;
+        }
+        asked_ = true;
+    }
+    work_.notify_all();
+    std::unique_lock<std::mutex> lock(mutex_);
+    progress_.wait(lock, [&] {
+        return stopping_ || state_ == State::givenUp || state_ == State::paused ||
+               (state_ == State::open && !working_ && !dropAsked_);
     });
 }
 
-ProductSearchIndex::~ProductSearchIndex() {
+void ProductSearchIndex::waitUntilReady(SqliteConnection& db) {
+    // A build, the opening of its file, the check of the file against the products and, when that
+    // fails, another build.
+    for (int round = 0; round < 4; ++round) {
+        attach(db);
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            progress_.wait(lock, [&] { return stopping_ || (!working_ && !_hasWork() && check_ == nullptr); });
+            if (state_ != State::open) return;
+        }
+        if (!db.autocommit()) return;
+        attach(db);
+        waitFor(db.scalar(kProductsVersion).integer());
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (state_ == State::open && !working_ && !_hasWork() && check_ == nullptr) return;
+    }
+}
+
+std::optional<int> ProductSearchIndex::buildProgress() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (state_ == State::building) return percent_.load();
+    if (state_ == State::idle && asked_ && buildAsked_) return 0;
+    return std::nullopt;
+}
+
+// ---- the worker ----
+
+bool ProductSearchIndex::_hasWork() const {
+    switch (state_) {
+        case State::idle:
+            return asked_;
+        case State::open:
+            return dropAsked_ || changed_ || wanted_ > version_ || (check_ && check_->done.load());
+        case State::paused:
+            return connected_;
+        case State::opening:
+        case State::building:
+        case State::givenUp:
+            return false;
+    }
+    return false;
+}
+
+void ProductSearchIndex::_run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        work_.wait(lock, [&] { return stopping_ || _hasWork(); });
+        if (stopping_) break;
+        working_ = true;
+        const State state = state_;
+        const bool drop = dropAsked_;
+        const bool checkDone = check_ && check_->done.load();
+        dropAsked_ = false;
+        changed_ = false;
+        lock.unlock();
+        bool rebuild = false;
+        if (state == State::idle) {
+            _openOrBuild();
+        } else if (state == State::open) {
+            try {
+                rebuild = drop || (checkDone && !_checked(*db_)) || !_catchUp(*db_);
+            } catch (...) {  // the file fails to read
+                rebuild = true;
+            }
+        }
+        if (rebuild || state == State::paused) _close();
+        if (rebuild) _removeFile();
+        lock.lock();
+        if (rebuild && state_ == State::open) {
+            state_ = ++builds_ >= kMostBuilds ? State::givenUp : State::idle;
+            asked_ = state_ == State::idle;
+        }
+        working_ = false;
+        progress_.notify_all();
+    }
+    lock.unlock();
+    _close();
+}
+
+void ProductSearchIndex::_openOrBuild() {
+    int replacedAt = 0;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (owner_ != nullptr) replacedAt = owner_->replacedFile();
+        state_ = State::opening;
+        asked_ = false;
+    }
+    // A restore that came meanwhile: what was read may be the replaced file's.
+    const auto interrupted = [&] {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return stopping_ || state_ == State::paused || (owner_ != nullptr && owner_->replacedFile() != replacedAt);
+    };
+    const auto settle = [&](State state) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (state_ == State::opening || state_ == State::building) state_ = state;
+    };
+    const std::string file = path();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            if (!std::filesystem::exists(file)) {
+                {
+                    const std::lock_guard<std::mutex> lock(mutex_);
+                    if (state_ != State::opening) return;
+                    if (builds_ >= kMostBuilds) {
+                        state_ = State::givenUp;
+                        return;
+                    }
+                    ++builds_;
+                    percent_ = 0;
+                    state_ = State::building;
+                }
+                progress_.notify_all();
+                _build(file);
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (state_ != State::building) return;  // paused for a restore meanwhile
+                state_ = State::opening;
+            }
+            _connect(file);
+            if (_matchesDatabase(*db_) && _catchUp(*db_) && !interrupted()) {
+                const std::optional<SqlRow> held = db_->queryOne(
+                    "SELECT (SELECT value FROM product_search.meta WHERE key = 'build') AS build, "
+                    "(SELECT value FROM product_search.meta WHERE key = 'version') AS version");
+                {
+                    const std::lock_guard<std::mutex> lock(mutex_);
+                    if (state_ != State::opening) return;
+                    version_ = (*held)["version"].integer();
+                    // Versions asked for before are another file's.
+                    wanted_ = 0;
+                    state_ = State::open;
+                    published_ = (*held)["build"].integer();
+                    checks_ = 0;
+                    _startCheck();
+                }
+                progress_.notify_all();
+                return;
+            }
+        } catch (const Cancelled&) {
+            _close();
+            settle(State::idle);
+            return;
+        } catch (...) {  // the cache cannot be written, or the file fails to read
+        }
+        _close();
+        if (interrupted()) {
+            settle(State::idle);
+            return;
+        }
+        // Out of date or unreadable: built again.
+        _removeFile();
+        settle(State::opening);
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (state_ == State::opening || state_ == State::building) {
+        state_ = ++builds_ >= kMostBuilds ? State::givenUp : State::idle;
+    }
+}
+
+void ProductSearchIndex::_connect(const std::string& file) {
+    db_ = std::make_unique<SqliteConnection>(databasePath_, SqliteConnection::Mode::readWrite);
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        connected_ = true;
+    }
+    db_->exec("PRAGMA busy_timeout = 5000");
+    // It reads a few products at a time; what it keeps is the index's pages.
+    db_->exec("PRAGMA main.cache_size = -2048");
+    db_->execute("ATTACH DATABASE ? AS product_search", {file});
+    db_->exec("PRAGMA product_search.journal_mode = WAL; PRAGMA product_search.synchronous = NORMAL;");
+}
+
+void ProductSearchIndex::_build(const std::string& file) {
+    const std::string building = file + kBuildingSuffix;
+    try {
+        const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+        std::filesystem::create_directories(folder);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+        {
+            const std::unique_ptr<DatabaseService> source = DatabaseService::openReaderAt(directory_, databasePath_);
+            buildFile(source->db(), building, databasePath_, newBuildId(), cancel_, percent_);
+        }
+        std::error_code ignored;
+        for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(file + suffix, ignored);
+        std::filesystem::rename(building, file);
+    } catch (...) {
+        std::error_code ignored;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(building + suffix, ignored);
+        giveBackFreedMemory();
+        if (cancel_.load()) throw Cancelled{};
+        throw;
+    }
+    giveBackFreedMemory();
+}
+
+void ProductSearchIndex::_close() {
+    published_ = 0;
     _stopCheck();
-    _stopBuild();
-    database_.removeReplacingListener(replacingListener_);
+    db_.reset();
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        connected_ = false;
+    }
+    progress_.notify_all();
 }
 
-SqliteConnection& ProductSearchIndex::_db() { return database_.db(); }
-
-std::string ProductSearchIndex::path() const {
-    return (std::filesystem::path(database_.cacheDirectory()) / kFileName).string();
+void ProductSearchIndex::_removeFile() {
+    const std::string file = path();
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix, ignored);
 }
 
-bool ProductSearchIndex::_attached(SqliteConnection& db) const {
-    return sqlite3_db_filename(db.handle(), "product_search") != nullptr;
+void ProductSearchIndex::_pause() {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        cancel_ = true;
+        published_ = 0;
+        pausedAt_ = owner_ != nullptr ? owner_->replacedFile() : 0;
+        state_ = State::paused;
+        asked_ = false;
+        dropAsked_ = false;
+        work_.notify_all();
+        progress_.notify_all();
+        // The worker closes its connection to the file before the file is replaced.
+        progress_.wait(lock, [&] { return (!working_ && !connected_) || stopping_; });
+        cancel_ = false;
+    }
+    _stopCheck();
+}
+
+bool ProductSearchIndex::_matchesDatabase(SqliteConnection& db) {
+    if (db.scalar("SELECT 1 FROM product_search.sqlite_schema WHERE name = 'meta'").isNull()) return false;
+    std::unordered_map<std::string, SqlValue> meta;
+    for (const SqlRow& row : db.query("SELECT key, value FROM product_search.meta")) {
+        meta[row["key"].text()] = row["value"];
+    }
+    const auto text = [&](const char* key) { return meta.count(key) ? meta[key].text() : std::string(); };
+    if (text("format") != kFormat || text("collator") != collatorVersion() ||
+        text("schema") != db.scalar("PRAGMA main.user_version").text() || text("database") != databasePath_) {
+        return false;
+    }
+    // A version the products never reached is another database's.
+    return meta["version"].toInt().value_or(-1) <= db.scalar(kProductsVersion).integer() &&
+           meta["build"].toInt().value_or(0) != 0;
+}
+
+void ProductSearchIndex::_startCheck() {
+    if (checks_ >= kMostChecks) return;
+    ++checks_;
+    std::shared_ptr<Check> check = std::make_shared<Check>();
+    check->thread = std::thread([this, check, directory = directory_, path = databasePath_] {
+        try {
+            const std::unique_ptr<DatabaseService> reader = DatabaseService::openReaderAt(directory, path);
+            SqliteConnection& db = reader->db();
+            db.exec("BEGIN");
+            check->version = db.scalar(kProductsVersion).integer();
+            check->digest = productsDigest(db, check->cancel);
+            db.exec("COMMIT");
+        } catch (...) {
+            check->failed = true;
+        }
+        giveBackFreedMemory();
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            check->done = true;
+        }
+        work_.notify_all();
+    });
+    check_ = std::move(check);
+}
+
+void ProductSearchIndex::_stopCheck() {
+    std::shared_ptr<Check> check;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        check = std::move(check_);
+    }
+    if (!check) return;
+    check->cancel = true;
+    if (check->thread.joinable()) check->thread.join();
+    progress_.notify_all();
+}
+
+bool ProductSearchIndex::_checked(SqliteConnection& db) {
+    std::shared_ptr<Check> check;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        check = std::move(check_);
+    }
+    if (!check) return true;
+    if (check->thread.joinable()) check->thread.join();
+    if (check->failed) return true;
+    const std::optional<SqlRow> held = db.queryOne(
+        "SELECT (SELECT value FROM product_search.meta WHERE key = 'version') AS version, "
+        "(SELECT value FROM product_search.meta WHERE key = 'digest') AS digest");
+    // Comparable only at the same version; otherwise it is made again.
+    if ((*held)["version"].toInt() != check->version) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        _startCheck();
+        return true;
+    }
+    if ((*held)["digest"].toInt() != check->digest) return false;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    builds_ = 0;
+    return true;
+}
+
+void ProductSearchIndex::_addToDigest(SqliteConnection& db, std::int64_t hash) {
+    // Wrapping in C++: SQLite would turn an overflowing sum into a real.
+    const std::int64_t digest =
+        db.scalar("SELECT value FROM product_search.meta WHERE key = 'digest'").toInt().value_or(0);
+    db.execute("UPDATE product_search.meta SET value = ? WHERE key = 'digest'", {wrappingSum(digest, hash)});
+}
+
+bool ProductSearchIndex::_catchUp(SqliteConnection& db) {
+    // The index is read first, so that the products' snapshot is never the older one.
+    db.exec("BEGIN");
+    try {
+        const std::int64_t seen =
+            db.scalar("SELECT value FROM product_search.meta WHERE key = 'version'").toInt().value_or(0);
+        const std::int64_t last = db.scalar(kProductsVersion).integer();
+        if (last < seen) {
+            db.exec("ROLLBACK");
+            return false;
+        }
+        if (last > seen) {
+            std::vector<std::int64_t> changed;
+            for (const SqlRow& row : db.query(
+                     "SELECT product_id FROM main.product_changes WHERE version > ? ORDER BY product_id", {seen})) {
+                changed.push_back(row["product_id"].integer());
+            }
+            if (changed.size() > kMostChangesCaughtUp) {
+                db.exec("ROLLBACK");
+                return false;
+            }
+            // All out first, so that every entry a new place is looked for among is in order.
+            for (const std::int64_t productId : changed) _remove(db, productId);
+            CachedStatement rows = db.cached(std::string(kProductRows) + " WHERE id = ?");
+            for (const std::int64_t productId : changed) {
+                rows->bindAll({productId});
+                if (rows->step()) {
+                    Entry entry;
+                    entry.productId = productId;
+                    entry.archived = rows->column(1).integer() != 0;
+                    entry.name = rows->column(2).text();
+                    for (std::size_t i = 0; i < 3; ++i) {
+                        entry.folded[i] = rows->column(static_cast<int>(i) + 5).text();
+                    }
+                    entry.hash = productHash(productId, entry.archived, entry.name, rows->column(3).text(),
+                                             rows->column(4).text());
+                    rows->reset();
+                    _place(db, entry);
+                } else {
+                    rows->reset();
+                }
+            }
+            db.execute("UPDATE product_search.meta SET value = ? WHERE key = 'version'", {last});
+        }
+        db.exec("COMMIT");
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            version_ = last;
+        }
+        progress_.notify_all();
+        return true;
+    } catch (...) {
+        if (!db.autocommit()) db.exec("ROLLBACK");
+        throw;
+    }
 }
 
 ProductSearchIndex::Search ProductSearchIndex::searchFor(SqliteConnection& db, const std::string& text) {
@@ -536,314 +1073,6 @@ std::string ProductSearchIndex::matchOf(const Search& search) {
 bool ProductSearchIndex::proposesOnlyMatches(const Search& search) {
     return search.runs.size() == 1 && search.anyCharacters == 0 &&
            codePoints(search.runs.front()) <= kLongestCountedGram;
-}
-
-bool ProductSearchIndex::ensureCurrent() {
-    SqliteConnection& db = _db();
-    if (db.handle() == unusable_) return false;
-    // A reader's connection writes nothing, not even the index's catching up.
-    if (sqlite3_db_readonly(db.handle(), "main") == 1) return false;
-    try {
-        if (_attached(db)) {
-            if (db.handle() == broken_) {
-                if (!db.autocommit()) return false;
-                drop();
-                return false;
-            }
-            if (_catchUp(db) && _checked(db)) return true;
-            drop();
-            return false;
-        }
-        return _open(db);
-    } catch (const SqliteError& error) {
-        switch (error.primaryCode()) {
-            case SQLITE_BUSY:
-            case SQLITE_LOCKED:
-                return false;  // another connection is writing it: this once, without it
-            default:
-                drop();
-                return false;
-        }
-    } catch (const std::exception&) {  // the cache folder cannot be made or written
-        drop();
-        return false;
-    }
-}
-
-bool ProductSearchIndex::_open(SqliteConnection& db) {
-    // ATTACH is refused inside a transaction; the caller then searches without the index.
-    if (!db.autocommit()) return false;
-    if (!sqlite3_compileoption_used("ENABLE_FTS5")) {
-        unusable_ = db.handle();
-        return false;
-    }
-    _watch(db);
-    if (build_) {
-        std::lock_guard<std::mutex> lock(build_->mutex);
-        if (build_->running.load()) return false;
-        if (build_->failed) return false;
-    }
-    _stopBuild();  // a finished one: joined
-    const std::string file = path();
-    if (!std::filesystem::exists(file)) {
-        _startBuild();
-        return false;
-    }
-    db.execute("ATTACH DATABASE ? AS product_search", {file});
-    broken_ = nullptr;
-    db.exec("PRAGMA product_search.journal_mode = WAL; PRAGMA product_search.synchronous = NORMAL;");
-    if (!_matchesDatabase(db)) {
-        _detach(db);
-        _removeFile();
-        _startBuild();
-        return false;
-    }
-    builds_ = 0;
-    return true;
-}
-
-void ProductSearchIndex::_watch(SqliteConnection& db) {
-    db.exec(
-        "CREATE TEMP TABLE IF NOT EXISTS product_search_pending (pid INTEGER PRIMARY KEY);"
-        "CREATE TEMP TRIGGER IF NOT EXISTS product_search_insert AFTER INSERT ON main.products BEGIN "
-        "INSERT OR IGNORE INTO product_search_pending (pid) VALUES (new.id); END;"
-        "CREATE TEMP TRIGGER IF NOT EXISTS product_search_update AFTER UPDATE OF id, name, barcode, sku, archived "
-        "ON main.products BEGIN INSERT OR IGNORE INTO product_search_pending (pid) VALUES (old.id); "
-        "INSERT OR IGNORE INTO product_search_pending (pid) VALUES (new.id); END;"
-        "CREATE TEMP TRIGGER IF NOT EXISTS product_search_delete AFTER DELETE ON main.products BEGIN "
-        "INSERT OR IGNORE INTO product_search_pending (pid) VALUES (old.id); END;");
-}
-
-bool ProductSearchIndex::_matchesDatabase(SqliteConnection& db) {
-    if (db.scalar("SELECT 1 FROM product_search.sqlite_schema WHERE name = 'meta'").isNull()) return false;
-    std::unordered_map<std::string, SqlValue> meta;
-    for (const SqlRow& row : db.query("SELECT key, value FROM product_search.meta")) {
-        meta[row["key"].text()] = row["value"];
-    }
-    const auto text = [&](const char* key) { return meta.count(key) ? meta[key].text() : std::string(); };
-    if (text("format") != kFormat || text("collator") != collatorVersion() ||
-        text("schema") != db.scalar("PRAGMA main.user_version").text() || text("database") != database_.path()) {
-        return false;
-    }
-    // An index newer than the database is another database's.
-    if (meta["audit_id"].toInt().value_or(0) > db.scalar("SELECT MAX(id) FROM main.audit_log").toInt().value_or(0)) {
-        return false;
-    }
-    if (!_catchUp(db)) return false;
-    // Whatever changed without an audit row shows in the products' hashes, summed off this thread.
-    checks_ = 0;
-    _startCheck();
-    return true;
-}
-
-void ProductSearchIndex::_startCheck() {
-    _stopCheck();
-    if (checks_ >= kMostChecks) return;
-    ++checks_;
-    std::shared_ptr<Check> check = std::make_shared<Check>();
-    check->syncedBefore = synced_;
-    std::shared_ptr<DatabaseService> reader = database_.openReader();
-    check->thread = std::thread([check, reader] {
-        try {
-            SqliteConnection& db = reader->db();
-            db.exec("BEGIN");
-            check->auditId = db.scalar("SELECT COALESCE(MAX(id), 0) FROM main.audit_log").integer();
-            check->digest = productsDigest(db, check->cancel);
-            db.exec("COMMIT");
-        } catch (...) {
-            check->failed = true;
-        }
-        check->done = true;
-    });
-    check_ = std::move(check);
-}
-
-void ProductSearchIndex::_stopCheck() {
-    if (!check_) return;
-    check_->cancel = true;
-    if (check_->thread.joinable()) check_->thread.join();
-    check_.reset();
-}
-
-bool ProductSearchIndex::_checked(SqliteConnection& db) {
-    if (!check_ || !check_->done.load()) return true;
-    if (check_->thread.joinable()) check_->thread.join();
-    const std::shared_ptr<Check> check = std::move(check_);
-    if (check->failed) return true;
-    // Comparable only when the index has taken in nothing since the check began.
-    const std::int64_t seen =
-        db.scalar("SELECT value FROM product_search.meta WHERE key = 'audit_id'").toInt().value_or(0);
-    if (synced_ != check->syncedBefore || seen != check->auditId) {
-        _startCheck();
-        return true;
-    }
-    return db.scalar("SELECT value FROM product_search.meta WHERE key = 'digest'").toInt() == check->digest;
-}
-
-void ProductSearchIndex::waitForCheck() {
-    if (check_ && check_->thread.joinable()) check_->thread.join();
-}
-
-void ProductSearchIndex::_startBuild() {
-    if (builds_ >= kMostBuilds) return;
-    ++builds_;
-    _stopBuild();
-    const std::string file = path();
-    std::shared_ptr<Build> build = std::make_shared<Build>();
-    std::shared_ptr<DatabaseService> reader = database_.openReader();
-    build->running = true;
-    build->thread = std::thread([build, reader, file, databasePath = database_.path()] {
-        const std::string building = file + kBuildingSuffix;
-        bool done = false;
-        try {
-            buildFile(reader->db(), building, databasePath, build->cancel, build->percent);
-            std::error_code ignored;
-            for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(file + suffix, ignored);
-            std::filesystem::rename(building, file);
-            done = true;
-        } catch (...) {  // cancelled, or the cache cannot be written: the listing reads the table
-        }
-        if (!done) {
-            std::error_code ignored;
-            for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-                std::filesystem::remove(building + suffix, ignored);
-            }
-        }
-        std::lock_guard<std::mutex> lock(build->mutex);
-        build->failed = !done && !build->cancel.load();
-        build->running = false;
-    });
-    const std::lock_guard<std::mutex> lock(buildMutex_);
-    build_ = std::move(build);
-}
-
-void ProductSearchIndex::_stopBuild() {
-    if (!build_) return;
-    build_->cancel = true;
-    if (build_->thread.joinable()) build_->thread.join();
-    const std::lock_guard<std::mutex> lock(buildMutex_);
-    build_.reset();
-}
-
-void ProductSearchIndex::waitForBuild() {
-    if (build_ && build_->thread.joinable()) build_->thread.join();
-}
-
-std::optional<int> ProductSearchIndex::buildProgress() const {
-    std::shared_ptr<Build> build;
-    {
-        const std::lock_guard<std::mutex> lock(buildMutex_);
-        build = build_;
-    }
-    if (!build || !build->running.load()) return std::nullopt;
-    return build->percent.load();
-}
-
-void ProductSearchIndex::_detach(SqliteConnection& db) {
-    _stopCheck();
-    if (_attached(db)) db.execute("DETACH DATABASE product_search");
-    if (broken_ == db.handle()) broken_ = nullptr;
-}
-
-void ProductSearchIndex::_removeFile() {
-    const std::string file = path();
-    std::error_code ignored;
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix, ignored);
-}
-
-void ProductSearchIndex::drop() {
-    try {
-        SqliteConnection& db = _db();
-        if (_attached(db)) {
-            // DETACH is refused inside a transaction: the file is left alone until it ends.
-            if (!db.autocommit()) {
-                broken_ = db.handle();
-                return;
-            }
-            _detach(db);
-        }
-        _removeFile();
-        _startBuild();
-    } catch (const std::exception&) {  // the cache folder cannot be written: no index then
-    }
-}
-
-void ProductSearchIndex::rebuild() {
-    SqliteConnection& db = _db();
-    if (!db.autocommit()) throw std::logic_error("ProductSearchIndex::rebuild inside a transaction");
-    _stopBuild();
-    _detach(db);
-    _removeFile();
-    const std::string file = path();
-    const std::atomic<bool> cancel{false};
-    std::atomic<int> percent{0};
-    buildFile(db, file + kBuildingSuffix, database_.path(), cancel, percent);
-    std::filesystem::rename(file + kBuildingSuffix, file);
-    builds_ = 0;
-    _open(db);
-}
-
-void ProductSearchIndex::_addToDigest(SqliteConnection& db, std::int64_t hash) {
-    // Wrapping in C++: SQLite would turn an overflowing sum into a real.
-    const std::int64_t digest =
-        db.scalar("SELECT value FROM product_search.meta WHERE key = 'digest'").toInt().value_or(0);
-    db.execute("UPDATE product_search.meta SET value = ? WHERE key = 'digest'", {wrappingSum(digest, hash)});
-}
-
-void ProductSearchIndex::_markSeen(SqliteConnection& db) {
-    db.execute(
-        "UPDATE product_search.meta SET value = (SELECT COALESCE(MAX(id), 0) FROM main.audit_log) "
-        "WHERE key = 'audit_id'");
-}
-
-bool ProductSearchIndex::_catchUp(SqliteConnection& db) {
-    const SqlValue seen = db.scalar("SELECT value FROM product_search.meta WHERE key = 'audit_id'");
-    const SqlValue last = db.scalar("SELECT MAX(id) FROM main.audit_log");
-    std::vector<std::int64_t> changed;
-    for (const SqlRow& row : db.query("SELECT pid FROM temp.product_search_pending")) {
-        changed.push_back(row["pid"].integer());
-    }
-    // Products added without an audit row by another connection are still the newest ids.
-    for (const SqlRow& row : db.query(
-             "SELECT id FROM main.products WHERE id > (SELECT COALESCE(MAX(pid), 0) FROM product_search.entries)")) {
-        changed.push_back(row["id"].integer());
-    }
-    if (changed.empty() && last.toInt().value_or(0) == seen.toInt().value_or(0)) return true;
-    for (const SqlRow& row :
-         db.query("SELECT DISTINCT entity_id FROM main.audit_log WHERE id > ? AND entity = 'product' "
-                  "AND entity_id IS NOT NULL",
-                  {seen})) {
-        changed.push_back(row["entity_id"].integer());
-    }
-    std::sort(changed.begin(), changed.end());
-    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-    if (changed.size() > kMostChangesCaughtUp && db.autocommit()) return false;
-
-    synced_ += static_cast<std::int64_t>(changed.size());
-    IndexSavepoint savepoint(db);
-    // All out first, so that every entry a new place is looked for among is in order.
-    for (const std::int64_t productId : changed) _remove(db, productId);
-    CachedStatement rows = db.cached(std::string(kProductRows) + " WHERE id = ?");
-    for (const std::int64_t productId : changed) {
-        rows->bindAll({productId});
-        if (rows->step()) {
-            Entry entry;
-            entry.productId = productId;
-            entry.archived = rows->column(1).integer() != 0;
-            entry.name = rows->column(2).text();
-            for (std::size_t i = 0; i < 3; ++i) entry.folded[i] = rows->column(static_cast<int>(i) + 5).text();
-            entry.hash =
-                productHash(productId, entry.archived, entry.name, rows->column(3).text(), rows->column(4).text());
-            rows->reset();
-            _place(db, entry);
-        } else {
-            rows->reset();
-        }
-    }
-    db.exec("DELETE FROM temp.product_search_pending");
-    _markSeen(db);
-    savepoint.release();
-    return true;
 }
 
 void ProductSearchIndex::_remove(SqliteConnection& db, std::int64_t productId) {
@@ -981,15 +1210,8 @@ void ProductSearchIndex::_count(SqliteConnection& db, const Entry& entry, std::i
     db.execute(kCountLongest, {entry.archived ? 1 : 0, longestOf(entry.folded), delta});
 }
 
-void ProductSearchIndex::recheck(std::int64_t productId) {
-    SqliteConnection& db = _db();
-    if (!_attached(db)) return;
-    db.execute("INSERT OR IGNORE INTO temp.product_search_pending (pid) VALUES (?)", {productId});
-}
-
-ProductSearchIndex::Hits ProductSearchIndex::find(bool archived, const Search& search, std::int64_t offset,
-                                                  std::int64_t limit, bool withTotal) {
-    SqliteConnection& db = _db();
+ProductSearchIndex::Hits ProductSearchIndex::find(SqliteConnection& db, bool archived, const Search& search,
+                                                  std::int64_t offset, std::int64_t limit, bool withTotal) {
     const std::int64_t low = baseOf(archived);
     const std::int64_t high = low + kStateSpan;
     const int state = archived ? 1 : 0;

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
-
-struct sqlite3;
 
 namespace kavro {
 
@@ -17,7 +19,7 @@ class SqliteConnection;
 
 // The catalogue's search index, so that the first page of a listing and its count never need
 // every product read, folded or sorted. It lives in its own SQLite file in the data folder's
-// cache (the database keeps exactly its schema), attached to the connection as "product_search":
+// cache and is attached to a connection as "product_search":
 // - entries: each product's place in the listing order (name in RUNOCASE order, then id) as a
 //   sparse integer rank, active products below archived ones, with a hash of what the listing
 //   shows of it;
@@ -27,21 +29,26 @@ class SqliteConnection;
 // - gram_counts: per archive state, how many products hold each one-, two- and three-character
 //   substring (and "" for all of them), the count of the short searches typed most;
 // - longest_counts: per archive state, how many products have a longest text of each length,
-//   the count of a search of "_" wildcards alone.
-// The index only proposes products: callers check every one against the database with their
-// own LIKE test, so a stale entry can hide a product for a moment but never show a wrong one.
+//   the count of a search of "_" wildcards alone;
+// - meta: what the file was built for, the products' version it holds (below) and its build.
 //
-// The index is a cache and never in the way: it is built on a worker thread with connections of
-// its own (the database read-only), and until it is ready, or whenever it cannot be read, the
-// caller answers from the products table. A file that fails to read is dropped and built again.
+// One index serves every connection to the database file in the process, the program's own and
+// its readers': each attaches the file to read it. Everything that writes it, the build, the
+// catching up and SQLite's merges of the full-text segments, runs on the index's own worker
+// thread with connections of its own, never on a caller's thread. The index is a cache and
+// never in the way: until it is ready, or whenever it cannot be read, a listing answers from
+// the products table.
 //
-// Staying in step: temporary triggers note every product this connection changes, and every
-// product change the program makes anywhere leaves an audit row, which the index replays from
-// the last one it has seen; products added by other means are found as the ids above its highest
-// one. When it is opened it must also have been built for this database file, layout, ICU
-// collation and schema version, and, checked on a worker thread once it is open, the sum of its
-// products' hashes must be the one the products table gives: changes that left no audit row
-// (another program, an older copy of the cache, a file from another shop) have it rebuilt.
+// Staying in step: triggers of the database (product_changes) give every product that changed
+// what a listing shows of it the next version, whoever changed it. The index holds the version
+// it has caught up to; a listing reads that and the products' greatest version in one snapshot,
+// and uses the index only when the two are equal, so a change made anywhere is seen by the very
+// next listing, its total and its page alike. When they differ the listing has the worker catch
+// up (a few milliseconds for a few products) and waits for it, or answers from the table. An
+// existing file is used only when it was built for this database file, layout, ICU collation and
+// schema version; once it is open, a worker sums its products' hashes against the table's, so a
+// file that holds what no version tells (another shop's, one the triggers were bypassed for) is
+// built again.
 class ProductSearchIndex {
 public:
     // A contains-search as the index takes it.
@@ -55,9 +62,20 @@ public:
         std::vector<std::int64_t> ids;
         std::int64_t total = 0;
     };
+    // Where a connection's attached index stands against its snapshot of the products.
+    enum class Step {
+        inStep,     // it holds exactly the products of the snapshot
+        behind,     // the products changed since: the worker has to catch up
+        elsewhere,  // it is not the file the index uses now (rebuilt since): attach it anew
+    };
+    // How long a listing waits for the worker to catch up before it answers from the table.
+    static constexpr std::chrono::milliseconds catchUpWait{3000};
 
-    explicit ProductSearchIndex(DatabaseService& database);
-    // Stops a build under way.
+    // The index of the database file that `database` (the program's service or one of its readers)
+    // opens: one per file in the process, made on first use. Through the program's own service it
+    // also follows a restore, which replaces the file it reads.
+    static std::shared_ptr<ProductSearchIndex> of(DatabaseService& database);
+    // Stops the worker, a build under way included.
     ~ProductSearchIndex();
     ProductSearchIndex(const ProductSearchIndex&) = delete;
     ProductSearchIndex& operator=(const ProductSearchIndex&) = delete;
@@ -69,71 +87,111 @@ public:
     static std::string matchOf(const Search& search);
     static bool proposesOnlyMatches(const Search& search);
 
-    // True when the index can serve this call, brought in step with the products. False while it
-    // is being built (started here when missing, out of date or unreadable), on a read-only
-    // connection, inside a transaction before the file is opened, when the cache folder cannot
-    // be written, or when this SQLite has no full-text search.
-    bool ensureCurrent();
-    // The page from offset (limit < 0: to the end), with the listing's total when asked.
-    // Call after ensureCurrent returned true.
-    Hits find(bool archived, const Search& search, std::int64_t offset, std::int64_t limit, bool withTotal);
-    // Has the product looked at again at the next use, for a candidate that proved out of step.
-    void recheck(std::int64_t productId);
-    // After a failure to read it: stops using the file and builds it again in the background.
-    void drop();
-    // Discards the index file and builds it again on this thread; not inside a transaction.
+    // Whether the connection has the index attached, attaching it when it is ready (outside a
+    // transaction only). False while it is built (which this starts when the file is missing, out
+    // of date or unreadable), when the cache cannot be written, or when this SQLite has no
+    // full-text search. Never waits.
+    bool attach(SqliteConnection& db);
+    // Inside a read transaction of the connection, which has it attached: where the index stands,
+    // reading the index first and then the products, so the products are never the older of the
+    // two. `productsVersion` is the products' greatest version in that snapshot.
+    Step stepOf(SqliteConnection& db, std::int64_t& productsVersion);
+    // Has the worker catch up to the products' version and waits for it, at most catchUpWait;
+    // false when that did not happen (no file ready, a build needed instead, a restore).
+    bool waitFor(std::int64_t productsVersion);
+    // The page from offset (limit < 0: to the end), with the listing's total when asked. Call in
+    // the read transaction in which stepOf said inStep.
+    Hits find(SqliteConnection& db, bool archived, const Search& search, std::int64_t offset, std::int64_t limit,
+              bool withTotal);
+    // Detaches the file from the connection (outside a transaction; inside one nothing happens).
+    void detach(SqliteConnection& db);
+    // The attached file failed to read or proposed a product it should not: it is detached from
+    // the connection when it can be and built again.
+    void failed(SqliteConnection& db);
+    // Products were changed through this program: the worker catches up at once instead of at the
+    // next listing.
+    void changed();
+    // The repository on the program's own service goes: the index no longer follows its restores.
+    void release(DatabaseService& owner);
+
+    // Builds the file again from nothing and waits until it is open (benchmarks).
     void rebuild();
-    // Waits for a build under way to end (tests, benchmarks).
-    void waitForBuild();
-    // Waits for the check of an opened file against the products to end; its outcome is taken
-    // at the next ensureCurrent (tests, benchmarks).
-    void waitForCheck();
+    // Waits until the index is open, checked against the products and caught up to the version
+    // the connection sees, or until it cannot be (tests, benchmarks).
+    void waitUntilReady(SqliteConnection& db);
     // How far a build under way has got, in percent; none when no build runs. Thread-safe.
     std::optional<int> buildProgress() const;
-
     // The index file's path.
     std::string path() const;
 
 private:
     struct Entry;
-    struct Build;
     struct Check;
+    // What the worker is doing or is to do next.
+    enum class State { idle, opening, building, open, paused, givenUp };
 
-    SqliteConnection& _db();
-    bool _attached(SqliteConnection& db) const;
-    bool _open(SqliteConnection& db);
-    void _watch(SqliteConnection& db);
+    ProductSearchIndex(const std::string& directory, const std::string& databasePath);
+    void _follow(DatabaseService& owner);
+
+    // ---- the worker ----
+    void _run();
+    bool _hasWork() const;
+    void _openOrBuild();
+    void _build(const std::string& file);
+    void _connect(const std::string& file);
     bool _matchesDatabase(SqliteConnection& db);
     bool _catchUp(SqliteConnection& db);
+    void _close();
+    void _removeFile();
     void _startCheck();
     void _stopCheck();
+    // The finished check's verdict on the open file: false when it holds what the table does not.
     bool _checked(SqliteConnection& db);
-    void _startBuild();
-    void _stopBuild();
-    void _detach(SqliteConnection& db);
-    void _removeFile();
     void _remove(SqliteConnection& db, std::int64_t productId);
     void _place(SqliteConnection& db, Entry& entry);
     void _relabel(SqliteConnection& db, Entry& entry, std::int64_t low, std::int64_t high);
     void _count(SqliteConnection& db, const Entry& entry, std::int64_t delta);
     void _addToDigest(SqliteConnection& db, std::int64_t hash);
-    void _markSeen(SqliteConnection& db);
+    // Called on a restore of the owner's file, before it is replaced.
+    void _pause();
 
-    DatabaseService& database_;
-    // The connection the index could not serve (no full-text search), so it is not tried again.
-    sqlite3* unusable_ = nullptr;
-    // The connection whose attached file failed to read, until it can be detached.
-    sqlite3* broken_ = nullptr;
-    // Set and cleared on the owner's thread; read under the mutex by buildProgress on any thread.
-    std::shared_ptr<Build> build_;
-    mutable std::mutex buildMutex_;
+    const std::string directory_;
+    const std::string databasePath_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable work_;      // the worker waits on it for something to do
+    std::condition_variable progress_;  // callers wait on it for the worker
+    State state_ = State::idle;
+    bool asked_ = false;       // a caller wants the index: open or build it
+    bool buildAsked_ = false;  // and there was no file to open: a build it is
+    bool stopping_ = false;
+    bool dropAsked_ = false;  // a caller found the open file unreadable
+    bool working_ = false;    // the worker is inside a step
+    bool connected_ = false;  // the worker holds its connection to the database file
+    // The version the open file holds, and the highest one a caller waits for.
+    std::int64_t version_ = 0;
+    std::int64_t wanted_ = 0;
+    bool changed_ = false;
     // Builds started since the file last changed hands; a file that keeps failing is given up.
     int builds_ = 0;
-    int replacingListener_ = 0;
-    std::shared_ptr<Check> check_;
     int checks_ = 0;
-    // Products caught up on since the index was made: a check that saw fewer is out of date.
-    std::int64_t synced_ = 0;
+    // The restore count of the owner when the worker paused for one.
+    int pausedAt_ = 0;
+    // The build that callers may attach (0: none), read without the lock.
+    std::atomic<std::int64_t> published_{0};
+    std::atomic<bool> cancel_{false};
+    std::atomic<int> percent_{0};
+
+    // The owner's service while its repository lives, for the restores it makes.
+    DatabaseService* owner_ = nullptr;
+    int followers_ = 0;
+    int replacingListener_ = 0;
+
+    // Worker only: its connection to the database file with the index attached.
+    std::unique_ptr<SqliteConnection> db_;
+    std::shared_ptr<Check> check_;
+
+    std::thread worker_;  // last: started once the rest is made
 };
 
 }  // namespace kavro

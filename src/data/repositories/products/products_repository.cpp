@@ -134,7 +134,9 @@ void validate(const ProductInput& input, const StoredProduct& stored, SqliteConn
 
 ProductsRepository::ProductsRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit,
                                        CostingService& costing)
-    : database_(database), steps_(steps), audit_(audit), costing_(costing), index_(database) {}
+    : database_(database), steps_(steps), audit_(audit), costing_(costing), index_(ProductSearchIndex::of(database)) {}
+
+ProductsRepository::~ProductsRepository() { index_->release(database_); }
 
 SqliteConnection& ProductsRepository::_db() { return database_.db(); }
 
@@ -165,44 +167,61 @@ ProductPage ProductsRepository::_listing(bool archived, const std::string& searc
                                       "OR ulike(?2, COALESCE(products.sku, '')))";
     ProductPage page;
 
-    if (index_.ensureCurrent()) {
-        // After the index is in step (which may attach or write its file): the page and its rows
-        // are then read as one snapshot, with one lock for the whole list.
+    // Through the index when it holds exactly the products of the snapshot this listing reads; a
+    // few tries, since the file may be rebuilt or have to catch up on a change meanwhile.
+    for (int attempt = 0; attempt < 3 && index_->attach(db); ++attempt) {
+        ProductSearchIndex::Step step = ProductSearchIndex::Step::elsewhere;
+        std::int64_t productsVersion = 0;
         bool broken = false;
         {
+            // The page and its rows are read as one snapshot, with one lock for the whole list.
             const ReadTransaction read(db);
-            std::optional<ProductSearchIndex::Hits> hits;
             try {
-                hits = index_.find(archived, wanted, offset, limit, withTotal);
+                step = index_->stepOf(db, productsVersion);
+                if (step == ProductSearchIndex::Step::inStep) {
+                    const ProductSearchIndex::Hits hits = index_->find(db, archived, wanted, offset, limit, withTotal);
+                    page.total = hits.total;
+                    page.products.reserve(hits.ids.size());
+                    // Each candidate is checked against the product itself: in step with the
+                    // products, the index proposes none that fails.
+                    CachedStatement row =
+                        db.cached(std::string("SELECT ") + kProductColumns +
+                                  " FROM products WHERE products.id = ?3 AND products.archived = ?1" + matches);
+                    const SqlValue pattern(wanted.pattern);
+                    for (const std::int64_t id : hits.ids) {
+                        row->bind(1, flag);
+                        row->bind(2, pattern);
+                        row->bind(3, id);
+                        const bool found = row->step();
+                        if (found) page.products.push_back(productAt(*row));
+                        row->reset();
+                        if (!found) {
+                            broken = true;
+                            break;
+                        }
+                    }
+                    if (!broken) return page;
+                    page = {};
+                }
             } catch (const SqliteError& error) {
                 // The index is only a cache: a file that fails to read is built again, and this
                 // listing comes from the table.
-                broken = error.primaryCode() != SQLITE_BUSY && error.primaryCode() != SQLITE_LOCKED;
-            }
-            if (hits) {
-                page.total = hits->total;
-                page.products.reserve(hits->ids.size());
-                // Each candidate is checked against the product itself: the index only proposes.
-                CachedStatement row =
-                    db.cached(std::string("SELECT ") + kProductColumns +
-                              " FROM products WHERE products.id = ?3 AND products.archived = ?1" + matches);
-                const SqlValue pattern(wanted.pattern);
-                for (const std::int64_t id : hits->ids) {
-                    row->bind(1, flag);
-                    row->bind(2, pattern);
-                    row->bind(3, id);
-                    if (row->step()) {
-                        page.products.push_back(productAt(*row));
-                    } else {
-                        index_.recheck(id);
-                    }
-                    row->reset();
-                }
-                return page;
+                if (error.primaryCode() == SQLITE_BUSY || error.primaryCode() == SQLITE_LOCKED) break;
+                broken = true;
             }
         }
-        // Dropped outside the read: the file is detached, which no open transaction allows.
-        if (broken) index_.drop();
+        // Outside the read: the file is detached, which no open transaction allows.
+        if (broken) {
+            index_->failed(db);
+            break;
+        }
+        if (step == ProductSearchIndex::Step::elsewhere) {
+            index_->detach(db);
+            continue;
+        }
+        // Behind: the worker catches up. A transaction's own changes it cannot see until they are
+        // committed, so there the table answers.
+        if (!db.autocommit() || !index_->waitFor(productsVersion)) break;
     }
 
     // Without the index: folding every name and sorting them all, far slower on a big catalogue.
@@ -222,18 +241,9 @@ ProductPage ProductsRepository::_listing(bool archived, const std::string& searc
     return page;
 }
 
-std::optional<int> ProductsRepository::searchIndexProgress() const { return index_.buildProgress(); }
+std::optional<int> ProductsRepository::searchIndexProgress() const { return index_->buildProgress(); }
 
-void ProductsRepository::waitForSearchIndex() {
-    // A build, the opening of its file, the check of the file against the products, and when
-    // that fails, one more build.
-    for (int round = 0; round < 3; ++round) {
-        index_.waitForBuild();
-        index_.ensureCurrent();
-        index_.waitForCheck();
-        if (index_.ensureCurrent() && !index_.buildProgress()) return;
-    }
-}
+void ProductsRepository::waitForSearchIndex() { index_->waitUntilReady(_db()); }
 
 std::optional<Product> ProductsRepository::productByBarcode(const std::string& code) {
     const std::string barcode = trim(code);
@@ -255,7 +265,7 @@ Product ProductsRepository::saveProduct(const ProductInput& input) {
     const StoredProduct stored = storedFormOf(input);
     validate(input, stored, _db());
 
-    return database_.transaction([&]() -> Product {
+    Product saved = database_.transaction([&]() -> Product {
         std::optional<Product> previous;
         std::int64_t id = 0;
         if (!input.id) {
@@ -294,6 +304,8 @@ Product ProductsRepository::saveProduct(const ProductInput& input) {
         _auditProductSave(previous, *saved);
         return *saved;
     });
+    index_->changed();
+    return saved;
 }
 
 void ProductsRepository::archiveProduct(std::int64_t id) {
@@ -303,6 +315,7 @@ void ProductsRepository::archiveProduct(std::int64_t id) {
         _db().execute("UPDATE products SET archived = 1 WHERE id = ?", {id});
         audit_.record("product.archived", "product", {.entityId = id, .oldValue = product->name()});
     });
+    index_->changed();
 }
 
 void ProductsRepository::restoreProduct(std::int64_t id) {
@@ -312,6 +325,7 @@ void ProductsRepository::restoreProduct(std::int64_t id) {
         _db().execute("UPDATE products SET archived = 0 WHERE id = ?", {id});
         audit_.record("product.restored", "product", {.entityId = id, .newValue = product->name()});
     });
+    index_->changed();
 }
 
 void ProductsRepository::deleteProducts(const std::vector<std::int64_t>& ids) {
@@ -335,6 +349,7 @@ void ProductsRepository::deleteProducts(const std::vector<std::int64_t>& ids) {
             audit_.record("product.deleted", "product", {.entityId = id, .oldValue = product->name()});
         }
     });
+    index_->changed();
 }
 
 UsageCounts ProductsRepository::productUsage(std::int64_t id) {

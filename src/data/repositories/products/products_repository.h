@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class SqliteConnection;
 class ProductsRepository {
 public:
     ProductsRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit, CostingService& costing);
+    ~ProductsRepository();
+    ProductsRepository(const ProductsRepository&) = delete;
+    ProductsRepository& operator=(const ProductsRepository&) = delete;
 
     // Products of one archive state by name, ignoring letter case (Cyrillic too). A search keeps
     // those whose name, barcode or SKU contains the text; "%" and "_" in it act as wildcards.
@@ -34,7 +38,7 @@ public:
     ProductPage listProductsPage(bool archived, const std::string& search, std::int64_t offset, std::int64_t limit);
     // While the search index is being built (its first use on a database file, after a restore or
     // after it failed to read), how far it has got in percent; none otherwise. Listings answer
-    // from the table meanwhile. Thread-safe.
+    // from the table meanwhile. Thread-safe; every repository of the file sees the same build.
     std::optional<int> searchIndexProgress() const;
     // Waits until the search index is built, opened and checked against the products (tests,
     // benchmarks).
@@ -68,7 +72,8 @@ private:
     SharedSteps& steps_;
     AuditService& audit_;
     CostingService& costing_;
-    ProductSearchIndex index_;
+    // Shared with every repository of the same database file, the readers' included.
+    std::shared_ptr<ProductSearchIndex> index_;
     AppClock clock_;
 };
 

@@ -202,9 +202,11 @@ void DatabaseService::initializeFile() {
     seed();
 }
 
-std::unique_ptr<DatabaseService> DatabaseService::openReader() const {
-    std::unique_ptr<DatabaseService> reader(new DatabaseService(directory_, path_));
-    reader->db_ = std::make_unique<SqliteConnection>(path_, SqliteConnection::Mode::readOnly);
+std::unique_ptr<DatabaseService> DatabaseService::openReader() const { return openReaderAt(directory_, path_); }
+
+std::unique_ptr<DatabaseService> DatabaseService::openReaderAt(const std::string& directory, const std::string& path) {
+    std::unique_ptr<DatabaseService> reader(new DatabaseService(directory, path));
+    reader->db_ = std::make_unique<SqliteConnection>(path, SqliteConnection::Mode::readOnly);
     reader->db_->exec("PRAGMA busy_timeout = 5000");
     // Readers walk whole tables, which the file system caches anyway; a smaller page cache also
     // bounds what a large ORDER BY or GROUP BY sorts in memory before it spills to a file.

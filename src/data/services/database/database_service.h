@@ -65,6 +65,9 @@ public:
     // beside this one's writes (WAL lets readers run while the writer works). It holds no lock, runs
     // no migration and must not be used across a restore: replacedFile() tells when to open anew.
     std::unique_ptr<DatabaseService> openReader() const;
+    // The same for the database file at `path` in the data folder `directory`, without a service
+    // of that file at hand (a worker that outlives the one that started it).
+    static std::unique_ptr<DatabaseService> openReaderAt(const std::string& directory, const std::string& path);
     // Counts the times a restore has replaced the file (and so this service's connection); thread-safe.
     int replacedFile() const { return replaced_.load(); }
     // closeOtherConnections runs before a restore closes the connection and replaces the file, so

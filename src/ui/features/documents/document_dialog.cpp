@@ -70,8 +70,8 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, SuppliersViewModel
       hint_(hintLabel({}, QStringLiteral("documentTypeHint"))),
       search_(new QLineEdit(QString::fromStdString(inventory.search()))),
       products_(new DocumentProductsModel(
-          [&repository](const std::string& text, std::int64_t offset, int limit) {
-              return repository.products().listProductsPage(false, text, offset, limit);
+          [&inventory](const std::string& text, QObject* receiver, PageRead read) {
+              inventory.readPage(receiver, false, text, std::move(read));
           },
           this)),
       productList_(new QListView),
@@ -197,11 +197,16 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, SuppliersViewModel
             [this](int index) { guarded(this, [&] { chooseType(types_->itemData(index).toString()); }); });
     connect(search_, &QLineEdit::textEdited, this,
             [this](const QString& text) { guarded(this, [&] { products_->setSearch(text.toStdString()); }); });
+    // A new list keeps the chosen product chosen where it shows it, and chooses none elsewhere.
+    connect(products_, &QAbstractItemModel::modelReset, this, [this] { guarded(this, [this] { keepChoice(); }); });
     connect(productList_, &QListView::clicked, this,
             [this](const QModelIndex& index) { guarded(this, [&] { chooseProduct(index.row()); }); });
     connect(productList_, &QListView::activated, this,
             [this](const QModelIndex& index) { guarded(this, [&] { chooseProduct(index.row()); }); });
     connect(add, &QToolButton::clicked, this, [this] { guarded(this, [this] { addLine(); }); });
+    for (QLineEdit* edit : {quantity_.edit, cost_.edit}) {
+        connect(edit, &QLineEdit::returnPressed, this, [this] { guarded(this, [this] { addLine(); }); });
+    }
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(post_, &QPushButton::clicked, this, [this] { guarded(this, [this] { post(); }); });
     // A supplier made elsewhere meanwhile, or the list's first read arriving, shows at once.
@@ -280,6 +285,16 @@ void DocumentDialog::chooseProduct(int row) {
     productList_->setCurrentIndex(products_->index(row));
     cost_.edit->setText(moneyFieldText(current_->costMoney()));
     if (type_ == inventoryType) quantity_.edit->setText(quantity(current_->stock()));
+}
+
+void DocumentDialog::keepChoice() {
+    if (!current_) return;
+    const int row = products_->rowOf(current_->id());
+    if (row < 0) {
+        chooseProduct(-1);
+    } else {
+        productList_->setCurrentIndex(products_->index(row));
+    }
 }
 
 void DocumentDialog::addLine() {

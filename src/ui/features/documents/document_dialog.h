@@ -46,6 +46,7 @@ private:
     };
     Field field(const QString& objectName, const QString& label);
     static void markField(const Field& field, const QString& message);
+    void keepChoice();
     void addLine();
     void removeLine(std::int64_t productId);
     void rebuildLines();

@@ -5,15 +5,14 @@
 
 namespace kavro {
 
-DocumentProductsModel::DocumentProductsModel(PageSource source, QObject* parent)
-    : PagedProductsModel(pageSize, parent), source_(std::move(source)) {}
+DocumentProductsModel::DocumentProductsModel(Reader reader, QObject* parent)
+    : SearchedProductsModel(pageSize, std::move(reader), parent) {}
 
-void DocumentProductsModel::setSearch(const std::string& text) {
-    ProductPage page = source_(text, 0, pageSize);
-    beginResetModel();
-    rows_.reset(std::move(page),
-                [source = source_, text](std::int64_t offset, int limit) { return source(text, offset, limit); });
-    endResetModel();
+int DocumentProductsModel::rowOf(std::int64_t productId) const {
+    for (int row = 0; row < rowCount(); ++row) {
+        if (productAt(row).id() == productId) return row;
+    }
+    return -1;
 }
 
 QVariant DocumentProductsModel::data(const QModelIndex& index, int role) const {

@@ -31,8 +31,8 @@ PosView::PosView(ServiceRegistry& registry, QWidget* parent)
       cash_(new QPushButton(AppIcons::icon(AppIcons::Kind::wallet, AppTheme::primary()), QStringLiteral("Касса"))),
       shift_(new QPushButton),
       picker_(new ProductPicker(pos_.searchIndex(),
-                                [this](const std::string& text, std::int64_t offset, int limit) {
-                                    return pos_.searchProductsPage(text, offset, limit);
+                                [this](const std::string& text, QObject* receiver, PageRead read) {
+                                    pos_.searchPage(text, receiver, std::move(read));
                                 })),
       cart_(new CartPanel(pos_, session_)),
       body_(new QBoxLayout(QBoxLayout::LeftToRight)) {
@@ -122,7 +122,8 @@ void PosView::refreshHeader() {
 void PosView::sessionChanged() {
     refreshHeader();
     // A search that found nothing gives way to all goods; the field keeps its text.
-    if (picker_->goods().total() == 0) showAllGoods();
+    const ProductGridModel& goods = picker_->goods();
+    if (goods.shownOnce() && !goods.searching() && goods.total() == 0) showAllGoods();
 }
 
 void PosView::showAllGoods() { picker_->filter({}); }
@@ -144,7 +145,11 @@ void PosView::submitSearch(const QString& text) {
     } catch (const FormatException&) {
         // Not a barcode on sale (or its stock is used up): the text is a search.
     }
-    picker_->filter(text.toStdString());
+    // What the search finds decides once it is shown, unless something was typed meanwhile.
+    picker_->filter(text.toStdString(), [this] { guarded(this, [this] { takeSearchResult(); }); });
+}
+
+void PosView::takeSearchResult() {
     const ProductGridModel& goods = picker_->goods();
     if (goods.total() == 1) {
         addProduct(goods.productAt(0));

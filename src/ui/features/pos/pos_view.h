@@ -37,6 +37,8 @@ private:
     void sessionChanged();
     void addProduct(const Product& product);
     void submitSearch(const QString& text);
+    // After Enter: the one product found goes into the cart; none is refused.
+    void takeSearchResult();
     void showAllGoods();
     void toggleShift();
     void checkout();

@@ -5,18 +5,8 @@
 
 namespace kavro {
 
-ProductGridModel::ProductGridModel(PageSource source, QObject* parent)
-    : PagedProductsModel(pageSize, parent), source_(std::move(source)) {}
-
-void ProductGridModel::setSearch(const std::string& text) {
-    // Read before the reset: a refused read leaves the grid as it was.
-    ProductPage page = source_(text, 0, pageSize);
-    beginResetModel();
-    search_ = text;
-    rows_.reset(std::move(page),
-                [source = source_, text](std::int64_t offset, int limit) { return source(text, offset, limit); });
-    endResetModel();
-}
+ProductGridModel::ProductGridModel(Reader reader, QObject* parent)
+    : SearchedProductsModel(pageSize, std::move(reader), parent) {}
 
 QVariant ProductGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};

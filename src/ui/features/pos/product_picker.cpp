@@ -14,15 +14,16 @@
 
 namespace kavro {
 
-ProductPicker::ProductPicker(SearchIndexProgress& searchIndex, ProductGridModel::PageSource source, QWidget* parent)
+ProductPicker::ProductPicker(SearchIndexProgress& searchIndex, ProductGridModel::Reader reader, QWidget* parent)
     : QFrame(parent),
-      model_(std::move(source)),
+      model_(std::move(reader)),
       search_(new QLineEdit),
       searchIndex_(new SearchIndexLabel(searchIndex, this)),
       // Children from the start: the stack shows its first widget as it is added, and a widget
       // without a parent would open as a window of its own.
       grid_(new ProductGridView(model_, this)),
       nothing_(plainLabel(QStringLiteral("Ничего не найдено"), this)),
+      loading_(loadingLabel(QStringLiteral("goodsLoading"))),
       stack_(new QStackedLayout) {
     setObjectName(QStringLiteral("productPicker"));
     setProperty("card", true);
@@ -35,6 +36,9 @@ ProductPicker::ProductPicker(SearchIndexProgress& searchIndex, ProductGridModel:
     nothing_->setAlignment(Qt::AlignCenter);
     nothing_->setProperty("muted", true);
 
+    loading_->setParent(this);
+    loading_->setAlignment(Qt::AlignCenter);
+    stack_->addWidget(loading_);
     stack_->addWidget(grid_);
     stack_->addWidget(nothing_);
     auto* layout = new QVBoxLayout(this);
@@ -43,6 +47,7 @@ ProductPicker::ProductPicker(SearchIndexProgress& searchIndex, ProductGridModel:
     layout->addWidget(search_);
     layout->addWidget(searchIndex_);
     layout->addLayout(stack_, 1);
+    stack_->setCurrentWidget(loading_);
 
     connect(search_, &QLineEdit::textEdited, this,
             [this](const QString& text) { guarded(this, [&] { filter(text.toStdString()); }); });
@@ -51,7 +56,9 @@ ProductPicker::ProductPicker(SearchIndexProgress& searchIndex, ProductGridModel:
     connect(&model_, &QAbstractItemModel::modelReset, this, &ProductPicker::showEmptyState);
 }
 
-void ProductPicker::filter(const std::string& text) { model_.setSearch(text); }
+void ProductPicker::filter(const std::string& text, std::function<void()> shown) {
+    model_.setSearch(text, std::move(shown));
+}
 
 void ProductPicker::focusSearch() { search_->setFocus(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <functional>
 #include <string>
 
 #include "domain/models/product.h"
@@ -16,17 +17,20 @@ class ProductGridView;
 class SearchIndexLabel;
 class SearchIndexProgress;
 
-// The till's goods card: the field the scanner types into and the grid of the goods found.
+// The till's goods card: the field the scanner types into and the grid of the goods found. The
+// goods are read off the UI thread; until the first listing arrives the card says it is loading,
+// and a new search keeps the goods shown until its own arrive.
 class ProductPicker : public QFrame {
     Q_OBJECT
 public:
-    // The searches of `source` wait for the index build that `searchIndex` reports.
-    ProductPicker(SearchIndexProgress& searchIndex, ProductGridModel::PageSource source, QWidget* parent = nullptr);
+    // The searches of `reader` wait for the index build that `searchIndex` reports.
+    ProductPicker(SearchIndexProgress& searchIndex, ProductGridModel::Reader reader, QWidget* parent = nullptr);
 
     QLineEdit& searchField() { return *search_; }
     ProductGridModel& goods() { return model_; }
-    // Shows the goods for the text (refreshing their stock) without touching the field.
-    void filter(const std::string& text);
+    // Shows the goods for the text (refreshing their stock) without touching the field; `shown`
+    // runs once they are shown, unless another search came first.
+    void filter(const std::string& text, std::function<void()> shown = {});
     void focusSearch();
 
 signals:
@@ -42,6 +46,7 @@ private:
     SearchIndexLabel* searchIndex_;
     ProductGridView* grid_;
     QLabel* nothing_;
+    QLabel* loading_;
     QStackedLayout* stack_;
 };
 

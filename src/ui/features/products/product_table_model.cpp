@@ -26,8 +26,7 @@ QString stockText(const Product& product) {
 
 ProductTableModel::ProductTableModel(QObject* parent) : PagedProductsModel(pageSize, parent) {}
 
-void ProductTableModel::show(const ProductRights& rights, bool archived, ProductPage first,
-                             PagedProducts::Source more) {
+void ProductTableModel::show(const ProductRights& rights, bool archived, ProductPage first, PageReader more) {
     beginResetModel();
     rights_ = rights;
     archived_ = archived;

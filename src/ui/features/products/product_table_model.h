@@ -24,7 +24,7 @@ public:
     explicit ProductTableModel(QObject* parent = nullptr);
 
     // Shows a listing afresh: its first page, already read, and where the rest comes from.
-    void show(const ProductRights& rights, bool archived, ProductPage first, PagedProducts::Source more);
+    void show(const ProductRights& rights, bool archived, ProductPage first, PageReader more);
     const ProductRights& rights() const { return rights_; }
     bool archived() const { return archived_; }
     std::int64_t total() const { return rows_.total(); }

@@ -155,6 +155,8 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
             [this](int row, const QPoint& at) { guarded(this, [this, row, &at] { showMenu(row, at); }); });
     connect(model_, &ProductTableModel::selectionChanged, this, [this] { guarded(this, [this] { showSelection(); }); });
     connect(&inventory_, &InventoryViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
+    connect(&inventory_, &InventoryViewModel::loadFailed, this,
+            [this](const std::exception_ptr& error) { guarded(this, [&] { showError(this, error); }); });
     refresh();
 }
 
@@ -179,10 +181,7 @@ void ProductsView::refresh() {
     const ProductRights rights = ProductRights::of(session_.employee());
     const bool archived = showArchived_;
     InventoryViewModel& inventory = inventory_;
-    model_->show(rights, archived, inventory_.firstPage(archived),
-                 [&inventory, archived](std::int64_t offset, int limit) {
-                     return inventory.productsPage(archived, offset, limit);
-                 });
+    model_->show(rights, archived, inventory.firstPage(archived), inventory.pagesOf(archived));
 
     QHeaderView* columns = table_->horizontalHeader();
     columns->setStretchLastSection(false);
@@ -215,8 +214,10 @@ void ProductsView::refresh() {
     switch_->setValue(archived ? kArchive : kActive);
     switch_->setVisible(inventory_.archivedCount() > 0 || archived);
     newButton_->setVisible(rights.canEdit && !archived);
-    empty_->setText(archived ? QStringLiteral("Архив пуст.")
-                             : QStringLiteral("Товары не найдены. Добавьте первую позицию."));
+    // The first lists are still on their way: nothing is known to be missing yet.
+    empty_->setText(inventory_.loading() ? QStringLiteral("Загрузка…")
+                    : archived           ? QStringLiteral("Архив пуст.")
+                               : QStringLiteral("Товары не найдены. Добавьте первую позицию."));
     showSelection();
     chooseLayout();
 }

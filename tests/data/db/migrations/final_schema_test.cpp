@@ -496,6 +496,12 @@ const std::vector<ExpectedTable>& finalTables() {
              {"resolved_at", "TEXT"},
          },
          {}},
+        {"product_changes",
+         {
+             {"product_id", "INTEGER PRIMARY KEY"},
+             {"version", "INTEGER NOT NULL"},
+         },
+         {}},
         {"schema_migrations",
          {
              {"version", "INTEGER PRIMARY KEY"},
@@ -557,6 +563,7 @@ const std::map<std::string, std::string>& finalIndexes() {
             {"idx_audit_at", "audit_log(at)"},
             {"idx_audit_action", "audit_log(action)"},
             {"idx_audit_entity", "audit_log(entity, entity_id)"},
+            {"idx_product_changes_version", "product_changes(version)"},
         };
         std::map<std::string, std::string> out;
         for (const auto& entry : list) {
@@ -629,6 +636,20 @@ const std::map<std::string, std::string>& finalTriggers() {
          "WHEN EXISTS (SELECT 1 FROM sale_items WHERE product_id = new.id) BEGIN "
          "UPDATE products SET last_sold_at = (SELECT MAX(s.created_at) FROM sale_items si CROSS JOIN sales s "
          "ON s.id = si.sale_id WHERE si.product_id = products.id) WHERE id = new.id; END"},
+        {"products_changes_insert",
+         "CREATE TRIGGER products_changes_insert AFTER INSERT ON products BEGIN "
+         "INSERT OR REPLACE INTO product_changes (product_id, version) "
+         "SELECT new.id, COALESCE(MAX(version), 0) + 1 FROM product_changes; END"},
+        {"products_changes_update",
+         "CREATE TRIGGER products_changes_update AFTER UPDATE OF id, name, barcode, sku, archived ON products BEGIN "
+         "INSERT OR REPLACE INTO product_changes (product_id, version) "
+         "SELECT old.id, COALESCE(MAX(version), 0) + 1 FROM product_changes; "
+         "INSERT OR REPLACE INTO product_changes (product_id, version) "
+         "SELECT new.id, COALESCE(MAX(version), 0) + 1 FROM product_changes; END"},
+        {"products_changes_delete",
+         "CREATE TRIGGER products_changes_delete AFTER DELETE ON products BEGIN "
+         "INSERT OR REPLACE INTO product_changes (product_id, version) "
+         "SELECT old.id, COALESCE(MAX(version), 0) + 1 FROM product_changes; END"},
         {"products_last_sold_rekey",
          "CREATE TRIGGER products_last_sold_rekey AFTER UPDATE OF id ON products "
          "WHEN old.id IS NOT new.id BEGIN "
@@ -786,17 +807,17 @@ void expectFinalSchema(SqliteConnection& db, const Allowances& allowances = {}) 
 class FinalSchemaTest : public LateMigrationTest {};
 
 TEST_F(FinalSchemaTest, ANewDatabaseHasExactlyTheTablesColumnsIndexesAndTriggersOfTheCurrentFormat) {
-    openAt(16);
+    openAt(17);
 
-    EXPECT_EQ(userVersion(), 16);
+    EXPECT_EQ(userVersion(), 17);
     expectFinalSchema(db());
-    EXPECT_EQ(tableNames(db()).size(), 34u);
+    EXPECT_EQ(tableNames(db()).size(), 35u);
     EXPECT_FALSE(db().queryOne("SELECT 1 FROM sqlite_master WHERE name = 'restore_log'"));
     EXPECT_TRUE(db().scalar("PRAGMA foreign_key_check").isNull());
 }
 
 TEST_F(FinalSchemaTest, TheLateMigrationsAreRecordedWithTheirNamesAndFingerprints) {
-    openAt(16);
+    openAt(17);
 
     const std::vector<std::tuple<int, std::string, std::string>> expected = {
         {8, "expenses_and_price_history", "0bca1443ad0af340"},
@@ -808,6 +829,7 @@ TEST_F(FinalSchemaTest, TheLateMigrationsAreRecordedWithTheirNamesAndFingerprint
         {14, "warehouse_documents", "7ea75952484ce81e"},
         {15, "product_last_sold", "55e8688ff3b4800b"},
         {16, "stock_journal_index", "818a89df6d0f0851"},
+        {17, "product_changes", "b84333801dc83a14"},
     };
     const auto recorded =
         rows("SELECT version, name, fingerprint FROM schema_migrations WHERE version >= 8 ORDER BY version");
@@ -845,9 +867,9 @@ TEST_F(FinalSchemaTest, FilesOfTheOldestReleasesUpgradeToTheSameSchema) {
         const std::string path = dir_.file(std::string(c.label) + ".db");
         c.make(path);
         SqliteConnection db(path);
-        upgradeTo(db, 16);
+        upgradeTo(db, 17);
 
-        EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), 16);
+        EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), 17);
         expectFinalSchema(db, c.allowances);
         for (const auto& index : c.allowances.absentIndexes) {
             const char* kind = index == "idx_products_barcode_unique" ? "duplicate_barcode" : "duplicate_pin";
@@ -856,17 +878,17 @@ TEST_F(FinalSchemaTest, FilesOfTheOldestReleasesUpgradeToTheSameSchema) {
     }
 }
 
-TEST_F(FinalSchemaTest, AVersion7FileWithDataComesOutAtVersion16WithItsRowsCarriedOver) {
+TEST_F(FinalSchemaTest, AVersion7FileWithDataComesOutAtVersion17WithItsRowsCarriedOver) {
     const std::string path = dir_.file("v7.db");
     makeDatabaseAtVersion(path, 7);
     db_ = std::make_unique<SqliteConnection>(path);
     const auto productsBefore = rows("SELECT id, name, price_minor, created_at FROM products ORDER BY id");
     ASSERT_EQ(productsBefore.size(), 7u);
 
-    migrateTo(16);
+    migrateTo(17);
 
-    EXPECT_EQ(userVersion(), 16);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM schema_migrations"), 16);
+    EXPECT_EQ(userVersion(), 17);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM schema_migrations"), 17);
     // One first price per product, archived ones included, at the price it had.
     const auto prices = rows("SELECT * FROM product_prices ORDER BY product_id");
     ASSERT_EQ(prices.size(), productsBefore.size());
@@ -925,7 +947,7 @@ TEST_F(FinalSchemaTest, AVersion7FileWithDataComesOutAtVersion16WithItsRowsCarri
 }
 
 TEST_F(FinalSchemaTest, DeletingRowsKeepsHistoryWhereTheFormatSaysSo) {
-    openAt(16);
+    openAt(17);
     db().exec(
         "PRAGMA foreign_keys = ON;"
         "INSERT INTO employees (id, name, pin) VALUES (1, 'Анна', 'h1'), (2, 'Борис', 'h2');"

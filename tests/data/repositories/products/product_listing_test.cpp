@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "core/errors/format_exception.h"
@@ -315,6 +316,34 @@ TEST_F(ProductListingTest, TheIndexFollowsRenamesArchivingAndDeletionsOfTheRepos
     EXPECT_EQ(products().listProductsPage(false, "", 0, 5).total, 0);
 }
 
+TEST_F(ProductListingTest, AReaderOfTheFileListsThroughTheSameIndexAndSeesEveryWriteAtOnce) {
+    add("Молоко");
+    const std::int64_t cheese = add("Сыр");
+    openIndex();
+    std::unique_ptr<DatabaseService> reader = databaseService().openReader();
+    KavroRepository readerRepository(*reader);
+    ProductsRepository& read = readerRepository.products();
+    EXPECT_EQ(namesOf(read.listProductsPage(false, "сыр", 0, 5).products), std::vector<std::string>{"Сыр"});
+    EXPECT_TRUE(isIndexOpen(reader->db()));
+    EXPECT_FALSE(read.searchIndexProgress());
+
+    ProductInput input;
+    input.id = cheese;
+    input.name = "Брынза";
+    products().saveProduct(input);
+    add("Сырок");
+    db().execute("UPDATE products SET archived = 1 WHERE name = 'Молоко'");
+    const std::vector<std::string> expected = {"Брынза", "Сырок"};
+    EXPECT_EQ(namesOf(read.listProductsPage(false, "", 0, 5).products), expected);
+    EXPECT_EQ(read.listProductsPage(false, "", 0, 5).total, 2);
+    EXPECT_EQ(read.listProductsPage(false, "сыр", 0, 5).total, 1);
+    EXPECT_EQ(read.listProductsPage(true, "мол", 0, 5).total, 1);
+    EXPECT_TRUE(isIndexOpen(reader->db()));
+    // Callers only read the file: what changes it is the index's own worker.
+    EXPECT_EQ(sqlite3_db_readonly(db().handle(), "product_search"), 1);
+    EXPECT_EQ(sqlite3_db_readonly(reader->db().handle(), "product_search"), 1);
+}
+
 TEST_F(ProductListingTest, ARestoreGivesTheRestoredFileAnIndexOfItsOwn) {
     add("Молоко");
     const std::int64_t cheese = add("Сыр");
@@ -390,13 +419,22 @@ TEST(ProductSearchIndexFile, AnIndexThatMissedItsLastCommitsOrIsBrokenIsMendedWh
     // As if the index file's last commits never reached the disk.
     for (const char* suffix : {"-wal", "-shm"}) fs::remove(indexFile.string() + suffix);
     fs::copy_file(copy, indexFile, fs::copy_options::overwrite_existing);
+    const std::int64_t build =
+        SqliteConnection(copy.string()).scalar("SELECT value FROM meta WHERE key = 'build'").integer();
     withRepository([&](KavroRepository& repository) {
-        EXPECT_EQ(listed(repository, "топл"), std::vector<std::string>{"Молоко топлёное"});
-        EXPECT_EQ(listed(repository, "кеф"), std::vector<std::string>{"Кефир"});
-        EXPECT_EQ(listed(repository, ""), (std::vector<std::string>{"Кефир", "Молоко топлёное"}));
-        EXPECT_EQ(repository.products().listProductsPage(false, "", 0, 10).total, 2);
-        // Caught up from the audit rows and the new ids, not built again.
+        for (const bool opened : {false, true}) {
+            SCOPED_TRACE(opened ? "through the index" : "while it is opened");
+            if (opened) repository.products().waitForSearchIndex();
+            EXPECT_EQ(listed(repository, "топл"), std::vector<std::string>{"Молоко топлёное"});
+            EXPECT_EQ(listed(repository, "кеф"), std::vector<std::string>{"Кефир"});
+            EXPECT_EQ(listed(repository, ""), (std::vector<std::string>{"Кефир", "Молоко топлёное"}));
+            EXPECT_EQ(repository.products().listProductsPage(false, "", 0, 10).total, 2);
+        }
+        // Caught up from the products' changes, not built again.
         EXPECT_TRUE(isIndexOpen(repository.database().db()));
+        EXPECT_EQ(
+            repository.database().db().scalar("SELECT value FROM product_search.meta WHERE key = 'build'").integer(),
+            build);
     });
 
     // A file that is not a database at all.
@@ -424,10 +462,14 @@ TEST(ProductSearchIndexFile, AListingInsideATransactionBeforeTheIndexIsOpenReads
         EXPECT_EQ(namesOf(page.products), (std::vector<std::string>{"Молоко", "Молочай"}));
         EXPECT_EQ(page.total, 2);
     });
-    EXPECT_FALSE(fs::exists(support.path() / "Kavro" / "cache" / "product-search.db"));
     EXPECT_EQ(repository.products().listProductsPage(false, "МОЛ", 0, 5).total, 2);
+    // The build the listing asked for reads what was committed, then takes in the rest.
     repository.products().waitForSearchIndex();
     EXPECT_TRUE(fs::exists(support.path() / "Kavro" / "cache" / "product-search.db"));
+    EXPECT_TRUE(isIndexOpen(database->db()));
+    const ProductPage page = repository.products().listProductsPage(false, "МОЛ", 0, 5);
+    EXPECT_EQ(namesOf(page.products), (std::vector<std::string>{"Молоко", "Молочай"}));
+    EXPECT_EQ(page.total, 2);
 }
 
 // A shop of its own in a temporary folder, opened and closed as the program starts and stops.
@@ -537,7 +579,7 @@ TEST(ProductSearchIndexFile, AnIndexThatFailsToReadIsBuiltAgainWhileTheTableAnsw
     }
 }
 
-TEST(ProductSearchIndexFile, ChangesThatLeftNoAuditRowHaveTheIndexBuiltAgain) {
+TEST(ProductSearchIndexFile, ChangesWhileTheProgramWasClosedAndAnotherShopsIndexEndInThisShopsIndex) {
     struct Change {
         const char* label;
         std::function<void(ShopFolder&)> apply;  // with the program closed
@@ -644,6 +686,40 @@ TEST(ProductSearchIndexFile, ARestoreDuringABuildStopsItAndTheRestoredFileGetsIt
     EXPECT_FALSE(shop.products().searchIndexProgress());
     shop.expectListingsMatchTheTable({"кеф", "ряж", "товар 1999", "4619"});
     EXPECT_EQ(shop.products().listProductsPage(false, "", 0, 1).total, 20001);
+}
+
+// Another program changes the products in SQL and writes no audit row: the next listing, the
+// first one after the change, already agrees with the table, its total with its page.
+TEST(ProductSearchIndexFile, ChangesPastTheProgramAreSeenByTheVeryNextListing) {
+    struct Change {
+        const char* label;
+        const char* sql;
+    };
+    const std::vector<Change> changes = {
+        {"a rename", "UPDATE products SET name = 'Мёд липовый' WHERE name = 'Сахар'"},
+        {"a deletion", "DELETE FROM products WHERE name = 'Сахар'"},
+        {"archiving", "UPDATE products SET archived = 1 WHERE name = 'Сахар'"},
+        {"a new barcode", "UPDATE products SET barcode = '4601111' WHERE name = 'Сахар'"},
+        {"a new product", "INSERT INTO products (name) VALUES ('Мёд гречишный')"},
+        {"a product replaced under its id",
+         "DELETE FROM products WHERE name = 'Сахар'; INSERT INTO products (id, name) SELECT 11, 'Мёд'"},
+    };
+    const std::vector<std::string> texts = {"", "мёд", "сахар", "4601111", "_", "ар"};
+    for (const bool whileRunning : {true, false}) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.label) + (whileRunning ? ", while the program runs" : ", between runs"));
+            ShopFolder shop;
+            shop.open();
+            std::vector<std::string> names = kShopNames;
+            names.push_back("Сахар");
+            shop.addProducts(names);
+            shop.openIndex();
+            if (!whileRunning) shop.close();
+            SqliteConnection((shop.dataFolder() / "kavro.db").string()).exec(change.sql);
+            if (!whileRunning) shop.open();
+            shop.expectListingsMatchTheTable(texts);
+        }
+    }
 }
 
 }  // namespace

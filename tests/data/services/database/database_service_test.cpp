@@ -216,7 +216,7 @@ TEST_F(DatabaseServiceTest, OpenSetsUpTheDataFolderAndTheConnection) {
     EXPECT_EQ(service->directory(), dataFolder.string());
     EXPECT_EQ(service->path(), databaseFile.string());
     EXPECT_EQ(DatabaseService::filePathFor(support.path().string()), service->path());
-    EXPECT_EQ(service->schemaVersion(), 16);
+    EXPECT_EQ(service->schemaVersion(), 17);
     EXPECT_EQ(service->db().scalar("PRAGMA journal_mode").text(), "wal");
     EXPECT_EQ(service->db().scalar("PRAGMA foreign_keys").toInt(), 1);
     EXPECT_EQ(service->db().scalar("PRAGMA busy_timeout").toInt(), 5000);
@@ -313,17 +313,17 @@ TEST_F(DatabaseServiceTest, FileOfANewerProgramIsRefusedAndLeftByteIdentical) {
     fs::create_directories(dataFolder);
     {
         SqliteConnection db(databaseFile.string());
-        db.exec("CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT); PRAGMA user_version = 17");
+        db.exec("CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT); PRAGMA user_version = 18");
     }
     const std::string before = fileBytes(databaseFile);
     try {
         DatabaseService::open(support.path().string());
         FAIL() << "a newer file must be refused";
     } catch (const SchemaTooNewException& e) {
-        EXPECT_EQ(e.found(), 17);
-        EXPECT_EQ(e.supported(), 16);
+        EXPECT_EQ(e.found(), 18);
+        EXPECT_EQ(e.supported(), 17);
         EXPECT_STREQ(e.what(),
-                     "База данных создана более новой версией программы (схема 17, поддерживается 16). "
+                     "База данных создана более новой версией программы (схема 18, поддерживается 17). "
                      "Обновите программу.");
     }
     EXPECT_TRUE(fileBytes(databaseFile) == before) << "the file was changed";
@@ -337,10 +337,10 @@ TEST_F(DatabaseServiceTest, FilesThatAreNotWhatTheirVersionSaysAreRefusedAndLeft
         const char* spoil;
         const char* problem;
     } cases[] = {
-        {"version 16 without sales", 16, "DROP TABLE sales", "нет таблицы «sales»"},
+        {"version 17 without sales", 17, "DROP TABLE sales", "нет таблицы «sales»"},
         {"version 7 without audit_log", 7, "DROP TABLE audit_log", "нет таблицы «audit_log»"},
-        {"version 16 without schema_migrations", 16, "DROP TABLE schema_migrations", "нет таблицы «schema_migrations»"},
-        {"negative user_version", 16, "PRAGMA user_version = -3", "неверная версия схемы -3"},
+        {"version 17 without schema_migrations", 17, "DROP TABLE schema_migrations", "нет таблицы «schema_migrations»"},
+        {"negative user_version", 17, "PRAGMA user_version = -3", "неверная версия схемы -3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,16 +363,16 @@ TEST_F(DatabaseServiceTest, FilesThatAreNotWhatTheirVersionSaysAreRefusedAndLeft
 
 TEST_F(DatabaseServiceTest, AMigrationRecordAboveTheKnownOnesIsAFileOfANewerProgram) {
     fs::create_directories(dataFolder);
-    test::makeDatabaseAtVersion(databaseFile.string(), 16);
+    test::makeDatabaseAtVersion(databaseFile.string(), 17);
     SqliteConnection(databaseFile.string())
-        .exec("INSERT INTO schema_migrations (version, name) VALUES (17, 'from_a_newer_program')");
+        .exec("INSERT INTO schema_migrations (version, name) VALUES (18, 'from_a_newer_program')");
     const std::string before = fileBytes(databaseFile);
     try {
         DatabaseService::open(support.path().string());
         FAIL() << "the file must be refused";
     } catch (const SchemaTooNewException& e) {
-        EXPECT_EQ(e.found(), 17);
-        EXPECT_EQ(e.supported(), 16);
+        EXPECT_EQ(e.found(), 18);
+        EXPECT_EQ(e.supported(), 17);
     }
     EXPECT_TRUE(fileBytes(databaseFile) == before) << "the file was changed";
     EXPECT_EQ(entries(dataFolder), (std::vector<std::string>{"kavro.db", "kavro.lock"}));
@@ -565,7 +565,7 @@ TEST_F(DatabaseServiceBackupTest, BackupIsAPrivateCompleteCopyNamedByLocalTime) 
     EXPECT_EQ(modeOf(dataFolder / "backups"), fs::perms::owner_all);
     EXPECT_EQ(modeOf(expected), fs::perms::owner_read | fs::perms::owner_write);
     SqliteConnection copy(path, SqliteConnection::Mode::readOnly);
-    EXPECT_EQ(copy.scalar("PRAGMA user_version").toInt(), 16);
+    EXPECT_EQ(copy.scalar("PRAGMA user_version").toInt(), 17);
     EXPECT_EQ(copy.scalar("SELECT group_concat(text, '|') FROM notes").text(), "n|в журнале");
 
     EXPECT_EQ(fs::path(service->backupSync("before-v7")).filename(), "before-v7-2026-03-07-09-05-03.db");
@@ -602,13 +602,13 @@ TEST_F(DatabaseServiceBackupTest, DataFolderWithAQuoteInItsPathBacksUp) {
     EXPECT_EQ(copy.scalar("SELECT text FROM notes").text(), "n");
 }
 
-// These need the real migrations 1 to 16.
+// These need the real migrations 1 to 17.
 
 TEST_F(DatabaseServiceTest, NewDatabaseGetsEveryMigrationTheDefaultsAndNoBackup) {
     auto service = DatabaseService::open(support.path().string());
     EXPECT_TRUE(fs::exists(databaseFile));
-    EXPECT_EQ(service->schemaVersion(), 16);
-    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), 16);
+    EXPECT_EQ(service->schemaVersion(), 17);
+    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), 17);
     EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM settings WHERE key = 'shop_name'").toInt(), 1);
     const auto admin = service->db().queryOne("SELECT name, role, pin FROM employees");
     ASSERT_TRUE(admin);
@@ -632,7 +632,7 @@ TEST_F(DatabaseServiceTest, UnversionedFileWithDataIsBackedUpBeforeItIsMigrated)
         db.execute("INSERT INTO settings (key, value) VALUES ('shop_name', ?)", {"Ромашка"});
     }
     auto service = DatabaseService::open(support.path().string());
-    EXPECT_EQ(service->schemaVersion(), 16);
+    EXPECT_EQ(service->schemaVersion(), 17);
     EXPECT_EQ(service->db().scalar("SELECT value FROM settings WHERE key = 'shop_name'").text(), "Ромашка");
 
     const auto backups = entries(dataFolder / "backups");

@@ -300,6 +300,72 @@ TEST_F(DocumentsViewTest, TypeSwitchLinesAndSupplier) {
         << "a supplier chosen before is not sent with a write-off";
 }
 
+TEST_F(DocumentsViewTest, AfterANewSearchTheChosenProductIsTheOneTheListShowsChosenOrNone) {
+    addProduct("Молоко", 4000, 10);
+    addProduct("Молочай", 1000, 3);
+    addProduct("Кефир", 3000, 10);
+    DocumentDialog* dialog = openDialog(page());
+    auto* list = child<QListView>(dialog, "documentProducts");
+    auto* search = child<QLineEdit>(dialog, "documentProductSearch");
+    const auto shownChosen = [&]() -> QString {
+        const QModelIndexList rows = list->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.front().data().toString().section(QStringLiteral(" · "), 0, 0) : QString();
+    };
+    struct Case {
+        const char* label;
+        QString searchedAfter;
+        QString stillChosen;  // empty: none
+    };
+    const Case cases[] = {
+        {"the list still holds it", QStringLiteral("моло"), QStringLiteral("Молоко")},
+        {"the list no longer holds it", QStringLiteral("кеф"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        dialog->chooseType(QStringLiteral("receipt"));
+        typeInto(search, QStringLiteral("мол"));
+        settle();
+        ASSERT_EQ(list->model()->rowCount(), 2);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        ASSERT_EQ(shownChosen(), QStringLiteral("Молоко"));
+        EXPECT_EQ(child<QLineEdit>(dialog, "documentCost")->text(), QStringLiteral("40,00"));
+
+        typeInto(search, c.searchedAfter);
+        settle();
+        EXPECT_EQ(shownChosen(), c.stillChosen);
+        if (auto* bar = SnackBar::existing(dialog)) bar->hide();
+        click(dialog, "addLineButton");
+        if (c.stillChosen.isEmpty()) {
+            EXPECT_EQ(messageIn(dialog), QStringLiteral("Выберите товар"));
+            EXPECT_TRUE(dialog->lines().empty()) << "nothing the list does not show is added";
+            EXPECT_TRUE(child<QLineEdit>(dialog, "documentCost")->text().isEmpty());
+        } else {
+            ASSERT_EQ(dialog->lines().size(), 1u);
+            EXPECT_EQ(dialog->lines().front().product.name(), c.stillChosen.toStdString());
+        }
+    }
+}
+
+TEST_F(DocumentsViewTest, EnterInTheQuantityOrTheCostAddsTheLine) {
+    addProduct("Молоко", 4000, 10);
+    DocumentDialog* dialog = openDialog(page());
+    for (const char* field : {"documentQuantity", "documentCost"}) {
+        SCOPED_TRACE(field);
+        dialog->chooseType(QStringLiteral("receipt"));
+        typeInto(child<QLineEdit>(dialog, "documentProductSearch"), QStringLiteral("мол"));
+        settle();
+        dialog->chooseProduct(0);
+        typeInto(child<QLineEdit>(dialog, "documentQuantity"), QStringLiteral("3"));
+        auto* edit = child<QLineEdit>(dialog, field);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        settle();
+        ASSERT_EQ(dialog->lines().size(), 1u);
+        EXPECT_DOUBLE_EQ(dialog->lines().front().quantity, 3);
+        EXPECT_TRUE(dialog->isVisible()) << "Enter neither posts nor closes the dialog";
+    }
+}
+
 TEST_F(DocumentsViewTest, TransferMovesBetweenWarehouses) {
     const Product flour = addProduct("Мука", 6000, 10);
     DocumentsView* view = page();

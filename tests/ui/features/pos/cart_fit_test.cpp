@@ -82,7 +82,8 @@ TEST_F(CartFitTest, APrintRefusalInTheSaleDoneDialogLeavesItsLinesTheirRoom) {
     settle();
     CheckoutDialog* checkout = pay();
     QTest::mouseClick(child<QPushButton>(checkout, "completeSaleButton"), Qt::LeftButton);
-    settle();
+    // Measured as it first shows, the sale's reloads in the background not waited for.
+    settleEvents();
     auto* receipt = child<ReceiptDialog>(till(), "receiptDialog");
     QScrollArea* lines = nullptr;
     for (QWidget* up = child<QWidget>(receipt, "receiptLine"); lines == nullptr; up = up->parentWidget()) {

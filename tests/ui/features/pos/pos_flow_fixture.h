@@ -92,7 +92,8 @@ protected:
         return *qobject_cast<ProductGridModel*>(child<QAbstractItemView>(till(), "productGrid")->model());
     }
 
-    // Key presses carrying the characters, Cyrillic ones too (QTest's own take Latin-1 only).
+    // Key presses carrying the characters, Cyrillic ones too (QTest's own take Latin-1 only),
+    // and the searches they start read.
     static void typeText(QWidget* widget, const QString& text) {
         for (const QChar ch : text) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
@@ -100,6 +101,7 @@ protected:
             QApplication::sendEvent(widget, &press);
             QApplication::sendEvent(widget, &release);
         }
+        settle();
     }
     // Types into the till's field as a scanner does, ending with Enter.
     void submit(const QString& text) {

@@ -2,10 +2,14 @@
 // print system: the shift, scanning and searching, the three ways to pay, a discount, the
 // receipt, cash moved by hand and the blind close of the shift.
 
+#include <chrono>
+#include <thread>
+
 #include "data/repositories/customers/customers_repository.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "domain/partners/customer_payment_kind.h"
 #include "features/pos/pos_flow_fixture.h"
+#include "ui/view_models/background_reads.h"
 
 namespace kavro::test {
 namespace {
@@ -47,6 +51,45 @@ TEST_F(PosFlowTest, OpeningTheTillKeepsTheMainWindowActive) {
         EXPECT_FALSE(top->isVisible() && top != window_.get()) << top->objectName().toStdString();
     }
     EXPECT_EQ(searchField(), QApplication::focusWidget());
+}
+
+// The till's goods are read off the UI thread: the page opens at once, says it is loading,
+// and shows the goods once they are in; a search keeps the goods shown until its own arrive.
+TEST_F(PosFlowTest, TheTillOpensAtOnceAndShowsItsGoodsWhenTheyArrive) {
+    start();
+    loginWithPin(defaultPin);
+    addProduct("Молоко 3,2%", 8900, 5, "4601234567890");
+    addProduct("Хлеб бородинский", 6000, 1, "");
+    // The worker busy with a slow read, as a large shop keeps it, so the page's read waits.
+    const auto busy = [this] {
+        app().registry().get<BackgroundReads>().run(
+            window_.get(),
+            [](KavroRepository&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                return 0;
+            },
+            [](int) {});
+    };
+    busy();
+    window_->findChild<QToolButton*>(QStringLiteral("nav_pos"))->click();
+    QCoreApplication::processEvents();
+    ASSERT_NE(till(), nullptr);
+    EXPECT_EQ(goods().rowCount(), 0);
+    EXPECT_TRUE(child<QLabel>(till(), "goodsLoading")->isVisible());
+    EXPECT_FALSE(child<QLabel>(till(), "nothingFound")->isVisible()) << "nothing is known to be missing yet";
+    settle();
+    EXPECT_EQ(goods().rowCount(), 2);
+    EXPECT_FALSE(child<QLabel>(till(), "goodsLoading")->isVisible());
+
+    // A key's search: the grid keeps the goods it shows until the new ones are read.
+    busy();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("х"));
+    QApplication::sendEvent(searchField(), &press);
+    EXPECT_EQ(goods().rowCount(), 2);
+    EXPECT_EQ(goods().pendingSearch(), "х");
+    settle();
+    EXPECT_EQ(goods().rowCount(), 1);
+    EXPECT_EQ(goods().search(), "х");
 }
 
 TEST_F(PosFlowTest, WhileTheSearchIndexIsBuiltThePickerSaysHowFarItHasGot) {

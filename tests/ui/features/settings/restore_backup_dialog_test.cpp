@@ -55,6 +55,7 @@ protected:
         input.openingStock = 3;
         const Product product = repository().products().saveProduct(input);
         inventory().load();
+        settle();
         return product;
     }
     InventoryViewModel& inventory() { return app().registry().get<InventoryViewModel>(); }

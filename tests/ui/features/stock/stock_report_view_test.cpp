@@ -282,7 +282,7 @@ TEST_F(StockReportViewTest, WhileTheFiguresLoadNoEmptyStateOrCountShows) {
     EXPECT_TRUE(child<QLabel>(view, "stockLoading")->isVisibleTo(view));
     EXPECT_FALSE(child<QCheckBox>(view, "onlyWithMovementSwitch")->isVisibleTo(view));
     [&] { QTRY_VERIFY(stock().loading()); }();
-    settle();
+    settleEvents();
 
     EXPECT_TRUE(child<QLabel>(view, "stockLoading")->isVisible());
     EXPECT_FALSE(child<QLabel>(view, "turnoverEmpty")->isVisible());
@@ -290,10 +290,10 @@ TEST_F(StockReportViewTest, WhileTheFiguresLoadNoEmptyStateOrCountShows) {
     EXPECT_EQ(child<QPushButton>(view, "expiringSegment")->text(), "Сроки годности");
     EXPECT_EQ(child<QPushButton>(view, "problemsSegment")->text(), "Проблемы");
     child<QPushButton>(view, "expiringSegment")->click();
-    settle();
+    settleEvents();
     EXPECT_FALSE(child<QLabel>(view, "expiringEmpty")->isVisible());
     child<QPushButton>(view, "problemsSegment")->click();
-    settle();
+    settleEvents();
     EXPECT_EQ(view->findChild<QLabel*>("problemsEmpty"), nullptr);
     view->resize(900, 640);
     saveScreenshot(*view, "stock_loading");

@@ -1,0 +1,326 @@
+// The real program on a large shop whose search index has to be built inside it (the first start
+// of this version, a restore, a deleted cache), as a user goes through it, each run in a fresh
+// process started for it:
+// - start-up to the login screen and the login;
+// - while the index is built: opening "Касса" and typing a search into it, opening "Товары" and
+//   typing one there, opening "Новый складской документ" on "Склад" and typing in it;
+// - after the build: 50 product saves in a row through the goods view model, each waited for
+//   until the goods' reload is in, as the product dialog and the goods page make them.
+// Printed per phase: the longest gap between two turns of the UI thread's event loop (target
+// 100 ms); for the whole run the peak resident memory (target 150 MB), what stays once the build
+// is over, the build's length and the saves' longest and median wait.
+//
+// The shop: 3·10^5 products with Russian names, barcodes and SKUs and 10^6 sale lines ("shop B",
+// KAVRO_WALK_PRODUCTS=100000 for "shop A"), seeded once and kept in the system's temporary
+// folder, a folder per size. Each run deletes the cache, so the index is built again.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "data/repositories/kavro_repository.h"
+#include "data/repositories/products/products_repository.h"
+#include "data/services/printing/print_service.h"
+#include "domain/stock/product_input.h"
+#include "seeded_database.h"
+#include "ui/core/platform/directory_provider.h"
+#include "ui/core/platform/url_opener.h"
+#include "ui/core/registry/service_registry.h"
+#include "ui/kavro_app.h"
+#include "ui/main.h"
+#include "ui/view_models/inventory_view_model.h"
+
+namespace kavro::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Bumped whenever the shop below changes, so that a kept one of another make is not used.
+constexpr const char* kShopVersion = "walk-shop-1";
+constexpr double kStallTargetMs = 100.0;
+constexpr double kMemoryTargetMb = 150.0;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+int productCount() {
+    const char* text = std::getenv("KAVRO_WALK_PRODUCTS");
+    const int count = text ? std::atoi(text) : 0;
+    return count >= 1000 ? count : 300'000;
+}
+
+double statusMb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::string(field).size(), nullptr) / 1024.0;
+    }
+    return 0;
+}
+
+// The kept shop: seeded once (a few minutes for shop B), then copied to a folder of its own.
+std::filesystem::path keptShop(int products) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kavro-walk-" + std::to_string(products) + "-" + kShopVersion);
+    const std::filesystem::path file = folder / "Kavro" / "kavro.db";
+    if (std::filesystem::exists(file)) return folder;
+    std::fprintf(stderr, "seeding a shop of %d products into %s\n", products, folder.c_str());
+    SeededDatabase shop({.products = products, .receiptsPerProduct = 1'000'000.0 / 3.0 / products});
+    shop.close();
+    const std::filesystem::path building = folder.string() + ".building";
+    std::filesystem::remove_all(building);
+    std::filesystem::create_directories(building / "Kavro");
+    std::filesystem::copy_file(shop.folder() / "Kavro" / "kavro.db", building / "Kavro" / "kavro.db");
+    std::filesystem::rename(building, folder);
+    return folder;
+}
+
+class ShopFolder : public DirectoryProvider {
+public:
+    explicit ShopFolder(std::string folder) : folder_(std::move(folder)) {}
+    std::string applicationSupportDirectory() const override { return folder_; }
+    std::string temporaryDirectory() const override { return folder_; }
+    std::string homeDirectory() const override { return {}; }
+
+private:
+    std::string folder_;
+};
+
+class NoPrinters : public PrintService {
+public:
+    bool canListPrinters() const override { return false; }
+    std::vector<PrinterRecord> printers() const override { return {}; }
+    bool printWithDialog(const std::string&, const PrintPageFormat&, const LayoutFunction&, bool) override {
+        return false;
+    }
+    bool printDirect(const PrinterRecord&, const std::string&, const PrintPageFormat&, const LayoutFunction&,
+                     bool) override {
+        return false;
+    }
+};
+
+class NoUrls : public UrlOpener {
+public:
+    bool openUrl(const std::string&) override { return false; }
+};
+
+// The longest time the UI thread went without turning its event loop, and the peak memory,
+// sampled every few milliseconds on that thread.
+class Meter {
+public:
+    Meter() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const Clock::time_point now = Clock::now();
+            longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
+            last_ = now;
+        });
+        last_ = Clock::now();
+        timer_.start();
+    }
+    // Starts a new phase; returns the longest gap of the one before.
+    double phase() {
+        const double longest = longest_;
+        longest_ = 0;
+        last_ = Clock::now();
+        return longest;
+    }
+
+private:
+    QTimer timer_;
+    Clock::time_point last_;
+    double longest_ = 0;
+};
+
+// Turns the event loop for a while, as a user's pause between keys does.
+void wait(int ms) {
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+template <class T = QWidget>
+T* find(QObject* within, const char* name) {
+    T* found = within->findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) throw std::runtime_error(std::string("no widget ") + name);
+    return found;
+}
+
+// The field gets one key press a character, with a typist's pause after each.
+void type(QLineEdit* field, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &press);
+        QApplication::sendEvent(field, &release);
+        wait(150);
+    }
+}
+
+void click(QObject* within, const char* name) {
+    find<QAbstractButton>(within, name)->click();
+    wait(300);
+}
+
+int walk(const std::string& folder) {
+    int argc = 1;
+    char name[] = "kavro_ui_search_index_walk_bench";
+    char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    std::filesystem::remove_all(std::filesystem::path(folder) / "Kavro" / "cache");
+
+    ShopFolder directories(folder);
+    NoPrinters printing;
+    NoUrls urls;
+    const PlatformServices platform{&directories, &printing, &urls};
+    std::map<std::string, double> figures;
+    Meter meter;
+    const Clock::time_point started = Clock::now();
+    std::unique_ptr<QWidget> window = kavro::main(platform);
+    auto* app = qobject_cast<KavroApp*>(window.get());
+    if (app == nullptr || app->failure() != nullptr) throw std::runtime_error("start-up failed");
+    window->resize(1366, 768);
+    window->show();
+    ProductsRepository& products = app->registry().get<KavroRepository>().products();
+    InventoryViewModel& inventory = app->registry().get<InventoryViewModel>();
+    // The login screen is what start-up ends on; the first loads go on behind it.
+    auto* pin = find<QLineEdit>(window.get(), "pinField");
+    type(pin, QStringLiteral("9274"));
+    click(window.get(), "loginButton");
+    figures["start_and_login_stall_ms"] = meter.phase();
+    figures["login_shown_ms"] = msSince(started);
+
+    const Clock::time_point building = Clock::now();
+    click(window.get(), "nav_pos");
+    type(find<QLineEdit>(window.get(), "posSearchField"), QStringLiteral("молоко"));
+    wait(500);
+    figures["till_stall_ms"] = meter.phase();
+    figures["build_running_after_till"] = products.searchIndexProgress() ? 1 : 0;
+
+    click(window.get(), "nav_products");
+    type(find<QLineEdit>(window.get(), "productSearchField"), QStringLiteral("хлеб"));
+    wait(500);
+    figures["goods_page_stall_ms"] = meter.phase();
+    figures["build_running_after_goods"] = products.searchIndexProgress() ? 1 : 0;
+
+    click(window.get(), "nav_documents");
+    click(window.get(), "newDocumentButton");
+    auto* dialog = find<QDialog>(window.get(), "documentDialog");
+    type(find<QLineEdit>(dialog, "documentProductSearch"), QStringLiteral("сыр"));
+    wait(500);
+    dialog->reject();
+    wait(200);
+    figures["document_dialog_stall_ms"] = meter.phase();
+    figures["build_running_after_dialog"] = products.searchIndexProgress() ? 1 : 0;
+
+    while (products.searchIndexProgress()) wait(50);
+    figures["build_ms"] = msSince(building);
+    figures["waiting_for_build_stall_ms"] = meter.phase();
+    figures["peak_during_build_mb"] = statusMb("VmHWM:");
+    wait(2000);
+    figures["after_build_mb"] = statusMb("VmRSS:");
+
+    // The saves after a build: a rename of random goods in turn, each until its reload is in.
+    std::vector<double> saves;
+    const std::vector<Product> listed = *inventory.products();
+    for (int i = 0; i < 50; ++i) {
+        const Product& product = listed.at(static_cast<std::size_t>(i * 3 % static_cast<int>(listed.size())));
+        ProductInput input;
+        input.id = product.id();
+        input.name = product.name() + " " + std::to_string(i);
+        input.barcode = product.barcode();
+        input.sku = product.sku();
+        input.category = product.category();
+        input.unit = product.unit();
+        input.price = product.priceMoney();
+        input.cost = product.costMoney();
+        input.wholesalePrice = product.wholesalePriceMoney();
+        input.minPrice = product.minPriceMoney();
+        input.minStock = product.minStock();
+        input.maxStock = product.maxStock();
+        input.manufacturer = product.manufacturer();
+        input.country = product.country();
+        input.storagePlace = product.storagePlace();
+        // Until the goods' own reload is in; the reports' reloads that a write also asks for
+        // queue on the same worker and are not the save's.
+        bool reloaded = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(&inventory, &InventoryViewModel::changed, [&] { reloaded = true; });
+        const Clock::time_point at = Clock::now();
+        inventory.saveProduct(input);
+        while (!reloaded) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QObject::disconnect(connection);
+        saves.push_back(msSince(at));
+        wait(20);
+    }
+    figures["saves_stall_ms"] = meter.phase();
+    std::sort(saves.begin(), saves.end());
+    figures["save_median_ms"] = saves[saves.size() / 2];
+    figures["save_max_ms"] = saves.back();
+    figures["peak_mb"] = statusMb("VmHWM:");
+    figures["end_mb"] = statusMb("VmRSS:");
+    for (const auto& [key, value] : figures) std::printf("%s %f\n", key.c_str(), value);
+    window.reset();
+    return 0;
+}
+
+int measure(int runs) {
+    const int products = productCount();
+    const std::filesystem::path shop = keptShop(products);
+    std::map<std::string, std::vector<double>> all;
+    for (int run = 0; run < runs; ++run) {
+        for (const auto& [key, value] : runChild({"kavro_ui_search_index_walk_bench", "--walk", shop.string()})) {
+            all[key].push_back(value);
+        }
+    }
+    std::printf("%d products, %d runs: min / median / max\n", products, runs);
+    bool met = true;
+    for (auto& [key, values] : all) {
+        std::sort(values.begin(), values.end());
+        const double worst = values.back();
+        std::string verdict;
+        if (key.ends_with("stall_ms")) {
+            verdict = worst <= kStallTargetMs ? "  (target <= 100 ms, met)" : "  (target <= 100 ms, NOT met)";
+            met = met && worst <= kStallTargetMs;
+        } else if (key.starts_with("peak")) {
+            verdict = worst <= kMemoryTargetMb ? "  (target <= 150 MB, met)" : "  (target <= 150 MB, NOT met)";
+            met = met && worst <= kMemoryTargetMb;
+        }
+        std::printf("%-30s %10.1f %10.1f %10.1f%s\n", key.c_str(), values.front(), values[values.size() / 2], worst,
+                    verdict.c_str());
+    }
+    std::printf("within_targets %d\n", met ? 1 : 0);
+    return 0;
+}
+
+}  // namespace
+}  // namespace kavro::bench
+
+int main(int argc, char** argv) {
+    try {
+        if (argc == 3 && std::string(argv[1]) == "--walk") return kavro::bench::walk(argv[2]);
+        const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 3;
+        return kavro::bench::measure(runs);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}

@@ -65,8 +65,8 @@ Customer CustomersViewModel::save(std::optional<std::int64_t> id, const std::str
 void CustomersViewModel::pay(Money amount, std::int64_t customerId, std::int64_t employeeId, CustomerPaymentKind kind,
                              const std::string& method, const std::string& note) {
     repository_.customers().payFromCustomer(amount, customerId, employeeId, kind, method, note);
-    emit recorded();
     load();
+    emit recorded();
 }
 
 CustomerAccount CustomersViewModel::accountOf(std::int64_t customerId) {

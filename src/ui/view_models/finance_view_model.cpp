@@ -85,15 +85,15 @@ std::int64_t FinanceViewModel::addExpense(Money amount, std::int64_t categoryId,
                                           const std::string& note, const std::string& paymentMethod, Instant spentAt) {
     const std::int64_t id = repository_.expenses().addExpense(amount, categoryId, counterparty, documentNumber,
                                                               employeeId, note, paymentMethod, spentAt);
-    emit recorded();
     load();
+    emit recorded();
     return id;
 }
 
 void FinanceViewModel::deleteExpense(std::int64_t expenseId, const std::string& reason) {
     repository_.expenses().deleteExpense(expenseId, reason);
-    emit recorded();
     load();
+    emit recorded();
 }
 
 }  // namespace kavro

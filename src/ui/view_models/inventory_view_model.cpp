@@ -168,27 +168,27 @@ void InventoryViewModel::setLoading(bool loading) {
 
 Product InventoryViewModel::saveProduct(const ProductInput& input) {
     Product saved = repository_.products().saveProduct(input);
-    emit recorded();
     load();
+    emit recorded();
     return saved;
 }
 
 void InventoryViewModel::archiveProduct(std::int64_t id) {
     repository_.products().archiveProduct(id);
-    emit recorded();
     load();
+    emit recorded();
 }
 
 void InventoryViewModel::restoreProduct(std::int64_t id) {
     repository_.products().restoreProduct(id);
-    emit recorded();
     load();
+    emit recorded();
 }
 
 void InventoryViewModel::deleteProducts(const std::vector<std::int64_t>& ids) {
     repository_.products().deleteProducts(ids);
-    emit recorded();
     load();
+    emit recorded();
 }
 
 UsageCounts InventoryViewModel::productUsage(std::int64_t id) const { return repository_.products().productUsage(id); }
@@ -199,14 +199,14 @@ void InventoryViewModel::createDocument(const std::vector<DocumentLineInput>& li
                                         std::optional<std::int64_t> supplierId,
                                         std::optional<std::int64_t> targetWarehouseId, const std::string& type) {
     repository_.documents().createDocument(lines, note, supplierId, targetWarehouseId, type);
-    emit recorded();
     load();
+    emit recorded();
 }
 
 void InventoryViewModel::cancelDocument(std::int64_t documentId, const std::string& reason) {
     repository_.documents().cancelDocument(documentId, reason);
-    emit recorded();
     load();
+    emit recorded();
 }
 
 }  // namespace kavro

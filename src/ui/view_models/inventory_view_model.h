@@ -93,8 +93,8 @@ public:
 
 signals:
     void changed();
-    // A write changed goods, stock or documents, so the reports' figures have changed; sent before
-    // the reload.
+    // A write changed goods, stock or documents, so the reports' figures have changed; sent once
+    // this model's own reload is queued, so that the list the user is looking at is read first.
     void recorded();
     void loadingChanged();
     // A read after the start's failed: the screens show why.

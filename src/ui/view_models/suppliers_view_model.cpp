@@ -74,8 +74,8 @@ Supplier SuppliersViewModel::save(std::optional<std::int64_t> id, const std::str
 void SuppliersViewModel::pay(Money amount, std::int64_t employeeId, SupplierPaymentKind kind, const std::string& method,
                              const std::string& note, Instant paidAt, std::int64_t supplierId) {
     repository_.suppliers().paySupplier(amount, employeeId, kind, method, note, paidAt, supplierId);
-    emit recorded();
     load();
+    emit recorded();
 }
 
 void SuppliersViewModel::archive(std::int64_t supplierId) {

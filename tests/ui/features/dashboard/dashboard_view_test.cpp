@@ -213,6 +213,15 @@ TEST_F(DashboardViewTest, DocumentsTheirCancelsPaymentsExpensesAndProductSavesRe
     FinanceViewModel& finance = registry.get<FinanceViewModel>();
     const std::int64_t category = finance.categories().at(0).id();
     QSignalSpy reloaded(&reports, &ReportsViewModel::changed);
+    // The writing page's own list is read before the figures, which take seconds in a big shop.
+    QStringList arrivals;
+    QObject::connect(&reports, &ReportsViewModel::changed, &reports, [&] { arrivals << "figures"; });
+    QObject::connect(&inventory, &InventoryViewModel::changed, &reports, [&] { arrivals << "list"; });
+    QObject::connect(&registry.get<SuppliersViewModel>(), &SuppliersViewModel::changed, &reports,
+                     [&] { arrivals << "list"; });
+    QObject::connect(&registry.get<CustomersViewModel>(), &CustomersViewModel::changed, &reports,
+                     [&] { arrivals << "list"; });
+    QObject::connect(&finance, &FinanceViewModel::changed, &reports, [&] { arrivals << "list"; });
     const std::pair<const char*, std::function<void()>> writes[] = {
         {"the receipt cancelled",
          [&] { inventory.cancelDocument(repository().documents().listDocuments().front().id(), "Пересорт"); }},
@@ -239,10 +248,12 @@ TEST_F(DashboardViewTest, DocumentsTheirCancelsPaymentsExpensesAndProductSavesRe
     };
     for (const auto& [what, write] : writes) {
         const int before = reloaded.count();
+        arrivals.clear();
         write();
         EXPECT_TRUE(reports.loading()) << what;
         waitForLoads();
         EXPECT_EQ(reloaded.count(), before + 1) << what;
+        EXPECT_EQ(arrivals.value(0), "list") << what << ": " << arrivals.join(", ").toStdString();
     }
     // Back to the coffee and tea of the month, and five of sugar without a cost.
     EXPECT_EQ(cardsOf(dashboard()).last(), "Стоимость склада = 880,00 ₽");

@@ -109,6 +109,11 @@ void DialogFrame::fit() {
     dialog_.resize(width, std::max(std::min(wanted, room.height()), least.height()));
 }
 
+bool DialogFrame::showsRefusal() const {
+    const SnackBar* bar = SnackBar::existing(&dialog_);
+    return bar != nullptr && bar->isVisible() && bar->kind() != SnackBar::Kind::normal;
+}
+
 void DialogFrame::grow() {
     growQueued_ = false;
     if (!dialog_.isVisible() || height_ > 0) return;
@@ -135,8 +140,10 @@ bool DialogFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &dialog_ && event->type() == QEvent::Show && !event->spontaneous()) {
         // Before the dialog's own show, which centres it at the size it has then.
         fit();
-    } else if (scroll_ && watched == scroll_->widget() && event->type() == QEvent::LayoutRequest && !growQueued_ &&
-               dialog_.isVisible()) {
+    } else if (event->type() == QEvent::LayoutRequest && !growQueued_ && dialog_.isVisible() &&
+               ((scroll_ && watched == scroll_->widget()) || (watched == &dialog_ && showsRefusal()))) {
+        // The body's content grew, or a refusal appeared under the buttons: the dialog makes room
+        // before its list is squeezed.
         growQueued_ = true;
         QTimer::singleShot(0, this, [this] { grow(); });
     }

@@ -65,6 +65,7 @@ private:
     void fit();
     // Lets a shown dialog grow for content that grew, up to the room.
     void grow();
+    bool showsRefusal() const;
     int wantedHeight(int width) const;
 
     QDialog& dialog_;

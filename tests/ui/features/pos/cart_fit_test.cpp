@@ -82,8 +82,8 @@ TEST_F(CartFitTest, APrintRefusalInTheSaleDoneDialogLeavesItsLinesTheirRoom) {
     settle();
     CheckoutDialog* checkout = pay();
     QTest::mouseClick(child<QPushButton>(checkout, "completeSaleButton"), Qt::LeftButton);
-    // Measured as it first shows, the sale's reloads in the background not waited for.
-    settleEvents();
+    // Measured once the sale's reloads are in, as a cashier finds it when pressing "Печать".
+    settle();
     auto* receipt = child<ReceiptDialog>(till(), "receiptDialog");
     QScrollArea* lines = nullptr;
     for (QWidget* up = child<QWidget>(receipt, "receiptLine"); lines == nullptr; up = up->parentWidget()) {

@@ -4,9 +4,11 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QListView>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -369,6 +371,11 @@ TEST_F(WindowFitTest, EveryDialogFitsWithItsButtonsInView) {
             EXPECT_LE(dialog->minimumSizeHint().height(), dialog->height());
             expectNothingSqueezed(*dialog);
             expectButtonsInView(*dialog);
+            // A list of names ends them in an ellipsis rather than scrolling sideways.
+            for (const QListView* list : dialog->findChildren<QListView*>()) {
+                if (list->isVisible())
+                    EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << list->objectName().toStdString();
+            }
             saveScreenshot(*dialog, QStringLiteral("dialog_%1_%2").arg(QLatin1String(name), QLatin1String(where.name)));
             dialog->reject();
             settle();

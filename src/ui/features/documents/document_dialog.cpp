@@ -110,6 +110,8 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, SuppliersViewModel
     productList_->setModel(products_);
     productList_->setUniformItemSizes(true);
     productList_->setTextElideMode(Qt::ElideRight);
+    // Long names end in an ellipsis, whole in the tooltip: the list never scrolls sideways.
+    productList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     productList_->setMinimumHeight(140);
     products_->setSearch(search_->text().toStdString());
     quantity_.edit->setText(QStringLiteral("1"));

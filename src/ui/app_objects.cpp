@@ -129,7 +129,7 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     // cash movement, a shift close, a warehouse document or its cancel, a product saved, archived
     // or deleted, a supplier's or customer's payment, an expense.
     ReportsViewModel& reports = *objects->reports_;
-    const auto reloadReports = [&reports] { reports.load(); };
+    const auto reloadReports = [&reports] { reports.reloadSoon(); };
     QObject::connect(objects->pos_.get(), &PosViewModel::recorded, &reports, reloadReports);
     QObject::connect(objects->session_.get(), &SessionViewModel::shiftClosed, &reports, reloadReports);
     QObject::connect(objects->inventory_.get(), &InventoryViewModel::recorded, &reports, reloadReports);

@@ -19,6 +19,7 @@
 #include "ui/kavro_app.h"
 #include "ui/main.h"
 #include "ui/view_models/background_reads.h"
+#include "ui/view_models/reports_view_model.h"
 #include "ui/view_models/session_view_model.h"
 
 namespace kavro::test {
@@ -134,7 +135,9 @@ void UiTest::waitForLoads() {
         // A load that fails meanwhile shows the failure screen, and the objects, these reads among
         // them, go.
         const QPointer<BackgroundReads> reads = &app->registry().get<BackgroundReads>();
-        while (reads && reads->pending() > 0) {
+        // The figures a write asked for are read once writes have paused.
+        const QPointer<ReportsViewModel> reports = &app->registry().get<ReportsViewModel>();
+        while ((reads && reads->pending() > 0) || (reads && reports && reports->loading())) {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
         }
     }

@@ -373,8 +373,9 @@ TEST_F(WindowFitTest, EveryDialogFitsWithItsButtonsInView) {
             expectButtonsInView(*dialog);
             // A list of names ends them in an ellipsis rather than scrolling sideways.
             for (const QListView* list : dialog->findChildren<QListView*>()) {
-                if (list->isVisible())
+                if (list->isVisible()) {
                     EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << list->objectName().toStdString();
+                }
             }
             saveScreenshot(*dialog, QStringLiteral("dialog_%1_%2").arg(QLatin1String(name), QLatin1String(where.name)));
             dialog->reject();

@@ -46,7 +46,18 @@ ReportsViewModel::ReportsViewModel(KavroRepository& repository, BackgroundReads&
       reloadGoods_(std::move(reloadGoods)),
       latest_(std::make_shared<std::atomic<int>>(0)),
       start_(AppClock().now() - defaultPeriodSeconds),
-      end_(start_ + defaultPeriodSeconds) {}
+      end_(start_ + defaultPeriodSeconds) {
+    reloadTimer_.setSingleShot(true);
+    reloadTimer_.setInterval(reloadPauseMs);
+    connect(&reloadTimer_, &QTimer::timeout, this, [this] { load(); });
+}
+
+void ReportsViewModel::reloadSoon() {
+    // What a load under way reads has just changed: its figures must not land.
+    ++*latest_;
+    setLoading(true);
+    reloadTimer_.start();
+}
 
 std::size_t ReportsViewModel::abcCount(const std::string& abcClass) const {
     const auto found = abcCounts_.find(abcClass);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -71,6 +72,11 @@ public:
     // figures arrive. A failing read changes no figure and notifies nobody; its error goes to
     // `failed`, or to loadFailed without one.
     void load(Failed failed = nullptr);
+    // After a write: shows the figures as loading at once and reads them once writes have paused
+    // for `reloadPauseMs`, so that a run of saves or sales does not queue a report that takes
+    // seconds in a big shop behind each of them; a load running meanwhile lands nothing.
+    void reloadSoon();
+    static constexpr int reloadPauseMs = 500;
     // Stored as given, even a start after the end; then loads.
     void setRange(Instant start, Instant end);
     // Returns what is left of the sale, then reloads; a refusal changes nothing and reloads nothing.
@@ -97,6 +103,7 @@ private:
     std::function<void()> reloadGoods_;
     // Numbers the loads, so that a superseded one neither reads nor lands.
     std::shared_ptr<std::atomic<int>> latest_;
+    QTimer reloadTimer_;
     bool loading_ = false;
     Instant start_;
     Instant end_;

@@ -1,6 +1,7 @@
 #include "ui/view_models/reports_view_model.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -119,6 +120,29 @@ TEST_F(ReportsViewModelTest, LoadsArriveInTheBackgroundAndOnlyTheLastOfSeveralLa
 
     reports->setRange(kNow - 86400, kNow);
     reads->waitIdle();
+    EXPECT_EQ(saleIds(), (std::vector<std::int64_t>{sale.id()}));
+}
+
+// A run of saves or sales asks for the figures after each write; at a big shop each read takes
+// seconds and would queue behind the goods' reloads. They are read once, after the writes pause.
+TEST_F(ReportsViewModelTest, ARunOfWritesReadsTheFiguresOnceTheyPauseAndALoadUnderWayLandsNothing) {
+    QSignalSpy changed(reports.get(), &ReportsViewModel::changed);
+    reports->setRange(kNow - 86400, kNow);
+    // Asked for before the period's load landed: what that load reads is already old.
+    reports->reloadSoon();
+    const Sale sale = soldAt(kNow, {{teaId, 1}});
+    for (int i = 0; i < 5; ++i) {
+        reports->reloadSoon();
+        EXPECT_TRUE(reports->loading());
+        QTest::qWait(ReportsViewModel::reloadPauseMs / 5);
+    }
+    reads->waitIdle();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(reports->loading());
+
+    [&] { QTRY_VERIFY(!reports->loading()); }();
+    reads->waitIdle();
+    EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(saleIds(), (std::vector<std::int64_t>{sale.id()}));
 }
 

@@ -37,7 +37,6 @@
 #include "child_process.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
-#include "data/services/printing/print_service.h"
 #include "domain/stock/product_input.h"
 #include "seeded_database.h"
 #include "ui/core/platform/directory_provider.h"
@@ -45,6 +44,7 @@
 #include "ui/core/registry/service_registry.h"
 #include "ui/kavro_app.h"
 #include "ui/main.h"
+#include "ui/no_printing.h"
 #include "ui/view_models/inventory_view_model.h"
 
 namespace kavro::bench {
@@ -102,19 +102,6 @@ public:
 
 private:
     std::string folder_;
-};
-
-class NoPrinters : public PrintService {
-public:
-    bool canListPrinters() const override { return false; }
-    std::vector<PrinterRecord> printers() const override { return {}; }
-    bool printWithDialog(const std::string&, const PrintPageFormat&, const LayoutFunction&, bool) override {
-        return false;
-    }
-    bool printDirect(const PrinterRecord&, const std::string&, const PrintPageFormat&, const LayoutFunction&,
-                     bool) override {
-        return false;
-    }
 };
 
 class NoUrls : public UrlOpener {
@@ -188,7 +175,7 @@ int walk(const std::string& folder) {
     std::filesystem::remove_all(std::filesystem::path(folder) / "Kavro" / "cache");
 
     ShopFolder directories(folder);
-    NoPrinters printing;
+    NoPrinting printing;
     NoUrls urls;
     const PlatformServices platform{&directories, &printing, &urls};
     std::map<std::string, double> figures;

@@ -31,7 +31,6 @@
 #include "data/repositories/reports/reports_repository.h"
 #include "data/services/database/database_service.h"
 #include "data/services/printing/form_print_service.h"
-#include "data/services/printing/print_service.h"
 #include "data/services/printing/printing_service.h"
 #include "reports_shop.h"
 #include "seeded_database.h"
@@ -40,6 +39,7 @@
 #include "ui/features/documents/document_products_model.h"
 #include "ui/features/documents/documents_view.h"
 #include "ui/features/stock/stock_report_view.h"
+#include "ui/no_printing.h"
 #include "ui/view_models/background_reads.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/session_view_model.h"
@@ -470,20 +470,6 @@ void BM_DocumentSearchKeystroke(benchmark::State& state) {
     state.counters["within_16ms"] = worst < 16 ? 1 : 0;
 }
 BENCHMARK(BM_DocumentSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Nothing is printed here; the page only needs the service to exist.
-class NoPrinting : public PrintService {
-public:
-    bool canListPrinters() const override { return false; }
-    std::vector<PrinterRecord> printers() const override { return {}; }
-    bool printWithDialog(const std::string&, const PrintPageFormat&, const LayoutFunction&, bool) override {
-        return false;
-    }
-    bool printDirect(const PrinterRecord&, const std::string&, const PrintPageFormat&, const LayoutFunction&,
-                     bool) override {
-        return false;
-    }
-};
 
 // The warehouse page with the 500 newest documents the inventory holds, built and drawn once.
 void BM_DocumentsPageOnScreen(benchmark::State& state) {

@@ -26,11 +26,11 @@
 #include "data/repositories/suppliers/suppliers_repository.h"
 #include "data/services/database/database_service.h"
 #include "data/services/printing/form_print_service.h"
-#include "data/services/printing/print_service.h"
 #include "data/services/printing/printing_service.h"
 #include "partners_shop.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/features/suppliers/suppliers_view.h"
+#include "ui/no_printing.h"
 #include "ui/view_models/background_reads.h"
 #include "ui/view_models/session_view_model.h"
 #include "ui/view_models/suppliers_view_model.h"
@@ -40,20 +40,6 @@ namespace {
 
 constexpr double kTargetRatio = 1.3;
 constexpr double kFrameBudgetMs = 100;
-
-// A print system with no printer: the page only needs the form service to exist.
-class NoPrinting : public PrintService {
-public:
-    bool canListPrinters() const override { return false; }
-    std::vector<PrinterRecord> printers() const override { return {}; }
-    bool printWithDialog(const std::string&, const PrintPageFormat&, const LayoutFunction&, bool) override {
-        return false;
-    }
-    bool printDirect(const PrinterRecord&, const std::string&, const PrintPageFormat&, const LayoutFunction&,
-                     bool) override {
-        return false;
-    }
-};
 
 // The page's reads as raw SQL, each row read by position into plain values.
 class SuppliersPageBound {

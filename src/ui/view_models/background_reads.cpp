@@ -1,6 +1,8 @@
 #include "ui/view_models/background_reads.h"
 
 #include <QEventLoop>
+#include <algorithm>
+#include <sqlite3.h>
 
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database/database_service.h"
@@ -15,6 +17,7 @@ BackgroundReads::BackgroundReads(DatabaseService& database, QObject* parent) : Q
             std::unique_lock lock(mutex_);
             closeRequested_ = true;
             paused_ = true;
+            if (runningGivesWay_) giveWay_ = true;
             wake_.notify_all();
             quiet_.wait(lock, [this] { return !closeRequested_; });
         },
@@ -34,15 +37,17 @@ BackgroundReads::~BackgroundReads() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         jobs_.clear();
+        if (runningGivesWay_) giveWay_ = true;
     }
     wake_.notify_all();
     worker_.join();
 }
 
-void BackgroundReads::enqueue(Job job) {
+void BackgroundReads::enqueue(Job job, bool givesWay) {
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
+        jobs_.push_back({std::move(job), givesWay});
+        if (runningGivesWay_ && !givesWay) giveWay_ = true;
     }
     wake_.notify_all();
 }
@@ -58,9 +63,15 @@ void BackgroundReads::workerLoop() {
             continue;
         }
         if (stopping_) break;
-        Job job = std::move(jobs_.front());
-        jobs_.pop_front();
+        // Reads that give way wait for every other one queued.
+        auto next = std::find_if(jobs_.begin(), jobs_.end(), [](const Queued& queued) { return !queued.givesWay; });
+        if (next == jobs_.end()) next = jobs_.begin();
+        Queued queued = std::move(*next);
+        jobs_.erase(next);
         busy_ = true;
+        runningGivesWay_ = queued.givesWay;
+        giveWay_ = false;
+        gaveWay_ = false;
         lock.unlock();
         KavroRepository* repository = nullptr;
         std::exception_ptr openError;
@@ -70,13 +81,26 @@ void BackgroundReads::workerLoop() {
             closeReader();
             openError = std::current_exception();
         }
-        job(repository, openError);
+        if (queued.givesWay && repository) sqlite3_progress_handler(reader_->db().handle(), 500, &progress, this);
+        const bool finished = queued.job(repository, openError);
+        if (reader_) sqlite3_progress_handler(reader_->db().handle(), 0, nullptr, nullptr);
         lock.lock();
+        runningGivesWay_ = false;
+        // Ahead of the reads that give way queued since, behind every other.
+        if (!finished) jobs_.push_front(std::move(queued));
         // Between bursts of reads the reader's page cache (tens of MB on a big shop) goes back.
         if (jobs_.empty() && reader_) reader_->db().releaseMemory();
         busy_ = false;
     }
     closeReader();
+}
+
+int BackgroundReads::progress(void* self) {
+    auto* reads = static_cast<BackgroundReads*>(self);
+    // Once: the interrupted read's clean-up (the end of its transaction) must still run.
+    if (!reads->giveWay_.exchange(false)) return 0;
+    reads->gaveWay_ = true;
+    return 1;
 }
 
 KavroRepository& BackgroundReads::readerRepository() {

@@ -67,7 +67,8 @@ std::size_t ReportsViewModel::abcCount(const std::string& abcClass) const {
 void ReportsViewModel::load(Failed failed) {
     const int number = ++*latest_;
     setLoading(true);
-    reads_.run(
+    // Seconds on a big shop: the goods' and the till's listings go first.
+    reads_.runGivingWay(
         this,
         [latest = latest_, number, start = start_, end = end_](KavroRepository& r) -> std::optional<Figures> {
             // A load asked for since reads newer figures anyway.

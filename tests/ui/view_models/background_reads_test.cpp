@@ -1,5 +1,6 @@
 #include "ui/view_models/background_reads.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QThread>
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/errors/format_exception.h"
+#include "data/db/sqlite_error.h"
 #include "data/db/sqlite_error_text.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
@@ -27,6 +29,30 @@ class BackgroundReadsTest : public TillViewModelFixture {
 protected:
     std::string nameOn(KavroRepository& repository, std::int64_t id) {
         return repository.database().db().scalar("SELECT name FROM products WHERE id = ?", {id}).text();
+    }
+
+    struct Runs {
+        std::atomic<int> started{0};
+        std::atomic<int> interrupted{0};
+    };
+    // A read that gives way: its first run goes on reading until it is interrupted (half a
+    // minute at most), a later one reads once; it returns the name it read and which run it was.
+    auto givingWay(Runs& runs) {
+        return [&, this](KavroRepository& repository) {
+            const int run = ++runs.started;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            do {
+                try {
+                    repository.database().db().scalar(
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                        "SELECT COUNT(*) FROM n");
+                } catch (const SqliteError&) {
+                    ++runs.interrupted;
+                    throw;
+                }
+            } while (run == 1 && std::chrono::steady_clock::now() < until);
+            return nameOn(repository, coffeeId) + " #" + std::to_string(run);
+        };
     }
 
     QtApplicationScope app;
@@ -220,6 +246,58 @@ TEST_F(BackgroundReadsTest, ReadsQueuedBehindASlowOneDuringARestoreReadTheFileIt
         EXPECT_EQ(nameOn(repo(), coffeeId), c.name);
         EXPECT_EQ(deletedFilesHeldOpen(repo().database().directory()), std::vector<std::string>());
     }
+}
+
+TEST_F(BackgroundReadsTest, AReadThatGivesWayLetsTheReadsQueuedWhileItRunsGoFirstAndIsThenReadWhole) {
+    QObject receiver;
+    std::vector<std::string> arrived;
+    Runs runs;
+    reads->runGivingWay(&receiver, givingWay(runs), [&](std::string read) { arrived.push_back(read); });
+    while (runs.started == 0) std::this_thread::yield();
+    for (const std::int64_t id : {teaId, coffeeId}) {
+        reads->run(
+            &receiver, [&, id](KavroRepository& repository) { return nameOn(repository, id); },
+            [&](std::string name) { arrived.push_back(name); });
+    }
+    reads->waitIdle();
+
+    const std::string coffee = nameOn(repo(), coffeeId);
+    EXPECT_EQ(arrived, (std::vector<std::string>{nameOn(repo(), teaId), coffee, coffee + " #2"}));
+    EXPECT_EQ(runs.started, 2);
+    EXPECT_EQ(runs.interrupted, 1);
+    EXPECT_EQ(reads->pending(), 0);
+}
+
+TEST_F(BackgroundReadsTest, ARestoreInterruptsAReadThatGivesWayAndItIsReadAgainOnTheRestoredFile) {
+    QObject receiver;
+    db().execute("UPDATE products SET name = 'В копии' WHERE id = ?", {coffeeId});
+    const std::string backup = repo().database().backupSync("copy");
+    db().execute("UPDATE products SET name = 'После копии' WHERE id = ?", {coffeeId});
+    std::vector<std::string> arrived;
+    Runs runs;
+    reads->runGivingWay(&receiver, givingWay(runs), [&](std::string read) { arrived.push_back(read); });
+    while (runs.started == 0) std::this_thread::yield();
+
+    repo().database().restore(backup);
+    reads->waitIdle();
+
+    EXPECT_EQ(arrived, (std::vector<std::string>{"В копии #2"}));
+    EXPECT_EQ(runs.interrupted, 1);
+    EXPECT_EQ(deletedFilesHeldOpen(repo().database().directory()), std::vector<std::string>());
+}
+
+TEST_F(BackgroundReadsTest, TheEndOfTheProgramInterruptsAReadThatGivesWayAndDeliversNothing) {
+    QObject receiver;
+    auto own = std::make_unique<BackgroundReads>(repo().database());
+    bool delivered = false;
+    Runs runs;
+    own->runGivingWay(&receiver, givingWay(runs), [&](std::string) { delivered = true; });
+    while (runs.started == 0) std::this_thread::yield();
+    own.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs.started, 1);
+    EXPECT_EQ(runs.interrupted, 1);
+    EXPECT_FALSE(delivered);
 }
 
 }  // namespace

@@ -124,36 +124,38 @@ void BackgroundReads::submit(QObject* receiver, Read read, Deliver deliver,
                              std::function<void(std::exception_ptr)> failed, bool givesWay) {
     ++pending_;
     QPointer<QObject> target(receiver);
-    enqueue([this, target, read = std::move(read), deliver = std::move(deliver), failed = std::move(failed)](
-                KavroRepository* repository, std::exception_ptr error) mutable {
-        using Result = decltype(read(*repository));
-        std::shared_ptr<Result> result;
-        if (!error) {
-            try {
-                result = std::make_shared<Result>(read(*repository));
-            } catch (...) {
-                error = std::current_exception();
-            }
-        }
-        // Whatever an interrupted read made of it, it is read again whole.
-        if (gaveWay_) return false;
-        // Queued to this object (which outlives the worker), so the count is kept even when the
-        // receiver is gone by the time the result arrives.
-        QMetaObject::invokeMethod(
-            this,
-            [this, target, result, error, deliver = std::move(deliver), failed = std::move(failed)]() mutable {
-                if (target) {
-                    if (error) {
-                        if (failed) failed(error);
-                    } else {
-                        deliver(std::move(*result));
-                    }
+    enqueue(
+        [this, target, read = std::move(read), deliver = std::move(deliver), failed = std::move(failed)](
+            KavroRepository* repository, std::exception_ptr error) mutable {
+            using Result = decltype(read(*repository));
+            std::shared_ptr<Result> result;
+            if (!error) {
+                try {
+                    result = std::make_shared<Result>(read(*repository));
+                } catch (...) {
+                    error = std::current_exception();
                 }
-                delivered();
-            },
-            Qt::QueuedConnection);
-        return true;
-    }, givesWay);
+            }
+            // Whatever an interrupted read made of it, it is read again whole.
+            if (gaveWay_) return false;
+            // Queued to this object (which outlives the worker), so the count is kept even when the
+            // receiver is gone by the time the result arrives.
+            QMetaObject::invokeMethod(
+                this,
+                [this, target, result, error, deliver = std::move(deliver), failed = std::move(failed)]() mutable {
+                    if (target) {
+                        if (error) {
+                            if (failed) failed(error);
+                        } else {
+                            deliver(std::move(*result));
+                        }
+                    }
+                    delivered();
+                },
+                Qt::QueuedConnection);
+            return true;
+        },
+        givesWay);
 }
 
 }  // namespace kavro

@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <algorithm>
+
 #include <sqlite3.h>
 
 #include "data/repositories/kavro_repository.h"

@@ -93,11 +93,12 @@ std::unique_ptr<DatabaseService> DatabaseService::open(const std::string& applic
     std::unique_ptr<DatabaseService> service(new DatabaseService(directory.string(), file.string()));
     service->lock_ = std::move(lock);
     service->db_ = std::make_unique<SqliteConnection>(service->path_);
+    service->checkpointer_ = std::make_unique<WalCheckpointer>(service->path_);
     service->upgrading_ = std::move(upgrading);
     try {
         service->initialize();
     } catch (...) {
-        service->db_.reset();
+        service->closeConnection();
         throw;
     }
     service->upgrading_ = nullptr;
@@ -152,6 +153,12 @@ void DatabaseService::initialize() {
     connection.exec("PRAGMA cache_size = -65536");
     connection.releaseMemory();
     releaseFreedMemory();
+    if (checkpointer_) checkpointer_->watch(connection);
+}
+
+void DatabaseService::closeConnection() {
+    if (checkpointer_) checkpointer_->close();
+    db_.reset();
 }
 
 void DatabaseService::initializeFile() {

@@ -14,6 +14,7 @@
 #include "core/time/period.h"
 #include "data/db/data_folder_lock.h"
 #include "data/db/sqlite_connection.h"
+#include "data/db/wal_checkpointer.h"
 #include "data/services/database/backup_file.h"
 #include "data/services/database/restore_report.h"
 
@@ -101,6 +102,8 @@ public:
     // Runs "PRAGMA quick_check" on a read-only connection of its own: empty when the file is sound,
     // else the sentence for the owner (what is damaged and the way out). For a background thread.
     std::string checkIntegrity() const;
+    // The checkpoints of the write-ahead log made so far on their thread, off the writing one.
+    int backgroundCheckpoints() const { return checkpointer_ ? checkpointer_->checkpointsMade() : 0; }
     // From now on the connection writes nothing and every transaction and every other write is
     // refused with the sentence, until a restore replaces the file; what only records an action
     // that has happened anyway (a login, a backup written) is then not recorded. checkedFile is
@@ -179,11 +182,15 @@ private:
     void replaceDatabaseFile(const std::filesystem::path& source) const;
     // Brings back the database from before a failed restore and opens it again.
     void recoverAfterFailedRestore(const std::string& safetyCopy, bool databaseReplaced);
+    // Closes the program's connection, the checkpoints' one first.
+    void closeConnection();
 
     std::unique_ptr<DataFolderLock> lock_;  // released last, after the connection is closed
     std::string directory_;
     std::string path_;
     std::unique_ptr<SqliteConnection> db_;
+    // After db_, so that it goes first and its thread is gone before the connection closes.
+    std::unique_ptr<WalCheckpointer> checkpointer_;
     int depth_ = 0;
     bool checkedAtOpen_ = false;
     std::atomic<int> replaced_{0};

@@ -188,7 +188,7 @@ void DatabaseService::replaceDatabaseFile(const fs::path& source) const {
 }
 
 void DatabaseService::recoverAfterFailedRestore(const std::string& safetyCopy, bool databaseReplaced) {
-    db_.reset();
+    closeConnection();
     if (databaseReplaced) replaceDatabaseFile(safetyCopy);
     db_ = std::make_unique<SqliteConnection>(path_);
     initialize();
@@ -227,7 +227,7 @@ RestoreReport DatabaseService::restore(const std::string& backupPath) {
     } reopenOthers{replacingListeners_};
     for (const ReplacingListener& listener : replacingListeners_) listener.closeOtherConnections();
     ++replaced_;
-    db_.reset();
+    closeConnection();
     try {
         replaceDatabaseFile(source);
     } catch (const std::exception& error) {

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -22,6 +24,7 @@
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/settings/settings_repository.h"
 #include "data/services/database/database_service.h"
+#include "support/open_files.h"
 #include "support/temp_dir.h"
 
 namespace kavro {
@@ -313,6 +316,37 @@ TEST_F(DatabaseServiceBackupsTest, EveryRefusalLeavesTheDatabaseAsItWas) {
         EXPECT_EQ(fileBytes(c.path), before);
         expectUsable("Текущая база");
     }
+}
+
+TEST_F(DatabaseServiceBackupsTest, TheLogsThreadLetsGoOfTheFileARestoreReplacesAndCopiesTheRestoredOnesLog) {
+    const std::string backup = backupOfCurrent("copy.db", "Из копии");
+    setShopName("Текущая база");
+    service().db().exec("CREATE TABLE pages (text TEXT)");
+    const auto commitPages = [&](int pages) {
+        const std::string text(3000, 'x');
+        service().transaction([&] {
+            for (int i = 0; i < pages; ++i) service().db().execute("INSERT INTO pages (text) VALUES (?)", {text});
+        });
+    };
+    const auto waitForCheckpoints = [&](int count) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (service().backgroundCheckpoints() < count && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    commitPages(1100);
+    waitForCheckpoints(1);
+    ASSERT_EQ(service().backgroundCheckpoints(), 1);
+
+    service().restore(backup);
+    EXPECT_EQ(test::deletedFilesHeldOpen(databaseFile().parent_path()), std::vector<std::string>());
+    EXPECT_EQ(shopName(), "Из копии");
+    service().db().exec("CREATE TABLE pages (text TEXT)");
+    commitPages(1100);
+    waitForCheckpoints(2);
+    EXPECT_EQ(service().backgroundCheckpoints(), 2);
+    EXPECT_EQ(test::deletedFilesHeldOpen(databaseFile().parent_path()), std::vector<std::string>());
+    expectUsable("Из копии");
 }
 
 TEST_F(DatabaseServiceBackupsTest, ABackupWithItsLogBesideItIsRestoredWithWhatTheLogHolds) {

@@ -1,12 +1,14 @@
 #include "data/services/database/database_service.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -207,6 +209,46 @@ TEST_F(DatabaseServiceTransactionTest, ErrorOfATransactionSqliteRolledBackItself
         service->transaction([] {});
         EXPECT_EQ(trace.statements.front(), "BEGIN IMMEDIATE");
     }
+}
+
+// Commits `pages` pages in all, in commits of `each`: a note fills a page of its own.
+void commitPages(DatabaseService& service, int pages, int each) {
+    const std::string text(3000, 'x');
+    for (int done = 0; done < pages; done += each) {
+        service.transaction([&] {
+            for (int i = 0; i < each; ++i) service.db().execute("INSERT INTO notes (text) VALUES (?)", {text});
+        });
+    }
+}
+
+void waitForCheckpoints(DatabaseService& service, int count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (service.backgroundCheckpoints() < count && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+TEST_F(DatabaseServiceTransactionTest, TheLogIsCopiedIntoTheFileOnAThreadOfItsOwnOnceAThousandPagesAreCommitted) {
+    // SQLite's own copy, made by the commit that brings the log past the threshold on the thread
+    // that commits, is off.
+    EXPECT_EQ(service->db().scalar("PRAGMA wal_autocheckpoint").toInt(), 0);
+    commitPages(*service, 600, 50);
+    EXPECT_EQ(service->backgroundCheckpoints(), 0);
+    commitPages(*service, 600, 600);
+    waitForCheckpoints(*service, 1);
+    ASSERT_EQ(service->backgroundCheckpoints(), 1);
+
+    // Copied whole while the program paused, the log starts over from its beginning at the next
+    // commit rather than growing by every page.
+    const std::uintmax_t logSize = fs::file_size(databaseFile.string() + "-wal");
+    EXPECT_GE(logSize, 1000u * 4096u);
+    for (int round = 2; round <= 4; ++round) {
+        commitPages(*service, 1200, 1200);
+        waitForCheckpoints(*service, round);
+        EXPECT_EQ(service->backgroundCheckpoints(), round);
+    }
+    EXPECT_LT(fs::file_size(databaseFile.string() + "-wal"), logSize * 3 / 2);
+    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 4 * 1200);
 }
 
 TEST_F(DatabaseServiceTest, OpenSetsUpTheDataFolderAndTheConnection) {

@@ -1,0 +1,106 @@
+#include "data/db/wal_checkpointer.h"
+
+#include <string_view>
+
+#include <sqlite3.h>
+
+#include "data/db/sqlite_connection.h"
+#include "data/db/sqlite_error.h"
+
+namespace kavro {
+
+WalCheckpointer::WalCheckpointer(std::string path) : path_(std::move(path)) {
+    worker_ = std::thread([this] { loop(); });
+}
+
+WalCheckpointer::~WalCheckpointer() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        if (watched_) sqlite3_wal_hook(watched_, nullptr, nullptr);
+        watched_ = nullptr;
+        if (running_ && connection_) sqlite3_interrupt(connection_->handle());
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+void WalCheckpointer::watch(SqliteConnection& connection) {
+    std::lock_guard lock(mutex_);
+    closing_ = false;
+    watched_ = connection.handle();
+    // Replaces SQLite's own checkpoint after a commit, which runs on the committing thread.
+    sqlite3_wal_hook(watched_, &WalCheckpointer::onCommit, this);
+}
+
+void WalCheckpointer::close() {
+    std::unique_lock lock(mutex_);
+    closing_ = true;
+    due_ = false;
+    if (watched_) sqlite3_wal_hook(watched_, nullptr, nullptr);
+    watched_ = nullptr;
+    if (running_ && connection_) sqlite3_interrupt(connection_->handle());
+    wake_.notify_all();
+    closed_.wait(lock, [this] { return !running_ && connection_ == nullptr; });
+}
+
+int WalCheckpointer::checkpointsMade() const {
+    std::lock_guard lock(mutex_);
+    return made_;
+}
+
+int WalCheckpointer::onCommit(void* self, sqlite3*, const char* database, int pages) {
+    // An attached file's log is its own connection's business.
+    if (pages < pagesBeforeCheckpoint || std::string_view(database) != "main") return SQLITE_OK;
+    auto* checkpointer = static_cast<WalCheckpointer*>(self);
+    {
+        std::lock_guard lock(checkpointer->mutex_);
+        if (checkpointer->closing_) return SQLITE_OK;
+        checkpointer->due_ = true;
+    }
+    checkpointer->wake_.notify_all();
+    return SQLITE_OK;
+}
+
+void WalCheckpointer::loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || closing_ || due_; });
+        if (stopping_ || closing_) {
+            connection_.reset();
+            closed_.notify_all();
+            if (stopping_) return;
+            wake_.wait(lock, [this] { return stopping_ || (!closing_ && due_); });
+            continue;
+        }
+        due_ = false;
+        running_ = true;
+        bool made = false;
+        lock.unlock();
+        try {
+            if (!connection_) {
+                auto opened = std::make_unique<SqliteConnection>(path_, SqliteConnection::Mode::readWrite);
+                // A checkpoint copies frames without the page cache.
+                opened->exec("PRAGMA cache_size = -256");
+                lock.lock();
+                connection_ = std::move(opened);
+                // Asked to close while it opened: the file may be about to be replaced.
+                const bool go = !closing_ && !stopping_;
+                lock.unlock();
+                if (!go) throw SqliteError("closing", SQLITE_INTERRUPT);
+            }
+            // Passive: neither the writer nor the readers wait for it; frames a reader still needs
+            // are copied at a later one.
+            made = sqlite3_wal_checkpoint_v2(connection_->handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                             nullptr) == SQLITE_OK;
+        } catch (const SqliteError&) {
+            // Not opened, or closing: the next commit past the threshold asks again.
+        }
+        lock.lock();
+        running_ = false;
+        if (made) ++made_;
+        closed_.notify_all();
+    }
+}
+
+}  // namespace kavro

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct sqlite3;
+
+namespace kavro {
+
+class SqliteConnection;
+
+// Copies the write-ahead log back into the database file on a thread of its own, so that a commit
+// never waits for that copy and its flush to disk: SQLite would otherwise make the commit that
+// brings the log past a thousand pages do it, which on a big file and a busy disk holds the
+// window for half a second or more.
+//
+// The thread has a connection of its own to the file, opened when the first checkpoint is due;
+// `close` ends it before the file is replaced, and the next `watch` lets it open again.
+class WalCheckpointer {
+public:
+    // SQLite's own threshold.
+    static constexpr int pagesBeforeCheckpoint = 1000;
+
+    explicit WalCheckpointer(std::string path);
+    // Interrupts a checkpoint under way; what it had copied stays copied.
+    ~WalCheckpointer();
+    WalCheckpointer(const WalCheckpointer&) = delete;
+    WalCheckpointer& operator=(const WalCheckpointer&) = delete;
+
+    // Takes over the checkpoints of the commits made on `connection`, the program's one writing
+    // connection to the file; it must stay open until `close`, or until this object goes.
+    void watch(SqliteConnection& connection);
+    // Interrupts a checkpoint under way, closes the thread's connection and returns once it is
+    // closed; nothing opens it again before the next `watch`.
+    void close();
+    // The checkpoints made so far.
+    int checkpointsMade() const;
+
+private:
+    static int onCommit(void* self, sqlite3* db, const char* database, int pages);
+    void loop();
+
+    const std::string path_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable closed_;
+    sqlite3* watched_ = nullptr;
+    bool due_ = false;
+    bool closing_ = false;
+    bool stopping_ = false;
+    bool running_ = false;
+    int made_ = 0;
+    // Worker only, except that it is interrupted and replaced under the mutex.
+    std::unique_ptr<SqliteConnection> connection_;
+    std::thread worker_;
+};
+
+}  // namespace kavro

@@ -1,5 +1,6 @@
 #include "data/db/wal_checkpointer.h"
 
+#include <chrono>
 #include <string_view>
 
 #include <sqlite3.h>
@@ -8,6 +9,12 @@
 #include "data/db/sqlite_error.h"
 
 namespace kavro {
+
+namespace {
+
+constexpr std::chrono::milliseconds pause{100};
+
+}  // namespace
 
 WalCheckpointer::WalCheckpointer(std::string path) : path_(std::move(path)) {
     worker_ = std::thread([this] { loop(); });
@@ -51,11 +58,11 @@ int WalCheckpointer::checkpointsMade() const {
 
 int WalCheckpointer::onCommit(void* self, sqlite3*, const char* database, int pages) {
     // An attached file's log is its own connection's business.
-    if (pages < pagesBeforeCheckpoint || std::string_view(database) != "main") return SQLITE_OK;
+    if (std::string_view(database) != "main") return SQLITE_OK;
     auto* checkpointer = static_cast<WalCheckpointer*>(self);
     {
         std::lock_guard lock(checkpointer->mutex_);
-        if (checkpointer->closing_) return SQLITE_OK;
+        if (checkpointer->closing_ || pages < pagesBeforeCheckpoint) return SQLITE_OK;
         checkpointer->due_ = true;
     }
     checkpointer->wake_.notify_all();
@@ -100,6 +107,10 @@ void WalCheckpointer::loop() {
         running_ = false;
         if (made) ++made_;
         closed_.notify_all();
+        // Through a run of commits, one every tenth of a second rather than one after each, each
+        // with its flush of the file; the one after the run's last commit copies the whole log, so
+        // that the next commit starts it over.
+        wake_.wait_for(lock, pause, [this] { return stopping_ || closing_; });
     }
 }
 

@@ -17,6 +17,10 @@ class SqliteConnection;
 // brings the log past a thousand pages do it, which on a big file and a busy disk holds the
 // window for half a second or more.
 //
+// A commit that leaves a thousand pages or more in the log asks for a checkpoint. The log starts
+// over at the first commit after one that copied it whole; through an unbroken run of commits it
+// grows until they pause, as a reader holding an old snapshot makes it grow with SQLite's way too.
+//
 // The thread has a connection of its own to the file, opened when the first checkpoint is due;
 // `close` ends it before the file is replaced, and the next `watch` lets it open again.
 class WalCheckpointer {

@@ -221,14 +221,26 @@ void commitPages(DatabaseService& service, int pages, int each) {
     }
 }
 
+// Until at least `count` checkpoints are made and no other follows for half a second.
 void waitForCheckpoints(DatabaseService& service, int count) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (service.backgroundCheckpoints() < count && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    using namespace std::chrono_literals;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    int seen = -1;
+    auto quietSince = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < until) {
+        const int made = service.backgroundCheckpoints();
+        if (made != seen) {
+            seen = made;
+            quietSince = std::chrono::steady_clock::now();
+        } else if (made >= count && std::chrono::steady_clock::now() - quietSince > 500ms) {
+            return;
+        }
+        std::this_thread::sleep_for(5ms);
     }
 }
 
 TEST_F(DatabaseServiceTransactionTest, TheLogIsCopiedIntoTheFileOnAThreadOfItsOwnOnceAThousandPagesAreCommitted) {
+    const auto logPages = [&] { return fs::file_size(databaseFile.string() + "-wal") / 4096; };
     // SQLite's own copy, made by the commit that brings the log past the threshold on the thread
     // that commits, is off.
     EXPECT_EQ(service->db().scalar("PRAGMA wal_autocheckpoint").toInt(), 0);
@@ -238,17 +250,26 @@ TEST_F(DatabaseServiceTransactionTest, TheLogIsCopiedIntoTheFileOnAThreadOfItsOw
     waitForCheckpoints(*service, 1);
     ASSERT_EQ(service->backgroundCheckpoints(), 1);
 
-    // Copied whole while the program paused, the log starts over from its beginning at the next
-    // commit rather than growing by every page.
-    const std::uintmax_t logSize = fs::file_size(databaseFile.string() + "-wal");
-    EXPECT_GE(logSize, 1000u * 4096u);
-    for (int round = 2; round <= 4; ++round) {
-        commitPages(*service, 1200, 1200);
-        waitForCheckpoints(*service, round);
-        EXPECT_EQ(service->backgroundCheckpoints(), round);
+    // Copied whole once the commits pause, the log starts over at the next one rather than
+    // growing by every page written.
+    commitPages(*service, 1200, 100);
+    waitForCheckpoints(*service, 2);
+    const std::uintmax_t oneRun = logPages();
+    EXPECT_GE(oneRun, 1000u);
+    for (int run = 0; run < 5; ++run) {
+        const int before = service->backgroundCheckpoints();
+        commitPages(*service, 1200, 100);
+        waitForCheckpoints(*service, before + 1);
     }
-    EXPECT_LT(fs::file_size(databaseFile.string() + "-wal"), logSize * 3 / 2);
-    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 4 * 1200);
+    EXPECT_LE(logPages(), oneRun * 3 / 2);
+
+    // An unbroken run of small commits past the threshold gets a checkpoint now and then, not
+    // one after each commit.
+    const int before = service->backgroundCheckpoints();
+    commitPages(*service, 4000, 20);
+    waitForCheckpoints(*service, before + 1);
+    EXPECT_LT(service->backgroundCheckpoints() - before, 200 / 4);
+    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 1200 + 6 * 1200 + 4000);
 }
 
 TEST_F(DatabaseServiceTest, OpenSetsUpTheDataFolderAndTheConnection) {

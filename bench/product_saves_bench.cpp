@@ -20,7 +20,7 @@
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/services/database/database_service.h"
-#include "domain/stock/product_input.h"
+#include "product_edits.h"
 #include "reports_shop.h"
 #include "support/temp_dir.h"
 
@@ -29,26 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-ProductInput inputOf(const Product& product) {
-    ProductInput input;
-    input.id = product.id();
-    input.name = product.name();
-    input.barcode = product.barcode();
-    input.sku = product.sku();
-    input.category = product.category();
-    input.unit = product.unit();
-    input.price = product.priceMoney();
-    input.cost = product.costMoney();
-    input.wholesalePrice = product.wholesalePriceMoney();
-    input.minPrice = product.minPriceMoney();
-    input.minStock = product.minStock();
-    input.maxStock = product.maxStock();
-    input.manufacturer = product.manufacturer();
-    input.country = product.country();
-    input.storagePlace = product.storagePlace();
-    return input;
-}
 
 int run(bool sqliteCheckpoints) {
     const char* text = std::getenv("KAVRO_SAVES");
@@ -72,7 +52,7 @@ int run(bool sqliteCheckpoints) {
 
     std::vector<double> times;
     for (int i = 0; i < saves; ++i) {
-        ProductInput input = inputOf(listed.at(static_cast<std::size_t>(i) % listed.size()));
+        ProductInput input = editOf(listed.at(static_cast<std::size_t>(i) % listed.size()));
         input.name += " " + std::to_string(i);
         const Clock::time_point at = Clock::now();
         catalogue.saveProduct(input);

@@ -37,7 +37,7 @@
 #include "child_process.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
-#include "domain/stock/product_input.h"
+#include "product_edits.h"
 #include "seeded_database.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/url_opener.h"
@@ -230,22 +230,8 @@ int walk(const std::string& folder) {
     const std::vector<Product> listed = *inventory.products();
     for (int i = 0; i < 50; ++i) {
         const Product& product = listed.at(static_cast<std::size_t>(i * 3 % static_cast<int>(listed.size())));
-        ProductInput input;
-        input.id = product.id();
-        input.name = product.name() + " " + std::to_string(i);
-        input.barcode = product.barcode();
-        input.sku = product.sku();
-        input.category = product.category();
-        input.unit = product.unit();
-        input.price = product.priceMoney();
-        input.cost = product.costMoney();
-        input.wholesalePrice = product.wholesalePriceMoney();
-        input.minPrice = product.minPriceMoney();
-        input.minStock = product.minStock();
-        input.maxStock = product.maxStock();
-        input.manufacturer = product.manufacturer();
-        input.country = product.country();
-        input.storagePlace = product.storagePlace();
+        ProductInput input = editOf(product);
+        input.name += " " + std::to_string(i);
         // Until the goods' own reload is in; the reports' reloads that a write also asks for
         // queue on the same worker and are not the save's.
         bool reloaded = false;

@@ -5,7 +5,8 @@
 // - while the index is built: opening "Касса" and typing a search into it, opening "Товары" and
 //   typing one there, opening "Новый складской документ" on "Склад" and typing in it;
 // - after the build: 50 product saves in a row through the goods view model, each waited for
-//   until the goods' reload is in, as the product dialog and the goods page make them.
+//   until the goods' reload is in, as the product dialog and the goods page make them (each told on
+//   the standard error as it is in).
 // Printed per phase: the longest gap between two turns of the UI thread's event loop (target
 // 100 ms); for the whole run the peak resident memory (target 150 MB), what stays once the build
 // is over, the build's length and the saves' longest and median wait.
@@ -13,6 +14,7 @@
 // The shop: 3·10^5 products with Russian names, barcodes and SKUs and 10^6 sale lines ("shop B",
 // KAVRO_WALK_PRODUCTS=100000 for "shop A"), seeded once and kept in the system's temporary
 // folder, a folder per size. Each run deletes the cache, so the index is built again.
+// KAVRO_WALK_STALL_DUMP=<file> also writes there the UI thread's stack during every long gap.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,7 +24,9 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,7 +36,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <execinfo.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "child_process.h"
 #include "data/repositories/kavro_repository.h"
@@ -109,20 +119,64 @@ public:
     bool openUrl(const std::string&) override { return false; }
 };
 
+// Where the UI thread is while it holds the window: the file KAVRO_WALK_STALL_DUMP names gets the
+// thread's stack every 15 ms of a gap longer than 60 ms (the symbols the libraries export; pass
+// the addresses to addr2line for the rest), each after a line "--- gap N ms".
+int stallFile = -1;
+std::atomic<int> sampledGapMs{0};
+
+void sampleStack(int) {
+    // Only calls that are safe in a signal handler once backtrace has been loaded.
+    char line[64];
+    const int length = std::snprintf(line, sizeof line, "--- gap %d ms\n", sampledGapMs.load());
+    if (write(stallFile, line, static_cast<std::size_t>(length)) < 0) return;
+    void* frames[40];
+    backtrace_symbols_fd(frames, backtrace(frames, 40), stallFile);
+}
+
 // The longest time the UI thread went without turning its event loop, and the peak memory,
 // sampled every few milliseconds on that thread.
 class Meter {
 public:
     Meter() {
         timer_.setInterval(5);
+        if (const char* dump = std::getenv("KAVRO_WALK_STALL_DUMP")) {
+            stallFile = ::open(dump, O_WRONLY | O_CREAT | O_APPEND, 0644);
+            void* warm[1];
+            backtrace(warm, 1);  // loads what backtrace needs now, not inside the handler
+            std::signal(SIGUSR2, sampleStack);
+            const auto ui = static_cast<pid_t>(syscall(SYS_gettid));
+            watchdog_ = std::thread([this, ui] {
+                while (!stop_) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+                    const Clock::duration gap = Clock::now().time_since_epoch() - Clock::duration(tick_.load());
+                    if (gap > std::chrono::milliseconds(60)) {
+                        sampledGapMs =
+                            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(gap).count());
+                        syscall(SYS_tgkill, getpid(), ui, SIGUSR2);
+                    }
+                }
+            });
+        }
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const Clock::time_point now = Clock::now();
+            tick_ = now.time_since_epoch().count();
             longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
             last_ = now;
         });
         last_ = Clock::now();
         timer_.start();
     }
+    ~Meter() {
+        stop_ = true;
+        if (watchdog_.joinable()) watchdog_.join();
+        if (stallFile >= 0) ::close(stallFile);
+    }
+    Meter(const Meter&) = delete;
+    Meter& operator=(const Meter&) = delete;
+
+    // The longest gap of the phase so far.
+    double longestSoFar() const { return longest_; }
     // Starts a new phase; returns the longest gap of the one before.
     double phase() {
         const double longest = longest_;
@@ -132,6 +186,9 @@ public:
     }
 
 private:
+    std::atomic<Clock::rep> tick_{Clock::now().time_since_epoch().count()};
+    std::atomic<bool> stop_{false};
+    std::thread watchdog_;
     QTimer timer_;
     Clock::time_point last_;
     double longest_ = 0;
@@ -242,6 +299,8 @@ int walk(const std::string& folder) {
         while (!reloaded) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QObject::disconnect(connection);
         saves.push_back(msSince(at));
+        std::fprintf(stderr, "save %d: %.0f ms, the longest gap so far %.0f ms\n", i + 1, saves.back(),
+                     meter.longestSoFar());
         wait(20);
     }
     figures["saves_stall_ms"] = meter.phase();

@@ -1,9 +1,12 @@
 #include "ui/core/theme/app_icons.h"
 
+#include <QHash>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <algorithm>
 
 namespace kavro {
 
@@ -557,11 +560,55 @@ QPixmap paint(AppIcons::Kind kind, const QColor& color, bool filled, int size) {
     return QPixmap::fromImage(image);
 }
 
+// Draws an icon at the size it is asked for, when it is first asked for: a screen shows each of
+// its icons at one size or two, and drawing the strokes of all five sizes up front cost a
+// millisecond an icon, many times over while a page or a rail was built.
+class DrawnIcon : public QIconEngine {
+public:
+    DrawnIcon(AppIcons::Kind kind, const QColor& color, bool filled) : kind_(kind), color_(color), filled_(filled) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        return {side, side};
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const int side = actualSize(size, mode, state).width();
+        const int key = side * 8 + static_cast<int>(mode);
+        if (const auto found = drawn_.constFind(key); found != drawn_.constEnd()) return *found;
+        QPixmap pixmap = ::kavro::paint(kind_, color_, filled_, side);
+        // The style's own look of a disabled or selected icon, as an icon of pixmaps gets it.
+        if (mode != QIcon::Normal) pixmap = QIcon(pixmap).pixmap(QSize(side, side), mode, state);
+        drawn_.insert(key, pixmap);
+        return pixmap;
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {96, 96}};
+    }
+    bool isNull() override { return false; }
+    QIconEngine* clone() const override { return new DrawnIcon(*this); }
+
+private:
+    AppIcons::Kind kind_;
+    QColor color_;
+    bool filled_;
+    QHash<int, QPixmap> drawn_;
+};
+
 }  // namespace
 
 QIcon AppIcons::icon(Kind kind, const QColor& color, bool filled) {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 96}) icon.addPixmap(paint(kind, color, filled, size));
+    // Pages, rails and card delegates ask for the same few icons on every build and paint; one
+    // icon serves each, with the sizes drawn so far (on the UI thread only, as pixmaps are). The
+    // theme's colours keep the set small; the bound is only a guard.
+    static QHash<quint64, QIcon> icons;
+    const quint64 key = (static_cast<quint64>(kind) << 33) | (static_cast<quint64>(filled) << 32) | color.rgba();
+    if (const auto found = icons.constFind(key); found != icons.constEnd()) return *found;
+    if (icons.size() >= 1024) icons.clear();
+    const QIcon icon(new DrawnIcon(kind, color, filled));
+    icons.insert(key, icon);
     return icon;
 }
 

@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libsodium-dev libssl-dev libicu-dev
-  qt6-base-dev qt6-base-private-dev qt6-translations-l10n libqrencode-dev fonts-liberation fonts-dejavu-core
+  qt6-base-dev qt6-base-private-dev libfontconfig-dev qt6-translations-l10n libqrencode-dev fonts-liberation fonts-dejavu-core
   libcups2-dev cups poppler-utils zbar-tools libzbar-dev nlohmann-json3-dev zlib1g-dev
   xvfb clang-format openssl
 )

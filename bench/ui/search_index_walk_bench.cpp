@@ -41,6 +41,7 @@
 
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -84,6 +85,15 @@ double statusMb(const char* field) {
         if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::string(field).size(), nullptr) / 1024.0;
     }
     return 0;
+}
+
+// What SQLite holds for every connection of the process (page caches, statements, the index
+// build's buffers), now or at its highest so far.
+double sqliteMb(bool highest) {
+    sqlite3_int64 now = 0;
+    sqlite3_int64 top = 0;
+    sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &top, 0);
+    return static_cast<double>(highest ? top : now) / (1024.0 * 1024.0);
 }
 
 // The kept shop: seeded once (a few minutes for shop B), then copied to a folder of its own.
@@ -279,6 +289,7 @@ int walk(const std::string& folder) {
     figures["build_ms"] = msSince(building);
     figures["waiting_for_build_stall_ms"] = meter.phase();
     figures["peak_during_build_mb"] = statusMb("VmHWM:");
+    figures["sqlite_peak_during_build_mb"] = sqliteMb(true);
     wait(2000);
     figures["after_build_mb"] = statusMb("VmRSS:");
 
@@ -308,6 +319,8 @@ int walk(const std::string& folder) {
     figures["save_median_ms"] = saves[saves.size() / 2];
     figures["save_max_ms"] = saves.back();
     figures["peak_mb"] = statusMb("VmHWM:");
+    figures["sqlite_peak_mb"] = sqliteMb(true);
+    figures["sqlite_end_mb"] = sqliteMb(false);
     figures["end_mb"] = statusMb("VmRSS:");
     for (const auto& [key, value] : figures) std::printf("%s %f\n", key.c_str(), value);
     window.reset();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -230,7 +231,7 @@ Money ReportsRepository::stockValue() {
     return total;
 }
 
-std::vector<SlowMover> ReportsRepository::slowMovers() {
+void ReportsRepository::_forEachSlowMover(const std::function<void(std::int64_t, SlowMover::Fields&&)>& visit) {
     const std::string cutoff = Period::formatForSql(clock_.now() - kSlowMoverWindow);
     SqliteConnection& db = _db();
     const ReadTransaction read(db);
@@ -254,9 +255,6 @@ std::vector<SlowMover> ReportsRepository::slowMovers() {
                              : "") +
         ")");
     products->bindAll({cutoff});
-
-    NameOrder order;
-    std::vector<SlowMover> rows;
     while (products->step()) {
         const std::int64_t id = products->column(0).integer();
         std::optional<Instant> lastSold;
@@ -268,17 +266,61 @@ std::vector<SlowMover> ReportsRepository::slowMovers() {
             lastSold = lastSoldOf(*products, 5);
         }
         const double stock = realOf(products->column(2));
-        rows.emplace_back(SlowMover::Fields{
-            .name = products->text(1),
-            .stock = stock,
-            .unit = products->text(3),
-            .stockValueMoney = Money::fromSql(products->column(4)).multiply(stock),
-            .lastSold = lastSold,
-        });
-        order.add(rows.back().name(), id);
+        visit(id, SlowMover::Fields{
+                      .name = products->text(1),
+                      .stock = stock,
+                      .unit = products->text(3),
+                      .stockValueMoney = Money::fromSql(products->column(4)).multiply(stock),
+                      .lastSold = lastSold,
+                  });
     }
+}
+
+std::vector<SlowMover> ReportsRepository::slowMovers() {
+    NameOrder order;
+    std::vector<SlowMover> rows;
+    _forEachSlowMover([&](std::int64_t id, SlowMover::Fields&& fields) {
+        rows.emplace_back(std::move(fields));
+        order.add(rows.back().name(), id);
+    });
     reorder(rows, order.sorted());
     return rows;
+}
+
+ReportsRepository::SlowMoverSummary ReportsRepository::slowMoverSummary(std::size_t listed) {
+    // A big shop has tens of thousands of slow movers: only the first `listed` in name order are
+    // kept, in a heap whose top is the last of them, the others counted and summed as they pass.
+    struct Kept {
+        std::string key;
+        std::int64_t id;
+        SlowMover row;
+    };
+    const auto before = [](const Kept& a, const Kept& b) {
+        const int byKey = a.key.compare(b.key);
+        return byKey != 0 ? byKey < 0 : a.id < b.id;
+    };
+    const NameSortKeys sortKeys;
+    std::vector<Kept> kept;
+    SlowMoverSummary summary;
+    _forEachSlowMover([&](std::int64_t id, SlowMover::Fields&& fields) {
+        ++summary.count;
+        summary.stockValue += fields.stockValueMoney;
+        if (listed == 0) return;
+        Kept candidate{{}, id, SlowMover()};
+        sortKeys.appendTo(candidate.key, fields.name);
+        if (kept.size() == listed) {
+            if (!before(candidate, kept.front())) return;
+            std::pop_heap(kept.begin(), kept.end(), before);
+            kept.pop_back();
+        }
+        candidate.row = SlowMover(std::move(fields));
+        kept.push_back(std::move(candidate));
+        std::push_heap(kept.begin(), kept.end(), before);
+    });
+    std::sort_heap(kept.begin(), kept.end(), before);
+    summary.rows.reserve(kept.size());
+    for (Kept& k : kept) summary.rows.push_back(std::move(k.row));
+    return summary;
 }
 
 std::vector<AbcRow> ReportsRepository::abcAnalysis(Instant from, Instant to) {

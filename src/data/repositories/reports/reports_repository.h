@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -37,6 +38,14 @@ public:
     ReportSummary salesAndReturns(Instant from, Instant to);
     // Active products in stock that sold nothing in the 60 days before now, by name.
     std::vector<SlowMover> slowMovers();
+    // The same slow movers' first `listed` rows, how many there are and the value of their stock:
+    // the others are counted as they are read and not kept.
+    struct SlowMoverSummary {
+        std::vector<SlowMover> rows;
+        std::size_t count = 0;
+        Money stockValue = Money::zero;
+    };
+    SlowMoverSummary slowMoverSummary(std::size_t listed);
     // The period's sale lines by product and name (returned sales included), highest revenue first.
     std::vector<AbcRow> abcAnalysis(Instant from, Instant to);
     // The same analysis's first `listed` rows and how many rows fall in each class ("A", "B", "C"):
@@ -75,6 +84,8 @@ public:
 private:
     SqliteConnection& _db();
     AbcSummary _abc(const Period& period, std::size_t listed);
+    // Every slow mover with its product's id, in the products' order.
+    void _forEachSlowMover(const std::function<void(std::int64_t, SlowMover::Fields&&)>& visit);
     ReportSummary::Fields _salesAndReturns(const Period& period);
 
     DatabaseService& database_;

@@ -297,6 +297,30 @@ TEST_F(SalesAnalysisTest, SlowMoversFollowTheCollationWithTiesByIdAndShowTheirLa
     EXPECT_FALSE(reports().slowMovers()[4].lastSold());
 }
 
+TEST_F(SalesAnalysisTest, SlowMoverSummaryKeepsTheFirstRowsInTheListsOrderAndCountsAndValuesThemAll) {
+    addProductsThatNeverCount();
+    // Names that tie, differ in case or by "ё", and an old sale, so that the order is the collation's.
+    for (const char* name : {"apple", "Ёлка", "елка", "соль", "Apple", "соль", "елка"}) {
+        db().execute("INSERT INTO products (name, unit, stock, avg_cost_minor) VALUES (?, 'кг', 3, 125)", {name});
+    }
+    const std::vector<SlowMover> all = reports().slowMovers();
+    ASSERT_EQ(all.size(), 10u);
+    Money value = Money::zero;
+    for (const SlowMover& mover : all) value += mover.stockValueMoney();
+    for (const std::size_t listed :
+         {std::size_t{0}, std::size_t{1}, std::size_t{4}, std::size_t{10}, std::size_t{15}}) {
+        const ReportsRepository::SlowMoverSummary summary = reports().slowMoverSummary(listed);
+        EXPECT_EQ(summary.count, all.size()) << listed;
+        EXPECT_EQ(summary.stockValue, value) << listed;
+        ASSERT_EQ(summary.rows.size(), std::min(listed, all.size())) << listed;
+        for (std::size_t i = 0; i < summary.rows.size(); ++i) {
+            EXPECT_EQ(summary.rows[i].name(), all[i].name()) << listed << " " << i;
+            EXPECT_EQ(summary.rows[i].stockValueMoney(), all[i].stockValueMoney()) << listed << " " << i;
+            EXPECT_EQ(summary.rows[i].lastSold(), all[i].lastSold()) << listed << " " << i;
+        }
+    }
+}
+
 TEST_F(SalesAnalysisTest, SlowMoversAddUpWhatLinesOfZeroOrNegativeQuantitySold) {
     const auto product = [&](const char* name) {
         db().execute("INSERT INTO products (name, stock, avg_cost_minor) VALUES (?, 3, 100)", {name});

@@ -582,8 +582,10 @@ bool ProductSearchIndex::attach(SqliteConnection& db) {
     try {
         // Read-only whatever the connection may write: only the worker writes the index.
         db.execute("ATTACH DATABASE ? AS product_search", {readOnlyUri(path())});
-    } catch (const SqliteError&) {  // replaced or removed meanwhile: the next listing tries again
-        return false;
+    } catch (const SqliteError& error) {
+        // Stopped from outside: the listing stops too, rather than read the whole table.
+        if (error.primaryCode() == SQLITE_INTERRUPT) throw;
+        return false;  // replaced or removed meanwhile: the next listing tries again
     }
     return true;
 }

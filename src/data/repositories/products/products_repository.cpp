@@ -204,6 +204,9 @@ ProductPage ProductsRepository::_listing(bool archived, const std::string& searc
                     page = {};
                 }
             } catch (const SqliteError& error) {
+                // A read stopped from outside (to give way to another) stops here too; the file
+                // has done nothing wrong.
+                if (error.primaryCode() == SQLITE_INTERRUPT) throw;
                 // The index is only a cache: a file that fails to read is built again, and this
                 // listing comes from the table.
                 if (error.primaryCode() == SQLITE_BUSY || error.primaryCode() == SQLITE_LOCKED) break;

@@ -16,6 +16,7 @@
 #include "core/errors/format_exception.h"
 #include "core/text/trim.h"
 #include "data/db/sqlite_connection.h"
+#include "data/db/sqlite_error.h"
 #include "data/repositories/backups/backups_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/product_search_index.h"
@@ -314,6 +315,51 @@ TEST_F(ProductListingTest, TheIndexFollowsRenamesArchivingAndDeletionsOfTheRepos
     products().deleteProducts({kefir.id()});
     EXPECT_EQ(products().listProductsPage(false, "ряж", 0, 5).total, 0);
     EXPECT_EQ(products().listProductsPage(false, "", 0, 5).total, 0);
+}
+
+// Interrupts the connection's statement once, the first time one that reads the index runs, as
+// a background read is stopped to give way to another.
+struct Interruption {
+    sqlite3* db = nullptr;
+    bool done = false;
+};
+
+int interruptTheIndexsRead(void* context) {
+    auto* interruption = static_cast<Interruption*>(context);
+    if (interruption->done) return 0;
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(interruption->db, nullptr); statement != nullptr;
+         statement = sqlite3_next_stmt(interruption->db, statement)) {
+        if (sqlite3_stmt_busy(statement) &&
+            std::string(sqlite3_sql(statement)).find("product_search.") != std::string::npos) {
+            interruption->done = true;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+TEST_F(ProductListingTest, AListingInterruptedWhileItReadsTheIndexStopsAndLeavesTheIndexAsItIs) {
+    for (const char* name : {"Молоко", "Кефир", "Сметана", "Творог"}) add(name);
+    openIndex();
+    const std::int64_t build = db().scalar("SELECT value FROM product_search.meta WHERE key = 'build'").integer();
+    for (const char* text : {"", "ко", "_"}) {
+        SCOPED_TRACE(text);
+        Interruption interruption{db().handle()};
+        sqlite3_progress_handler(db().handle(), 1, &interruptTheIndexsRead, &interruption);
+        try {
+            products().listProductsPage(false, text, 0, 2);
+            ADD_FAILURE() << "the listing went on";
+        } catch (const SqliteError& error) {
+            EXPECT_EQ(error.primaryCode(), SQLITE_INTERRUPT);
+        }
+        sqlite3_progress_handler(db().handle(), 0, nullptr, nullptr);
+        EXPECT_TRUE(interruption.done);
+        // An interruption is no fault of the file: it is neither dropped nor built again.
+        EXPECT_FALSE(products().searchIndexProgress());
+        ASSERT_TRUE(indexOpen());
+        EXPECT_EQ(db().scalar("SELECT value FROM product_search.meta WHERE key = 'build'").integer(), build);
+        expectPagesMatchTheTable(false, text);
+    }
 }
 
 TEST_F(ProductListingTest, AReaderOfTheFileListsThroughTheSameIndexAndSeesEveryWriteAtOnce) {

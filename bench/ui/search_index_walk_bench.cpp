@@ -295,6 +295,7 @@ int walk(const std::string& folder) {
 
     // The saves after a build: a rename of random goods in turn, each until its reload is in.
     std::vector<double> saves;
+    int buildsDuringSaves = 0;
     const std::vector<Product> listed = *inventory.products();
     for (int i = 0; i < 50; ++i) {
         const Product& product = listed.at(static_cast<std::size_t>(i * 3 % static_cast<int>(listed.size())));
@@ -307,14 +308,28 @@ int walk(const std::string& folder) {
             QObject::connect(&inventory, &InventoryViewModel::changed, [&] { reloaded = true; });
         const Clock::time_point at = Clock::now();
         inventory.saveProduct(input);
-        while (!reloaded) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        bool building = false;
+        bool dumped = false;
+        while (!reloaded) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            building = building || products.searchIndexProgress().has_value();
+            if (!dumped && msSince(at) > 1500 && std::getenv("KAVRO_WALK_WAIT_DUMP")) {
+                dumped = true;
+                const std::string command = "gdb -p " + std::to_string(getpid()) +
+                                            " -batch -ex 'thread apply all bt 30' >> " +
+                                            std::getenv("KAVRO_WALK_WAIT_DUMP") + " 2>&1";
+                std::system(command.c_str());
+            }
+        }
         QObject::disconnect(connection);
         saves.push_back(msSince(at));
-        std::fprintf(stderr, "save %d: %.0f ms, the longest gap so far %.0f ms\n", i + 1, saves.back(),
-                     meter.longestSoFar());
+        if (building) ++buildsDuringSaves;
+        std::fprintf(stderr, "save %d: %.0f ms, the longest gap so far %.0f ms%s\n", i + 1, saves.back(),
+                     meter.longestSoFar(), building ? ", the index was built meanwhile" : "");
         wait(20);
     }
     figures["saves_stall_ms"] = meter.phase();
+    figures["saves_waiting_for_a_build"] = buildsDuringSaves;
     std::sort(saves.begin(), saves.end());
     figures["save_median_ms"] = saves[saves.size() / 2];
     figures["save_max_ms"] = saves.back();

@@ -24,6 +24,7 @@
 #include "ui/view_models/background_reads.h"
 #include "ui/view_models/customers_view_model.h"
 #include "ui/view_models/finance_view_model.h"
+#include "ui/view_models/integrity_check_aside.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/reports_view_model.h"
@@ -161,14 +162,14 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     // The first check goes on while the window is shown; its failure only sets the status.
     objects->updates_->check();
     objects->updates_->startPeriodicCheck();
-    // A file too large to check before its first write is checked now, off the UI thread (after
-    // the loads queued above); damage stops every later write with the sentence saying what to do.
+    // A file too large to check before its first write is checked now, on a thread of its own
+    // beside the loads, so that none of them waits for it; damage stops every later write with the
+    // sentence saying what to do.
     if (!objects->database_->checkedAtOpen()) {
         DatabaseService& database = *objects->database_;
         const int file = database.replacedFile();
-        objects->reads_->run(
-            objects->reads_.get(), [&database](KavroRepository&) { return database.checkIntegrity(); },
-            [&database, file](const std::string& sentence) { database.refuseWrites(sentence, file); });
+        objects->integrityCheck_ = std::make_unique<IntegrityCheckAside>(
+            database, [&database, file](const std::string& sentence) { database.refuseWrites(sentence, file); });
     }
 
     // A restore leaves every view model holding the previous file's data; the sale being rung up

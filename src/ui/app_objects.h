@@ -17,6 +17,7 @@ class CustomersViewModel;
 class DatabaseService;
 class FinanceViewModel;
 class FormPrintService;
+class IntegrityCheckAside;
 class InventoryViewModel;
 class KavroRepository;
 class LabelPrintService;
@@ -62,6 +63,8 @@ private:
     std::unique_ptr<DatabaseService> database_;
     // Reads off the UI thread; after the database, so its worker stops before the file closes.
     std::unique_ptr<BackgroundReads> reads_;
+    // The late check of a large file for damage, on a thread of its own; stopped before the file closes.
+    std::unique_ptr<IntegrityCheckAside> integrityCheck_;
     std::unique_ptr<KavroRepository> repository_;
     std::unique_ptr<PrintingService> printing_;
     std::unique_ptr<ReceiptService> receipts_;

@@ -233,9 +233,42 @@ std::string DatabaseService::quickCheckProblem(SqliteConnection& connection) {
 }
 
 std::string DatabaseService::checkIntegrity() const {
+    CheckStop never;
+    return *checkIntegrity(never);
+}
+
+std::optional<std::string> DatabaseService::checkIntegrity(CheckStop& stop) const {
     const std::unique_ptr<DatabaseService> reader = openReader();
+    {
+        const std::lock_guard lock(stop.mutex_);
+        if (stop.stopped_) return std::nullopt;
+        stop.running_ = &reader->db();
+    }
     const std::string problem = quickCheckProblem(reader->db());
+    {
+        const std::lock_guard lock(stop.mutex_);
+        stop.running_ = nullptr;
+        // An interrupted check reads as a problem; it is none.
+        if (stop.stopped_) return std::nullopt;
+    }
     return problem.empty() ? problem : damageSentence(problem);
+}
+
+void DatabaseService::CheckStop::stop() {
+    const std::lock_guard lock(mutex_);
+    stopped_ = true;
+    // Safe from any thread while the connection is open, which the lock keeps it.
+    if (running_) sqlite3_interrupt(running_->handle());
+}
+
+bool DatabaseService::CheckStop::stopped() const {
+    const std::lock_guard lock(mutex_);
+    return stopped_;
+}
+
+bool DatabaseService::CheckStop::checking() const {
+    const std::lock_guard lock(mutex_);
+    return running_ != nullptr;
 }
 
 void DatabaseService::refuseWrites(const std::string& sentence, int checkedFile) {

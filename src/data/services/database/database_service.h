@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -102,6 +103,22 @@ public:
     // Runs "PRAGMA quick_check" on a read-only connection of its own: empty when the file is sound,
     // else the sentence for the owner (what is damaged and the way out). For a background thread.
     std::string checkIntegrity() const;
+    // Stops a checkIntegrity under way from another thread, and the one not yet begun.
+    class CheckStop {
+    public:
+        void stop();
+        bool stopped() const;
+        // Whether a check holds its connection now (tests).
+        bool checking() const;
+
+    private:
+        friend class DatabaseService;
+        mutable std::mutex mutex_;
+        SqliteConnection* running_ = nullptr;
+        bool stopped_ = false;
+    };
+    // As checkIntegrity; nothing when `stop` stopped it, before or while it ran.
+    std::optional<std::string> checkIntegrity(CheckStop& stop) const;
     // The checkpoints of the write-ahead log made so far on their thread, off the writing one.
     int backgroundCheckpoints() const { return checkpointer_ ? checkpointer_->checkpointsMade() : 0; }
     // From now on the connection writes nothing and every transaction and every other write is

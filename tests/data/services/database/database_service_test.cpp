@@ -1,11 +1,13 @@
 #include "data/services/database/database_service.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -570,6 +572,44 @@ TEST_F(DatabaseServiceDamageTest, TheLateCheckFindsDamageAndStopsWrites) {
     service->refuseWrites(sentence, checked);
     EXPECT_EQ(service->writeRefusal(), sentence);
     expectNoWrites(*service);
+}
+
+TEST_F(DatabaseServiceDamageTest, ACheckStoppedBeforeOrWhileItRunsGivesNoVerdict) {
+    writeShop();
+    {
+        // Enough pages that the check takes a while to read them.
+        SqliteConnection db(databaseFile.string());
+        db.exec("CREATE TABLE bulk (blob BLOB)");
+        db.exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+            "INSERT INTO bulk SELECT randomblob(900) FROM n");
+    }
+    auto service = DatabaseService::open(support.path().string());
+    service->db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    test::scribbleRootPage(databaseFile, "notes");
+
+    DatabaseService::CheckStop early;
+    early.stop();
+    EXPECT_EQ(service->checkIntegrity(early), std::nullopt);
+
+    // Stopped while it reads: it ends at once, and the interruption is not taken for damage.
+    DatabaseService::CheckStop during;
+    std::optional<std::string> verdict;
+    std::atomic<bool> finished{false};
+    std::thread check([&] {
+        verdict = service->checkIntegrity(during);
+        finished = true;
+    });
+    while (!during.checking() && !finished) std::this_thread::yield();
+    during.stop();
+    check.join();
+    EXPECT_EQ(verdict, std::nullopt);
+
+    DatabaseService::CheckStop unused;
+    const std::optional<std::string> whole = service->checkIntegrity(unused);
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(whole->starts_with("Файл базы данных повреждён: ")) << *whole;
+    EXPECT_EQ(*whole, service->checkIntegrity());
 }
 
 TEST_F(DatabaseServiceTest, LeftoversOfAnInterruptedRestoreAreRemovedAtTheNextStart) {

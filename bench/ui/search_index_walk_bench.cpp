@@ -308,24 +308,16 @@ int walk(const std::string& folder) {
             QObject::connect(&inventory, &InventoryViewModel::changed, [&] { reloaded = true; });
         const Clock::time_point at = Clock::now();
         inventory.saveProduct(input);
-        bool building = false;
-        bool dumped = false;
+        bool rebuilt = false;
         while (!reloaded) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            building = building || products.searchIndexProgress().has_value();
-            if (!dumped && msSince(at) > 1500 && std::getenv("KAVRO_WALK_WAIT_DUMP")) {
-                dumped = true;
-                const std::string command = "gdb -p " + std::to_string(getpid()) +
-                                            " -batch -ex 'thread apply all bt 30' >> " +
-                                            std::getenv("KAVRO_WALK_WAIT_DUMP") + " 2>&1";
-                std::system(command.c_str());
-            }
+            rebuilt = rebuilt || products.searchIndexProgress().has_value();
         }
         QObject::disconnect(connection);
         saves.push_back(msSince(at));
-        if (building) ++buildsDuringSaves;
+        if (rebuilt) ++buildsDuringSaves;
         std::fprintf(stderr, "save %d: %.0f ms, the longest gap so far %.0f ms%s\n", i + 1, saves.back(),
-                     meter.longestSoFar(), building ? ", the index was built meanwhile" : "");
+                     meter.longestSoFar(), rebuilt ? ", the index was built meanwhile" : "");
         wait(20);
     }
     figures["saves_stall_ms"] = meter.phase();

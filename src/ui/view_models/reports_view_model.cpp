@@ -17,13 +17,6 @@ namespace {
 
 constexpr Instant defaultPeriodSeconds = 30 * 24 * 60 * 60;
 
-template <class T>
-void keepFirst(std::vector<T>& items, std::size_t count) {
-    if (items.size() <= count) return;
-    items.erase(items.begin() + static_cast<std::ptrdiff_t>(count), items.end());
-    items.shrink_to_fit();
-}
-
 }  // namespace
 
 struct ReportsViewModel::Figures {
@@ -85,10 +78,10 @@ void ReportsViewModel::load(Failed failed) {
             ReportsRepository::AbcSummary abc = r.reports().abcSummary(start, end, listedAbcRows);
             figures.abc = std::move(abc.rows);
             figures.abcCounts = std::move(abc.counts);
-            figures.slowMovers = r.reports().slowMovers();
-            figures.slowMoverCount = figures.slowMovers.size();
-            for (const SlowMover& mover : figures.slowMovers) figures.deadStockValue += mover.stockValueMoney();
-            keepFirst(figures.slowMovers, listedSlowMovers);
+            ReportsRepository::SlowMoverSummary slowMovers = r.reports().slowMoverSummary(listedSlowMovers);
+            figures.slowMovers = std::move(slowMovers.rows);
+            figures.slowMoverCount = slowMovers.count;
+            figures.deadStockValue = slowMovers.stockValue;
             return figures;
         },
         [this, number](std::optional<Figures> figures) {

@@ -37,6 +37,13 @@ public:
     ReportSummary salesAndReturns(Instant from, Instant to);
     // Active products in stock that sold nothing in the 60 days before now, by name.
     std::vector<SlowMover> slowMovers();
+    // The first `listed` of them, how many there are and the stock value they hold in all.
+    struct SlowMoverSummary {
+        std::vector<SlowMover> rows;
+        std::size_t count = 0;
+        Money stockValue = Money::zero;
+    };
+    SlowMoverSummary slowMoverSummary(std::size_t listed);
     // The period's sale lines by product and name (returned sales included), highest revenue first.
     std::vector<AbcRow> abcAnalysis(Instant from, Instant to);
     // The same analysis's first `listed` rows and how many rows fall in each class ("A", "B", "C"):
@@ -73,7 +80,14 @@ public:
     Money stockValue();
 
 private:
+    // The slow movers as the products are read, with the positions that put them in name order.
+    struct FoundSlowMovers {
+        std::vector<SlowMover> rows;
+        std::vector<std::size_t> order;
+    };
+
     SqliteConnection& _db();
+    FoundSlowMovers _slowMovers();
     AbcSummary _abc(const Period& period, std::size_t listed);
     ReportSummary::Fields _salesAndReturns(const Period& period);
 

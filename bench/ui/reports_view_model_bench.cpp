@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bound_report.h"
 #include "core/time/app_clock.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/documents/documents_repository.h"
@@ -33,11 +35,7 @@
 namespace kavro::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double millisecondsSince(Clock::time_point start) { return since(start) * 1e3; }
 
 // The load against the least work that gives its figures, prepared once on a read connection like
 // the one the load runs on (its page cache as small: a big shop's products and sale lines do not
@@ -85,25 +83,30 @@ void BM_ReportsViewModelLoad(benchmark::State& state) {
     // Start-up has loaded the figures once: the worker's reader is open and has its index.
     model.load();
     reads.waitIdle();
-    double seconds = 0;
-    double rawSeconds = 0;
-    double uiRawSeconds = 0;
+    // Medians of the interleaved runs: other work on the machine lands on one run or another.
+    std::vector<double> loads;
+    std::vector<double> bounds;
+    std::vector<double> uiBounds;
     double callMs = 0;
     for (auto _ : state) {
-        Clock::time_point at = Clock::now();
+        const Clock::time_point at = Clock::now();
         model.load();
         callMs = std::max(callMs, millisecondsSince(at));
         reads.waitIdle();
-        seconds += since(at);
-        rawSeconds += bound.run();
-        uiRawSeconds += onUiConnection.run();
+        loads.push_back(millisecondsSince(at));
+        bounds.push_back(bound.run() * 1e3);
+        uiBounds.push_back(onUiConnection.run() * 1e3);
     }
-    reportAgainstBound(state, "ReportsViewModel::load", seconds, rawSeconds, 1.3);
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    reportAgainstBound(state, "ReportsViewModel::load", median(loads), "raw SQL", median(bounds), 1.3);
     state.counters["ui_thread_ms"] = callMs;
-    state.counters["raw_sql_on_ui_connection_ms"] = uiRawSeconds / static_cast<double>(state.iterations()) * 1e3;
-    state.counters["ratio_to_raw_sql_on_ui_connection"] = seconds / uiRawSeconds;
+    state.counters["raw_sql_on_ui_connection_ms"] = median(uiBounds);
+    state.counters["ratio_to_raw_sql_on_ui_connection"] = median(loads) / median(uiBounds);
 }
-BENCHMARK(BM_ReportsViewModelLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReportsViewModelLoad)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // What each read of the first loads takes on a reader of the seeded shop, as the worker makes them.
 void BM_FirstLoadReadsOnSeededShop(benchmark::State& state) {

@@ -62,24 +62,24 @@ inline Queries salesAndReturnsQueries(const Period& period) {
 }
 
 // The summary's aggregates: sales and returns, the best sellers, the active products counted and
-// the stock valued; with `lowStock`, the products running low read too (their id and stock).
+// the stock valued in one pass; with `lowStock`, the products running low read too (their id and
+// stock), which counts them.
 inline Queries summaryQueries(const Period& period, bool lowStock = true) {
     const std::vector<SqlValue> bounds{period.sqlStart(), period.sqlEnd()};
     Queries queries = salesAndReturnsQueries(period);
-    queries.insert(
-        queries.end(),
-        {
-            {"SELECT si.name, TOTAL(si.qty), SUM(si.qty * si.price_minor) AS revenue FROM sales s "
-             "CROSS JOIN sale_items si ON si.sale_id = s.id WHERE s.created_at >= ? AND s.created_at < ? "
-             "AND s.returned_at IS NULL GROUP BY si.name ORDER BY revenue DESC LIMIT 10",
-             bounds},
-            {"SELECT COUNT(*) FROM products WHERE archived = 0", {}},
-            {"SELECT id, stock FROM products WHERE archived = 0 AND min_stock > 0 AND stock <= min_stock "
-             "ORDER BY stock, name",
-             {}},
-            // The stock value: every active product in stock at its average cost, rounded each.
-            {"SELECT SUM(ROUND(avg_cost_minor * stock)) FROM products WHERE archived = 0 AND stock <> 0", {}},
-        });
+    queries.insert(queries.end(),
+                   {
+                       {"SELECT si.name, TOTAL(si.qty), SUM(si.qty * si.price_minor) AS revenue FROM sales s "
+                        "CROSS JOIN sale_items si ON si.sale_id = s.id WHERE s.created_at >= ? AND s.created_at < ? "
+                        "AND s.returned_at IS NULL GROUP BY si.name ORDER BY revenue DESC LIMIT 10",
+                        bounds},
+                       // The active products counted and their stock valued, each at its average cost rounded,
+                       // in one pass.
+                       {"SELECT COUNT(*), SUM(ROUND(avg_cost_minor * stock)) FROM products WHERE archived = 0", {}},
+                       {"SELECT id, stock FROM products WHERE archived = 0 AND min_stock > 0 AND stock <= min_stock "
+                        "ORDER BY stock, name",
+                        {}},
+                   });
     if (!lowStock) queries.erase(queries.begin() + 4);
     return queries;
 }

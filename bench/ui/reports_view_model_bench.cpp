@@ -9,9 +9,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bound_report.h"
 #include "core/time/app_clock.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/documents/documents_repository.h"
@@ -32,16 +35,15 @@
 namespace kavro::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-double millisecondsSince(Clock::time_point start) { return since(start) * 1e3; }
-
-// The load against the least work that gives its figures, prepared once on the UI thread's own
-// connection: the control report's rows and summary read by position (which the model's summary
-// is), the period's sales read newest first with the first ones kept and the rest counted and
+// The load against the least work that gives its figures, prepared once on a read connection like
+// the one the load runs on (its page cache as small: a big shop's products and sale lines do not
+// fit it, so each pass reads them from the file again, which the UI thread's larger cache would
+// spare): the control report's rows and summary read by position (which the model's summary is),
+// the period's sales read newest first with the first ones kept and the rest counted and
 // totalled, the ABC groups classed with the first names kept, and the slow movers in name order.
+// The same bound on the UI thread's connection shows beside it.
 void BM_ReportsViewModelLoad(benchmark::State& state) {
     ReportsShop& shop = ReportsShop::shared();
     // Late December 2025: the default period then covers the shop's busiest last 31 days.
@@ -50,34 +52,61 @@ void BM_ReportsViewModelLoad(benchmark::State& state) {
     BackgroundReads reads(shop.database());
     ReportsViewModel model(repository, reads, nullptr);
     const Period period = Period::days(model.start(), model.end());
-    // The bound's product list reads the search index, which the first listing builds.
+    // The bound's product list reads the search index, which the first listing builds, and which
+    // a listing on the reader attaches to it.
     benchmark::DoNotOptimize(repository.products().listProducts());
     repository.products().waitForSearchIndex();
-    SqliteConnection& db = shop.database().db();
-    PlainControlReport control(db, period);
-    NewestSalesBound sales(db, period, ReportsViewModel::recentLimit);
-    AbcBound abc(db, period, ReportsViewModel::listedAbcRows);
-    SlowMoversBound slowMovers(db, Period::formatForSql(AppClock().now() - 60 * 86400));
-    double seconds = 0;
-    double rawSeconds = 0;
+    const std::unique_ptr<DatabaseService> reader = shop.database().openReader();
+    KavroRepository readerRepository(*reader);
+    benchmark::DoNotOptimize(readerRepository.products().listProductsPage(false, {}, 0, 1));
+    const std::string cutoff = Period::formatForSql(AppClock().now() - 60 * 86400);
+    struct Bound {
+        PlainControlReport control;
+        NewestSalesBound sales;
+        AbcBound abc;
+        SlowMoversBound slowMovers;
+        double run() {
+            const Clock::time_point at = Clock::now();
+            control.run();
+            sales.run();
+            abc.run();
+            slowMovers.run(true);
+            return since(at);
+        }
+    };
+    const auto boundOn = [&](SqliteConnection& db) {
+        return Bound{PlainControlReport(db, period), NewestSalesBound(db, period, ReportsViewModel::recentLimit),
+                     AbcBound(db, period, ReportsViewModel::listedAbcRows), SlowMoversBound(db, cutoff)};
+    };
+    Bound bound = boundOn(reader->db());
+    Bound onUiConnection = boundOn(shop.database().db());
+    // Start-up has loaded the figures once: the worker's reader is open and has its index.
+    model.load();
+    reads.waitIdle();
+    // Medians of the interleaved runs: other work on the machine lands on one run or another.
+    std::vector<double> loads;
+    std::vector<double> bounds;
+    std::vector<double> uiBounds;
     double callMs = 0;
     for (auto _ : state) {
-        Clock::time_point at = Clock::now();
+        const Clock::time_point at = Clock::now();
         model.load();
         callMs = std::max(callMs, millisecondsSince(at));
         reads.waitIdle();
-        seconds += since(at);
-        at = Clock::now();
-        control.run();
-        sales.run();
-        abc.run();
-        slowMovers.run(true);
-        rawSeconds += since(at);
+        loads.push_back(millisecondsSince(at));
+        bounds.push_back(bound.run() * 1e3);
+        uiBounds.push_back(onUiConnection.run() * 1e3);
     }
-    reportAgainstBound(state, "ReportsViewModel::load", seconds, rawSeconds, 1.3);
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    reportAgainstBound(state, "ReportsViewModel::load", median(loads), "raw SQL", median(bounds), 1.3);
     state.counters["ui_thread_ms"] = callMs;
+    state.counters["raw_sql_on_ui_connection_ms"] = median(uiBounds);
+    state.counters["ratio_to_raw_sql_on_ui_connection"] = median(loads) / median(uiBounds);
 }
-BENCHMARK(BM_ReportsViewModelLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReportsViewModelLoad)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // What each read of the first loads takes on a reader of the seeded shop, as the worker makes them.
 void BM_FirstLoadReadsOnSeededShop(benchmark::State& state) {

@@ -3,7 +3,8 @@
 // it asks for on every visit through the background reads, timed alternately with its bound, the
 // least work that gives what the page shows, in raw SQL on statements prepared once: the active
 // suppliers' cards in name order, every supplier's account summed over the posted documents and
-// the payments, each listed one's balance, and the open ones largest first.
+// the payments (read along their table), each listed one's balance, and the open ones largest
+// first.
 
 #include <QApplication>
 #include <algorithm>
@@ -52,7 +53,7 @@ public:
                                 "MIN(CASE WHEN type = 'receipt' AND due_date < ?1 THEN due_date END) FROM documents "
                                 "WHERE supplier_id IS NOT NULL AND status = 'posted' "
                                 "AND type IN ('receipt', 'supplier_return') GROUP BY supplier_id")),
-          payments_(db.prepare("SELECT supplier_id, kind, TOTAL(amount_minor) FROM supplier_payments "
+          payments_(db.prepare("SELECT supplier_id, kind, TOTAL(amount_minor) FROM supplier_payments NOT INDEXED "
                                "GROUP BY supplier_id, kind")) {}
 
     void run() {

@@ -39,12 +39,15 @@ const char* abcClassAfter(double cumulativeShare) {
 
 double realOf(const SqlValue& value) { return value.toDouble().value_or(0.0); }
 
+// A product's stock at its average cost, rounded to the kopeck, from a row of avg_cost_minor and stock.
+Money stockValueOf(const SqliteStatement& row) { return Money::fromSql(row.column(0)).multiply(realOf(row.column(1))); }
+
 // Sale lines that may not add to what their product sold, as idx_sale_items_odd_qty holds them.
 constexpr const char* kOddQuantity = "qty <= 0 OR typeof(qty) NOT IN ('integer', 'real')";
 
 // A time as stored, read as the sales' times are: text as a date, a number as one too.
 std::optional<Instant> lastSoldOf(const SqliteStatement& row, int column) {
-    if (const std::optional<std::string_view> text = row.textView(column)) return Period::parseSql(std::string(*text));
+    if (const std::optional<std::string_view> text = row.textView(column)) return Period::parseSql(*text);
     return Period::parseSql(SqlValue(row.column(column).toDouble()));
 }
 
@@ -192,9 +195,21 @@ ReportSummary ReportsRepository::reportSummary(Instant from, Instant to, std::si
         });
     }
 
-    const std::int64_t productCount =
-        _db().scalar("SELECT COUNT(*) FROM products WHERE archived = 0").toInt().value_or(0);
-    const std::string low = " FROM products WHERE archived = 0 AND min_stock > 0 AND stock <= min_stock";
+    // One pass over the active products counts them and those running low and values the stock:
+    // a big catalogue does not fit a reader's page cache, so each further pass reads it from the
+    // file again.
+    std::int64_t productCount = 0;
+    std::size_t lowStockCount = 0;
+    Money value = Money::zero;
+    {
+        CachedStatement rows = _db().cached(
+            "SELECT avg_cost_minor, stock, min_stock > 0 AND stock <= min_stock FROM products WHERE archived = 0");
+        while (rows->step()) {
+            ++productCount;
+            if (rows->column(2).toInt() == 1) ++lowStockCount;
+            value += stockValueOf(*rows);
+        }
+    }
     // SQLite reads a LIMIT of -1 as none.
     const std::int64_t limit = listedLowStock > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())
                                    ? -1
@@ -202,17 +217,15 @@ ReportSummary ReportsRepository::reportSummary(Instant from, Instant to, std::si
     // Stepped a row at a time: a big shop may have thousands running low.
     std::vector<Product> lowStock;
     {
-        CachedStatement rows = _db().cached("SELECT *" + low + " ORDER BY stock, name, id LIMIT ?");
+        CachedStatement rows = _db().cached(
+            "SELECT * FROM products WHERE archived = 0 AND min_stock > 0 AND stock <= min_stock "
+            "ORDER BY stock, name, id LIMIT ?");
         rows->bindAll({limit});
         while (rows->step()) lowStock.push_back(Product::fromMap(rows->row()));
         rows->reset();
     }
-    // Counted apart only when the list was cut short.
-    const std::size_t lowStockCount = lowStock.size() < listedLowStock
-                                          ? lowStock.size()
-                                          : static_cast<std::size_t>(_db().scalar("SELECT COUNT(*)" + low).integer());
 
-    fields.stockValue = stockValue();
+    fields.stockValue = value;
     fields.productCount = productCount;
     fields.lowStock = std::move(lowStock);
     fields.lowStockCount = lowStockCount;
@@ -227,7 +240,7 @@ Money ReportsRepository::stockValue() {
     // and would count archived goods the stock page does not list.)
     CachedStatement rows = _db().cached("SELECT avg_cost_minor, stock FROM products WHERE archived = 0 AND stock <> 0");
     Money total = Money::zero;
-    while (rows->step()) total += Money::fromSql(rows->column(0)).multiply(realOf(rows->column(1)));
+    while (rows->step()) total += stockValueOf(*rows);
     return total;
 }
 

@@ -155,12 +155,13 @@ std::unordered_map<std::int64_t, SuppliersRepository::Sums> SuppliersRepository:
         s.oldestDue = RowFields(row).instant("oldest_due");
     }
 
-    const std::string byPayer = supplierId ? "supplier_id = ?1" : "1";
-    for (const SqlRow& row :
-         _db().query("SELECT supplier_id, kind, TOTAL(amount_minor) AS amount FROM supplier_payments "
-                     "WHERE " +
-                         byPayer + " GROUP BY supplier_id, kind",
-                     supplierId ? std::vector<SqlValue>{*supplierId} : std::vector<SqlValue>{})) {
+    // Every supplier's payments are read along the table: its supplier index would cost a look-up
+    // of the row for each payment, and the groups are sorted anyway.
+    const std::string payments =
+        supplierId ? "supplier_payments WHERE supplier_id = ?1" : "supplier_payments NOT INDEXED";
+    for (const SqlRow& row : _db().query(
+             "SELECT supplier_id, kind, TOTAL(amount_minor) AS amount FROM " + payments + " GROUP BY supplier_id, kind",
+             supplierId ? std::vector<SqlValue>{*supplierId} : std::vector<SqlValue>{})) {
         Sums& s = sums[row["supplier_id"].integer()];
         const Money amount = summedKopecks(row["amount"]);
         switch (SupplierPaymentKind::parse(row["kind"].text())) {

@@ -91,46 +91,13 @@ void BM_ControlReportOver31Days(benchmark::State& state) {
 }
 BENCHMARK(BM_ControlReportOver31Days)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Every active product in listing order, each read by position into a plain struct, in one read
-// transaction, with room for them all made once from the count the index keeps.
-class ActiveProductsBound {
-public:
-    explicit ActiveProductsBound(SqliteConnection& db)
-        : db_(db),
-          count_(db.prepare(kListingCount)),
-          rows_(db.prepare(std::string("SELECT ") + kProductRowColumns + kListingInOrder)) {}
-    std::vector<PlainProduct> run() {
-        db_.exec("BEGIN");
-        count_.bindAll({0});
-        count_.step();
-        std::vector<PlainProduct> products;
-        products.reserve(static_cast<std::size_t>(integerAt(count_, 0)));
-        count_.reset();
-        rows_.bindAll({0, -1, 0});
-        while (rows_.step()) {
-            const SqliteStatement& r = rows_;
-            products.push_back({integerAt(r, 0), r.text(1), r.text(2), r.text(3), r.text(4), r.text(5), integerAt(r, 6),
-                                integerAt(r, 7), realAt(r, 8), realAt(r, 9), integerAt(r, 10), integerAt(r, 11),
-                                integerAt(r, 12), realAt(r, 13), r.text(14), r.text(15), r.text(16)});
-        }
-        rows_.reset();
-        db_.exec("COMMIT");
-        return products;
-    }
-
-private:
-    SqliteConnection& db_;
-    SqliteStatement count_;
-    SqliteStatement rows_;
-};
-
 void BM_ListAllActiveProducts(benchmark::State& state) {
     ReportsShop& shop = ReportsShop::shared();
     // The first listing starts the search index's build; the bound reads the index once it is open.
     benchmark::DoNotOptimize(shop.repository().products().listProducts());
     shop.repository().products().waitForSearchIndex();
     benchmark::DoNotOptimize(shop.repository().products().listProducts());
-    ActiveProductsBound bound(shop.database().db());
+    ListingBound bound = ListingBound::inOrder(shop.database().db(), false, -1);
     interleaved(
         state, "listProducts", [&] { benchmark::DoNotOptimize(shop.repository().products().listProducts()); },
         [&] { benchmark::DoNotOptimize(bound.run()); }, 1.3);

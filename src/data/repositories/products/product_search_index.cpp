@@ -1268,13 +1268,13 @@ ProductSearchIndex::Found ProductSearchIndex::find(SqliteConnection& db, bool ar
     }
 
     // One statement for the page: an entry's product is a look-up by id, and a left join keeps
-    // every entry, so that one whose product is missing or fails the condition shows (its last
-    // column is 1) instead of leaving a gap.
+    // every entry, so that one whose product is missing or of the other archive state shows (its
+    // last column is 1) instead of leaving a gap. In step with the products, no entry does.
     CachedStatement page = db.cached("SELECT " + rows.columns +
                                      ", p.id IS NULL FROM product_search.entries e LEFT JOIN main.products p "
-                                     "ON p.id = e.pid AND (" +
-                                     rows.condition + ") WHERE " + entries);
-    // The columns and the condition need not read every parameter, and a value bound to none is refused.
+                                     "ON p.id = e.pid AND p.archived = ?7 WHERE " +
+                                     entries);
+    // The statement need not read every parameter, and a value bound to none is refused.
     const auto bound = std::min(params.size(), static_cast<std::size_t>(page->parameterCount()));
     for (std::size_t i = 0; i < bound; ++i) page->bind(static_cast<int>(i) + 1, params[i]);
     const int missing = page->columnCount() - 1;

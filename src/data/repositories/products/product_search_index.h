@@ -60,18 +60,16 @@ public:
         std::size_t anyCharacters = 0;  // how many "_" the pattern holds
     };
     // What a page reads of the products it lists, each joined to its entry in one statement:
-    // `columns`, a select list over main.products as p, and `condition` on p, which every listed
-    // product must meet; they may read ?5, the search's pattern, and ?7, the archive state (0 or 1).
+    // `columns`, a select list over main.products as p.
     struct Rows {
         std::string columns;
-        std::string condition;
         // Before the first row, when known: how many rows the page will hold at most.
         std::function<void(std::int64_t rows)> expect;
         // Each row of the page in the listing's order, `columns` at their positions.
         std::function<void(const SqliteStatement& row)> read;
     };
     // A page as found: the number of products the whole listing holds (when asked for), and
-    // whether every entry of the page named a product that meets the condition.
+    // whether every entry of the page named a product of the listing's archive state.
     struct Found {
         std::int64_t total = 0;
         bool complete = true;
@@ -114,8 +112,9 @@ public:
     // false when that did not happen (no file ready, a build needed instead, a restore).
     bool waitFor(std::int64_t productsVersion);
     // Reads the page from offset (limit < 0: to the end) through `rows`, with the listing's total
-    // when asked. A page found incomplete stops at the first entry without its product, and what
-    // was read of it is not the listing. Call in the read transaction in which stepOf said inStep.
+    // when asked. A page found incomplete stops at the first entry whose product is missing or of
+    // the other archive state, and what was read of it is not the listing. Call in the read transaction in which stepOf
+    // said inStep.
     Found find(SqliteConnection& db, bool archived, const Search& search, std::int64_t offset, std::int64_t limit,
                bool withTotal, const Rows& rows);
     // Detaches the file from the connection (outside a transaction; inside one nothing happens).

@@ -43,13 +43,6 @@ std::string productColumns(const std::string& table) {
     return columns;
 }
 
-// Whether the product of `table` holds the search, the LIKE pattern `pattern` (a parameter), in
-// its name, barcode or SKU.
-std::string holdsSearch(const std::string& table, const std::string& pattern) {
-    return "(ulike(" + pattern + ", " + table + ".name) OR ulike(" + pattern + ", COALESCE(" + table +
-           ".barcode, '')) OR ulike(" + pattern + ", COALESCE(" + table + ".sku, '')))";
-}
-
 // A product from a row of productColumns, read by position by the rules of Product::fromMap.
 Product productAt(const SqliteStatement& row) {
     const auto number = [&](int column) { return RowFields::numberOf(row.column(column)); };
@@ -188,14 +181,9 @@ ProductPage ProductsRepository::_listing(bool archived, const std::string& searc
             try {
                 step = index_->stepOf(db, productsVersion);
                 if (step == ProductSearchIndex::Step::inStep) {
-                    // Each product listed is checked against the entry's archive state and the
-                    // search: in step with the products, the index proposes none that fails.
                     static const std::string columns = productColumns("p");
-                    static const std::string onlyState = "p.archived = ?7";
-                    static const std::string stateAndSearch = onlyState + " AND " + holdsSearch("p", "?5");
                     ProductSearchIndex::Rows rows{
                         .columns = columns,
-                        .condition = text.empty() ? onlyState : stateAndSearch,
                         .expect = [&](std::int64_t count) { page.products.reserve(static_cast<std::size_t>(count)); },
                         .read = [&](const SqliteStatement& row) { page.products.push_back(productAt(row)); },
                     };
@@ -230,8 +218,11 @@ ProductPage ProductsRepository::_listing(bool archived, const std::string& searc
     }
 
     // Without the index: folding every name and sorting them all, far slower on a big catalogue.
-    const std::string from =
-        " FROM products WHERE products.archived = ?1" + (text.empty() ? "" : " AND " + holdsSearch("products", "?2"));
+    const std::string matches = text.empty()
+                                    ? std::string()
+                                    : " AND (ulike(?2, products.name) OR ulike(?2, COALESCE(products.barcode, '')) "
+                                      "OR ulike(?2, COALESCE(products.sku, '')))";
+    const std::string from = " FROM products WHERE products.archived = ?1" + matches;
     {
         CachedStatement rows = db.cached("SELECT " + productColumns("products") + from +
                                          " ORDER BY products.name COLLATE RUNOCASE, products.id LIMIT ?3 OFFSET ?4");

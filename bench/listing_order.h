@@ -32,7 +32,7 @@ inline constexpr const char* kListingCount =
     "SELECT products FROM product_search.gram_counts WHERE gram = '' AND archived = ?1";
 
 // A product of a listing as a plain struct: what a Product holds.
-struct ListedProduct {
+struct PlainProduct {
     std::int64_t id;
     std::string name, barcode, sku, category, unit;
     std::int64_t price, cost;
@@ -44,7 +44,7 @@ struct ListedProduct {
 
 // The least work a page of a listing costs: in one read transaction (statements prepared once),
 // the listing's count, room made once for the page's rows, and the page's entries joined to their
-// products, each row read by position into a ListedProduct.
+// products, each row read by position into a PlainProduct.
 class ListingBound {
 public:
     // `from` is the rows' statement after its select list, over the entries e and the products p;
@@ -65,7 +65,7 @@ public:
     }
 
     std::int64_t total() const { return total_; }
-    std::vector<ListedProduct> run() {
+    std::vector<PlainProduct> run() {
         begin_.step();
         begin_.reset();
         bindUsed(count_);
@@ -73,7 +73,7 @@ public:
         total_ = count_.column(0).toInt().value_or(0);
         count_.reset();
         const std::int64_t left = std::max<std::int64_t>(0, total_ - offset_);
-        std::vector<ListedProduct> products;
+        std::vector<PlainProduct> products;
         products.reserve(static_cast<std::size_t>(limit_ < 0 ? left : std::min(limit_, left)));
         bindUsed(rows_);
         const auto integer = [&](int column) { return rows_.column(column).toInt().value_or(0); };

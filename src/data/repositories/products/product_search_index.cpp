@@ -590,13 +590,25 @@ bool ProductSearchIndex::attach(SqliteConnection& db) {
 }
 
 ProductSearchIndex::Step ProductSearchIndex::stepOf(SqliteConnection& db, std::int64_t& productsVersion) {
-    const std::optional<SqlRow> held = db.queryOne(
-        "SELECT (SELECT value FROM product_search.meta WHERE key = 'build') AS build, "
-        "(SELECT value FROM product_search.meta WHERE key = 'version') AS version");
-    productsVersion = db.scalar(kProductsVersion).integer();
-    const std::int64_t build = held ? (*held)["build"].toInt().value_or(0) : 0;
+    // Every listing asks this first: both read by position on statements kept prepared.
+    static const std::string heldSql =
+        "SELECT (SELECT value FROM product_search.meta WHERE key = 'build'), "
+        "(SELECT value FROM product_search.meta WHERE key = 'version')";
+    static const std::string productsSql = kProductsVersion;
+    std::int64_t build = 0;
+    std::int64_t version = -1;
+    {
+        CachedStatement held = db.cached(heldSql);
+        if (held->step()) {
+            build = held->column(0).toInt().value_or(0);
+            version = held->column(1).toInt().value_or(-1);
+        }
+    }
+    {
+        CachedStatement products = db.cached(productsSql);
+        productsVersion = products->step() ? products->column(0).toInt().value_or(0) : 0;
+    }
     if (build == 0 || build != published_.load()) return Step::elsewhere;
-    const std::int64_t version = (*held)["version"].toInt().value_or(-1);
     if (version == productsVersion) return Step::inStep;
     if (version < productsVersion) return Step::behind;
     // Ahead of the products it was built from: not this database's index.
@@ -1037,6 +1049,7 @@ bool ProductSearchIndex::_catchUp(SqliteConnection& db) {
 ProductSearchIndex::Search ProductSearchIndex::searchFor(SqliteConnection& db, const std::string& text) {
     Search search;
     search.pattern = "%" + text + "%";
+    if (text.empty()) return search;  // nothing to fold: no runs, no "_"
     // Folding first, then splitting at the wildcards, is what the LIKE test does with the pattern.
     const std::string folded = db.scalar("SELECT ufold(?)", {search.pattern}).text();
     std::string run;

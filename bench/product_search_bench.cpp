@@ -6,8 +6,8 @@
 //   Figures: that first page against a frame (16 ms), and the process's peak memory above what it
 //   held before opening the database, against 64 MB.
 // - BM_Page: the page of a search in a running program, against a frame, interleaved with its raw
-//   statements (the index's lookups and the rows' reads, prepared once, stepped without building
-//   records); the ratio to them is printed for information.
+//   statements (the index's lookups and the rows' reads, prepared once, in one read transaction,
+//   each row read into a plain struct), within 1.3 times them.
 // - BM_SearchIndexBuild: building the index file from nothing, which happens once per database
 //   file (the first start of this version, a restore), not at every start.
 
@@ -17,7 +17,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +30,7 @@
 #include "data/repositories/products/product_search_index.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/services/database/database_service.h"
+#include "listing_order.h"
 #include "seeded_database.h"
 
 namespace kavro::bench {
@@ -125,109 +125,53 @@ void firstPageAfterStart(benchmark::State& state, int products, Typed typed) {
 
 // ---- a running program ----
 
-// The statements a page of the search runs, prepared once and stepped without building records.
-class RawPage {
-public:
-    RawPage(SqliteConnection& db, const Typed& typed) {
-        const ProductSearchIndex::Search search = ProductSearchIndex::searchFor(db, typed.text);
-        const std::int64_t low = typed.archived ? std::int64_t{1} << 61 : 0;
-        const std::int64_t high = low + (std::int64_t{1} << 61);
-        const std::string like = " AND (ulike_folded(?5, name) OR ulike_folded(?5, barcode) OR ulike_folded(?5, sku))";
-        const std::string match = ProductSearchIndex::matchOf(search);
-        const bool exact = ProductSearchIndex::proposesOnlyMatches(search);
-        std::string ids;
-        std::string count;
-        if (search.runs.empty() && search.anyCharacters == 0) {
-            ids =
-                "SELECT pid FROM product_search.entries WHERE rank > ?1 AND rank < ?2 ORDER BY rank LIMIT ?3 OFFSET ?4";
-            count = "SELECT products FROM product_search.gram_counts WHERE gram = '' AND archived = ?7";
+// The least work a page of the search costs: the index's look-ups of the page's entries and of the
+// listing's count, and the entries joined to their products, read into plain structs in one read
+// transaction on statements prepared once.
+ListingBound rawPage(SqliteConnection& db, const Typed& typed) {
+    const ProductSearchIndex::Search search = ProductSearchIndex::searchFor(db, typed.text);
+    const std::int64_t low = typed.archived ? std::int64_t{1} << 61 : 0;
+    const std::int64_t high = low + (std::int64_t{1} << 61);
+    const std::string like = " AND (ulike_folded(?5, name) OR ulike_folded(?5, barcode) OR ulike_folded(?5, sku))";
+    const std::string match = ProductSearchIndex::matchOf(search);
+    const bool exact = ProductSearchIndex::proposesOnlyMatches(search);
+    const std::string joined = " FROM product_search.entries e JOIN main.products p ON p.id = e.pid WHERE ";
+    std::string rows;
+    std::string count;
+    if (search.runs.empty() && search.anyCharacters == 0) {
+        rows = joined + "e.rank > ?1 AND e.rank < ?2 ORDER BY e.rank LIMIT ?3 OFFSET ?4";
+        count = "SELECT products FROM product_search.gram_counts WHERE gram = '' AND archived = ?7";
+    } else {
+        const std::string where =
+            search.runs.empty() ? " FROM product_search.grams WHERE rowid > ?1 AND rowid < ?2" + like
+                                : " FROM product_search.grams WHERE grams MATCH ?6 AND rowid > ?1 AND rowid < ?2" +
+                                      (exact ? std::string() : like);
+        rows = joined + "e.rank IN (SELECT rowid" + where + " ORDER BY rowid LIMIT ?3 OFFSET ?4) ORDER BY e.rank";
+        if (search.runs.empty()) {
+            count = "SELECT SUM(products) FROM product_search.longest_counts WHERE archived = ?7 AND longest >= ?9";
+        } else if (exact) {
+            count = "SELECT products FROM product_search.gram_counts WHERE gram = ?8 AND archived = ?7";
         } else {
-            const std::string where = search.runs.empty()
-                                          ? " FROM product_search.grams WHERE rowid > ?1 AND rowid < ?2" + like
-                                          : " FROM product_search.grams WHERE grams MATCH ?6 AND rowid > ?1 AND "
-                                            "rowid < ?2" +
-                                                (exact ? std::string() : like);
-            ids = "SELECT e.pid FROM product_search.entries e WHERE e.rank IN (SELECT rowid" + where +
-                  " ORDER BY rowid LIMIT ?3 OFFSET ?4) ORDER BY e.rank";
-            if (search.runs.empty()) {
-                count = "SELECT SUM(products) FROM product_search.longest_counts WHERE archived = ?7 AND longest >= ?9";
-            } else if (exact) {
-                count = "SELECT products FROM product_search.gram_counts WHERE gram = ?8 AND archived = ?7";
-            } else {
-                count = "SELECT count(*)" + where;
-            }
-        }
-        params_ = {low,
-                   high,
-                   kPage,
-                   0,
-                   search.pattern,
-                   match,
-                   typed.archived ? 1 : 0,
-                   search.runs.empty() ? "" : search.runs.front(),
-                   static_cast<std::int64_t>(search.anyCharacters)};
-        ids_.emplace(db.prepare(ids));
-        count_.emplace(db.prepare(count));
-        row_.emplace(db.prepare(
-            "SELECT products.id, products.name, products.barcode, products.sku, category, unit, price_minor, "
-            "cost_minor, stock, min_stock, archived, wholesale_price_minor, min_price_minor, max_stock, "
-            "manufacturer, country, storage_place FROM products WHERE products.id = ?3 AND products.archived = ?1" +
-            std::string(std::string(typed.text).empty() ? ""
-                                                        : " AND (ulike(?2, products.name) OR ulike(?2, "
-                                                          "COALESCE(products.barcode, '')) OR ulike(?2, "
-                                                          "COALESCE(products.sku, '')))")));
-        flag_ = typed.archived ? 1 : 0;
-        pattern_ = search.pattern;
-    }
-
-    std::int64_t operator()() {
-        std::vector<std::int64_t> ids;
-        bindUsed(*ids_);
-        while (ids_->step()) ids.push_back(ids_->column(0).integer());
-        ids_->reset();
-        bindUsed(*count_);
-        count_->step();
-        benchmark::DoNotOptimize(count_->column(0));
-        count_->reset();
-        std::int64_t rows = 0;
-        for (const std::int64_t id : ids) {
-            row_->bindAll({flag_, pattern_, id});
-            if (row_->step()) {
-                for (int c = 0; c < row_->columnCount(); ++c) benchmark::DoNotOptimize(row_->column(c));
-                ++rows;
-            }
-            row_->reset();
-        }
-        return rows;
-    }
-
-private:
-    // Binds the parameters a statement names; the others are left out.
-    void bindUsed(SqliteStatement& statement) {
-        const int wanted = statement.parameterCount();
-        for (int i = 0; i < wanted && i < static_cast<int>(params_.size()); ++i) {
-            statement.bind(i + 1, params_[static_cast<std::size_t>(i)]);
+            count = "SELECT count(*)" + where;
         }
     }
-
-    std::vector<SqlValue> params_;
-    std::optional<SqliteStatement> ids_;
-    std::optional<SqliteStatement> count_;
-    std::optional<SqliteStatement> row_;
-    int flag_ = 0;
-    std::string pattern_;
-};
+    return ListingBound(
+        db, rows, count,
+        {low, high, kPage, 0, search.pattern, match, typed.archived ? 1 : 0,
+         search.runs.empty() ? "" : search.runs.front(), static_cast<std::int64_t>(search.anyCharacters)},
+        0, kPage);
+}
 
 void pageInARunningProgram(benchmark::State& state, int products, Typed typed) {
     SeededDatabase& shop = shopWithIndex(products);
     ProductsRepository& repository = shop.repository().products();
-    RawPage raw(shop.database().db(), typed);
+    ListingBound raw = rawPage(shop.database().db(), typed);
     double pageMs = 0;
     double rawMs = 0;
     ProductPage page;
     for (auto _ : state) {
         const auto rawStart = Clock::now();
-        benchmark::DoNotOptimize(raw());
+        benchmark::DoNotOptimize(raw.run());
         rawMs += millisecondsSince(rawStart);
 
         const auto start = Clock::now();
@@ -239,7 +183,7 @@ void pageInARunningProgram(benchmark::State& state, int products, Typed typed) {
     const auto runs = static_cast<double>(state.iterations());
     state.counters["total"] = static_cast<double>(page.total);
     state.SetLabel(std::string("«") + typed.text + "»: " + againstLimit(state, "page", pageMs / runs, kFrameMs, "ms") +
-                   "; " + againstBound(state, "page", pageMs / runs, "raw_sql", rawMs / runs, 0));
+                   "; " + againstBound(state, "page", pageMs / runs, "raw_sql", rawMs / runs, 1.3));
 }
 
 void searchIndexBuild(benchmark::State& state, int products) {

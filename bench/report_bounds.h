@@ -109,16 +109,6 @@ private:
 inline std::int64_t integerAt(const SqliteStatement& row, int column) { return row.column(column).toInt().value_or(0); }
 inline double realAt(const SqliteStatement& row, int column) { return row.column(column).toDouble().value_or(0.0); }
 
-struct PlainProduct {
-    std::int64_t id;
-    std::string name, barcode, sku, category, unit;
-    std::int64_t price, cost;
-    double stock, minStock;
-    std::int64_t archived, wholesalePrice, minPrice;
-    double maxStock;
-    std::string manufacturer, country, storagePlace;
-};
-
 // The first `limit` active products in listing order (all by default): the search index's order
 // joined to the products.
 inline PlainRows<PlainProduct> activeProducts(SqliteConnection& db, std::int64_t limit = -1) {

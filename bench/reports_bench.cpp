@@ -97,7 +97,7 @@ void BM_ListAllActiveProducts(benchmark::State& state) {
     benchmark::DoNotOptimize(shop.repository().products().listProducts());
     shop.repository().products().waitForSearchIndex();
     benchmark::DoNotOptimize(shop.repository().products().listProducts());
-    PlainRows<PlainProduct> bound = activeProducts(shop.database().db());
+    ListingBound bound = ListingBound::inOrder(shop.database().db(), false, -1);
     interleaved(
         state, "listProducts", [&] { benchmark::DoNotOptimize(shop.repository().products().listProducts()); },
         [&] { benchmark::DoNotOptimize(bound.run()); }, 1.3);

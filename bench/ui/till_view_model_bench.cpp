@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bound_report.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_statement.h"
 #include "data/repositories/kavro_repository.h"
@@ -29,12 +30,6 @@ namespace kavro::bench {
 namespace {
 
 constexpr double kFrameMs = 16.0;
-
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // The seeded shop with the till's view models on it and barcodes of random goods in stock.
 class Till {
@@ -124,19 +119,15 @@ void BM_GridBackToAllGoods(benchmark::State& state) {
         till.pos().searchPage(text, receiver, std::move(read));
     });
     // The least work giving the grid's rows and total: the first page in the catalogue's order and
-    // the count the index keeps, not a sort of every name.
+    // the count the index keeps, in one snapshot, not a sort of every name.
     grid.setSearch({});
     till.reads().waitIdle();
-    SqliteStatement page = till.db().prepare(std::string("SELECT ") + kProductRowColumns + kListingInOrder);
-    SqliteStatement count = till.db().prepare(kListingCount);
+    ListingBound bound = ListingBound::inOrder(till.db(), false, ProductGridModel::pageSize);
     double refillMs = 0;
     double boundMs = 0;
     for (auto _ : state) {
         const auto boundStart = Clock::now();
-        page.bindAll({0, ProductGridModel::pageSize, 0});
-        readAll(page);
-        count.bindAll({0});
-        readAll(count);
+        benchmark::DoNotOptimize(bound.run());
         boundMs += millisecondsSince(boundStart);
 
         const auto refillStart = Clock::now();
@@ -146,9 +137,10 @@ void BM_GridBackToAllGoods(benchmark::State& state) {
         benchmark::DoNotOptimize(grid.rowCount());
     }
     const auto n = static_cast<double>(state.iterations());
-    report(state, refillMs / n, boundMs / n);
     state.counters["rows"] = grid.rowCount();
     state.counters["total"] = static_cast<double>(grid.total());
+    state.SetLabel(againstBound(state, "refill", refillMs / n, "bound", boundMs / n, 1.3) + "; " +
+                   againstLimit(state, "refill", refillMs / n, kFrameMs, "ms"));
 }
 BENCHMARK(BM_GridBackToAllGoods)->Unit(benchmark::kMillisecond)->Iterations(20);
 

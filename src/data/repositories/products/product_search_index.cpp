@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string_view>
@@ -591,13 +592,25 @@ bool ProductSearchIndex::attach(SqliteConnection& db) {
 }
 
 ProductSearchIndex::Step ProductSearchIndex::stepOf(SqliteConnection& db, std::int64_t& productsVersion) {
-    const std::optional<SqlRow> held = db.queryOne(
-        "SELECT (SELECT value FROM product_search.meta WHERE key = 'build') AS build, "
-        "(SELECT value FROM product_search.meta WHERE key = 'version') AS version");
-    productsVersion = db.scalar(kProductsVersion).integer();
-    const std::int64_t build = held ? (*held)["build"].toInt().value_or(0) : 0;
+    // Every listing asks this first: both read by position on statements kept prepared.
+    static const std::string heldSql =
+        "SELECT (SELECT value FROM product_search.meta WHERE key = 'build'), "
+        "(SELECT value FROM product_search.meta WHERE key = 'version')";
+    static const std::string productsSql = kProductsVersion;
+    std::int64_t build = 0;
+    std::int64_t version = -1;
+    {
+        CachedStatement held = db.cached(heldSql);
+        if (held->step()) {
+            build = held->column(0).toInt().value_or(0);
+            version = held->column(1).toInt().value_or(-1);
+        }
+    }
+    {
+        CachedStatement products = db.cached(productsSql);
+        productsVersion = products->step() ? products->column(0).toInt().value_or(0) : 0;
+    }
     if (build == 0 || build != published_.load()) return Step::elsewhere;
-    const std::int64_t version = (*held)["version"].toInt().value_or(-1);
     if (version == productsVersion) return Step::inStep;
     if (version < productsVersion) return Step::behind;
     // Ahead of the products it was built from: not this database's index.
@@ -1038,6 +1051,7 @@ bool ProductSearchIndex::_catchUp(SqliteConnection& db) {
 ProductSearchIndex::Search ProductSearchIndex::searchFor(SqliteConnection& db, const std::string& text) {
     Search search;
     search.pattern = "%" + text + "%";
+    if (text.empty()) return search;  // nothing to fold: no runs, no "_"
     // Folding first, then splitting at the wildcards, is what the LIKE test does with the pattern.
     const std::string folded = db.scalar("SELECT ufold(?)", {search.pattern}).text();
     std::string run;
@@ -1212,17 +1226,12 @@ void ProductSearchIndex::_count(SqliteConnection& db, const Entry& entry, std::i
     db.execute(kCountLongest, {entry.archived ? 1 : 0, longestOf(entry.folded), delta});
 }
 
-ProductSearchIndex::Hits ProductSearchIndex::find(SqliteConnection& db, bool archived, const Search& search,
-                                                  std::int64_t offset, std::int64_t limit, bool withTotal) {
+ProductSearchIndex::Found ProductSearchIndex::find(SqliteConnection& db, bool archived, const Search& search,
+                                                   std::int64_t offset, std::int64_t limit, bool withTotal,
+                                                   const Rows& rows) {
     const std::int64_t low = baseOf(archived);
     const std::int64_t high = low + kStateSpan;
     const int state = archived ? 1 : 0;
-    Hits hits;
-    const auto collect = [&](const std::string& sql, std::vector<SqlValue> params) {
-        CachedStatement rows = db.cached(sql);
-        rows->bindAll(params);
-        while (rows->step()) hits.ids.push_back(rows->column(0).integer());
-    };
     const auto countOf = [&](const std::string& gram) {
         return db
             .scalar("SELECT products FROM product_search.gram_counts WHERE gram = ? AND archived = ?", {gram, state})
@@ -1232,49 +1241,71 @@ ProductSearchIndex::Hits ProductSearchIndex::find(SqliteConnection& db, bool arc
     // What the full-text lookup does not settle (several runs, "_" between them, runs longer than
     // its pieces) is checked by LIKE on the folded texts the index holds.
     const std::string like = " AND (ulike_folded(?5, name) OR ulike_folded(?5, barcode) OR ulike_folded(?5, sku))";
+    std::vector<SqlValue> params{low, high, limit, offset, search.pattern, SqlValue(), state};
 
+    // The page's entries, and the listing's total where it is known before them.
+    std::string entries;
+    std::optional<std::int64_t> total;
     if (search.runs.empty() && search.anyCharacters == 0) {
-        collect(
-            "SELECT pid FROM product_search.entries WHERE rank > ?1 AND rank < ?2 ORDER BY rank "
-            "LIMIT ?3 OFFSET ?4",
-            {low, high, limit, offset});
-        if (withTotal) hits.total = countOf("");
-        return hits;
-    }
-    if (search.runs.empty()) {
+        entries = "e.rank > ?1 AND e.rank < ?2 ORDER BY e.rank LIMIT ?3 OFFSET ?4";
+        total = countOf("");
+    } else if (search.runs.empty()) {
         // Only "_" wildcards: nothing to look up, every text is tested.
         const std::string where = " FROM product_search.grams WHERE rowid > ?1 AND rowid < ?2" + like;
-        collect("SELECT e.pid FROM product_search.entries e WHERE e.rank IN (SELECT rowid" + where +
-                    " ORDER BY rowid LIMIT ?3 OFFSET ?4) ORDER BY e.rank",
-                {low, high, limit, offset, search.pattern});
+        entries = "e.rank IN (SELECT rowid" + where + " ORDER BY rowid LIMIT ?3 OFFSET ?4) ORDER BY e.rank";
         if (withTotal && search.anyCharacters <= kLongestCountedText) {
             // Such a pattern matches exactly the products with a text of at least that many characters.
-            hits.total = db.scalar(
-                               "SELECT COALESCE(SUM(products), 0) FROM product_search.longest_counts "
-                               "WHERE archived = ? AND longest >= ?",
-                               {state, static_cast<std::int64_t>(search.anyCharacters)})
-                             .integer();
+            total = db.scalar(
+                          "SELECT COALESCE(SUM(products), 0) FROM product_search.longest_counts "
+                          "WHERE archived = ? AND longest >= ?",
+                          {state, static_cast<std::int64_t>(search.anyCharacters)})
+                        .integer();
         } else if (withTotal) {
-            hits.total = db.scalar("SELECT count(*)" + where, {low, high, {}, {}, search.pattern}).integer();
+            total = db.scalar("SELECT count(*)" + where, {low, high, {}, {}, search.pattern}).integer();
         }
-        return hits;
+    } else {
+        const bool exact = proposesOnlyMatches(search);
+        const std::string where =
+            " FROM product_search.grams WHERE grams MATCH ?6 AND rowid > ?1 AND rowid < ?2" + (exact ? "" : like);
+        params[5] = matchOf(search);
+        entries = "e.rank IN (SELECT rowid" + where + " ORDER BY rowid LIMIT ?3 OFFSET ?4) ORDER BY e.rank";
+        if (exact) {
+            total = countOf(search.runs.front());
+        } else if (withTotal) {
+            total = db.scalar("SELECT count(*)" + where, {low, high, {}, {}, search.pattern, params[5]}).integer();
+        }
+    }
+    Found found;
+    if (withTotal) found.total = total.value_or(0);
+    if (total && rows.expect) {
+        const std::int64_t left = std::max<std::int64_t>(0, *total - offset);
+        rows.expect(limit < 0 ? left : std::min(limit, left));
     }
 
-    const bool exact = proposesOnlyMatches(search);
-    const std::string where =
-        " FROM product_search.grams WHERE grams MATCH ?6 AND rowid > ?1 AND rowid < ?2" + (exact ? "" : like);
-    const std::string match = matchOf(search);
-    collect("SELECT e.pid FROM product_search.entries e WHERE e.rank IN (SELECT rowid" + where +
-                " ORDER BY rowid LIMIT ?3 OFFSET ?4) ORDER BY e.rank",
-            {low, high, limit, offset, search.pattern, match});
-    if (withTotal) {
-        if (exact) {
-            hits.total = countOf(search.runs.front());
-        } else {
-            hits.total = db.scalar("SELECT count(*)" + where, {low, high, {}, {}, search.pattern, match}).integer();
+    // One statement for the page: an entry's product is a look-up by id, and a left join keeps
+    // every entry, so that one whose product is missing, of the other archive state or not matching
+    // the search shows (its last column is 1) instead of leaving a gap. In step with the products,
+    // no entry does; a file whose postings were damaged yet still read is caught so and built again.
+    const bool searched = !(search.runs.empty() && search.anyCharacters == 0);
+    CachedStatement page = db.cached(
+        "SELECT " + rows.columns +
+        ", p.id IS NULL FROM product_search.entries e LEFT JOIN main.products p ON p.id = e.pid AND p.archived = ?7" +
+        (searched ? std::string(" AND (ulike(?5, p.name) OR ulike(?5, COALESCE(p.barcode, '')) OR "
+                                "ulike(?5, COALESCE(p.sku, '')))")
+                  : std::string()) +
+        " WHERE " + entries);
+    // The statement need not read every parameter, and a value bound to none is refused.
+    const auto bound = std::min(params.size(), static_cast<std::size_t>(page->parameterCount()));
+    for (std::size_t i = 0; i < bound; ++i) page->bind(static_cast<int>(i) + 1, params[i]);
+    const int missing = page->columnCount() - 1;
+    while (page->step()) {
+        if (page->column(missing).integer() != 0) {
+            found.complete = false;
+            break;
         }
+        rows.read(*page);
     }
-    return hits;
+    return found;
 }
 
 }  // namespace kavro

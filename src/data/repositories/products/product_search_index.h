@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,6 +17,7 @@ namespace kavro {
 
 class DatabaseService;
 class SqliteConnection;
+class SqliteStatement;
 
 // The catalogue's search index, so that the first page of a listing and its count never need
 // every product read, folded or sorted. It lives in its own SQLite file in the data folder's
@@ -57,10 +59,20 @@ public:
         std::vector<std::string> runs;  // the case-folded pattern's text between its wildcards
         std::size_t anyCharacters = 0;  // how many "_" the pattern holds
     };
-    // A page of the listing, in its order, and the number of products the whole listing holds.
-    struct Hits {
-        std::vector<std::int64_t> ids;
+    // What a page reads of the products it lists, each joined to its entry in one statement:
+    // `columns`, a select list over main.products as p.
+    struct Rows {
+        std::string columns;
+        // Before the first row, when known: how many rows the page will hold at most.
+        std::function<void(std::int64_t rows)> expect;
+        // Each row of the page in the listing's order, `columns` at their positions.
+        std::function<void(const SqliteStatement& row)> read;
+    };
+    // A page as found: the number of products the whole listing holds (when asked for), and
+    // whether every entry of the page named a product of the listing's archive state.
+    struct Found {
         std::int64_t total = 0;
+        bool complete = true;
     };
     // Where a connection's attached index stands against its snapshot of the products.
     enum class Step {
@@ -99,10 +111,12 @@ public:
     // Has the worker catch up to the products' version and waits for it, at most catchUpWait;
     // false when that did not happen (no file ready, a build needed instead, a restore).
     bool waitFor(std::int64_t productsVersion);
-    // The page from offset (limit < 0: to the end), with the listing's total when asked. Call in
-    // the read transaction in which stepOf said inStep.
-    Hits find(SqliteConnection& db, bool archived, const Search& search, std::int64_t offset, std::int64_t limit,
-              bool withTotal);
+    // Reads the page from offset (limit < 0: to the end) through `rows`, with the listing's total
+    // when asked. A page found incomplete stops at the first entry whose product is missing or of
+    // the other archive state, and what was read of it is not the listing. Call in the read transaction in which stepOf
+    // said inStep.
+    Found find(SqliteConnection& db, bool archived, const Search& search, std::int64_t offset, std::int64_t limit,
+               bool withTotal, const Rows& rows);
     // Detaches the file from the connection (outside a transaction; inside one nothing happens).
     void detach(SqliteConnection& db);
     // The attached file failed to read or proposed a product it should not: it is detached from

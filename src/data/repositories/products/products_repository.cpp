@@ -32,12 +32,18 @@ const char* const kNotFoundMessage = "Товар не найден";
 // Also written when a later save changes the price: nothing reads the reason.
 const char* const kPriceReason = "Цена при создании товара";
 const char* const kDefaultUnit = "шт";
-// What Product reads, for the lists that may return thousands of rows.
-const char* const kProductColumns =
-    "products.id, products.name, products.barcode, products.sku, category, unit, price_minor, cost_minor, stock, "
-    "min_stock, archived, wholesale_price_minor, min_price_minor, max_stock, manufacturer, country, storage_place";
+// What Product reads, for the lists that may return thousands of rows, of the products named `table`.
+std::string productColumns(const std::string& table) {
+    std::string columns;
+    for (const char* column : {"id", "name", "barcode", "sku", "category", "unit", "price_minor", "cost_minor", "stock",
+                               "min_stock", "archived", "wholesale_price_minor", "min_price_minor", "max_stock",
+                               "manufacturer", "country", "storage_place"}) {
+        columns += (columns.empty() ? "" : ", ") + table + "." + column;
+    }
+    return columns;
+}
 
-// A product from a row of kProductColumns, read by position by the rules of Product::fromMap.
+// A product from a row of productColumns, read by position by the rules of Product::fromMap.
 Product productAt(const SqliteStatement& row) {
     const auto number = [&](int column) { return RowFields::numberOf(row.column(column)); };
     return Product({
@@ -161,10 +167,6 @@ ProductPage ProductsRepository::_listing(bool archived, const std::string& searc
     SqliteConnection& db = _db();
     // The typed text is a LIKE pattern as it stands: "%" and "_" stay wildcards.
     const ProductSearchIndex::Search wanted = ProductSearchIndex::searchFor(db, text);
-    const std::string matches = text.empty()
-                                    ? std::string()
-                                    : " AND (ulike(?2, products.name) OR ulike(?2, COALESCE(products.barcode, '')) "
-                                      "OR ulike(?2, COALESCE(products.sku, '')))";
     ProductPage page;
 
     // Through the index when it holds exactly the products of the snapshot this listing reads; a
@@ -179,28 +181,19 @@ ProductPage ProductsRepository::_listing(bool archived, const std::string& searc
             try {
                 step = index_->stepOf(db, productsVersion);
                 if (step == ProductSearchIndex::Step::inStep) {
-                    const ProductSearchIndex::Hits hits = index_->find(db, archived, wanted, offset, limit, withTotal);
-                    page.total = hits.total;
-                    page.products.reserve(hits.ids.size());
-                    // Each candidate is checked against the product itself: in step with the
-                    // products, the index proposes none that fails.
-                    CachedStatement row =
-                        db.cached(std::string("SELECT ") + kProductColumns +
-                                  " FROM products WHERE products.id = ?3 AND products.archived = ?1" + matches);
-                    const SqlValue pattern(wanted.pattern);
-                    for (const std::int64_t id : hits.ids) {
-                        row->bind(1, flag);
-                        row->bind(2, pattern);
-                        row->bind(3, id);
-                        const bool found = row->step();
-                        if (found) page.products.push_back(productAt(*row));
-                        row->reset();
-                        if (!found) {
-                            broken = true;
-                            break;
-                        }
+                    static const std::string columns = productColumns("p");
+                    ProductSearchIndex::Rows rows{
+                        .columns = columns,
+                        .expect = [&](std::int64_t count) { page.products.reserve(static_cast<std::size_t>(count)); },
+                        .read = [&](const SqliteStatement& row) { page.products.push_back(productAt(row)); },
+                    };
+                    const ProductSearchIndex::Found found =
+                        index_->find(db, archived, wanted, offset, limit, withTotal, rows);
+                    if (found.complete) {
+                        page.total = found.total;
+                        return page;
                     }
-                    if (!broken) return page;
+                    broken = true;
                     page = {};
                 }
             } catch (const SqliteError& error) {
@@ -228,9 +221,13 @@ ProductPage ProductsRepository::_listing(bool archived, const std::string& searc
     }
 
     // Without the index: folding every name and sorting them all, far slower on a big catalogue.
+    const std::string matches = text.empty()
+                                    ? std::string()
+                                    : " AND (ulike(?2, products.name) OR ulike(?2, COALESCE(products.barcode, '')) "
+                                      "OR ulike(?2, COALESCE(products.sku, '')))";
     const std::string from = " FROM products WHERE products.archived = ?1" + matches;
     {
-        CachedStatement rows = db.cached(std::string("SELECT ") + kProductColumns + from +
+        CachedStatement rows = db.cached("SELECT " + productColumns("products") + from +
                                          " ORDER BY products.name COLLATE RUNOCASE, products.id LIMIT ?3 OFFSET ?4");
         rows->bindAll({flag, wanted.pattern, limit, offset});
         while (rows->step()) page.products.push_back(productAt(*rows));

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "core/money/money.h"
 #include "core/sql/sql_value.h"
@@ -131,6 +136,55 @@ void reorder(std::vector<Row>& rows, std::vector<std::size_t> order) {
         order[at] = at;
     }
 }
+
+// Every product's place in id order (as forEachProductJournal visits them), in name order:
+// read, keyed and sorted on a connection of its own, on a thread of its own when given one,
+// while the journal pass runs on the others.
+class PlacesByName {
+public:
+    // On `aside`'s thread when there is one; otherwise on db when taken.
+    PlacesByName(SqliteConnection& db, SqliteConnection* aside) : db_(db), aside_(aside) {
+        if (aside_ != nullptr) thread_ = std::thread([this] { produce(*aside_); });
+    }
+    ~PlacesByName() {
+        if (!thread_.joinable()) return;
+        // Left before it was taken: a statement still stepping stops at its next row.
+        sqlite3_interrupt(aside_->handle());
+        thread_.join();
+    }
+    PlacesByName(const PlacesByName&) = delete;
+    PlacesByName& operator=(const PlacesByName&) = delete;
+
+    // The other thread's failure is thrown.
+    std::vector<std::uint32_t> take() {
+        if (thread_.joinable()) {
+            thread_.join();
+        } else {
+            produce(db_);
+        }
+        if (failure_) std::rethrow_exception(failure_);
+        return std::move(places_);
+    }
+
+private:
+    void produce(SqliteConnection& db) {
+        try {
+            NameOrder order;
+            SqliteStatement names = db.prepare("SELECT name FROM products ORDER BY id");
+            for (std::int64_t place = 0; names.step(); ++place)
+                order.add(names.textView(0).value_or(std::string_view()), place);
+            for (const std::size_t at : order.sorted()) places_.push_back(static_cast<std::uint32_t>(at));
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+
+    SqliteConnection& db_;
+    SqliteConnection* aside_;
+    std::vector<std::uint32_t> places_;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
 
 // One product's journal in a period as the turnover counts it, from the index on (product_id,
 // created_at, qty): what it held before the start, and what came in and went out up to the end.
@@ -364,20 +418,20 @@ std::vector<TurnoverRow> ReportsRepository::turnoverReport(std::optional<Instant
 ReportsRepository::TurnoverOutline ReportsRepository::turnoverOutline(std::optional<Instant> from, Instant to,
                                                                       std::size_t listedDiscrepancies) {
     SqliteConnection& db = _db();
-    // The journal, the longest part, is summed on a second connection while the products are read
-    // and put in order on this one.
-    const SharedSnapshot snapshot(db);
+    // The journal, the longest part, is summed on a second connection and the products are put in
+    // name order on a third, while the products and their batches are read on this one.
+    const SharedSnapshot snapshot(db, 2);
+    PlacesByName byName(db, snapshot.aside(1));
     TurnoverOutline outline;
-    // Every product, archived ones too, goes into one name order, which serves the turnover's
-    // rows and the discrepancies alike: the names are keyed once, and only the listed
-    // discrepancies have their texts read. Of each product only its id and what it is are kept.
+    // Every product, archived ones too, has its place in the one name order, which serves the
+    // turnover's rows and the discrepancies alike: only the listed discrepancies have their texts
+    // read. Of each product only its id and what it is are kept, in id order.
     enum : std::uint8_t { active = 1, moving = 2, differs = 4 };
     struct Differing {
         double stock;
         double journal;
         double batches;
     };
-    NameOrder order;
     std::vector<std::int64_t> ids;
     std::vector<std::uint8_t> kinds;
     std::vector<Differing> differing;
@@ -404,14 +458,16 @@ ReportsRepository::TurnoverOutline ReportsRepository::turnoverOutline(std::optio
                 outline.closingValue += row.closingValueMoney();
                 kind = static_cast<std::uint8_t>(kind | active | (row.isEmpty() ? 0 : moving));
             }
-            if (kind == 0) return;
-            order.add(product.textView(1).value_or(std::string_view()), id);
             ids.push_back(id);
             kinds.push_back(kind);
         },
-        true, snapshot.aside());
+        true, snapshot.aside(0));
+    const std::vector<std::uint32_t> places = byName.take();
+    // Both read every product of one snapshot in id order.
+    if (places.size() != ids.size()) throw std::logic_error("the name order and the products differ");
     CachedStatement texts = db.cached("SELECT name, unit FROM products WHERE id = ?");
-    for (const std::size_t at : order.sorted()) {
+    for (const std::uint32_t at : places) {
+        if (kinds[at] == 0) continue;
         const std::int64_t id = ids[at];
         if (kinds[at] & active) outline.ids.push_back(id);
         if (kinds[at] & moving) outline.movingIds.push_back(id);

@@ -91,22 +91,38 @@ public:
     }
     // The positions of the rows added, in name order.
     std::vector<std::size_t> sorted() {
+        sort();
+        std::vector<std::size_t> order;
+        order.reserve(entries_.size());
+        for (const Entry& e : entries_) order.push_back(e.row);
+        clear();
+        return order;
+    }
+    // The ids of the rows added, in name order.
+    std::vector<std::int64_t> sortedIds() {
+        sort();
+        std::vector<std::int64_t> ids;
+        ids.reserve(entries_.size());
+        for (const Entry& e : entries_) ids.push_back(e.id);
+        clear();
+        return ids;
+    }
+
+private:
+    void sort() {
         const auto keyOf = [&](const Entry& e) { return std::string_view(keys_).substr(e.keyAt, e.keyLength); };
         std::sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
             const int byKey = keyOf(a).compare(keyOf(b));
             return byKey != 0 ? byKey < 0 : a.id < b.id;
         });
-        std::vector<std::size_t> order;
-        order.reserve(entries_.size());
-        for (const Entry& e : entries_) order.push_back(e.row);
+    }
+    void clear() {
         entries_.clear();
         entries_.shrink_to_fit();
         keys_.clear();
         keys_.shrink_to_fit();
-        return order;
     }
 
-private:
     struct Entry {
         std::size_t keyAt;
         std::size_t keyLength;
@@ -137,43 +153,43 @@ void reorder(std::vector<Row>& rows, std::vector<std::size_t> order) {
     }
 }
 
-// Every product's place in id order (as forEachProductJournal visits them), in name order:
-// read, keyed and sorted on a connection of its own, on a thread of its own when given one,
-// while the journal pass runs on the others.
-class PlacesByName {
+// Every product's id, archived ones too, in name order: read along the name index, keyed and
+// sorted on a connection of its own, on a thread of its own when given one, while the journal
+// pass runs on the others.
+class IdsByName {
 public:
     // On `aside`'s thread when there is one; otherwise on db when taken.
-    PlacesByName(SqliteConnection& db, SqliteConnection* aside) : db_(db), aside_(aside) {
+    IdsByName(SqliteConnection& db, SqliteConnection* aside) : db_(db), aside_(aside) {
         if (aside_ != nullptr) thread_ = std::thread([this] { produce(*aside_); });
     }
-    ~PlacesByName() {
+    ~IdsByName() {
         if (!thread_.joinable()) return;
         // Left before it was taken: a statement still stepping stops at its next row.
         sqlite3_interrupt(aside_->handle());
         thread_.join();
     }
-    PlacesByName(const PlacesByName&) = delete;
-    PlacesByName& operator=(const PlacesByName&) = delete;
+    IdsByName(const IdsByName&) = delete;
+    IdsByName& operator=(const IdsByName&) = delete;
 
     // The other thread's failure is thrown.
-    std::vector<std::uint32_t> take() {
+    std::vector<std::int64_t> take() {
         if (thread_.joinable()) {
             thread_.join();
         } else {
             produce(db_);
         }
         if (failure_) std::rethrow_exception(failure_);
-        return std::move(places_);
+        return std::move(ids_);
     }
 
 private:
     void produce(SqliteConnection& db) {
         try {
+            // Along the name index, a fraction of the table; its order is not RUNOCASE's.
             NameOrder order;
-            SqliteStatement names = db.prepare("SELECT name FROM products ORDER BY id");
-            for (std::int64_t place = 0; names.step(); ++place)
-                order.add(names.textView(0).value_or(std::string_view()), place);
-            for (const std::size_t at : order.sorted()) places_.push_back(static_cast<std::uint32_t>(at));
+            SqliteStatement names = db.prepare("SELECT id, name FROM products ORDER BY name");
+            while (names.step()) order.add(names.textView(1).value_or(std::string_view()), names.column(0).integer());
+            ids_ = order.sortedIds();
         } catch (...) {
             failure_ = std::current_exception();
         }
@@ -181,7 +197,7 @@ private:
 
     SqliteConnection& db_;
     SqliteConnection* aside_;
-    std::vector<std::uint32_t> places_;
+    std::vector<std::int64_t> ids_;
     std::exception_ptr failure_;
     std::thread thread_;
 };
@@ -421,11 +437,12 @@ ReportsRepository::TurnoverOutline ReportsRepository::turnoverOutline(std::optio
     // The journal, the longest part, is summed on a second connection and the products are put in
     // name order on a third, while the products and their batches are read on this one.
     const SharedSnapshot snapshot(db, 2);
-    PlacesByName byName(db, snapshot.aside(1));
+    IdsByName byName(db, snapshot.aside(1));
     TurnoverOutline outline;
     // Every product, archived ones too, has its place in the one name order, which serves the
     // turnover's rows and the discrepancies alike: only the listed discrepancies have their texts
-    // read. Of each product only its id and what it is are kept, in id order.
+    // read. Of each product only its id and what it is are kept, in id order, where the name
+    // order's ids are looked up.
     enum : std::uint8_t { active = 1, moving = 2, differs = 4 };
     struct Differing {
         double stock;
@@ -462,13 +479,14 @@ ReportsRepository::TurnoverOutline ReportsRepository::turnoverOutline(std::optio
             kinds.push_back(kind);
         },
         true, snapshot.aside(0));
-    const std::vector<std::uint32_t> places = byName.take();
-    // Both read every product of one snapshot in id order.
-    if (places.size() != ids.size()) throw std::logic_error("the name order and the products differ");
+    const std::vector<std::int64_t> byNames = byName.take();
     CachedStatement texts = db.cached("SELECT name, unit FROM products WHERE id = ?");
-    for (const std::uint32_t at : places) {
+    for (const std::int64_t id : byNames) {
+        // Both read every product of one snapshot.
+        const auto found = std::lower_bound(ids.begin(), ids.end(), id);
+        if (found == ids.end() || *found != id) throw std::logic_error("the name order and the products differ");
+        const auto at = static_cast<std::size_t>(found - ids.begin());
         if (kinds[at] == 0) continue;
-        const std::int64_t id = ids[at];
         if (kinds[at] & active) outline.ids.push_back(id);
         if (kinds[at] & moving) outline.movingIds.push_back(id);
         if (!(kinds[at] & differs)) continue;

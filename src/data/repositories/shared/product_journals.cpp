@@ -157,7 +157,7 @@ public:
 private:
     static constexpr std::size_t blockSize = 4096;
     // Blocks summed and not yet taken: enough to keep the other thread busy, bounded in memory.
-    static constexpr std::size_t heldBlocks = 64;
+    static constexpr std::size_t heldBlocks = 16;
 
     bool advance() {
         if (here_) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -410,7 +411,9 @@ ReportsRepository::AbcSummary ReportsRepository::_abc(const Period& period, std:
 
 std::vector<TurnoverRow> ReportsRepository::turnoverReport(std::optional<Instant> from, Instant to) {
     NameOrder order;
-    std::vector<TurnoverRow> rows;
+    // Gathered where growing moves nothing, then moved once, in order, into the answer: a large
+    // shop's rows are too many to move about at each growth of a vector.
+    std::deque<TurnoverRow> rows;
     forEachProductJournal(
         _db(), Period::range(from, to),
         [&](const SqliteStatement& product, const ProductJournal& j) {
@@ -427,8 +430,10 @@ std::vector<TurnoverRow> ReportsRepository::turnoverReport(std::optional<Instant
             order.add(rows.back().name(), rows.back().id());
         },
         false);
-    reorder(rows, order.sorted());
-    return rows;
+    std::vector<TurnoverRow> ordered;
+    ordered.reserve(rows.size());
+    for (const std::size_t at : order.sorted()) ordered.push_back(std::move(rows[at]));
+    return ordered;
 }
 
 ReportsRepository::TurnoverOutline ReportsRepository::turnoverOutline(std::optional<Instant> from, Instant to,

@@ -66,6 +66,12 @@ QApplication& application() {
     return app;
 }
 
+// The middle of the figures (of an even count, the higher of the two middle ones).
+double medianOf(std::vector<double> figures) {
+    std::sort(figures.begin(), figures.end());
+    return figures[figures.size() / 2];
+}
+
 // A figure of the process from /proc/self/status ("VmRSS:", "VmHWM:"), in MB.
 double statusMb(const std::string& key) {
     std::ifstream in("/proc/self/status");
@@ -381,20 +387,19 @@ void BM_TurnoverReport(benchmark::State& state) {
     const Instant first = june ? 1748736000 : page.stock.start();
     const Instant last = june ? 1751241600 : page.stock.end();
     TurnoverReportBound bound(shop.database().db(), Period::days(first, last));
-    double operationMs = 0;
-    double boundMs = 0;
+    std::vector<double> operationMs;
+    std::vector<double> boundMs;
     for (auto _ : state) {
         auto start = Clock::now();
         benchmark::DoNotOptimize(shop.repository().reports().turnoverReport(first, last));
-        operationMs += msSince(start);
+        operationMs.push_back(msSince(start));
         start = Clock::now();
         bound.run();
-        boundMs += msSince(start);
+        boundMs.push_back(msSince(start));
     }
-    const double runs = static_cast<double>(state.iterations());
     state.counters["products"] = static_cast<double>(shop.products());
-    reportAgainstBound(state, june ? "turnoverReport June" : "turnoverReport", operationMs / runs, "bound",
-                       boundMs / runs, 1.3);
+    reportAgainstBound(state, june ? "turnoverReport June (median)" : "turnoverReport (median)", medianOf(operationMs),
+                       "bound", medianOf(boundMs), 1.3);
 }
 BENCHMARK(BM_TurnoverReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -406,20 +411,19 @@ void BM_StockViewModelLoad(benchmark::State& state) {
     StockPage& page = StockPage::instance();
     const std::unique_ptr<DatabaseService> reader = shop.database().openReader();
     StockPageBound bound(reader->db(), Period::days(page.stock.start(), page.stock.end()));
-    double operationMs = 0;
-    double boundMs = 0;
+    std::vector<double> operationMs;
+    std::vector<double> boundMs;
     for (auto _ : state) {
         auto start = Clock::now();
         page.stock.load();
         page.reads.waitIdle();
-        operationMs += msSince(start);
+        operationMs.push_back(msSince(start));
         start = Clock::now();
         bound.run(1);
-        boundMs += msSince(start);
+        boundMs.push_back(msSince(start));
     }
-    const double runs = static_cast<double>(state.iterations());
     state.counters["rows"] = page.stock.turnoverCount();
-    reportAgainstBound(state, "StockViewModel::load", operationMs / runs, "bound", boundMs / runs, 1.3);
+    reportAgainstBound(state, "StockViewModel::load (median)", medianOf(operationMs), "bound", medianOf(boundMs), 1.3);
 }
 BENCHMARK(BM_StockViewModelLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -475,10 +479,9 @@ void BM_StockPageOpens(benchmark::State& state) {
         peak = std::max(peak, statusMb("VmHWM:"));
     }
     const double runs = static_cast<double>(state.iterations());
-    std::sort(each.begin(), each.end());
-    state.counters["fastest_figures_ms"] = each.front();
+    state.counters["fastest_figures_ms"] = *std::min_element(each.begin(), each.end());
     state.SetLabel(againstLimit(state, "figures", total / runs, 2000, "ms") + "; " +
-                   againstLimit(state, "median figures", each[each.size() / 2], 2000, "ms") + "; " +
+                   againstLimit(state, "median figures", medianOf(each), 2000, "ms") + "; " +
                    againstLimit(state, "worst figures", worst, 2000, "ms") + "; " +
                    againstLimit(state, "longest UI stall", stall, 100, "ms") + "; " +
                    againstLimit(state, "peak RSS", peak, 150, "MB"));

@@ -456,7 +456,7 @@ ReportsRepository::TurnoverOutline ReportsRepository::turnoverOutline(std::optio
     };
     std::vector<std::int64_t> ids;
     std::vector<std::uint8_t> kinds;
-    std::vector<Differing> differing;
+    std::deque<Differing> differing;  // a file gone wrong may have every product here: never moved
     std::vector<std::uint32_t> differingAt;
     forEachProductJournal(
         db, Period::range(from, to),

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -146,7 +147,7 @@ public:
         since_.bindAll({period_.sqlStart(), period_.sqlEnd()});
         bool moreBefore = before_.step();
         bool moreSince = since_.step();
-        std::vector<PlainRow> rows;
+        std::deque<PlainRow> rows;  // growing moves none of them
         while (products_.step()) {
             const std::int64_t id = products_.column(0).integer();
             while (moreBefore && before_.column(0).integer() < id) moreBefore = before_.step();

@@ -85,6 +85,7 @@ LineTotals lineTotalsOf(SqliteStatement& lines, std::int64_t productId, const st
 // into one buffer, and the small entries pointing into it are what is sorted.
 class NameOrder {
 public:
+    void reserve(std::size_t rows) { entries_.reserve(rows); }
     void add(std::string_view name, std::int64_t id) {
         const std::size_t at = keys_.size();
         sortKeys_.appendTo(keys_, name);
@@ -187,7 +188,11 @@ private:
     void produce(SqliteConnection& db) {
         try {
             // Along the name index, a fraction of the table; its order is not RUNOCASE's.
+            // Counted first, so that a large catalogue's entries are not copied at each growth, when
+            // the old and the new copies would be held at once; the index is read twice, but it
+            // was cached by the first time.
             NameOrder order;
+            order.reserve(static_cast<std::size_t>(db.scalar("SELECT COUNT(*) FROM products").integer()));
             SqliteStatement names = db.prepare("SELECT id, name FROM products ORDER BY name");
             while (names.step()) order.add(names.textView(1).value_or(std::string_view()), names.column(0).integer());
             ids_ = order.sortedIds();

@@ -245,8 +245,8 @@ struct PlainStock {
 
 // Rows and the positions that put them in name order, by the names' collation keys made once into
 // one buffer, equal names by id: the least an ordered list of names costs.
-template <typename Row>
-std::vector<std::size_t> inNameOrder(const NameSortKeys& keys, const std::vector<Row>& rows) {
+template <typename Rows>
+std::vector<std::size_t> inNameOrder(const NameSortKeys& keys, const Rows& rows) {
     struct Entry {
         std::size_t keyAt, keyLength;
         std::int64_t id;

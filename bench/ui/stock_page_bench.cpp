@@ -13,13 +13,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include "bound_report.h"
 #include "core/money/money.h"
@@ -32,6 +35,7 @@
 #include "data/services/database/database_service.h"
 #include "data/services/printing/form_print_service.h"
 #include "data/services/printing/printing_service.h"
+#include "report_bounds.h"
 #include "reports_shop.h"
 #include "seeded_database.h"
 #include "ui/core/registry/service_registry.h"
@@ -63,6 +67,12 @@ QApplication& application() {
     return app;
 }
 
+// The middle of the figures (of an even count, the higher of the two middle ones).
+double medianOf(std::vector<double> figures) {
+    std::sort(figures.begin(), figures.end());
+    return figures[figures.size() / 2];
+}
+
 // A figure of the process from /proc/self/status ("VmRSS:", "VmHWM:"), in MB.
 double statusMb(const std::string& key) {
     std::ifstream in("/proc/self/status");
@@ -91,9 +101,6 @@ private:
     }
 };
 
-struct Sums {
-    double opening = 0, incoming = 0, outgoing = 0, journal = 0;
-};
 // A turnover row as the bound keeps it.
 struct PlainRow {
     std::int64_t id;
@@ -102,42 +109,22 @@ struct PlainRow {
     std::int64_t avgCost;
 };
 
-// The least the stock figures take, on statements prepared once, in one read transaction: the
-// journal grouped along its product index, once for what lies before the period (each product's
-// opening) and once for the rest (what came and went in it, and with the opening its journal in
-// all, which the integrity check compares with the card, as it does the open batches grouped
-// along their product index), merged with the products in id order, the rows' values
-// summed, the active products put in name order by their collation keys (made once, into one buffer), the first pages
-// of rows read by product, the open issues and the batches about to expire.
-class StockFiguresBound {
+// The least the turnover report takes, on statements prepared once, in one read transaction on
+// one connection as the report reads: the journal grouped along its product index, once for what
+// lies before the period (each product's opening) and once for the rest (what came and went in
+// it), merged with the active products in id order, the rows kept whole and put in name order.
+class TurnoverReportBound {
 public:
-    // Without the integrity check (and so only the active products), and with every row kept
-    // whole in name order instead of the order alone: the turnover report.
-    enum class Kind { page, report };
-
-    StockFiguresBound(SqliteConnection& db, const Period& period, Kind kind)
+    TurnoverReportBound(SqliteConnection& db, const Period& period)
         : db_(db),
           period_(period),
-          withIntegrity_(kind == Kind::page),
-          products_(db.prepare(withIntegrity_
-                                   ? "SELECT id, name, avg_cost_minor, archived, stock, unit FROM products ORDER BY id"
-                                   : "SELECT id, name, avg_cost_minor, archived, stock, unit FROM products "
-                                     "WHERE archived = 0 ORDER BY id")),
-          before_(db.prepare("SELECT product_id, TOTAL(qty) FROM stock_movements WHERE product_id IS NOT NULL "
-                             "AND created_at < ?1 GROUP BY product_id ORDER BY product_id")),
-          since_(db.prepare(sinceSql(db, period))),
-          batches_(db.prepare("SELECT product_id, TOTAL(qty_left) FROM stock_batches WHERE qty_left > 0 "
-                              "GROUP BY product_id ORDER BY product_id")),
-          row_(db.prepare("SELECT name, unit, avg_cost_minor FROM products WHERE id = ?")),
-          rowJournal_(db.prepare("SELECT TOTAL(CASE WHEN created_at < ?1 THEN qty END), "
-                                 "TOTAL(CASE WHEN created_at >= ?1 AND qty > 0 THEN qty END), "
-                                 "TOTAL(CASE WHEN created_at >= ?1 AND qty < 0 THEN -qty END) FROM stock_movements "
-                                 "WHERE product_id = ?3 AND created_at < ?2")),
-          issues_(db.prepare("SELECT * FROM integrity_issues WHERE resolved_at IS NULL ORDER BY id DESC")),
-          expiring_(db.prepare("SELECT b.*, COALESCE(s.name, '') FROM stock_batches b LEFT JOIN suppliers s "
-                               "ON s.id = b.supplier_id WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL "
-                               "AND b.expires_at <= ? AND EXISTS (SELECT 1 FROM products p WHERE p.id = b.product_id) "
-                               "ORDER BY b.expires_at, b.id")) {}
+          products_(db.prepare("SELECT id, name, avg_cost_minor, unit FROM products WHERE archived = 0 ORDER BY id")),
+          before_(db.prepare(beforeSql)),
+          since_(db.prepare(sinceSql(db, period))) {}
+
+    static constexpr const char* beforeSql =
+        "SELECT product_id, TOTAL(qty) FROM stock_movements WHERE product_id IS NOT NULL "
+        "AND created_at < ?1 GROUP BY product_id ORDER BY product_id";
 
     // The rows from the period's start on: through the time index when they are few (here a month
     // that has just begun has none), otherwise along the product index.
@@ -154,111 +141,223 @@ public:
                " GROUP BY product_id ORDER BY product_id";
     }
 
-    // With `pages`, the first rows of both lists too, as the page shows them at once.
-    void run(int pages) {
+    void run() {
         db_.exec("BEGIN");
         before_.bindAll({period_.sqlStart()});
         since_.bindAll({period_.sqlStart(), period_.sqlEnd()});
         bool moreBefore = before_.step();
         bool moreSince = since_.step();
-        bool moreBatches = withIntegrity_ && batches_.step();
-        Money opening = Money::zero;
-        Money closing = Money::zero;
-        std::string keys;
-        struct Entry {
-            std::size_t at, length;
-            std::int64_t id;
-            bool active, moving, differs;
-            std::size_t row;
-        };
-        std::vector<Entry> entries;
-        std::vector<PlainRow> rows;
+        std::deque<PlainRow> rows;  // growing moves none of them
         while (products_.step()) {
             const std::int64_t id = products_.column(0).integer();
             while (moreBefore && before_.column(0).integer() < id) moreBefore = before_.step();
             while (moreSince && since_.column(0).integer() < id) moreSince = since_.step();
-            Sums sums;
-            if (moreBefore && before_.column(0).integer() == id) {
-                sums.opening = sums.journal = before_.column(1).toDouble().value_or(0);
-            }
+            PlainRow row{id, products_.text(1), products_.text(3), 0, 0, 0, products_.column(2).toInt().value_or(0)};
+            if (moreBefore && before_.column(0).integer() == id) row.opening = before_.column(1).toDouble().value_or(0);
             if (moreSince && since_.column(0).integer() == id) {
-                sums.incoming = since_.column(1).toDouble().value_or(0);
-                sums.outgoing = since_.column(2).toDouble().value_or(0);
-                sums.journal += since_.column(3).toDouble().value_or(0);
+                row.incoming = since_.column(1).toDouble().value_or(0);
+                row.outgoing = since_.column(2).toDouble().value_or(0);
             }
-            while (moreBatches && batches_.column(0).integer() < id) moreBatches = batches_.step();
-            const double inBatches =
-                moreBatches && batches_.column(0).integer() == id ? batches_.column(1).toDouble().value_or(0) : 0;
-            // Archived products count only when their card differs from their journal or batches.
-            const double card = products_.column(4).toDouble().value_or(0);
-            const bool differs = withIntegrity_ && (std::abs(card - sums.journal) > 1e-6 ||
-                                                    std::abs(std::max(card, 0.0) - inBatches) > 1e-6);
-            const bool active = products_.column(3).integer() == 0;
-            if (!active && !differs) continue;
-            const Money cost = Money::fromSql(products_.column(2));
-            const double end = sums.opening + sums.incoming - sums.outgoing;
-            if (active) {
-                opening += cost.multiply(sums.opening);
-                closing += cost.multiply(end);
-            }
-            const std::size_t at = keys.size();
-            keys_.appendTo(keys, products_.textView(1).value_or(std::string_view()));
-            entries.push_back({at, keys.size() - at, id, active,
-                               active && (sums.opening != 0 || sums.incoming != 0 || sums.outgoing != 0 || end != 0),
-                               differs, entries.size()});
-            if (!withIntegrity_) {
-                rows.push_back({id, products_.text(1), products_.text(5), sums.opening, sums.incoming, sums.outgoing,
-                                products_.column(2).toInt().value_or(0)});
-            }
+            rows.push_back(std::move(row));
         }
         products_.reset();
         before_.reset();
         since_.reset();
+        // The rows in that order, each moved once.
+        std::vector<PlainRow> ordered;
+        ordered.reserve(rows.size());
+        for (const std::size_t at : inNameOrder(keys_, rows)) ordered.push_back(std::move(rows[at]));
+        benchmark::DoNotOptimize(ordered);
+        db_.exec("COMMIT");
+    }
+
+private:
+    SqliteConnection& db_;
+    Period period_;
+    const NameSortKeys keys_;
+    SqliteStatement products_, before_, since_;
+};
+
+// The least the stock page's figures take, on three connections to the file as the load reads
+// them, each in its read transaction, with statements prepared once. On one thread the journal
+// grouped along its product index, once for what lies before the period and once for the rest
+// (what came and went in it, and with the opening its journal in all, which the integrity check
+// compares with the card); on another every product's name along the name index, keyed by
+// collation (made once, into one buffer) and sorted; on the reader's own connection every
+// product with its open batches grouped along their product index, in id order. Then, those
+// merged: the active rows' values summed, the ids of both lists and of the discrepancies in name
+// order, the texts of the discrepancies listed, the first pages of rows read by product, the open
+// issues and the batches about to expire.
+class StockPageBound {
+public:
+    StockPageBound(SqliteConnection& db, const Period& period)
+        : db_(db),
+          journalDb_(asideOf(db)),
+          namesDb_(asideOf(db)),
+          period_(period),
+          products_(db.prepare("SELECT id, avg_cost_minor, archived, stock FROM products ORDER BY id")),
+          batches_(db.prepare("SELECT product_id, TOTAL(qty_left) FROM stock_batches WHERE qty_left > 0 "
+                              "GROUP BY product_id ORDER BY product_id")),
+          before_(journalDb_->prepare(TurnoverReportBound::beforeSql)),
+          since_(journalDb_->prepare(TurnoverReportBound::sinceSql(*journalDb_, period))),
+          names_(namesDb_->prepare("SELECT id, name FROM products ORDER BY name")),
+          row_(db.prepare("SELECT name, unit, avg_cost_minor FROM products WHERE id = ?")),
+          rowJournal_(db.prepare("SELECT TOTAL(CASE WHEN created_at < ?1 THEN qty END), "
+                                 "TOTAL(CASE WHEN created_at >= ?1 AND qty > 0 THEN qty END), "
+                                 "TOTAL(CASE WHEN created_at >= ?1 AND qty < 0 THEN -qty END) FROM stock_movements "
+                                 "WHERE product_id = ?3 AND created_at < ?2")),
+          issues_(db.prepare("SELECT * FROM integrity_issues WHERE resolved_at IS NULL ORDER BY id DESC")),
+          expiring_(db.prepare("SELECT b.*, COALESCE(s.name, '') FROM stock_batches b LEFT JOIN suppliers s "
+                               "ON s.id = b.supplier_id WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL "
+                               "AND b.expires_at <= ? AND EXISTS (SELECT 1 FROM products p WHERE p.id = b.product_id) "
+                               "ORDER BY b.expires_at, b.id")) {}
+
+    // With `pages`, the first rows of both lists too, as the page shows them at once.
+    void run(int pages) {
+        for (SqliteConnection* db : {&db_, journalDb_.get(), namesDb_.get()}) db->exec("BEGIN");
+        std::vector<Sums> sums;
+        std::thread journal([&] { sumJournal(sums); });
+        std::vector<std::int64_t> byName;
+        std::thread names([&] { byName = sortNames(); });
+
+        struct Product {
+            std::int64_t id, cost;
+            double card, batches;
+            bool active;
+        };
+        std::vector<Product> products;
+        bool moreBatches = batches_.step();
+        while (products_.step()) {
+            const std::int64_t id = products_.column(0).integer();
+            while (moreBatches && batches_.column(0).integer() < id) moreBatches = batches_.step();
+            products.push_back(
+                {id, products_.column(1).toInt().value_or(0), products_.column(3).toDouble().value_or(0),
+                 moreBatches && batches_.column(0).integer() == id ? batches_.column(1).toDouble().value_or(0) : 0,
+                 products_.column(2).integer() == 0});
+        }
+        products_.reset();
         batches_.reset();
-        const auto keyOf = [&](const Entry& e) { return std::string_view(keys).substr(e.at, e.length); };
-        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-            const int byKey = keyOf(a).compare(keyOf(b));
-            return byKey != 0 ? byKey < 0 : a.id < b.id;
-        });
-        std::vector<std::int64_t> ids, moving;
+        journal.join();
+
+        Money opening = Money::zero;
+        Money closing = Money::zero;
+        enum : std::uint8_t { active = 1, moving = 2, differs = 4 };
+        std::vector<std::uint8_t> kinds(products.size());
+        auto next = sums.begin();
+        for (std::size_t i = 0; i < products.size(); ++i) {
+            const Product& p = products[i];
+            while (next != sums.end() && next->id < p.id) ++next;
+            const Sums s = next != sums.end() && next->id == p.id ? *next : Sums{};
+            // Archived products count only when their card differs from their journal or batches.
+            if (std::abs(p.card - s.journal) > 1e-6 || std::abs(std::max(p.card, 0.0) - p.batches) > 1e-6)
+                kinds[i] = differs;
+            if (!p.active) continue;
+            const Money cost = Money::fromSql(SqlValue(p.cost));
+            const double end = s.opening + s.incoming - s.outgoing;
+            opening += cost.multiply(s.opening);
+            closing += cost.multiply(end);
+            kinds[i] |= active;
+            if (s.opening != 0 || s.incoming != 0 || s.outgoing != 0 || end != 0) kinds[i] |= moving;
+        }
+        names.join();
+        std::vector<std::int64_t> ids, movingIds;
         std::size_t differing = 0;
-        ids.reserve(entries.size());
-        for (const Entry& e : entries) {
-            if (e.active) ids.push_back(e.id);
-            if (e.moving) moving.push_back(e.id);
+        ids.reserve(byName.size());
+        for (const std::int64_t id : byName) {
+            const std::size_t at = static_cast<std::size_t>(
+                std::lower_bound(products.begin(), products.end(), id,
+                                 [](const Product& p, std::int64_t wanted) { return p.id < wanted; }) -
+                products.begin());
+            if (kinds[at] & active) ids.push_back(id);
+            if (kinds[at] & moving) movingIds.push_back(id);
             // The texts of the discrepancies listed.
-            if (e.differs && differing++ < StockViewModel::listedDiscrepancies) {
-                row_.bindAll({e.id});
+            if ((kinds[at] & differs) && differing++ < StockViewModel::listedDiscrepancies) {
+                row_.bindAll({id});
                 row_.step();
                 benchmark::DoNotOptimize(row_.text(0));
                 row_.reset();
             }
         }
-        if (!withIntegrity_) {
-            // The rows in that order, each moved once; the entries were made in the rows' order.
-            std::vector<PlainRow> ordered;
-            ordered.reserve(rows.size());
-            for (const Entry& e : entries) ordered.push_back(std::move(rows[e.row]));
-            benchmark::DoNotOptimize(ordered);
-        }
         benchmark::DoNotOptimize(opening);
         benchmark::DoNotOptimize(closing);
         benchmark::DoNotOptimize(differing);
         for (int page = 0; page < pages; ++page) {
-            for (const std::vector<std::int64_t>* list : {&moving, &ids}) {
+            for (const std::vector<std::int64_t>* list : {&movingIds, &ids}) {
                 const std::size_t from = static_cast<std::size_t>(page) * StockViewModel::pageSize;
                 for (std::size_t i = from; i < std::min(list->size(), from + StockViewModel::pageSize); ++i)
                     readRow((*list)[i]);
             }
         }
-        if (withIntegrity_) {
-            while (issues_.step()) benchmark::DoNotOptimize(issues_.column(0));
-            issues_.reset();
-            expiring_.bindAll({Period::formatForSql(AppClock().now() + 30 * 86400)});
-            while (expiring_.step()) benchmark::DoNotOptimize(expiring_.column(0));
-            expiring_.reset();
+        while (issues_.step()) benchmark::DoNotOptimize(issues_.column(0));
+        issues_.reset();
+        expiring_.bindAll({Period::formatForSql(AppClock().now() + 30 * 86400)});
+        while (expiring_.step()) benchmark::DoNotOptimize(expiring_.column(0));
+        expiring_.reset();
+        for (SqliteConnection* db : {&db_, journalDb_.get(), namesDb_.get()}) db->exec("COMMIT");
+    }
+
+private:
+    struct Sums {
+        std::int64_t id = 0;
+        double opening = 0, incoming = 0, outgoing = 0, journal = 0;
+    };
+
+    // A further read-only connection to db's file, as the load opens it.
+    static std::unique_ptr<SqliteConnection> asideOf(SqliteConnection& db) {
+        auto aside = std::make_unique<SqliteConnection>(sqlite3_db_filename(db.handle(), "main"),
+                                                        SqliteConnection::Mode::readOnly);
+        aside->exec("PRAGMA busy_timeout = 5000; PRAGMA cache_size = -2048; PRAGMA query_only = ON");
+        return aside;
+    }
+
+    // Every product with journal rows, in id order.
+    void sumJournal(std::vector<Sums>& sums) {
+        before_.bindAll({period_.sqlStart()});
+        since_.bindAll({period_.sqlStart(), period_.sqlEnd()});
+        bool moreBefore = before_.step();
+        bool moreSince = since_.step();
+        while (moreBefore || moreSince) {
+            const std::int64_t b = moreBefore ? before_.column(0).integer() : INT64_MAX;
+            const std::int64_t n = moreSince ? since_.column(0).integer() : INT64_MAX;
+            Sums s{.id = std::min(b, n)};
+            if (b == s.id) {
+                s.opening = s.journal = before_.column(1).toDouble().value_or(0);
+                moreBefore = before_.step();
+            }
+            if (n == s.id) {
+                s.incoming = since_.column(1).toDouble().value_or(0);
+                s.outgoing = since_.column(2).toDouble().value_or(0);
+                s.journal += since_.column(3).toDouble().value_or(0);
+                moreSince = since_.step();
+            }
+            sums.push_back(s);
         }
-        db_.exec("COMMIT");
+        before_.reset();
+        since_.reset();
+    }
+
+    std::vector<std::int64_t> sortNames() {
+        std::string keys;
+        struct Entry {
+            std::size_t at, length;
+            std::int64_t id;
+        };
+        std::vector<Entry> entries;
+        while (names_.step()) {
+            const std::size_t at = keys.size();
+            keys_.appendTo(keys, names_.textView(1).value_or(std::string_view()));
+            entries.push_back({at, keys.size() - at, names_.column(0).integer()});
+        }
+        names_.reset();
+        const auto keyOf = [&](const Entry& e) { return std::string_view(keys).substr(e.at, e.length); };
+        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+            const int byKey = keyOf(a).compare(keyOf(b));
+            return byKey != 0 ? byKey < 0 : a.id < b.id;
+        });
+        std::vector<std::int64_t> ids;
+        ids.reserve(entries.size());
+        for (const Entry& e : entries) ids.push_back(e.id);
+        return ids;
     }
 
     void readRow(std::int64_t id) {
@@ -272,63 +371,60 @@ public:
         row_.reset();
     }
 
-private:
     SqliteConnection& db_;
+    std::unique_ptr<SqliteConnection> journalDb_;
+    std::unique_ptr<SqliteConnection> namesDb_;
     Period period_;
-    bool withIntegrity_;
     const NameSortKeys keys_;
-    SqliteStatement products_, before_, since_, batches_, row_, rowJournal_, issues_, expiring_;
+    SqliteStatement products_, batches_, before_, since_, names_, row_, rowJournal_, issues_, expiring_;
 };
 
-// The turnover report, all its rows in name order, against the bound above without its pages and
-// the integrity check, the rows kept: over the page's period (the month so far, after the
-// shop's journal) and over June 2025, in the middle of it.
+// The turnover report, all its rows in name order, against its bound: over the page's period (the month so far, after
+// the shop's journal) and over June 2025, in the middle of it.
 void BM_TurnoverReport(benchmark::State& state) {
     ReportsShop& shop = ReportsShop::shared();
     StockPage& page = StockPage::instance();
     const bool june = state.range(0) == 1;
     const Instant first = june ? 1748736000 : page.stock.start();
     const Instant last = june ? 1751241600 : page.stock.end();
-    StockFiguresBound bound(shop.database().db(), Period::days(first, last), StockFiguresBound::Kind::report);
-    double operationMs = 0;
-    double boundMs = 0;
+    TurnoverReportBound bound(shop.database().db(), Period::days(first, last));
+    std::vector<double> operationMs;
+    std::vector<double> boundMs;
     for (auto _ : state) {
         auto start = Clock::now();
         benchmark::DoNotOptimize(shop.repository().reports().turnoverReport(first, last));
-        operationMs += msSince(start);
+        operationMs.push_back(msSince(start));
         start = Clock::now();
-        bound.run(0);
-        boundMs += msSince(start);
+        bound.run();
+        boundMs.push_back(msSince(start));
     }
-    const double runs = static_cast<double>(state.iterations());
     state.counters["products"] = static_cast<double>(shop.products());
-    reportAgainstBound(state, june ? "turnoverReport June" : "turnoverReport", operationMs / runs, "bound",
-                       boundMs / runs, 1.3);
+    reportAgainstBound(state, june ? "turnoverReport June (median)" : "turnoverReport (median)", medianOf(operationMs),
+                       "bound", medianOf(boundMs), 1.3);
 }
 BENCHMARK(BM_TurnoverReport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // From asking to the figures delivered on the UI thread, against the bound on a read connection
-// like the one the load runs on (its page cache as small); the page shows "Загрузка…" meanwhile.
+// like the one the load runs on (its page cache as small) and two more beside it, as the load
+// opens them; the page shows "Загрузка…" meanwhile.
 void BM_StockViewModelLoad(benchmark::State& state) {
     ReportsShop& shop = ReportsShop::shared();
     StockPage& page = StockPage::instance();
     const std::unique_ptr<DatabaseService> reader = shop.database().openReader();
-    StockFiguresBound bound(reader->db(), Period::days(page.stock.start(), page.stock.end()),
-                            StockFiguresBound::Kind::page);
-    double operationMs = 0;
-    double boundMs = 0;
+    StockPageBound bound(reader->db(), Period::days(page.stock.start(), page.stock.end()));
+    std::vector<double> operationMs;
+    std::vector<double> boundMs;
     for (auto _ : state) {
         auto start = Clock::now();
         page.stock.load();
         page.reads.waitIdle();
-        operationMs += msSince(start);
+        operationMs.push_back(msSince(start));
         start = Clock::now();
         bound.run(1);
-        boundMs += msSince(start);
+        boundMs.push_back(msSince(start));
     }
-    const double runs = static_cast<double>(state.iterations());
     state.counters["rows"] = page.stock.turnoverCount();
-    reportAgainstBound(state, "StockViewModel::load", operationMs / runs, "bound", boundMs / runs, 1.3);
+    reportAgainstBound(state, "StockViewModel::load (median)", medianOf(operationMs), "bound", medianOf(boundMs), 1.3);
 }
 BENCHMARK(BM_StockViewModelLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -384,10 +480,9 @@ void BM_StockPageOpens(benchmark::State& state) {
         peak = std::max(peak, statusMb("VmHWM:"));
     }
     const double runs = static_cast<double>(state.iterations());
-    std::sort(each.begin(), each.end());
-    state.counters["fastest_figures_ms"] = each.front();
+    state.counters["fastest_figures_ms"] = *std::min_element(each.begin(), each.end());
     state.SetLabel(againstLimit(state, "figures", total / runs, 2000, "ms") + "; " +
-                   againstLimit(state, "median figures", each[each.size() / 2], 2000, "ms") + "; " +
+                   againstLimit(state, "median figures", medianOf(each), 2000, "ms") + "; " +
                    againstLimit(state, "worst figures", worst, 2000, "ms") + "; " +
                    againstLimit(state, "longest UI stall", stall, 100, "ms") + "; " +
                    againstLimit(state, "peak RSS", peak, 150, "MB"));

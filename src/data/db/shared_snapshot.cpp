@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include <sqlite3.h>
@@ -16,31 +17,36 @@ constexpr int attempts = 3;
 
 }  // namespace
 
-SharedSnapshot::SharedSnapshot(SqliteConnection& db) {
+SharedSnapshot::SharedSnapshot(SqliteConnection& db, std::size_t asides) {
     // The file the connection has open: empty for a database in memory, which a second
     // connection could not see.
     const char* file = sqlite3_db_filename(db.handle(), "main");
     if (db.autocommit() && file != nullptr && *file != '\0') {
         try {
-            aside_ = std::make_unique<SqliteConnection>(std::string(file), SqliteConnection::Mode::readOnly);
-            // It streams along an index, which the file system caches anyway: a small page cache.
-            aside_->exec("PRAGMA busy_timeout = 5000; PRAGMA cache_size = -2048; PRAGMA query_only = ON");
+            while (asides_.size() < asides) {
+                auto aside = std::make_unique<SqliteConnection>(std::string(file), SqliteConnection::Mode::readOnly);
+                // It streams along an index, which the file system caches anyway: a small page cache.
+                aside->exec("PRAGMA busy_timeout = 5000; PRAGMA cache_size = -2048; PRAGMA query_only = ON");
+                asides_.push_back(std::move(aside));
+            }
         } catch (const std::exception&) {
-            aside_.reset();  // a file that cannot be opened a second time: read on the first alone
+            asides_.clear();  // a file that cannot be opened again: read on the first alone
         }
     }
-    for (int attempt = 0; aside_ && attempt < attempts; ++attempt) {
+    for (int attempt = 0; !asides_.empty() && attempt < attempts; ++attempt) {
         // data_version changes at the start of a read transaction that finds another
         // connection's commit since the one before.
         const std::int64_t before = db.scalar("PRAGMA data_version").integer();
-        asideRead_.emplace(*aside_);
-        aside_->scalar("PRAGMA schema_version");  // takes its snapshot
+        for (const std::unique_ptr<SqliteConnection>& aside : asides_) {
+            asideReads_.emplace_back(*aside);
+            aside->scalar("PRAGMA schema_version");  // takes its snapshot
+        }
         read_.emplace(db);
         if (db.scalar("PRAGMA data_version").integer() == before) return;
         read_.reset();
-        asideRead_.reset();
+        asideReads_.clear();
     }
-    aside_.reset();
+    asides_.clear();
     if (!read_) read_.emplace(db);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "data/db/read_transaction.h"
 
@@ -9,26 +12,26 @@ namespace kavro {
 
 class SqliteConnection;
 
-// A read transaction on a connection and, beside it, a second read-only connection to the same
-// file whose own read transaction sees the same snapshot, so that two parts of one answer can be
-// read at once on two threads and still agree (a sale committed in between would otherwise show
-// its product's card and journal apart). Both begin between two readings of the first
+// A read transaction on a connection and, beside it, further read-only connections to the same
+// file whose own read transactions see the same snapshot, so that parts of one answer can be
+// read at once on several threads and still agree (a sale committed in between would otherwise
+// show its product's card and journal apart). All begin between two readings of the first
 // connection's data_version, which differ when anything was committed in between; a few tries,
 // then the answer is read on the first connection alone.
 class SharedSnapshot {
 public:
-    explicit SharedSnapshot(SqliteConnection& db);
+    explicit SharedSnapshot(SqliteConnection& db, std::size_t asides = 1);
     ~SharedSnapshot();
     SharedSnapshot(const SharedSnapshot&) = delete;
     SharedSnapshot& operator=(const SharedSnapshot&) = delete;
 
-    // The second connection, in the snapshot; none when the file cannot be opened twice, the
-    // first connection was inside a transaction already, or commits kept coming.
-    SqliteConnection* aside() const { return aside_.get(); }
+    // The n-th further connection, in the snapshot; none (for every n) when the file cannot be
+    // opened again, the first connection was inside a transaction already, or commits kept coming.
+    SqliteConnection* aside(std::size_t n = 0) const { return n < asides_.size() ? asides_[n].get() : nullptr; }
 
 private:
-    std::unique_ptr<SqliteConnection> aside_;
-    std::optional<ReadTransaction> asideRead_;
+    std::vector<std::unique_ptr<SqliteConnection>> asides_;
+    std::deque<ReadTransaction> asideReads_;  // never moved
     std::optional<ReadTransaction> read_;
 };
 

@@ -98,8 +98,10 @@ TurnoverRow StockViewModel::turnoverRow(int index) {
         if (pages_.size() > heldPages) pages_.pop_front();
         held = pages_.end() - 1;
     } else if (held != pages_.end() - 1) {
-        pages_.push_back(std::move(*held));
+        // Taken out before it goes to the back: a deque's push_back invalidates its iterators.
+        Page page = std::move(*held);
         pages_.erase(held);
+        pages_.push_back(std::move(page));
         held = pages_.end() - 1;
     }
     return held->rows.at(static_cast<std::size_t>(index % pageSize));

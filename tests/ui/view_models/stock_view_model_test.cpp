@@ -108,6 +108,11 @@ TEST_F(StockViewModelTest, TheTurnoverIsHeldAsItsOrderAndAFewPagesReadAsTheyAreS
             EXPECT_EQ(row.closing(), expected[static_cast<std::size_t>(index)].closing()) << index;
         }
     }
+    // A long scroll to and fro: held pages are used again, in every order, many times over.
+    for (int step = 0; step < 400; ++step) {
+        const int index = (step * 7 % 4) * StockViewModel::pageSize + step % 5;
+        ASSERT_EQ(stock->turnoverRow(index).id(), report[static_cast<std::size_t>(index)].id()) << step;
+    }
     EXPECT_EQ(reads->pending(), 0) << "a page is read where it is shown";
     EXPECT_THROW(stock->turnoverRow(stock->turnoverCount()), std::out_of_range);
 }

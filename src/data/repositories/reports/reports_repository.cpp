@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "core/money/money.h"
 #include "core/sql/sql_value.h"
@@ -83,6 +89,7 @@ LineTotals lineTotalsOf(SqliteStatement& lines, std::int64_t productId, const st
 // into one buffer, and the small entries pointing into it are what is sorted.
 class NameOrder {
 public:
+    void reserve(std::size_t rows) { entries_.reserve(rows); }
     void add(std::string_view name, std::int64_t id) {
         const std::size_t at = keys_.size();
         sortKeys_.appendTo(keys_, name);
@@ -90,22 +97,38 @@ public:
     }
     // The positions of the rows added, in name order.
     std::vector<std::size_t> sorted() {
+        sort();
+        std::vector<std::size_t> order;
+        order.reserve(entries_.size());
+        for (const Entry& e : entries_) order.push_back(e.row);
+        clear();
+        return order;
+    }
+    // The ids of the rows added, in name order.
+    std::vector<std::int64_t> sortedIds() {
+        sort();
+        std::vector<std::int64_t> ids;
+        ids.reserve(entries_.size());
+        for (const Entry& e : entries_) ids.push_back(e.id);
+        clear();
+        return ids;
+    }
+
+private:
+    void sort() {
         const auto keyOf = [&](const Entry& e) { return std::string_view(keys_).substr(e.keyAt, e.keyLength); };
         std::sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
             const int byKey = keyOf(a).compare(keyOf(b));
             return byKey != 0 ? byKey < 0 : a.id < b.id;
         });
-        std::vector<std::size_t> order;
-        order.reserve(entries_.size());
-        for (const Entry& e : entries_) order.push_back(e.row);
+    }
+    void clear() {
         entries_.clear();
         entries_.shrink_to_fit();
         keys_.clear();
         keys_.shrink_to_fit();
-        return order;
     }
 
-private:
     struct Entry {
         std::size_t keyAt;
         std::size_t keyLength;
@@ -135,6 +158,59 @@ void reorder(std::vector<Row>& rows, std::vector<std::size_t> order) {
         order[at] = at;
     }
 }
+
+// Every product's id, archived ones too, in name order: read along the name index, keyed and
+// sorted on a connection of its own, on a thread of its own when given one, while the journal
+// pass runs on the others.
+class IdsByName {
+public:
+    // On `aside`'s thread when there is one; otherwise on db when taken.
+    IdsByName(SqliteConnection& db, SqliteConnection* aside) : db_(db), aside_(aside) {
+        if (aside_ != nullptr) thread_ = std::thread([this] { produce(*aside_); });
+    }
+    ~IdsByName() {
+        if (!thread_.joinable()) return;
+        // Left before it was taken: a statement still stepping stops at its next row.
+        sqlite3_interrupt(aside_->handle());
+        thread_.join();
+    }
+    IdsByName(const IdsByName&) = delete;
+    IdsByName& operator=(const IdsByName&) = delete;
+
+    // The other thread's failure is thrown.
+    std::vector<std::int64_t> take() {
+        if (thread_.joinable()) {
+            thread_.join();
+        } else {
+            produce(db_);
+        }
+        if (failure_) std::rethrow_exception(failure_);
+        return std::move(ids_);
+    }
+
+private:
+    void produce(SqliteConnection& db) {
+        try {
+            // Along the name index, a fraction of the table; its order is not RUNOCASE's.
+            // Counted first, so that a large catalogue's entries are not copied at each growth, when
+            // the old and the new copies would be held at once; the index is read twice, but it
+            // was cached by the first time.
+            NameOrder order;
+            order.reserve(static_cast<std::size_t>(db.scalar("SELECT COUNT(*) FROM products").integer()));
+            SqliteStatement names = db.prepare("SELECT id, name FROM products ORDER BY name");
+            while (names.step()) order.add(names.textView(1).value_or(std::string_view()), names.column(0).integer());
+            ids_ = order.sortedIds();
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+
+    SqliteConnection& db_;
+    SqliteConnection* aside_;
+    std::vector<std::int64_t> ids_;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
 
 // One product's journal in a period as the turnover counts it, from the index on (product_id,
 // created_at, qty): what it held before the start, and what came in and went out up to the end.
@@ -395,7 +471,9 @@ ReportsRepository::AbcSummary ReportsRepository::_abc(const Period& period, std:
 
 std::vector<TurnoverRow> ReportsRepository::turnoverReport(std::optional<Instant> from, Instant to) {
     NameOrder order;
-    std::vector<TurnoverRow> rows;
+    // Gathered where growing moves nothing, then moved once, in order, into the answer: a large
+    // shop's rows are too many to move about at each growth of a vector.
+    std::deque<TurnoverRow> rows;
     forEachProductJournal(
         _db(), Period::range(from, to),
         [&](const SqliteStatement& product, const ProductJournal& j) {
@@ -412,30 +490,33 @@ std::vector<TurnoverRow> ReportsRepository::turnoverReport(std::optional<Instant
             order.add(rows.back().name(), rows.back().id());
         },
         false);
-    reorder(rows, order.sorted());
-    return rows;
+    std::vector<TurnoverRow> ordered;
+    ordered.reserve(rows.size());
+    for (const std::size_t at : order.sorted()) ordered.push_back(std::move(rows[at]));
+    return ordered;
 }
 
 ReportsRepository::TurnoverOutline ReportsRepository::turnoverOutline(std::optional<Instant> from, Instant to,
                                                                       std::size_t listedDiscrepancies) {
     SqliteConnection& db = _db();
-    // The journal, the longest part, is summed on a second connection while the products are read
-    // and put in order on this one.
-    const SharedSnapshot snapshot(db);
+    // The journal, the longest part, is summed on a second connection and the products are put in
+    // name order on a third, while the products and their batches are read on this one.
+    const SharedSnapshot snapshot(db, 2);
+    IdsByName byName(db, snapshot.aside(1));
     TurnoverOutline outline;
-    // Every product, archived ones too, goes into one name order, which serves the turnover's
-    // rows and the discrepancies alike: the names are keyed once, and only the listed
-    // discrepancies have their texts read. Of each product only its id and what it is are kept.
+    // Every product, archived ones too, has its place in the one name order, which serves the
+    // turnover's rows and the discrepancies alike: only the listed discrepancies have their texts
+    // read. Of each product only its id and what it is are kept, in id order, where the name
+    // order's ids are looked up.
     enum : std::uint8_t { active = 1, moving = 2, differs = 4 };
     struct Differing {
         double stock;
         double journal;
         double batches;
     };
-    NameOrder order;
     std::vector<std::int64_t> ids;
     std::vector<std::uint8_t> kinds;
-    std::vector<Differing> differing;
+    std::deque<Differing> differing;  // a file gone wrong may have every product here: never moved
     std::vector<std::uint32_t> differingAt;
     forEachProductJournal(
         db, Period::range(from, to),
@@ -459,15 +540,18 @@ ReportsRepository::TurnoverOutline ReportsRepository::turnoverOutline(std::optio
                 outline.closingValue += row.closingValueMoney();
                 kind = static_cast<std::uint8_t>(kind | active | (row.isEmpty() ? 0 : moving));
             }
-            if (kind == 0) return;
-            order.add(product.textView(1).value_or(std::string_view()), id);
             ids.push_back(id);
             kinds.push_back(kind);
         },
-        true, snapshot.aside());
+        true, snapshot.aside(0));
+    const std::vector<std::int64_t> byNames = byName.take();
     CachedStatement texts = db.cached("SELECT name, unit FROM products WHERE id = ?");
-    for (const std::size_t at : order.sorted()) {
-        const std::int64_t id = ids[at];
+    for (const std::int64_t id : byNames) {
+        // Both read every product of one snapshot.
+        const auto found = std::lower_bound(ids.begin(), ids.end(), id);
+        if (found == ids.end() || *found != id) throw std::logic_error("the name order and the products differ");
+        const auto at = static_cast<std::size_t>(found - ids.begin());
+        if (kinds[at] == 0) continue;
         if (kinds[at] & active) outline.ids.push_back(id);
         if (kinds[at] & moving) outline.movingIds.push_back(id);
         if (!(kinds[at] & differs)) continue;

@@ -33,7 +33,7 @@ public:
     explicit GroupedByProduct(CachedStatement statement, const std::vector<SqlValue>& params)
         : statement_(std::move(statement)) {
         statement_->bindAll(params);
-        more_ = statement_->step();
+        advance();
     }
     ~GroupedByProduct() { statement_->reset(); }
     GroupedByProduct(const GroupedByProduct&) = delete;
@@ -41,17 +41,22 @@ public:
 
     // The product's group, or none when it has no rows here.
     const SqliteStatement* at(std::int64_t id) {
-        while (more_ && statement_->column(0).integer() < id) more_ = statement_->step();
-        return more_ && statement_->column(0).integer() == id ? &*statement_ : nullptr;
+        while (more_ && id_ < id) advance();
+        return more_ && id_ == id ? &*statement_ : nullptr;
     }
     // The id of the next group, none at the end.
-    std::optional<std::int64_t> next() {
-        return more_ ? std::optional<std::int64_t>(statement_->column(0).integer()) : std::nullopt;
-    }
+    std::optional<std::int64_t> next() const { return more_ ? std::optional<std::int64_t>(id_) : std::nullopt; }
 
 private:
+    // The group's id is kept as it is stepped to: it is asked for several times a product.
+    void advance() {
+        more_ = statement_->step();
+        if (more_) id_ = statement_->column(0).integer();
+    }
+
     CachedStatement statement_;
     bool more_ = false;
+    std::int64_t id_ = 0;
 };
 
 // One product's journal as the period splits it.
@@ -157,7 +162,7 @@ public:
 private:
     static constexpr std::size_t blockSize = 4096;
     // Blocks summed and not yet taken: enough to keep the other thread busy, bounded in memory.
-    static constexpr std::size_t heldBlocks = 64;
+    static constexpr std::size_t heldBlocks = 16;
 
     bool advance() {
         if (here_) {

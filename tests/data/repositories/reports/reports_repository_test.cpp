@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/db/read_transaction.h"
 #include "data/repositories/integrity/stock_integrity_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/report_month_fixture.h"
@@ -475,6 +476,18 @@ TEST_F(TurnoverTest, TheOutlineAndItsRowsGiveTheReportInItsOrderWithItsValues) {
         EXPECT_EQ(outline.movingIds, moving);
         EXPECT_EQ(outline.openingValue, opening);
         EXPECT_EQ(outline.closingValue, closing);
+        {
+            // Inside a transaction there is no second snapshot: all of it is read on the one
+            // connection, the same answer.
+            const ReadTransaction read(db());
+            const ReportsRepository::TurnoverOutline alone = repo().reports().turnoverOutline(from, at(2, 29));
+            EXPECT_EQ(alone.ids, outline.ids);
+            EXPECT_EQ(alone.movingIds, outline.movingIds);
+            EXPECT_EQ(alone.closingValue, outline.closingValue);
+            ASSERT_EQ(alone.discrepancies.size(), outline.discrepancies.size());
+            for (std::size_t i = 0; i < alone.discrepancies.size(); ++i)
+                EXPECT_EQ(alone.discrepancies[i].id(), outline.discrepancies[i].id());
+        }
         // The cards were written with no stock: every product with a journal differs, archived too.
         const std::vector<StockDiscrepancy> check = repo().stockIntegrity().checkStockIntegrity();
         ASSERT_EQ(outline.discrepancies.size(), check.size());

@@ -42,6 +42,7 @@
 #include "ui/view_models/background_reads.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/session_view_model.h"
+#include "ui/with_application.h"
 
 namespace kavro::bench {
 namespace {
@@ -238,12 +239,4 @@ BENCHMARK(BM_ProductsPageSearchLetter)->Unit(benchmark::kMillisecond)->Iteration
 }  // namespace
 }  // namespace kavro::bench
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kavro::bench::runWithApplication(argc, argv); }

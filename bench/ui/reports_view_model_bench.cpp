@@ -31,6 +31,7 @@
 #include "seeded_database.h"
 #include "ui/view_models/background_reads.h"
 #include "ui/view_models/reports_view_model.h"
+#include "ui/with_application.h"
 
 namespace kavro::bench {
 namespace {
@@ -140,14 +141,4 @@ BENCHMARK(BM_FirstLoadReadsOnSeededShop)->Args({100'000, 300'000})->Unit(benchma
 }  // namespace
 }  // namespace kavro::bench
 
-// The toolkit's application lives on this stack for the whole run, so it goes before the
-// toolkit's own statics at exit.
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kavro::bench::runWithApplication(argc, argv); }

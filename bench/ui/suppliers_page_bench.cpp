@@ -35,6 +35,7 @@
 #include "ui/view_models/background_reads.h"
 #include "ui/view_models/session_view_model.h"
 #include "ui/view_models/suppliers_view_model.h"
+#include "ui/with_application.h"
 
 namespace kavro::bench {
 namespace {
@@ -166,12 +167,4 @@ BENCHMARK(BM_SuppliersPageOpens)->Unit(benchmark::kMillisecond)->Iterations(20);
 }  // namespace
 }  // namespace kavro::bench
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kavro::bench::runWithApplication(argc, argv); }

@@ -239,6 +239,8 @@ std::string DatabaseService::checkIntegrity() const {
 
 std::optional<std::string> DatabaseService::checkIntegrity(CheckStop& stop) const {
     const std::unique_ptr<DatabaseService> reader = openReader();
+    // The check reads each page once: a reader's cache would only hold memory beside the loads'.
+    reader->db().exec("PRAGMA cache_size = -2048");
     {
         const std::lock_guard lock(stop.mutex_);
         if (stop.stopped_) return std::nullopt;

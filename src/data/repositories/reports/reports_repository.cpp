@@ -96,31 +96,30 @@ public:
         entries_.push_back({at, keys_.size() - at, id, entries_.size()});
     }
     // The positions of the rows added, in name order.
-    std::vector<std::size_t> sorted() {
-        sort();
-        std::vector<std::size_t> order;
-        order.reserve(entries_.size());
-        for (const Entry& e : entries_) order.push_back(e.row);
-        clear();
-        return order;
-    }
+    std::vector<std::size_t> sorted() { return inOrder(&Entry::row); }
     // The ids of the rows added, in name order.
-    std::vector<std::int64_t> sortedIds() {
-        sort();
-        std::vector<std::int64_t> ids;
-        ids.reserve(entries_.size());
-        for (const Entry& e : entries_) ids.push_back(e.id);
-        clear();
-        return ids;
-    }
+    std::vector<std::int64_t> sortedIds() { return inOrder(&Entry::id); }
 
 private:
-    void sort() {
+    struct Entry {
+        std::size_t keyAt;
+        std::size_t keyLength;
+        std::int64_t id;
+        std::size_t row;
+    };
+    // The entries' `field`, in name order; the keys are let go.
+    template <class T>
+    std::vector<T> inOrder(T Entry::*field) {
         const auto keyOf = [&](const Entry& e) { return std::string_view(keys_).substr(e.keyAt, e.keyLength); };
         std::sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
             const int byKey = keyOf(a).compare(keyOf(b));
             return byKey != 0 ? byKey < 0 : a.id < b.id;
         });
+        std::vector<T> taken;
+        taken.reserve(entries_.size());
+        for (const Entry& e : entries_) taken.push_back(e.*field);
+        clear();
+        return taken;
     }
     void clear() {
         entries_.clear();
@@ -129,12 +128,6 @@ private:
         keys_.shrink_to_fit();
     }
 
-    struct Entry {
-        std::size_t keyAt;
-        std::size_t keyLength;
-        std::int64_t id;
-        std::size_t row;
-    };
     const NameSortKeys sortKeys_;
     std::string keys_;
     std::vector<Entry> entries_;

@@ -69,7 +69,8 @@ public:
         std::function<void(const SqliteStatement& row)> read;
     };
     // A page as found: the number of products the whole listing holds (when asked for), and
-    // whether every entry of the page named a product of the listing's archive state.
+    // whether every entry of the page named a product of the listing's archive state that matches
+    // the search.
     struct Found {
         std::int64_t total = 0;
         bool complete = true;
@@ -112,9 +113,9 @@ public:
     // false when that did not happen (no file ready, a build needed instead, a restore).
     bool waitFor(std::int64_t productsVersion);
     // Reads the page from offset (limit < 0: to the end) through `rows`, with the listing's total
-    // when asked. A page found incomplete stops at the first entry whose product is missing or of
-    // the other archive state, and what was read of it is not the listing. Call in the read transaction in which stepOf
-    // said inStep.
+    // when asked. A page found incomplete stops at the first entry whose product is missing, of the
+    // other archive state or not matching the search, and what was read of it is not the listing.
+    // Call in the read transaction in which stepOf said inStep.
     Found find(SqliteConnection& db, bool archived, const Search& search, std::int64_t offset, std::int64_t limit,
                bool withTotal, const Rows& rows);
     // Detaches the file from the connection (outside a transaction; inside one nothing happens).

@@ -82,8 +82,7 @@ protected:
         return db().lastInsertRowid();
     }
 
-    // Every page of the listing, pageSize at a time, must follow on from the one before and
-    // carry the listing's total; together they are the listing.
+    // The pages of the listing, and the listing read whole, are the table's.
     void expectPagesMatchTheTable(bool archived, const std::string& text, std::int64_t pageSize = 3) {
         kavro::expectPagesMatchTheTable(products(), db(), archived, text, pageSize);
         EXPECT_EQ(namesOf(products().listProducts(archived, text)), listingOf(db(), archived, text))
@@ -822,6 +821,10 @@ TEST(ProductSearchIndexFile, ReplacesUpsertsAndConflictClausesOfAnotherProgramAr
         shop.addProducts(kShopNames);
         shop.db().exec("UPDATE products SET barcode = 4600 + id; UPDATE products SET archived = 1 WHERE id IN (3, 5)");
         shop.openIndex();
+        const auto build = [&] {
+            return shop.db().scalar("SELECT value FROM product_search.meta WHERE key = 'build'").integer();
+        };
+        const std::int64_t built = build();
 
         writeAsAnotherProgram(shop.dataFolder() / "kavro.db", write.sql);
         shop.products().waitForSearchIndex();
@@ -833,6 +836,10 @@ TEST(ProductSearchIndexFile, ReplacesUpsertsAndConflictClausesOfAnotherProgramAr
                 }
             }
         }
+        // The index caught up with the write: no page found it wrong and had it built again.
+        EXPECT_TRUE(isIndexOpen(shop.db()));
+        EXPECT_EQ(build(), built);
+        EXPECT_FALSE(shop.products().searchIndexProgress());
     }
 }
 

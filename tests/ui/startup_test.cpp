@@ -79,11 +79,11 @@ protected:
         db.execute("INSERT INTO settings (key, value) VALUES ('shop_name', ?)", {"Ромашка"});
     }
 
-    // A database file that a newer program, with schema 18, has written.
+    // A database file that a newer program, with schema 19, has written.
     void makeTooNewDatabase() {
         std::filesystem::create_directories(dataFolder());
         SqliteConnection db(databasePath());
-        db.exec("PRAGMA user_version = 18");
+        db.exec("PRAGMA user_version = 19");
     }
 };
 
@@ -97,7 +97,7 @@ TEST_F(StartupTest, FreshHomeGetsDataFolderAndCurrentDatabaseAndOpensAtLogin) {
     EXPECT_TRUE(std::filesystem::is_directory(dataFolder()));
     ASSERT_TRUE(std::filesystem::exists(databasePath()));
     SqliteConnection db(databasePath(), SqliteConnection::Mode::readOnly);
-    EXPECT_EQ(db.scalar("PRAGMA user_version").integer(), 17);
+    EXPECT_EQ(db.scalar("PRAGMA user_version").integer(), 18);
     // The first page is the login screen, never the progress page.
     ASSERT_NE(home(), nullptr);
     EXPECT_EQ(home()->objectName(), "loginView");
@@ -292,7 +292,7 @@ TEST_F(StartupTest, TooNewDatabaseShowsFailureScreenWithTheExceptionText) {
     EXPECT_EQ(app().home(), failure);
     EXPECT_EQ(window.findChild<QWidget*>("loginView"), nullptr);
     EXPECT_EQ(window.findChild<QLabel*>("failureHeading")->text(), "Не удалось открыть базу «Kavro»");
-    const QString expected = QString::fromStdString(SchemaTooNewException(18, 17).what());
+    const QString expected = QString::fromStdString(SchemaTooNewException(19, 18).what());
     EXPECT_EQ(window.findChild<QLabel*>("failureText")->text(), expected);
     EXPECT_EQ(failure->errorText(), expected);
 
@@ -309,7 +309,7 @@ TEST_F(StartupTest, TooNewDatabaseShowsFailureScreenWithTheExceptionText) {
 
     // The file is left as it was.
     SqliteConnection db(databasePath(), SqliteConnection::Mode::readOnly);
-    EXPECT_EQ(db.scalar("PRAGMA user_version").integer(), 18);
+    EXPECT_EQ(db.scalar("PRAGMA user_version").integer(), 19);
 }
 
 TEST_F(StartupTest, FileThatIsNoDatabaseIsNamedInTheDetailsUnderTheEngineText) {

@@ -17,6 +17,7 @@
 #include "data/db/migrations/m015_product_last_sold.h"
 #include "data/db/migrations/m016_stock_journal_index.h"
 #include "data/db/migrations/m017_product_changes.h"
+#include "data/db/migrations/m018_product_changes_on_conflict.h"
 
 namespace kavro {
 
@@ -39,6 +40,7 @@ MigrationList migrationRegistry() {
     list.push_back(std::make_unique<M015ProductLastSold>());
     list.push_back(std::make_unique<M016StockJournalIndex>());
     list.push_back(std::make_unique<M017ProductChanges>());
+    list.push_back(std::make_unique<M018ProductChangesOnConflict>());
     return list;
 }
 

@@ -11,7 +11,7 @@ namespace kavro {
 class SqliteConnection;
 
 // The schema version this program builds: the highest version in the registry.
-inline constexpr int targetSchemaVersion = 17;
+inline constexpr int targetSchemaVersion = 18;
 
 // What a run found besides the upgrade itself.
 struct MigrationReport {

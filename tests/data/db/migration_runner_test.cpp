@@ -263,7 +263,7 @@ TEST_F(MigrationRunnerTest, DuplicateVersionsAreAProgrammingError) {
     EXPECT_EQ(MigrationRunner(db, {}, MigrationList{}).supportedVersion(), 0);
 }
 
-TEST(MigrationRegistryTest, HoldsTheSeventeenMigrationsInOrder) {
+TEST(MigrationRegistryTest, HoldsTheEighteenMigrationsInOrder) {
     const char* const names[] = {
         "baseline_1_3_0",
         "money_in_kopecks_and_foreign_keys",
@@ -282,6 +282,7 @@ TEST(MigrationRegistryTest, HoldsTheSeventeenMigrationsInOrder) {
         "product_last_sold",
         "stock_journal_index",
         "product_changes",
+        "product_changes_on_conflict",
     };
     const MigrationList registry = migrationRegistry();
     ASSERT_EQ(registry.size(), std::size(names));

@@ -638,18 +638,35 @@ const std::map<std::string, std::string>& finalTriggers() {
          "ON s.id = si.sale_id WHERE si.product_id = products.id) WHERE id = new.id; END"},
         {"products_changes_insert",
          "CREATE TRIGGER products_changes_insert AFTER INSERT ON products BEGIN "
-         "INSERT OR REPLACE INTO product_changes (product_id, version) "
-         "SELECT new.id, COALESCE(MAX(version), 0) + 1 FROM product_changes; END"},
+         "INSERT INTO product_changes (product_id, version) "
+         "SELECT new.id, COALESCE(MAX(version), 0) + 1 FROM product_changes WHERE true "
+         "ON CONFLICT (product_id) DO UPDATE SET version = excluded.version; END"},
         {"products_changes_update",
          "CREATE TRIGGER products_changes_update AFTER UPDATE OF id, name, barcode, sku, archived ON products BEGIN "
-         "INSERT OR REPLACE INTO product_changes (product_id, version) "
-         "SELECT old.id, COALESCE(MAX(version), 0) + 1 FROM product_changes; "
-         "INSERT OR REPLACE INTO product_changes (product_id, version) "
-         "SELECT new.id, COALESCE(MAX(version), 0) + 1 FROM product_changes; END"},
+         "INSERT INTO product_changes (product_id, version) "
+         "SELECT old.id, COALESCE(MAX(version), 0) + 1 FROM product_changes WHERE true "
+         "ON CONFLICT (product_id) DO UPDATE SET version = excluded.version; "
+         "INSERT INTO product_changes (product_id, version) "
+         "SELECT new.id, COALESCE(MAX(version), 0) + 1 FROM product_changes WHERE true "
+         "ON CONFLICT (product_id) DO UPDATE SET version = excluded.version; END"},
         {"products_changes_delete",
          "CREATE TRIGGER products_changes_delete AFTER DELETE ON products BEGIN "
-         "INSERT OR REPLACE INTO product_changes (product_id, version) "
-         "SELECT old.id, COALESCE(MAX(version), 0) + 1 FROM product_changes; END"},
+         "INSERT INTO product_changes (product_id, version) "
+         "SELECT old.id, COALESCE(MAX(version), 0) + 1 FROM product_changes WHERE true "
+         "ON CONFLICT (product_id) DO UPDATE SET version = excluded.version; END"},
+        {"products_changes_replaced_by_insert",
+         "CREATE TRIGGER products_changes_replaced_by_insert BEFORE INSERT ON products BEGIN "
+         "INSERT INTO product_changes (product_id, version) "
+         "SELECT id, (SELECT COALESCE(MAX(version), 0) + 1 FROM product_changes) FROM products "
+         "WHERE (id = new.id OR (barcode = new.barcode AND barcode IS NOT NULL AND barcode <> '')) "
+         "ON CONFLICT (product_id) DO UPDATE SET version = excluded.version; END"},
+        {"products_changes_replaced_by_update",
+         "CREATE TRIGGER products_changes_replaced_by_update BEFORE UPDATE OF id, barcode ON products "
+         "WHEN new.id IS NOT old.id OR new.barcode IS NOT old.barcode BEGIN "
+         "INSERT INTO product_changes (product_id, version) "
+         "SELECT id, (SELECT COALESCE(MAX(version), 0) + 1 FROM product_changes) FROM products "
+         "WHERE (id = new.id OR (barcode = new.barcode AND barcode IS NOT NULL AND barcode <> '')) AND id <> old.id "
+         "ON CONFLICT (product_id) DO UPDATE SET version = excluded.version; END"},
         {"products_last_sold_rekey",
          "CREATE TRIGGER products_last_sold_rekey AFTER UPDATE OF id ON products "
          "WHEN old.id IS NOT new.id BEGIN "
@@ -807,9 +824,9 @@ void expectFinalSchema(SqliteConnection& db, const Allowances& allowances = {}) 
 class FinalSchemaTest : public LateMigrationTest {};
 
 TEST_F(FinalSchemaTest, ANewDatabaseHasExactlyTheTablesColumnsIndexesAndTriggersOfTheCurrentFormat) {
-    openAt(17);
+    openAt(18);
 
-    EXPECT_EQ(userVersion(), 17);
+    EXPECT_EQ(userVersion(), 18);
     expectFinalSchema(db());
     EXPECT_EQ(tableNames(db()).size(), 35u);
     EXPECT_FALSE(db().queryOne("SELECT 1 FROM sqlite_master WHERE name = 'restore_log'"));
@@ -817,7 +834,7 @@ TEST_F(FinalSchemaTest, ANewDatabaseHasExactlyTheTablesColumnsIndexesAndTriggers
 }
 
 TEST_F(FinalSchemaTest, TheLateMigrationsAreRecordedWithTheirNamesAndFingerprints) {
-    openAt(17);
+    openAt(18);
 
     const std::vector<std::tuple<int, std::string, std::string>> expected = {
         {8, "expenses_and_price_history", "0bca1443ad0af340"},
@@ -830,6 +847,7 @@ TEST_F(FinalSchemaTest, TheLateMigrationsAreRecordedWithTheirNamesAndFingerprint
         {15, "product_last_sold", "55e8688ff3b4800b"},
         {16, "stock_journal_index", "818a89df6d0f0851"},
         {17, "product_changes", "b84333801dc83a14"},
+        {18, "product_changes_on_conflict", "c70d63ce27ab2b57"},
     };
     const auto recorded =
         rows("SELECT version, name, fingerprint FROM schema_migrations WHERE version >= 8 ORDER BY version");
@@ -867,9 +885,9 @@ TEST_F(FinalSchemaTest, FilesOfTheOldestReleasesUpgradeToTheSameSchema) {
         const std::string path = dir_.file(std::string(c.label) + ".db");
         c.make(path);
         SqliteConnection db(path);
-        upgradeTo(db, 17);
+        upgradeTo(db, 18);
 
-        EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), 17);
+        EXPECT_EQ(db.scalar("PRAGMA user_version").toInt(), 18);
         expectFinalSchema(db, c.allowances);
         for (const auto& index : c.allowances.absentIndexes) {
             const char* kind = index == "idx_products_barcode_unique" ? "duplicate_barcode" : "duplicate_pin";
@@ -878,17 +896,17 @@ TEST_F(FinalSchemaTest, FilesOfTheOldestReleasesUpgradeToTheSameSchema) {
     }
 }
 
-TEST_F(FinalSchemaTest, AVersion7FileWithDataComesOutAtVersion17WithItsRowsCarriedOver) {
+TEST_F(FinalSchemaTest, AVersion7FileWithDataComesOutAtVersion18WithItsRowsCarriedOver) {
     const std::string path = dir_.file("v7.db");
     makeDatabaseAtVersion(path, 7);
     db_ = std::make_unique<SqliteConnection>(path);
     const auto productsBefore = rows("SELECT id, name, price_minor, created_at FROM products ORDER BY id");
     ASSERT_EQ(productsBefore.size(), 7u);
 
-    migrateTo(17);
+    migrateTo(18);
 
-    EXPECT_EQ(userVersion(), 17);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM schema_migrations"), 17);
+    EXPECT_EQ(userVersion(), 18);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM schema_migrations"), 18);
     // One first price per product, archived ones included, at the price it had.
     const auto prices = rows("SELECT * FROM product_prices ORDER BY product_id");
     ASSERT_EQ(prices.size(), productsBefore.size());
@@ -947,7 +965,7 @@ TEST_F(FinalSchemaTest, AVersion7FileWithDataComesOutAtVersion17WithItsRowsCarri
 }
 
 TEST_F(FinalSchemaTest, DeletingRowsKeepsHistoryWhereTheFormatSaysSo) {
-    openAt(17);
+    openAt(18);
     db().exec(
         "PRAGMA foreign_keys = ON;"
         "INSERT INTO employees (id, name, pin) VALUES (1, 'Анна', 'h1'), (2, 'Борис', 'h2');"

@@ -5,23 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "data/db/migrations/late_migration_test.h"
+#include "data/db/migrations/product_changes_test.h"
 
 namespace kavro::test {
 namespace {
 
-class M017ProductChangesTest : public LateMigrationTest {
-protected:
-    // Each product's version, by id.
-    std::map<std::int64_t, std::int64_t> versions() {
-        std::map<std::int64_t, std::int64_t> out;
-        for (const SqlRow& row : rows("SELECT product_id, version FROM product_changes")) {
-            out[row["product_id"].integer()] = row["version"].integer();
-        }
-        return out;
-    }
-    std::int64_t last() { return count("SELECT COALESCE(MAX(version), 0) FROM product_changes"); }
-};
+using M017ProductChangesTest = ProductChangesTest;
 
 TEST_F(M017ProductChangesTest, AFileComesWithAnEmptyLogAndKeepsItsProducts) {
     openAt(16);

@@ -44,6 +44,22 @@ std::vector<std::string> listingOf(SqliteConnection& db, bool archived, const st
     return names;
 }
 
+// Every page of the listing, pageSize at a time, must follow on from the one before and carry
+// the listing's total; together they are the listing.
+void expectPagesMatchTheTable(ProductsRepository& products, SqliteConnection& db, bool archived,
+                              const std::string& text, std::int64_t pageSize) {
+    const std::vector<std::string> expected = listingOf(db, archived, text);
+    std::vector<std::string> paged;
+    for (std::int64_t offset = 0;; offset += pageSize) {
+        const ProductPage page = products.listProductsPage(archived, text, offset, pageSize);
+        EXPECT_EQ(page.total, static_cast<std::int64_t>(expected.size()))
+            << "«" << text << "» archived " << archived << " offset " << offset;
+        for (const Product& product : page.products) paged.push_back(product.name());
+        if (static_cast<std::int64_t>(page.products.size()) < pageSize) break;
+    }
+    EXPECT_EQ(paged, expected) << "«" << text << "» archived " << archived;
+}
+
 bool isIndexOpen(SqliteConnection& db) {
     return db.scalar("SELECT COUNT(*) FROM pragma_database_list WHERE name = 'product_search'").integer() == 1;
 }
@@ -66,22 +82,11 @@ protected:
         return db().lastInsertRowid();
     }
 
-    // Every page of the listing, pageSize at a time, must follow on from the one before and
-    // carry the listing's total; together they are the listing.
+    // The pages of the listing, and the listing read whole, are the table's.
     void expectPagesMatchTheTable(bool archived, const std::string& text, std::int64_t pageSize = 3) {
-        const std::vector<std::string> expected = listingOf(db(), archived, text);
-        std::vector<std::string> paged;
-        for (std::int64_t offset = 0;; offset += pageSize) {
-            const ProductPage page = products().listProductsPage(archived, text, offset, pageSize);
-            EXPECT_EQ(page.total, static_cast<std::int64_t>(expected.size()))
-                << "«" << text << "» archived " << archived << " offset " << offset;
-            const std::vector<std::string> names = namesOf(page.products);
-            paged.insert(paged.end(), names.begin(), names.end());
-            if (static_cast<std::int64_t>(page.products.size()) < pageSize) break;
-        }
-        EXPECT_EQ(paged, expected) << "«" << text << "» archived " << archived;
-
-        EXPECT_EQ(namesOf(products().listProducts(archived, text)), expected) << "«" << text << "»";
+        kavro::expectPagesMatchTheTable(products(), db(), archived, text, pageSize);
+        EXPECT_EQ(namesOf(products().listProducts(archived, text)), listingOf(db(), archived, text))
+            << "«" << text << "»";
     }
 
     // Has the index built and opened, so that what follows goes through it.
@@ -765,6 +770,76 @@ TEST(ProductSearchIndexFile, ChangesPastTheProgramAreSeenByTheVeryNextListing) {
             if (!whileRunning) shop.open();
             shop.expectListingsMatchTheTable(texts);
         }
+    }
+}
+
+// Writes as another program does: a connection of its own with SQLite's defaults, in which
+// recursive triggers are off.
+void writeAsAnotherProgram(const fs::path& file, const char* sql) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    sqlite3_stmt* pragma = nullptr;
+    sqlite3_prepare_v2(other, "PRAGMA recursive_triggers", -1, &pragma, nullptr);
+    ASSERT_EQ(sqlite3_step(pragma), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(pragma, 0), 0);
+    sqlite3_finalize(pragma);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(other);
+}
+
+// A REPLACE deletes the rows the written one collides with, by id or by barcode, and fires no
+// delete trigger for them; a conflict clause of the statement (an upsert's too) is the one of the
+// statements inside its triggers. Whatever another program writes, the listing, every page of it
+// and its total, still follows the table.
+TEST(ProductSearchIndexFile, ReplacesUpsertsAndConflictClausesOfAnotherProgramAreSeenByTheNextListing) {
+    struct Write {
+        const char* label;
+        const char* sql;
+    };
+    // Products 1 to 10 carry the barcodes 4601 to 4610; Кефир (3) and Сырок (5, 4605) are archived.
+    const std::vector<Write> writes = {
+        {"a new product taking a barcode", "INSERT OR REPLACE INTO products (name, barcode) VALUES ('Мёд', '4604')"},
+        {"an archived product's barcode taken", "REPLACE INTO products (name, barcode) VALUES ('Мёд', 4605)"},
+        {"a product written under one id with another's barcode",
+         "INSERT OR REPLACE INTO products (id, name, barcode) VALUES (3, 'Мёд', '4607')"},
+        {"an update taking a barcode", "UPDATE OR REPLACE products SET barcode = '4604' WHERE id = 1"},
+        {"an update taking an id", "UPDATE OR REPLACE products SET id = 4 WHERE id = 1"},
+        {"an update taking an id and a barcode",
+         "UPDATE OR REPLACE products SET id = 4, barcode = '4607', name = 'Мёд' WHERE id = 1"},
+        {"an upsert on a barcode",
+         "INSERT INTO products (name, barcode) VALUES ('Мёд', '4604') ON CONFLICT (barcode) "
+         "WHERE barcode IS NOT NULL AND barcode <> '' DO UPDATE SET name = excluded.name"},
+        {"a rename that would ignore conflicts", "UPDATE OR IGNORE products SET name = 'Мёд' WHERE id = 4"},
+        {"archiving that would roll back on a conflict", "UPDATE OR ROLLBACK products SET archived = 1 WHERE id = 4"},
+    };
+    for (const Write& write : writes) {
+        SCOPED_TRACE(write.label);
+        ShopFolder shop;
+        shop.open();
+        shop.addProducts(kShopNames);
+        shop.db().exec("UPDATE products SET barcode = 4600 + id; UPDATE products SET archived = 1 WHERE id IN (3, 5)");
+        shop.openIndex();
+        const auto build = [&] {
+            return shop.db().scalar("SELECT value FROM product_search.meta WHERE key = 'build'").integer();
+        };
+        const std::int64_t built = build();
+
+        writeAsAnotherProgram(shop.dataFolder() / "kavro.db", write.sql);
+        shop.products().waitForSearchIndex();
+        ASSERT_TRUE(isIndexOpen(shop.db()));
+        for (const bool archived : {false, true}) {
+            for (const char* text : {"", "46", "сыр"}) {
+                for (const std::int64_t pageSize : {1, 3}) {
+                    expectPagesMatchTheTable(shop.products(), shop.db(), archived, text, pageSize);
+                }
+            }
+        }
+        // The index caught up with the write: no page found it wrong and had it built again.
+        EXPECT_TRUE(isIndexOpen(shop.db()));
+        EXPECT_EQ(build(), built);
+        EXPECT_FALSE(shop.products().searchIndexProgress());
     }
 }
 

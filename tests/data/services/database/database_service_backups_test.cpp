@@ -117,7 +117,7 @@ protected:
     // The service holds an open connection to the expected database and can write to it.
     void expectUsable(const std::string& expectedShop) {
         EXPECT_EQ(shopName(), expectedShop);
-        EXPECT_EQ(service().schemaVersion(), 17);
+        EXPECT_EQ(service().schemaVersion(), 18);
         service().transaction([&] {
             service().db().execute(
                 "INSERT INTO settings (key, value) VALUES ('probe', '1') "
@@ -178,10 +178,10 @@ TEST_F(DatabaseServiceBackupsTest, RestoringAnOlderBackupMigratesItAndKeepsBothC
     const RestoreReport report = service().restore(backup);
 
     const std::string safety = (backups() / "before-restore-2026-03-07-09-05-03.db").string();
-    EXPECT_EQ(report, RestoreReport(safety, 9, 17));
+    EXPECT_EQ(report, RestoreReport(safety, 9, 18));
     EXPECT_EQ(shopNameIn(safety), "Текущая база");
     EXPECT_EQ(shopName(), "Продукты у дома");
-    EXPECT_EQ(service().schemaVersion(), 17);
+    EXPECT_EQ(service().schemaVersion(), 18);
     // The restored file was upgraded like any older file: with its own copy taken first.
     std::vector<std::string> names = backupNames();
     std::sort(names.begin(), names.end());
@@ -246,7 +246,7 @@ TEST_F(DatabaseServiceBackupsTest, EveryRefusalLeavesTheDatabaseAsItWas) {
     writeFile(textFile, "Это просто текст, а не база данных.\n");
 
     const std::string tooNew = outside("newer.db");
-    SqliteConnection(tooNew).exec("CREATE TABLE t (x); PRAGMA user_version = 18;");
+    SqliteConnection(tooNew).exec("CREATE TABLE t (x); PRAGMA user_version = 19;");
 
     // A database whose header claims seven free pages it does not have: it opens, but the check fails.
     const std::string damaged = outside("damaged.db");
@@ -274,7 +274,7 @@ TEST_F(DatabaseServiceBackupsTest, EveryRefusalLeavesTheDatabaseAsItWas) {
     const std::string noMigrations = spoiled("no-migrations.db", 7, "DROP TABLE schema_migrations");
     const std::string negative = spoiled("negative.db", 17, "PRAGMA user_version = -1");
     const std::string newerRecord =
-        spoiled("newer-record.db", 17, "INSERT INTO schema_migrations (version, name) VALUES (18, 'later')");
+        spoiled("newer-record.db", 17, "INSERT INTO schema_migrations (version, name) VALUES (19, 'later')");
     // An index that no longer matches its table: the quick check passes, the full one does not.
     const std::string badIndex = spoiled("bad-index.db", 17,
                                          "CREATE TABLE extra (a, b); CREATE INDEX extra_a ON extra(a);"
@@ -291,7 +291,7 @@ TEST_F(DatabaseServiceBackupsTest, EveryRefusalLeavesTheDatabaseAsItWas) {
     } cases[] = {
         {outside("missing.db"), "format", "Файл резервной копии не найден"},
         {textFile, "format", "Это не файл резервной копии: file is not a database"},
-        {tooNew, "too new", SchemaTooNewException(18, 17).what()},
+        {tooNew, "too new", SchemaTooNewException(19, 18).what()},
         {damaged, "format", "Резервная копия повреждена: "},
         {badIndex, "format", "Резервная копия повреждена: "},
         {empty, "format", notOurs},
@@ -299,7 +299,7 @@ TEST_F(DatabaseServiceBackupsTest, EveryRefusalLeavesTheDatabaseAsItWas) {
         {noSales, "format", notOurs},
         {noMigrations, "format", notOurs},
         {negative, "format", notOurs},
-        {newerRecord, "too new", SchemaTooNewException(18, 17).what()},
+        {newerRecord, "too new", SchemaTooNewException(19, 18).what()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -435,7 +435,7 @@ TEST_F(DatabaseServiceBackupsTest, ACopyThatCannotBeWrittenLeavesThePreviousData
 
     fs::remove_all(blocker);
     now += 1;
-    EXPECT_EQ(service().restore(backup).backupVersion(), 17);
+    EXPECT_EQ(service().restore(backup).backupVersion(), 18);
     EXPECT_EQ(shopName(), "Из копии");
     EXPECT_FALSE(fs::exists(blocker));
 }

@@ -281,7 +281,7 @@ TEST_F(DatabaseServiceTest, OpenSetsUpTheDataFolderAndTheConnection) {
     EXPECT_EQ(service->directory(), dataFolder.string());
     EXPECT_EQ(service->path(), databaseFile.string());
     EXPECT_EQ(DatabaseService::filePathFor(support.path().string()), service->path());
-    EXPECT_EQ(service->schemaVersion(), 17);
+    EXPECT_EQ(service->schemaVersion(), 18);
     EXPECT_EQ(service->db().scalar("PRAGMA journal_mode").text(), "wal");
     EXPECT_EQ(service->db().scalar("PRAGMA foreign_keys").toInt(), 1);
     EXPECT_EQ(service->db().scalar("PRAGMA busy_timeout").toInt(), 5000);
@@ -378,17 +378,17 @@ TEST_F(DatabaseServiceTest, FileOfANewerProgramIsRefusedAndLeftByteIdentical) {
     fs::create_directories(dataFolder);
     {
         SqliteConnection db(databaseFile.string());
-        db.exec("CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT); PRAGMA user_version = 18");
+        db.exec("CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT); PRAGMA user_version = 19");
     }
     const std::string before = fileBytes(databaseFile);
     try {
         DatabaseService::open(support.path().string());
         FAIL() << "a newer file must be refused";
     } catch (const SchemaTooNewException& e) {
-        EXPECT_EQ(e.found(), 18);
-        EXPECT_EQ(e.supported(), 17);
+        EXPECT_EQ(e.found(), 19);
+        EXPECT_EQ(e.supported(), 18);
         EXPECT_STREQ(e.what(),
-                     "База данных создана более новой версией программы (схема 18, поддерживается 17). "
+                     "База данных создана более новой версией программы (схема 19, поддерживается 18). "
                      "Обновите программу.");
     }
     EXPECT_TRUE(fileBytes(databaseFile) == before) << "the file was changed";
@@ -428,16 +428,16 @@ TEST_F(DatabaseServiceTest, FilesThatAreNotWhatTheirVersionSaysAreRefusedAndLeft
 
 TEST_F(DatabaseServiceTest, AMigrationRecordAboveTheKnownOnesIsAFileOfANewerProgram) {
     fs::create_directories(dataFolder);
-    test::makeDatabaseAtVersion(databaseFile.string(), 17);
+    test::makeDatabaseAtVersion(databaseFile.string(), 18);
     SqliteConnection(databaseFile.string())
-        .exec("INSERT INTO schema_migrations (version, name) VALUES (18, 'from_a_newer_program')");
+        .exec("INSERT INTO schema_migrations (version, name) VALUES (19, 'from_a_newer_program')");
     const std::string before = fileBytes(databaseFile);
     try {
         DatabaseService::open(support.path().string());
         FAIL() << "the file must be refused";
     } catch (const SchemaTooNewException& e) {
-        EXPECT_EQ(e.found(), 18);
-        EXPECT_EQ(e.supported(), 17);
+        EXPECT_EQ(e.found(), 19);
+        EXPECT_EQ(e.supported(), 18);
     }
     EXPECT_TRUE(fileBytes(databaseFile) == before) << "the file was changed";
     EXPECT_EQ(entries(dataFolder), (std::vector<std::string>{"kavro.db", "kavro.lock"}));
@@ -668,7 +668,7 @@ TEST_F(DatabaseServiceBackupTest, BackupIsAPrivateCompleteCopyNamedByLocalTime) 
     EXPECT_EQ(modeOf(dataFolder / "backups"), fs::perms::owner_all);
     EXPECT_EQ(modeOf(expected), fs::perms::owner_read | fs::perms::owner_write);
     SqliteConnection copy(path, SqliteConnection::Mode::readOnly);
-    EXPECT_EQ(copy.scalar("PRAGMA user_version").toInt(), 17);
+    EXPECT_EQ(copy.scalar("PRAGMA user_version").toInt(), 18);
     EXPECT_EQ(copy.scalar("SELECT group_concat(text, '|') FROM notes").text(), "n|в журнале");
 
     EXPECT_EQ(fs::path(service->backupSync("before-v7")).filename(), "before-v7-2026-03-07-09-05-03.db");
@@ -705,13 +705,13 @@ TEST_F(DatabaseServiceBackupTest, DataFolderWithAQuoteInItsPathBacksUp) {
     EXPECT_EQ(copy.scalar("SELECT text FROM notes").text(), "n");
 }
 
-// These need the real migrations 1 to 17.
+// These need the real migrations 1 to 18.
 
 TEST_F(DatabaseServiceTest, NewDatabaseGetsEveryMigrationTheDefaultsAndNoBackup) {
     auto service = DatabaseService::open(support.path().string());
     EXPECT_TRUE(fs::exists(databaseFile));
-    EXPECT_EQ(service->schemaVersion(), 17);
-    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), 17);
+    EXPECT_EQ(service->schemaVersion(), 18);
+    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM schema_migrations").toInt(), 18);
     EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM settings WHERE key = 'shop_name'").toInt(), 1);
     const auto admin = service->db().queryOne("SELECT name, role, pin FROM employees");
     ASSERT_TRUE(admin);
@@ -735,7 +735,7 @@ TEST_F(DatabaseServiceTest, UnversionedFileWithDataIsBackedUpBeforeItIsMigrated)
         db.execute("INSERT INTO settings (key, value) VALUES ('shop_name', ?)", {"Ромашка"});
     }
     auto service = DatabaseService::open(support.path().string());
-    EXPECT_EQ(service->schemaVersion(), 17);
+    EXPECT_EQ(service->schemaVersion(), 18);
     EXPECT_EQ(service->db().scalar("SELECT value FROM settings WHERE key = 'shop_name'").text(), "Ромашка");
 
     const auto backups = entries(dataFolder / "backups");

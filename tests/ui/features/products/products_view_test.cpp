@@ -17,6 +17,7 @@
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/settings/settings_repository.h"
+#include "screen_size.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/confirm_dialog.h"
@@ -289,13 +290,14 @@ TEST_F(ProductsViewTest, DeletionAsksWithUsageAndAtMostEightNames) {
 
 // The row menu at the right edge of a narrow window, in the table and on a card, opens within it.
 TEST_F(ProductsViewTest, TheRowMenuOpensWithinTheWindow) {
+    const ScopedScreenSize laptop(QSize(1366, 768));
     loginAs({}, "admin");
     addProduct("Чай", 1000, 0);
     for (const int width : {700, 900}) {
         SCOPED_TRACE(width);
         ProductsView& view = page(width);
-        auto* table = find<QTableView>("productsTable");
-        auto* cards = find<QListView>("productCards");
+        auto* table = view.findChild<QTableView*>("productsTable");
+        auto* cards = view.findChild<QListView*>("productCards");
         if (table->isVisible()) {
             QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                               table->visualRect(view.model().index(0, view.model().columnOf(Column::menu))).center());

@@ -16,6 +16,7 @@
 #include "ui/core/widgets/discard_later.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/messages.h"
+#include "ui/core/widgets/window_fit.h"
 #include "ui/features/auth/login_view.h"
 #include "ui/features/shell/desktop_shell.h"
 #include "ui/startup_failure.h"
@@ -28,6 +29,8 @@ namespace {
 
 // The smallest window the screens are laid out for.
 constexpr QSize kLeastSize(360, 360);
+// The size the window opens at where the screen has room for it.
+constexpr QSize kWantedSize(1280, 800);
 
 // How long the first frame may take to reach the screen before start-up goes on regardless.
 constexpr int firstFrameWaitMs = 300;
@@ -57,10 +60,12 @@ KavroApp::KavroApp(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("kavroApp"));
     setWindowTitle(QStringLiteral("Kavro"));
     AppTheme::apply(*this);
-    resize(1280, 800);
     // The window's least size is its own, not its content's: a page that needs more scrolls or
     // gives way, and the window never grows past the screen because a cart filled up.
     setMinimumSize(kLeastSize);
+    // As large as the screens are laid out for, but whole on a laptop's screen above its taskbar.
+    resize(kWantedSize);
+    keepWithinScreen(*this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     showHome();

@@ -1,6 +1,8 @@
 #include "ui/view_models/pos_view_model.h"
 
+#include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 #include "core/errors/format_exception.h"
 #include "core/text/number_text.h"
@@ -20,6 +22,15 @@ namespace {
 [[noreturn]] void refuseAboveStock(const Product& product) {
     throw FormatException("В наличии только " + russianQuantity(product.stock()) + " " + product.unit());
 }
+
+// Units a shop counts in whole pieces, as a product's unit is written (without a closing point).
+const QStringList kCountedUnits = {
+    QStringLiteral("шт"),    QStringLiteral("штук"),     QStringLiteral("штука"), QStringLiteral("уп"),
+    QStringLiteral("упак"),  QStringLiteral("упаковка"), QStringLiteral("пач"),   QStringLiteral("пачка"),
+    QStringLiteral("компл"), QStringLiteral("комплект"), QStringLiteral("пар"),   QStringLiteral("пара"),
+    QStringLiteral("бут"),   QStringLiteral("бутылка"),  QStringLiteral("рул"),   QStringLiteral("рулон"),
+    QStringLiteral("кор"),   QStringLiteral("коробка"),  QStringLiteral("банка"), QStringLiteral("набор"),
+};
 
 }  // namespace
 
@@ -49,12 +60,22 @@ std::vector<CartItem>::iterator PosViewModel::lineOf(std::int64_t productId) {
                         [productId](const CartItem& item) { return item.product().id() == productId; });
 }
 
+bool PosViewModel::countedInWholes(const Product& product) {
+    QString unit = QString::fromStdString(product.unit()).trimmed().toLower();
+    if (unit.endsWith(QLatin1Char('.'))) unit.chop(1);
+    return unit.isEmpty() || kCountedUnits.contains(unit);
+}
+
 void PosViewModel::add(const Product& product) {
     const auto line = lineOf(product.id());
     const double current = line == cart_.end() ? 0.0 : line->quantity();
-    if (current + 1 > product.stock()) refuseAboveStock(product);
+    // The last less than a whole kilogram of a weighed good is sold too: the line takes it all,
+    // and the weight is typed into it.
+    const bool restOfWeighed =
+        line == cart_.end() && product.stock() > 0 && product.stock() < 1 && !countedInWholes(product);
+    if (current + 1 > product.stock() && !restOfWeighed) refuseAboveStock(product);
     if (line == cart_.end()) {
-        cart_.emplace_back(product, 1.0);
+        cart_.emplace_back(product, std::min(1.0, product.stock()));
     } else {
         *line = line->copyWith(current + 1);
     }
@@ -71,6 +92,9 @@ void PosViewModel::setQuantity(std::int64_t productId, double quantity) {
     const auto line = lineOf(productId);
     if (line == cart_.end()) return;
     if (quantity > 0) {
+        if (countedInWholes(line->product()) && quantity != std::floor(quantity)) {
+            throw FormatException("Количество в " + line->product().unit() + " — только целое число");
+        }
         if (quantity > line->product().stock()) refuseAboveStock(line->product());
         *line = line->copyWith(quantity);
     } else {

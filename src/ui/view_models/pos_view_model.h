@@ -40,11 +40,17 @@ public:
     // The build of the search index these searches wait for: the goods page's one.
     SearchIndexProgress& searchIndex() const;
 
-    // Refuses ("В наличии только …") one more than the stock the product carries.
+    // Whether the product is counted in whole pieces (шт, упак and the like); any other unit
+    // (кг, л, м) is measured and sold in fractions.
+    static bool countedInWholes(const Product& product);
+
+    // Refuses ("В наличии только …") one more than the stock the product carries; a measured
+    // good with less than one unit left comes in with all of it.
     void add(const Product& product);
     // The active product with the trimmed code, else "Товар не найден".
     void addByBarcode(const std::string& code);
-    // Zero or less removes the line; above the line's stock is refused.
+    // Zero or less removes the line; above the line's stock, or a fraction of a good counted in
+    // whole pieces, is refused.
     void setQuantity(std::int64_t productId, double quantity);
     void clear();
 

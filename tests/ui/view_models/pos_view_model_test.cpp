@@ -84,6 +84,54 @@ TEST_F(PosViewModelTest, SetQuantityReplacesRemovesOrRefusesAboveTheLineStock) {
     EXPECT_EQ(changed.count(), 4);
 }
 
+TEST_F(PosViewModelTest, AWeighedGoodIsSoldByItsWeightAndACountedOneInWholes) {
+    // The last 0,45 кг of a cheese comes in whole and is weighed down; a piece good takes no
+    // fraction of a piece.
+    const Product cheese = addProduct("Сыр российский", rub(1000), 0.45, {}, "кг");
+    pos->add(cheese);
+    EXPECT_EQ(lines(*pos), (std::vector<std::pair<std::string, double>>{{"Сыр российский", 0.45}}));
+    EXPECT_EQ(pos->totalMoney(), rub(450));
+    pos->setQuantity(cheese.id(), 0.3);
+    EXPECT_EQ(pos->totalMoney(), rub(300));
+
+    struct Case {
+        const char* unit;
+        double typed;
+        const char* refusal;  // none: taken
+    };
+    const Case cases[] = {
+        {"кг", 2.35, nullptr},
+        {"л", 0.5, nullptr},
+        {"шт", 2, nullptr},
+        {"шт", 1.5, "Количество в шт — только целое число"},
+        {"упак.", 0.5, "Количество в упак. — только целое число"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " " + std::to_string(c.typed));
+        pos->clear();
+        const Product item = addProduct(std::string("Товар в ") + c.unit, rub(10), 5, {}, c.unit);
+        pos->add(item);
+        if (c.refusal == nullptr) {
+            pos->setQuantity(item.id(), c.typed);
+            EXPECT_EQ(pos->cart().front().quantity(), c.typed);
+            continue;
+        }
+        QSignalSpy changed(pos.get(), &PosViewModel::changed);
+        try {
+            pos->setQuantity(item.id(), c.typed);
+            ADD_FAILURE() << "accepted";
+        } catch (const FormatException& e) {
+            EXPECT_STREQ(e.what(), c.refusal);
+        }
+        EXPECT_EQ(changed.count(), 0);
+        EXPECT_EQ(pos->cart().front().quantity(), 1);
+    }
+    // A piece good with less than one left is still refused.
+    pos->clear();
+    EXPECT_THROW(pos->add(addProduct("Последняя половина", rub(10), 0.5, {}, "шт")), FormatException);
+    EXPECT_TRUE(pos->cart().empty());
+}
+
 TEST_F(PosViewModelTest, ABarcodeIsTrimmedAndAnUnknownOneIsNotFound) {
     addProduct("Молоко 3,2%", rub(89), 4, "4601234567890");
     pos->addByBarcode("  4601234567890\t");

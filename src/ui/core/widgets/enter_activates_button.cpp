@@ -1,6 +1,7 @@
 #include "ui/core/widgets/enter_activates_button.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -23,6 +24,9 @@ bool EnterActivatesButton::eventFilter(QObject* watched, QEvent* event) {
     auto* button = qobject_cast<QAbstractButton*>(watched);
     if (qobject_cast<QPushButton*>(watched) == nullptr && qobject_cast<QToolButton*>(watched) == nullptr) return false;
     if (!button->hasFocus() || !button->isEnabled()) return false;
+    // A segment of a choice (a way to pay) is a radio button drawn as a button: once chosen, Enter
+    // goes on to the dialog's main button instead of choosing it again.
+    if (button->isCheckable() && button->group() != nullptr && button->group()->exclusive()) return false;
     // A held key presses once: a repeated login or sale is never what was meant.
     if (!key->isAutoRepeat()) button->click();
     return true;

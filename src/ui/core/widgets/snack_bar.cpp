@@ -19,8 +19,14 @@ namespace {
 
 constexpr int kMargin = 16;
 constexpr int kMaxWidth = 640;
+// The property that marks where a page's messages stand.
+constexpr const char* kStandingArea = "snackBarArea";
+// Narrower than this, an area leaves no room for a message; it stands at the window's foot.
+constexpr int kLeastAreaWidth = 240;
 
 }  // namespace
+
+void SnackBar::standOver(QWidget& area) { area.setProperty(kStandingArea, true); }
 
 SnackBar& SnackBar::of(QWidget* context) {
     if (SnackBar* bar = existing(context)) return *bar;
@@ -197,7 +203,25 @@ void SnackBar::place() {
         setGeometry((window->width() - width) / 2, window->height() - height - ownBottomMargin_, width, height);
         return;
     }
+    if (const QWidget* area = standingArea()) {
+        const QRect over(area->mapTo(window, QPoint(0, 0)), area->size());
+        const int inside = std::min(kMaxWidth, over.width() - 2 * kMargin);
+        const int high = heightForWidth(inside) > 0 ? heightForWidth(inside) : height;
+        setGeometry(over.x() + (over.width() - inside) / 2, over.bottom() + 1 - high - kMargin, inside, high);
+        return;
+    }
     setGeometry((window->width() - width) / 2, window->height() - height - kMargin, width, height);
+}
+
+QWidget* SnackBar::standingArea() const {
+    QWidget* window = parentWidget();
+    for (QWidget* area : window->findChildren<QWidget*>()) {
+        if (area->property(kStandingArea).toBool() && area->window() == window && area->isVisibleTo(window) &&
+            area->width() >= kLeastAreaWidth) {
+            return area;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace kavro

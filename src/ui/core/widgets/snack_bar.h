@@ -23,6 +23,11 @@ class SnackBar : public QFrame {
 public:
     enum class Kind { normal, error };
 
+    // Messages of the window stand at the foot of `area` while it is shown there, instead of at
+    // the window's: a page names the part its user needs least after a refusal, so that the
+    // message hides nothing they need next (the till keeps its receipt and pay button in view).
+    static void standOver(QWidget& area);
+
     // The snack bar of the window that holds the context widget, made on first use.
     static SnackBar& of(QWidget* context);
     // The same, or none while that window has shown no message yet.
@@ -60,6 +65,8 @@ private:
     // Forgets the lasting notice, and takes it off screen if it is shown.
     void dropLasting();
     void place();
+    // The shown area a page named for the messages, within this window, or none.
+    QWidget* standingArea() const;
     // The layout of the dialog the bar belongs to, or none in a main window.
     QLayout* dialogLayout() const;
     // Sets the dialog layout's bottom margin so that its content ends above the bar, or restores it.

@@ -20,6 +20,7 @@
 #include "ui/core/widgets/card_list_model.h"
 #include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/menu_placement.h"
 #include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/page_header.h"
 #include "ui/core/widgets/reason_dialog.h"
@@ -148,7 +149,7 @@ void DocumentsView::openMenu(int row, QPoint at) {
         connect(action, &QAction::triggered, this,
                 [this, value, document] { guarded(this, [&] { act(document, value); }); });
     }
-    menu->popup(at);
+    popupWithin(*menu, *this, at);
 }
 
 void DocumentsView::act(const StockDocument& document, const QString& value) {

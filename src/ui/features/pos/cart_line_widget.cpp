@@ -1,16 +1,21 @@
 #include "ui/features/pos/cart_line_widget.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "domain/models/cart_item.h"
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/text_labels.h"
+#include "ui/view_models/pos_view_model.h"
 
 namespace kavro {
 
@@ -19,6 +24,25 @@ namespace {
 // Above and below a line's texts.
 constexpr int kPadding = 8;
 constexpr int kStepIcon = 18;
+
+// What the quantity field lets be typed: digits in groups, and for a measured good a comma or a
+// point with up to three decimals (grams of a kilogram). A fraction of a piece cannot be typed.
+const QRegularExpression kWholeQuantity(QStringLiteral("[0-9 \\x{00A0}]{0,9}"));
+const QRegularExpression kMeasuredQuantity(QStringLiteral("[0-9 \\x{00A0}]{0,9}([.,][0-9]{0,3})?"));
+
+QLineEdit* quantityField() {
+    auto* field = new QLineEdit;
+    field->setObjectName(QStringLiteral("cartLineQuantity"));
+    field->setAlignment(Qt::AlignCenter);
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    QFont bold = field->font();
+    bold.setBold(true);
+    field->setFont(bold);
+    field->setToolTip(plainToolTip(QStringLiteral("Количество: наберите и нажмите Enter")));
+    // Wide enough for a weight in the thousands with its grams.
+    field->setFixedWidth(QFontMetrics(bold).horizontalAdvance(QStringLiteral("9 999,999")) + 26);
+    return field;
+}
 
 QToolButton* stepButton(AppIcons::Kind icon, const QString& name, const QString& tip) {
     auto* button = new QToolButton;
@@ -36,15 +60,16 @@ CartLineWidget::CartLineWidget(QWidget* parent)
     : QWidget(parent),
       name_(textLabel({}, QStringLiteral("cartLineName"))),
       priceTimesQuantity_(hintLabel({}, QStringLiteral("cartLinePrice"))),
-      quantity_(textLabel({}, QStringLiteral("cartLineQuantity"), 1.0, true)),
+      quantity_(quantityField()),
+      typing_(new QRegularExpressionValidator(kWholeQuantity, quantity_)),
       minus_(stepButton(AppIcons::Kind::minus, QStringLiteral("cartLineMinus"), QStringLiteral("Меньше"))),
       plus_(stepButton(AppIcons::Kind::plus, QStringLiteral("cartLinePlus"), QStringLiteral("Больше"))) {
     setObjectName(QStringLiteral("cartLine"));
     // The whole name, over as many lines as it takes, as the receipt shows it: cut to two lines it
     // was clipped and drawn over the price under it.
     name_->setWordWrap(true);
-    quantity_->setAlignment(Qt::AlignCenter);
-    quantity_->setMinimumWidth(36);
+    quantity_->setValidator(typing_);
+    quantity_->installEventFilter(this);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -59,6 +84,33 @@ CartLineWidget::CartLineWidget(QWidget* parent)
 
     connect(minus_, &QToolButton::clicked, this, [this] { emit quantityRequested(productId_, current_ - 1); });
     connect(plus_, &QToolButton::clicked, this, [this] { emit quantityRequested(productId_, current_ + 1); });
+    connect(quantity_, &QLineEdit::editingFinished, this, &CartLineWidget::takeTyped);
+}
+
+bool CartLineWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == quantity_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Enter sets the quantity and stops here: the page around it (the scanner's search,
+            // a default button) never hears it.
+            takeTyped();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CartLineWidget::takeTyped() {
+    const QString typed = quantity_->text().trimmed();
+    const std::optional<double> asked = typed.isEmpty() ? std::nullopt : typedNumber(typed);
+    if (!asked || *asked == current_) {
+        quantity_->setText(quantity(current_));
+        return;
+    }
+    // The field shows the cart's quantity until the cart answers, so that the focus leaving it
+    // meanwhile (the line taken off) asks for nothing a second time.
+    quantity_->setText(quantity(current_));
+    emit quantityRequested(productId_, *asked);
 }
 
 int CartLineWidget::oneLineHeight(QWidget& within) {
@@ -75,6 +127,7 @@ int CartLineWidget::oneLineHeight(QWidget& within) {
 void CartLineWidget::display(const CartItem& item) {
     productId_ = item.product().id();
     current_ = item.quantity();
+    typing_->setRegularExpression(PosViewModel::countedInWholes(item.product()) ? kWholeQuantity : kMeasuredQuantity);
     name_->setText(QString::fromStdString(item.product().name()));
     priceTimesQuantity_->setText(money(item.product().price()) + QStringLiteral(" × ") + quantity(item.quantity()));
     quantity_->setText(quantity(item.quantity()));

@@ -92,6 +92,11 @@ CartPanel::CartPanel(PosViewModel& pos, SessionViewModel& session, QWidget* pare
     refresh();
 }
 
+CartPanel::~CartPanel() {
+    // A line's field left as the page goes asks for its typed quantity: nobody is there to hear.
+    for (CartLineWidget* line : lineWidgets_) line->disconnect(this);
+}
+
 void CartPanel::setPreferredWidth(int width) {
     if (preferredWidth_ == width) return;
     preferredWidth_ = width;
@@ -115,15 +120,21 @@ void CartPanel::refresh() {
     // Line widgets are kept and refilled in place; only the surplus at the end goes, later, since
     // its minus button may be the sender of the very call that removed its line.
     while (lineWidgets_.size() > cart.size()) {
-        discardLater(lineWidgets_.back());
+        // Out of the lists first: hiding a line takes the focus from its field, which may ask
+        // for its typed quantity and so refresh again.
+        CartLineWidget* line = lineWidgets_.back();
+        QWidget* rule = dividers_.back();
         lineWidgets_.pop_back();
-        discardLater(dividers_.back());
         dividers_.pop_back();
+        discardLater(line);
+        discardLater(rule);
     }
     while (lineWidgets_.size() < cart.size()) {
         auto* line = new CartLineWidget;
         connect(line, &CartLineWidget::quantityRequested, this, [this](std::int64_t id, double quantity) {
             guarded(this, [&] { pos_.setQuantity(id, quantity); });
+            // A refused quantity changed nothing the lines would hear of: the typed one goes.
+            guarded(this, [this] { refresh(); });
             emit acted();
         });
         QWidget* rule = divider();

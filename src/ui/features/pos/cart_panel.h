@@ -22,6 +22,7 @@ class CartPanel : public QFrame {
     Q_OBJECT
 public:
     CartPanel(PosViewModel& pos, SessionViewModel& session, QWidget* parent = nullptr);
+    ~CartPanel() override;
 
     QPushButton& payButton() { return *pay_; }
     // The width the panel asks for beside the goods (none: as its content needs). It is only a
@@ -31,7 +32,7 @@ public:
 
 signals:
     void checkoutRequested();
-    // "Очистить", plus or minus was pressed, whatever came of it.
+    // "Очистить", plus or minus was pressed or a quantity typed, whatever came of it.
     void acted();
 
 protected:

@@ -12,6 +12,7 @@
 #include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/page_header.h"
+#include "ui/core/widgets/snack_bar.h"
 #include "ui/features/pos/cart_panel.h"
 #include "ui/features/pos/cash_dialog.h"
 #include "ui/features/pos/checkout_dialog.h"
@@ -51,6 +52,8 @@ PosView::PosView(ServiceRegistry& registry, QWidget* parent)
     layout->setSpacing(16);
     layout->addWidget(header_);
     layout->addLayout(body_, 1);
+    // A refused cart change stands over the goods, not over the receipt and "К оплате".
+    SnackBar::standOver(*picker_);
 
     connect(&session_, &SessionViewModel::changed, this, [this] { guarded(this, [this] { sessionChanged(); }); });
     connect(picker_, &ProductPicker::productChosen, this,

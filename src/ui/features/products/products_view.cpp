@@ -21,6 +21,7 @@
 #include "ui/core/widgets/confirm_dialog.h"
 #include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/menu_placement.h"
 #include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/page_header.h"
 #include "ui/core/widgets/search_index_label.h"
@@ -260,7 +261,7 @@ void ProductsView::showMenu(int row, const QPoint& globalPosition) {
         connect(action, &QAction::triggered, this,
                 [this, value, product] { guarded(this, [this, &value, &product] { act(value, product); }); });
     }
-    menu->popup(globalPosition);
+    popupWithin(*menu, *this, globalPosition);
 }
 
 void ProductsView::act(const QString& value, const Product& product) {

@@ -178,6 +178,30 @@ TEST_F(TillKeyboardTest, DialogsOpenAtTheirFirstFieldAndEnterPressesTheirMainBut
     EXPECT_EQ(openDialogOf("employeeDialog"), nullptr);
 }
 
+// A way to pay chosen with the mouse leaves Enter to complete the sale, not to choose it again.
+TEST_F(TillKeyboardTest, AfterAWayToPayIsClickedEnterCompletesTheSale) {
+    openTill();
+    QTest::mouseClick(child<QPushButton>(till(), "shiftButton"), Qt::LeftButton);
+    settle();
+    for (const char* segment : {"cardSegment", "mixedSegment", "cashSegment"}) {
+        SCOPED_TRACE(segment);
+        submit(kMilk);
+        const std::int64_t before = salesCount();
+        CheckoutDialog* dialog = pay();
+        auto* chosen = child<QPushButton>(dialog, segment);
+        QTest::mouseClick(chosen, Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(chosen->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(salesCount(), before + 1);
+        auto* receipt = till()->findChild<ReceiptDialog*>(QStringLiteral("receiptDialog"));
+        ASSERT_NE(receipt, nullptr) << "the sale was not completed";
+        QTest::mouseClick(child<QPushButton>(receipt, "receiptDoneButton"), Qt::LeftButton);
+        settle();
+    }
+}
+
 // A name typed with markup shows as typed wherever the till and its dialogs show it.
 TEST_F(TillKeyboardTest, ANameWithMarkupShowsAsTyped) {
     openTill();

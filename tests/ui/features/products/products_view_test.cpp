@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/settings/settings_repository.h"
+#include "screen_size.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/confirm_dialog.h"
@@ -284,6 +286,37 @@ TEST_F(ProductsViewTest, DeletionAsksWithUsageAndAtMostEightNames) {
     settle();
     EXPECT_EQ(inventory().productCount(), 0);
     EXPECT_EQ(pageMessage(), "Удалено товаров: 10");
+}
+
+// The row menu at the right edge of a narrow window, in the table and on a card, opens within it.
+TEST_F(ProductsViewTest, TheRowMenuOpensWithinTheWindow) {
+    const ScopedScreenSize laptop(QSize(1366, 768));
+    loginAs({}, "admin");
+    addProduct("Чай", 1000, 0);
+    for (const int width : {700, 900}) {
+        SCOPED_TRACE(width);
+        ProductsView& view = page(width);
+        auto* table = view.findChild<QTableView*>("productsTable");
+        auto* cards = view.findChild<QListView*>("productCards");
+        if (table->isVisible()) {
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                              table->visualRect(view.model().index(0, view.model().columnOf(Column::menu))).center());
+        } else {
+            ASSERT_TRUE(cards->isVisible());
+            const QRect card = cards->visualRect(view.model().index(0, 0));
+            QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, ProductCardView::menuArea(card).center());
+        }
+        settle();
+        auto* menu = view.findChild<QMenu*>("productRowMenu");
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->isVisible());
+        const QRect window(view.mapToGlobal(QPoint(0, 0)), view.size());
+        EXPECT_TRUE(window.contains(menu->geometry()))
+            << "menu at x " << menu->geometry().left() << ".." << menu->geometry().right() << " in a window of "
+            << window.left() << ".." << window.right();
+        menu->close();
+        settle();
+    }
 }
 
 TEST_F(ProductsViewTest, SingleDeletionFromTheMenuNamesTheProduct) {

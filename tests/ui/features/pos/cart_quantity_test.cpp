@@ -1,0 +1,151 @@
+// A cart line's quantity typed into its field: a weight for a good sold by weight, whole numbers
+// for one counted in pieces, and where the refusal of a change stands on the till.
+
+#include <QLineEdit>
+
+#include "pos_flow_fixture.h"
+#include "screen_size.h"
+#include "ui/features/pos/cart_line_widget.h"
+
+namespace kavro::test {
+namespace {
+
+class CartQuantityTest : public PosFlowTest {
+protected:
+    // The cheese sold by weight with its last 0,45 кг, the shift open, the cheese in the cart.
+    void openTillWithWeighedCheese() {
+        openTill();
+        ProductInput input;
+        input.name = "Сыр полутвёрдый «Российский молодой» весовой, нарезка на прилавке, за килограмм";
+        input.unit = "кг";
+        input.price = Money::fromMinor(100000);
+        input.cost = Money::fromMinor(60000);
+        input.openingStock = 0.45;
+        weighedId_ = repository().products().saveProduct(input).id();
+        QTest::mouseClick(child<QPushButton>(till(), "shiftButton"), Qt::LeftButton);
+        settle();
+        submit(QStringLiteral("весовой"));
+    }
+    QLineEdit* quantityOf(std::int64_t productId) {
+        for (CartLineWidget* line : till()->findChildren<CartLineWidget*>(QStringLiteral("cartLine"))) {
+            if (line->productId() == productId && line->isVisible())
+                return line->findChild<QLineEdit*>(QStringLiteral("cartLineQuantity"));
+        }
+        throw std::logic_error("no such cart line");
+    }
+    double inCart(std::int64_t productId) {
+        for (const CartItem& item : pos().cart()) {
+            if (item.product().id() == productId) return item.quantity();
+        }
+        return 0;
+    }
+    // Types into the line's field as the cashier does, ending with Enter.
+    void typeQuantity(std::int64_t productId, const QString& text) {
+        QLineEdit* field = quantityOf(productId);
+        field->setFocus();
+        typeInto(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+    }
+
+    std::int64_t weighedId_ = 0;
+};
+
+TEST_F(CartQuantityTest, AWeightIsTypedIntoTheCartLineWithinTheStockLeft) {
+    openTillWithWeighedCheese();
+    ASSERT_DOUBLE_EQ(inCart(weighedId_), 0.45) << "the last 0,45 кг comes in whole";
+    EXPECT_EQ(quantityOf(weighedId_)->text(), QStringLiteral("0,45"));
+
+    // Typed and Enter: the weight, and the focus back where the scanner types.
+    typeQuantity(weighedId_, QStringLiteral("0,3"));
+    EXPECT_DOUBLE_EQ(inCart(weighedId_), 0.3);
+    EXPECT_EQ(quantityOf(weighedId_)->text(), QStringLiteral("0,30"));
+    EXPECT_EQ(child<QLabel>(till(), "cartTotal")->text(), QStringLiteral("300,00") + kNbsp + QStringLiteral("₽"));
+    EXPECT_EQ(QApplication::focusWidget(), searchField());
+
+    // Above the stock: the cart's message, and the field shows the cart's weight again.
+    typeQuantity(weighedId_, QStringLiteral("0,5"));
+    EXPECT_DOUBLE_EQ(inCart(weighedId_), 0.3);
+    EXPECT_EQ(snackBarText(), QStringLiteral("В наличии только 0,45 кг"));
+    EXPECT_EQ(quantityOf(weighedId_)->text(), QStringLiteral("0,30"));
+
+    // Leaving the field sets it as Enter does; a point reads as the comma.
+    QLineEdit* field = quantityOf(weighedId_);
+    field->setFocus();
+    typeInto(field, QStringLiteral("0.125"));
+    searchField()->setFocus();
+    settle();
+    EXPECT_DOUBLE_EQ(inCart(weighedId_), 0.125);
+
+    // 0 takes the line off.
+    typeQuantity(weighedId_, QStringLiteral("0"));
+    EXPECT_TRUE(pos().cart().empty());
+}
+
+TEST_F(CartQuantityTest, AGoodCountedInPiecesTakesNoFractionAndEnterStaysInTheField) {
+    openTillWithWeighedCheese();
+    submit(QStringLiteral("4601234567890"));  // milk, 5 шт in stock
+    ASSERT_DOUBLE_EQ(inCart(milkId_), 1);
+
+    // The comma of "2,5" is not taken: 25 is asked for and refused above the stock.
+    QLineEdit* field = quantityOf(milkId_);
+    field->setFocus();
+    typeInto(field, QStringLiteral("2,5"));
+    EXPECT_EQ(field->text(), QStringLiteral("25"));
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    EXPECT_DOUBLE_EQ(inCart(milkId_), 1);
+    EXPECT_EQ(snackBarText(), QStringLiteral("В наличии только 5 шт"));
+    EXPECT_EQ(quantityOf(milkId_)->text(), QStringLiteral("1"));
+
+    // A text that names one good waits in the search field: Enter in the quantity neither adds
+    // it nor opens the payment.
+    typeText(searchField(), QStringLiteral("бородин"));
+    typeQuantity(milkId_, QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(inCart(milkId_), 3);
+    EXPECT_DOUBLE_EQ(inCart(breadId_), 0);
+    EXPECT_EQ(till()->findChild<CheckoutDialog*>(), nullptr);
+    EXPECT_EQ(pos().cart().size(), 2u);
+}
+
+// The refusal of a cart change stands over the goods: the receipt's lines, its total and "К оплате"
+// stay in view, in the narrow window and on a laptop's screen.
+TEST_F(CartQuantityTest, ARefusedCartChangeHidesNothingOfTheReceipt) {
+    struct Place {
+        const char* name;
+        QSize screen;
+        QSize window;
+    };
+    const Place places[] = {{"700", {1400, 840}, {700, 800}}, {"1366", {1366, 768}, {1366, 720}}};
+    openTillWithWeighedCheese();
+    ProductInput input;
+    input.name = "Витрина холодильная для сыров и колбас с выносным агрегатом, длина 2,5 м, нерж.";
+    input.price = Money::fromMinor(148999000);
+    input.openingStock = 1;
+    input.barcode = "4600000000777";
+    repository().products().saveProduct(input);
+    submit(QStringLiteral("4600000000777"));
+    for (const Place& where : places) {
+        SCOPED_TRACE(where.name);
+        const ScopedScreenSize screen(where.screen);
+        window_->resize(where.window);
+        settle();
+        // One more of the display case than there is.
+        QTest::mouseClick(till()->findChildren<QToolButton*>("cartLinePlus").last(), Qt::LeftButton);
+        settle();
+        ASSERT_EQ(snackBarText(), QStringLiteral("В наличии только 1 шт"));
+        auto* bar = window_->findChild<SnackBar*>(QStringLiteral("snackBar"));
+        const QRect message(bar->mapTo(window_.get(), QPoint(0, 0)), bar->size());
+        auto* cart = child<QWidget>(till(), "cartPanel");
+        const QRect receipt(cart->mapTo(window_.get(), QPoint(0, 0)), cart->size());
+        EXPECT_FALSE(message.intersects(receipt))
+            << "message " << message.y() << ".." << message.bottom() << " x " << message.x() << ".." << message.right()
+            << ", receipt from " << receipt.y() << " x " << receipt.x();
+        EXPECT_TRUE(window_->rect().contains(message));
+        saveScreenshot(*window_, QStringLiteral("till-refusal-%1").arg(QLatin1String(where.name)));
+        bar->dismiss();
+    }
+}
+
+}  // namespace
+}  // namespace kavro::test

@@ -110,6 +110,9 @@ TEST_F(DashboardViewTest, ACheeseSoldByWeightReadsInKilograms) {
                            "Чай чёрный | 1 шт | 150,00 ₽"}));
     EXPECT_EQ(rowsOf(page, "runningOutCard"),
               (QStringList{"Сыр Российский весовой | Минимум: 1 кг | 0,55 кг", "Чай чёрный | Минимум: 5 шт | 2 шт"}));
+    window_->resize(700, 800);
+    settle();
+    saveScreenshot(*window_, "dashboard-units-700");
 }
 
 TEST_F(DashboardViewTest, WithoutTheRightToSeeCostsProfitAndStockValueAreNotThere) {

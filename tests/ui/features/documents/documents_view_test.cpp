@@ -279,6 +279,7 @@ TEST_F(DocumentsViewTest, ACountedLineGivesWhatWasAndWhatWillBeInTheProductsUnit
     chooseType(dialog, "inventory");
     enterLine(dialog, "Сыр", "0,45");
     EXPECT_EQ(lineSubtitles(dialog), QStringList{"Было 0,50 кг, станет 0,45 кг"});
+    saveScreenshot(*dialog, "document_dialog_count_kg");
 }
 
 TEST_F(DocumentsViewTest, TypeSwitchLinesAndSupplier) {

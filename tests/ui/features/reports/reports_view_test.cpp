@@ -223,6 +223,9 @@ TEST_F(ReportsViewTest, TheUnitsFitBesideLongNamesAndBigSums) {
         scroll->ensureWidgetVisible(page.findChild<QWidget*>("documentsSection"), 0, 0);
         settle();
         saveScreenshot(*page.window(), QString("reports-units-control-%1").arg(size.width()));
+        scroll->ensureWidgetVisible(page.findChild<QWidget*>("abcCard"), 0, 0);
+        settle();
+        saveScreenshot(*page.window(), QString("reports-units-abc-%1").arg(size.width()));
     }
 }
 

@@ -293,7 +293,8 @@ TEST_F(WindowFitTest, EveryDialogFitsWithItsButtonsInView) {
         {"suppliers_list", [&](QWidget* p) { return new SuppliersDialog(get<SuppliersViewModel>(), true, p); }},
         {"batches",
          [&](QWidget* p) {
-             return new BatchesDialog(get<StockViewModel>(), productIds_[0], QString::fromStdString(kLongNames[0]), p);
+             return new BatchesDialog(get<StockViewModel>(), productIds_[0], QString::fromStdString(kLongNames[0]),
+                                      "кг", p);
          }},
         {"duplicate_barcode",
          [&](QWidget* p) {

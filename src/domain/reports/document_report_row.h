@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/money/money.h"
 #include "core/time/period.h"
 #include "domain/models/document_status.h"
+#include "domain/reports/unit_quantity.h"
 
 namespace kavro {
 
@@ -20,7 +22,7 @@ public:
         std::string supplier{};
         std::string note{};
         std::int64_t lines = 0;
-        double quantity = 0;
+        std::vector<UnitQuantity> quantities{};
         Money totalMoney{};
         // Kept so that a printed report can mark a cancelled document, whose total never came in.
         DocumentStatus status{};
@@ -38,8 +40,9 @@ public:
     const std::string& note() const { return f_.note; }
     // The number of lines.
     std::int64_t lines() const { return f_.lines; }
-    // The sum of the absolute line quantities.
-    double quantity() const { return f_.quantity; }
+    // The absolute line quantities summed per unit, the units in the order of their first line;
+    // empty without lines.
+    const std::vector<UnitQuantity>& quantities() const { return f_.quantities; }
     Money totalMoney() const { return f_.totalMoney; }
     double total() const { return f_.totalMoney.toDouble(); }
     DocumentStatus status() const { return f_.status; }

@@ -13,6 +13,8 @@ public:
     struct Fields {
         Instant createdAt = 0;
         std::string product{};
+        // The product's unit; "шт" for a deleted product.
+        std::string unit{};
         std::string type{};
         double quantity = 0;
         std::string reason{};
@@ -24,6 +26,7 @@ public:
     Instant createdAt() const { return f_.createdAt; }
     // The product's name; for a deleted product the name kept with the movement.
     const std::string& product() const { return f_.product; }
+    const std::string& unit() const { return f_.unit; }
     // The movement type code as stored.
     const std::string& type() const { return f_.type; }
     // Signed: positive in, negative out.

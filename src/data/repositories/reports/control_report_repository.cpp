@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "data/repositories/shared/summed_kopecks.h"
 #include "data/services/database/database_service.h"
 #include "domain/models/document_status.h"
+#include "domain/reports/unit_quantity.h"
 
 namespace kavro {
 
@@ -91,27 +93,42 @@ ControlReport ControlReportRepository::controlReport(Instant from, Instant to, s
 
 std::vector<DocumentReportRow> ControlReportRepository::_documents(const Period& period) {
     const Instant now = AppClock().now();
-    std::vector<DocumentReportRow> rows;
+    // The lines' quantities per document and unit, the units in the order of their first line:
+    // 85 шт and 0,45 кг are two figures, not 85,45 of anything.
+    std::map<std::int64_t, std::vector<UnitQuantity>> quantities;
     eachRow(_db(),
-            // Driven by the created_at index; the lines are counted per listed document.
-            "SELECT d.id, d.type, d.created_at, sup.name, d.note, "
-            "(SELECT COUNT(*) FROM document_items di WHERE di.document_id = d.id), "
-            "(SELECT TOTAL(ABS(di.qty)) FROM document_items di WHERE di.document_id = d.id), d.total_minor, d.status "
-            "FROM documents d LEFT JOIN suppliers sup ON sup.id = d.supplier_id "
-            "WHERE d.created_at >= ? AND d.created_at < ? ORDER BY d.created_at DESC, d.id DESC",
+            "SELECT di.document_id, COALESCE(p.unit, 'шт') AS unit, TOTAL(ABS(di.qty)) "
+            "FROM documents d JOIN document_items di ON di.document_id = d.id "
+            "LEFT JOIN products p ON p.id = di.product_id "
+            "WHERE d.created_at >= ? AND d.created_at < ? "
+            "GROUP BY di.document_id, COALESCE(p.unit, 'шт') ORDER BY di.document_id, MIN(di.id)",
             period, [&](const SqliteStatement& row) {
-                rows.emplace_back(DocumentReportRow::Fields{
-                    .id = row.column(0).toInt().value_or(0),
-                    .type = row.text(1),
-                    .createdAt = dateTimeOf(row.column(2), now),
-                    .supplier = row.text(3),
-                    .note = row.text(4),
-                    .lines = row.column(5).toInt().value_or(0),
-                    .quantity = realOf(row.column(6)),
-                    .totalMoney = Money::fromSql(row.column(7)),
-                    .status = DocumentStatus::parse(row.column(8)),
-                });
+                quantities[row.column(0).toInt().value_or(0)].push_back(
+                    UnitQuantity{.unit = row.text(1), .quantity = realOf(row.column(2))});
             });
+    std::vector<DocumentReportRow> rows;
+    eachRow(
+        _db(),
+        // Driven by the created_at index; the lines are counted per listed document.
+        "SELECT d.id, d.type, d.created_at, sup.name, d.note, "
+        "(SELECT COUNT(*) FROM document_items di WHERE di.document_id = d.id), d.total_minor, d.status "
+        "FROM documents d LEFT JOIN suppliers sup ON sup.id = d.supplier_id "
+        "WHERE d.created_at >= ? AND d.created_at < ? ORDER BY d.created_at DESC, d.id DESC",
+        period, [&](const SqliteStatement& row) {
+            const std::int64_t id = row.column(0).toInt().value_or(0);
+            const auto perUnit = quantities.find(id);
+            rows.emplace_back(DocumentReportRow::Fields{
+                .id = id,
+                .type = row.text(1),
+                .createdAt = dateTimeOf(row.column(2), now),
+                .supplier = row.text(3),
+                .note = row.text(4),
+                .lines = row.column(5).toInt().value_or(0),
+                .quantities = perUnit == quantities.end() ? std::vector<UnitQuantity>{} : std::move(perUnit->second),
+                .totalMoney = Money::fromSql(row.column(6)),
+                .status = DocumentStatus::parse(row.column(7)),
+            });
+        });
     return rows;
 }
 
@@ -162,7 +179,7 @@ std::vector<StockMovementReportRow> ControlReportRepository::_stockMovements(con
         _db(),
         "SELECT m.created_at, "
         "CASE WHEN p.id IS NOT NULL THEN p.name WHEN m.product_name <> '' THEN m.product_name END, "
-        "m.type, m.qty, m.reason "
+        "m.type, m.qty, m.reason, COALESCE(p.unit, 'шт') "
         "FROM stock_movements m LEFT JOIN products p ON p.id = m.product_id "
         "WHERE m.created_at >= ? AND m.created_at < ? ORDER BY m.created_at DESC, m.id DESC",
         period,
@@ -171,6 +188,7 @@ std::vector<StockMovementReportRow> ControlReportRepository::_stockMovements(con
             rows.emplace_back(StockMovementReportRow::Fields{
                 .createdAt = dateTimeOf(row.column(0), now),
                 .product = row.isNull(1) ? std::string("Товар удалён") : row.text(1),
+                .unit = row.text(5),
                 .type = row.text(2),
                 .quantity = realOf(row.column(3)),
                 .reason = row.text(4),

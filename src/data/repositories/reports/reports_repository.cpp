@@ -249,16 +249,23 @@ ReportSummary ReportsRepository::reportSummary(Instant from, Instant to, std::si
     ReportSummary::Fields fields = _salesAndReturns(period);
 
     // Driven by the period's sales (CROSS JOIN keeps them the outer loop), at list price, by the
-    // name on the line: two products under one name are one best seller.
+    // name on the line: two products under one name are one best seller, as long as they are
+    // counted in one unit, since kilograms and pieces do not add up. The unit is looked up once
+    // per product sold, not per line.
     std::vector<TopProduct> top;
     for (const SqlRow& row :
-         _db().query("SELECT si.name AS name, TOTAL(si.qty) AS quantity, SUM(si.qty * si.price_minor) AS revenue "
+         _db().query("SELECT g.name AS name, COALESCE(p.unit, 'шт') AS unit, TOTAL(g.quantity) AS quantity, "
+                     "SUM(g.revenue) AS revenue FROM ("
+                     "SELECT si.name AS name, si.product_id AS product_id, TOTAL(si.qty) AS quantity, "
+                     "SUM(si.qty * si.price_minor) AS revenue "
                      "FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id "
                      "WHERE s.created_at >= ? AND s.created_at < ? AND s.returned_at IS NULL "
-                     "GROUP BY si.name ORDER BY revenue DESC, si.name LIMIT 10",
+                     "GROUP BY si.name, si.product_id) g LEFT JOIN products p ON p.id = g.product_id "
+                     "GROUP BY g.name, COALESCE(p.unit, 'шт') ORDER BY revenue DESC, g.name, unit LIMIT 10",
                      bounds)) {
         top.emplace_back(TopProduct::Fields{
             .name = row["name"].text(),
+            .unit = row["unit"].text(),
             .quantity = realOf(row["quantity"]),
             .revenueMoney = summedKopecks(row["revenue"]),
         });

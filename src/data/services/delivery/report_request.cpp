@@ -44,6 +44,7 @@ std::string reportRequestBody(const ReportRequestInput& input, const ControlRepo
         for (const TopProduct& product : summary.topProducts()) {
             topProducts.push_back(Json{{"name", product.name()},
                                        {"quantity", product.quantity()},
+                                       {"unit", product.unit()},
                                        {"revenue", roubles(product.revenueMoney())}});
         }
     }

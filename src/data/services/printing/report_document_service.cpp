@@ -29,6 +29,19 @@ using Rows = std::vector<std::vector<std::string>>;
 
 std::string quantity(double value) { return wholeOrFixed(value, 2); }
 
+// A quantity beside a product, in that product's unit.
+std::string withUnit(double value, const std::string& unit) { return quantity(value) + " " + unit; }
+
+// What a document moved, each unit apart ("85 шт, 0.45 кг"): pieces and kilograms do not add up.
+std::string quantitiesOf(const DocumentReportRow& d) {
+    std::string text;
+    for (const UnitQuantity& part : d.quantities()) {
+        if (!text.empty()) text += ", ";
+        text += withUnit(part.quantity, part.unit);
+    }
+    return text.empty() ? "0" : text;
+}
+
 std::string setting(const ReportDocumentService::Settings& settings, const std::string& key) {
     const auto it = settings.find(key);
     return it == settings.end() ? std::string() : trim(it->second);
@@ -94,7 +107,7 @@ Rows documentRows(const ControlReport& report, const std::string& type) {
         std::string supplier = d.supplier();
         if (d.status() == DocumentStatus::cancelled) supplier = trim(supplier + " (отменён)");
         rows.push_back({std::to_string(d.id()), localDateText(d.createdAt()), std::move(supplier),
-                        std::to_string(d.lines()), quantity(d.quantity()), printedMoney(d.totalMoney())});
+                        std::to_string(d.lines()), quantitiesOf(d), printedMoney(d.totalMoney())});
     }
     return rows;
 }
@@ -129,7 +142,7 @@ void writeSections(SectionWriter& s, const ControlReport& report, const ReportSe
                           [](const Product& p) -> std::vector<std::string> {
                               return {p.name(),
                                       p.barcode(),
-                                      quantity(p.stock()) + " " + p.unit(),
+                                      withUnit(p.stock(), p.unit()),
                                       printedMoney(p.priceMoney()),
                                       printedMoney(p.costMoney()),
                                       printedMoney(p.costMoney().multiply(p.stock()))};
@@ -167,7 +180,7 @@ void writeSections(SectionWriter& s, const ControlReport& report, const ReportSe
                 firstRows(report.stockMovements(), ReportDocumentService::kJournalRows,
                           [](const StockMovementReportRow& m) -> std::vector<std::string> {
                               return {localDateTimeText(m.createdAt()), m.product(), stockWord(m.type()),
-                                      quantity(m.quantity()), m.reason()};
+                                      withUnit(m.quantity(), m.unit()), m.reason()};
                           }),
                 {2, 3.6, 1.6, 1.4, 2.8}, {3}, report.stockMovementCount());
     }

@@ -73,6 +73,10 @@ QString decimalText(double value, int minDecimals, int maxDecimals) {
 
 QString quantity(double value) { return QString::fromStdString(russianQuantity(value)); }
 
+QString quantityWithUnit(double value, const std::string& unit) {
+    return quantity(value) + QLatin1Char(' ') + QString::fromStdString(unit);
+}
+
 QString percentText(double value, int decimals) {
     return decimalText(value, decimals, decimals) + noBreakSpace + QLatin1Char('%');
 }

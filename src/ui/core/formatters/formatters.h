@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <optional>
+#include <string>
 
 #include "core/money/money.h"
 #include "core/time/period.h"
@@ -25,6 +26,8 @@ QString moneyText(Money amount);
 // A quantity in the Russian form: a whole number grouped ("1 250"), anything else with two
 // decimals, or three where it has them ("2,50", "0,125"). A field filled with it reads back.
 QString quantity(double value);
+// A quantity beside a product, with that product's unit: "0,45 кг", "2 шт".
+QString quantityWithUnit(double value, const std::string& unit);
 // Money typed by the user; the fallback when the text holds no amount.
 Money moneyFrom(const QString& text, Money fallback = Money::zero);
 // A number typed by the user: blanks and no-break spaces dropped, a comma read as the point; 0

@@ -46,7 +46,7 @@ QWidget* bestSellersCard(const ReportSummary& summary) {
     for (const TopProduct& product : summary.topProducts()) {
         auto* badge = new RoundBadge(QString::number(++position), AppTheme::primary(), faded(AppTheme::primary(), 31));
         auto* row = new ListRow(badge, QString::fromStdString(product.name()),
-                                quantity(product.quantity()) + QStringLiteral(" шт."), money(product.revenue()));
+                                quantityWithUnit(product.quantity(), product.unit()), money(product.revenue()));
         row->emphasiseValue();
         card->body()->addWidget(row);
     }
@@ -71,8 +71,8 @@ QWidget* runningOutCard(const ReportSummary& summary) {
         auto* mark = new QLabel;
         mark->setPixmap(AppIcons::icon(AppIcons::Kind::warning, amber()).pixmap(22, 22));
         auto* row = new ListRow(mark, QString::fromStdString(product.name()),
-                                QStringLiteral("Минимум: ") + quantity(product.minStock()),
-                                quantity(product.stock()) + QLatin1Char(' ') + QString::fromStdString(product.unit()));
+                                QStringLiteral("Минимум: ") + quantityWithUnit(product.minStock(), product.unit()),
+                                quantityWithUnit(product.stock(), product.unit()));
         row->emphasiseValue(amber());
         card->body()->addWidget(row);
     }

@@ -352,13 +352,13 @@ void DocumentDialog::rebuildLines() {
     for (const DocumentLineInput& line : lines_) {
         if (!first) linesLayout_->addWidget(divider());
         first = false;
-        const QString unit = QString::fromStdString(line.product.unit());
+        const std::string& unit = line.product.unit();
         QString subtitle;
         if (type_ == inventoryType) {
-            subtitle = QStringLiteral("Было ") + quantity(line.product.stock()) + QStringLiteral(", станет ") +
-                       quantity(line.quantity);
+            subtitle = QStringLiteral("Было ") + quantityWithUnit(line.product.stock(), unit) +
+                       QStringLiteral(", станет ") + quantityWithUnit(line.quantity, unit);
         } else {
-            subtitle = quantity(line.quantity) + QLatin1Char(' ') + unit;
+            subtitle = quantityWithUnit(line.quantity, unit);
             if (hasCost) subtitle += QStringLiteral(" × ") + moneyText(line.cost);
         }
         auto* row = new ListRow(nullptr, QString::fromStdString(line.product.name()), subtitle, {});

@@ -20,7 +20,7 @@ QVariant DocumentProductsModel::data(const QModelIndex& index, int role) const {
     const Product& product = productAt(index.row());
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         const QString text = QString::fromStdString(product.name()) + QStringLiteral(" · ") +
-                             quantity(product.stock()) + QLatin1Char(' ') + QString::fromStdString(product.unit());
+                             quantityWithUnit(product.stock(), product.unit());
         return role == Qt::ToolTipRole ? plainToolTip(text) : text;
     }
     return {};

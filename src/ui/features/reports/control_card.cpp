@@ -1,5 +1,6 @@
 #include "ui/features/reports/control_card.h"
 
+#include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,15 @@ ExpandableSection* section(QVBoxLayout* into, const QString& title, const char* 
 
 void addRow(ExpandableSection* part, const QString& title, const QString& subtitle, const QString& value) {
     part->body()->addWidget(new ListRow(nullptr, title, subtitle, value));
+}
+
+// What a document moved: each unit's quantity apart ("85 шт, 0,45 кг"); the line count when it
+// has no lines to sum.
+QString quantitiesText(const DocumentReportRow& row) {
+    QStringList parts;
+    for (const UnitQuantity& part : row.quantities()) parts << quantityWithUnit(part.quantity, part.unit);
+    if (parts.isEmpty()) return countText(row.lines(), "позиция", "позиции", "позиций");
+    return parts.join(QStringLiteral(", "));
 }
 
 void closeEmpty(ExpandableSection* part) {
@@ -58,10 +68,8 @@ ControlCard::ControlCard(const ControlReport& report, bool costs, QWidget* paren
     for (const DocumentReportRow& row : report.documents()) {
         if (row.type() != "receipt" && row.type() != "inventory") continue;
         const QString kind = row.type() == "receipt" ? QStringLiteral("Поступление") : QStringLiteral("Инвентаризация");
-        addRow(
-            documents, kind + QStringLiteral(" №") + QString::number(row.id()),
-            dateTimeText(row.createdAt()) + QStringLiteral(" · ") + quantity(row.quantity()) + QStringLiteral(" ед."),
-            money(row.total()));
+        addRow(documents, kind + QStringLiteral(" №") + QString::number(row.id()),
+               dateTimeText(row.createdAt()) + QStringLiteral(" · ") + quantitiesText(row), money(row.total()));
     }
     closeEmpty(documents);
 
@@ -81,7 +89,7 @@ ControlCard::ControlCard(const ControlReport& report, bool costs, QWidget* paren
         const StockMovementReportRow& row = stockMovements[i];
         addRow(stock, QString::fromStdString(row.product()),
                dateTimeText(row.createdAt()) + QStringLiteral(" · ") + QString::fromStdString(row.reason()),
-               quantity(row.quantity()));
+               quantityWithUnit(row.quantity(), row.unit()));
     }
     closeEmpty(stock);
 }

@@ -59,7 +59,7 @@ QWidget* topProductsCard(const ReportSummary& summary) {
     card->setObjectName(QStringLiteral("topProductsCard"));
     for (const TopProduct& product : summary.topProducts()) {
         auto* row = new ListRow(nullptr, QString::fromStdString(product.name()),
-                                quantity(product.quantity()) + QStringLiteral(" шт."), money(product.revenue()));
+                                quantityWithUnit(product.quantity(), product.unit()), money(product.revenue()));
         row->emphasiseValue();
         card->body()->addWidget(row);
     }
@@ -70,11 +70,12 @@ QWidget* abcCard(const ReportsViewModel& reports, bool costs) {
     const std::vector<AbcRow>& rows = reports.abc();
     auto* card = new TitledCard(QStringLiteral("ABC-анализ"));
     card->setObjectName(QStringLiteral("abcCard"));
+    // Counts of goods, not quantities of them.
     const auto count = [&reports](const char* abcClass) {
-        return wholeNumber(static_cast<long long>(reports.abcCount(abcClass)));
+        return countText(static_cast<long long>(reports.abcCount(abcClass)), "товар", "товара", "товаров");
     };
     card->addNote(QStringLiteral("A — товары, дающие первые 80 % выручки (") + count("A") +
-                  QStringLiteral(" шт.), B — следующие 15 % (") + count("B") + QStringLiteral("), C — остальные (") +
+                  QStringLiteral("), B — следующие 15 % (") + count("B") + QStringLiteral("), C — остальные (") +
                   count("C") + QStringLiteral(")"));
     for (std::size_t i = 0; i < std::min(rows.size(), ReportsViewModel::listedAbcRows); ++i) {
         const AbcRow& row = rows[i];
@@ -105,8 +106,7 @@ QWidget* slowMoversCard(const std::vector<SlowMover>& movers, std::size_t count,
         const QString subtitle = mover.lastSold() ? QStringLiteral("последняя продажа ") + dateText(*mover.lastSold())
                                                   : QStringLiteral("ни разу не продавался");
         card->body()->addWidget(new ListRow(nullptr, QString::fromStdString(mover.name()), subtitle,
-                                            quantity(mover.stock()) + QLatin1Char(' ') +
-                                                QString::fromStdString(mover.unit()) + QStringLiteral(" · ") +
+                                            quantityWithUnit(mover.stock(), mover.unit()) + QStringLiteral(" · ") +
                                                 moneyText(mover.stockValueMoney())));
     }
     return card;

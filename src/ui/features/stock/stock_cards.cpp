@@ -25,8 +25,7 @@ CardLook turnoverCard(const TurnoverRow& row) {
     look.title = QString::fromStdString(row.name());
     look.subtitle = QStringLiteral("начало ") + quantity(row.opening()) + QStringLiteral(" · приход ") +
                     quantity(row.incoming()) + QStringLiteral(" · расход ") + quantity(row.outgoing()) +
-                    QStringLiteral(" · конец ") + quantity(row.closing()) + QLatin1Char(' ') +
-                    QString::fromStdString(row.unit());
+                    QStringLiteral(" · конец ") + quantityWithUnit(row.closing(), row.unit());
     look.value = moneyText(row.closingValueMoney());
     look.note = QStringLiteral("по ") + moneyText(row.avgCostMoney());
     return look;
@@ -55,14 +54,14 @@ CardLook expiringCard(const Batch& batch, Instant now) {
     return look;
 }
 
-CardLook batchCard(const Batch& batch) {
+CardLook batchCard(const Batch& batch, const std::string& unit) {
     CardLook look;
     const bool open = batch.quantityLeft() > 1e-9;
     look.icon = open ? AppIcons::Kind::box : AppIcons::Kind::check;
     look.iconColour = open ? AppTheme::primary() : QColor(0x99, 0x99, 0x99);
     look.title = dateText(batch.receivedAt()) + QStringLiteral(" · по ") + moneyText(batch.cost());
-    QStringList parts{QStringLiteral("поступило ") + quantity(batch.quantity()),
-                      QStringLiteral("осталось ") + quantity(batch.quantityLeft())};
+    QStringList parts{QStringLiteral("поступило ") + quantityWithUnit(batch.quantity(), unit),
+                      QStringLiteral("осталось ") + quantityWithUnit(batch.quantityLeft(), unit)};
     if (!batch.supplierName().empty()) parts << QString::fromStdString(batch.supplierName());
     if (batch.expiresAt()) parts << QStringLiteral("годен до ") + dateText(*batch.expiresAt());
     look.subtitle = parts.join(QStringLiteral(" · "));

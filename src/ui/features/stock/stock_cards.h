@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 #include "core/time/period.h"
 #include "ui/core/widgets/card_list_model.h"
@@ -16,7 +17,7 @@ CardLook turnoverCard(const TurnoverRow& row);
 // A batch about to expire, as of now. An expiry already past is expired even when it was hours
 // ago: "Срок истёк сегодня", never "Осталось 0 дн.".
 CardLook expiringCard(const Batch& batch, Instant now);
-// One batch of a product in the batches dialog.
-CardLook batchCard(const Batch& batch);
+// One batch of a product in the batches dialog, its quantities in the product's unit.
+CardLook batchCard(const Batch& batch, const std::string& unit);
 
 }  // namespace kavro

@@ -31,7 +31,8 @@ QPushButton* closeButton(QDialog* dialog, const QString& name) {
 
 }  // namespace
 
-BatchesDialog::BatchesDialog(StockViewModel& stock, std::int64_t productId, const QString& name, QWidget* parent)
+BatchesDialog::BatchesDialog(StockViewModel& stock, std::int64_t productId, const QString& name,
+                             const std::string& unit, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("batchesDialog"));
     const QString title = QStringLiteral("Партии · ") + name;
@@ -51,7 +52,7 @@ BatchesDialog::BatchesDialog(StockViewModel& stock, std::int64_t productId, cons
     } else {
         auto* model = new CardListModel(this);
         model->reset(static_cast<int>(batches->size()),
-                     [batches](int row) { return batchCard(batches->at(static_cast<std::size_t>(row))); });
+                     [batches, unit](int row) { return batchCard(batches->at(static_cast<std::size_t>(row)), unit); });
         auto* list = new QListView;
         list->setObjectName(QStringLiteral("batchesList"));
         list->setFrameShape(QFrame::NoFrame);
@@ -88,9 +89,8 @@ DuplicateBarcodeDialog::DuplicateBarcodeDialog(StockViewModel& stock, const QStr
     frame->head()->addWidget(text);
     QVBoxLayout* rows = frame->body();
     for (const Product& product : stock.productsWithBarcode(barcode.toStdString())) {
-        QString subtitle = QStringLiteral("остаток ") + quantity(product.stock()) + QLatin1Char(' ') +
-                           QString::fromStdString(product.unit()) + QStringLiteral(" · цена ") +
-                           moneyText(product.priceMoney());
+        QString subtitle = QStringLiteral("остаток ") + quantityWithUnit(product.stock(), product.unit()) +
+                           QStringLiteral(" · цена ") + moneyText(product.priceMoney());
         if (product.archived()) subtitle += QStringLiteral(" · в архиве");
         auto* row = new ListRow(nullptr, QString::fromStdString(product.name()), subtitle, {});
         row->setObjectName(QStringLiteral("barcodeProduct_") + QString::number(product.id()));

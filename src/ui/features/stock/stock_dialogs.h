@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <string>
 
 namespace kavro {
 
@@ -11,7 +12,8 @@ class StockViewModel;
 class BatchesDialog : public QDialog {
     Q_OBJECT
 public:
-    BatchesDialog(StockViewModel& stock, std::int64_t productId, const QString& name, QWidget* parent);
+    BatchesDialog(StockViewModel& stock, std::int64_t productId, const QString& name, const std::string& unit,
+                  QWidget* parent);
 };
 
 // The products sharing the barcode named in an integrity issue's details, archived ones last.

@@ -37,18 +37,16 @@ QFrame* cardOf(QWidget* row, const QString& name, const QList<QWidget*>& below =
     return card;
 }
 
-QString withUnit(double value, const QString& unit) { return quantity(value) + QLatin1Char(' ') + unit; }
-
 // What the reconciliation does to the batches: they are brought to the card's stock, to nothing
 // below zero.
 QString batchesCorrection(const StockDiscrepancy& d) {
-    const QString unit = QString::fromStdString(d.unit());
+    const std::string& unit = d.unit();
     const double wanted = std::max(d.stock(), 0.0);
     if (d.batches() > wanted) {
-        return QStringLiteral("Лишние ") + withUnit(d.batches() - wanted, unit) +
+        return QStringLiteral("Лишние ") + quantityWithUnit(d.batches() - wanted, unit) +
                QStringLiteral(" спишутся с партий, начиная с самых старых.");
     }
-    return QStringLiteral("Недостающие ") + withUnit(wanted - d.batches(), unit) +
+    return QStringLiteral("Недостающие ") + quantityWithUnit(wanted - d.batches(), unit) +
            QStringLiteral(" добавятся партией «Сверка остатка» по средней себестоимости.");
 }
 
@@ -103,12 +101,12 @@ void StockProblems::addDiscrepancies() {
         hintLabel(QStringLiteral("Кто-то изменил остаток мимо документов. Программа не исправляет это "
                                  "сама — нужно решение администратора.")));
     for (const StockDiscrepancy& d : *stock_.discrepancies()) {
-        const QString unit = QString::fromStdString(d.unit());
-        auto* row =
-            new ListRow(nullptr, QString::fromStdString(d.name()),
-                        QStringLiteral("остаток ") + withUnit(d.stock(), unit) + QStringLiteral(", по движениям ") +
-                            quantity(d.journal()) + QStringLiteral(" — разница ") + quantity(d.stock() - d.journal()),
-                        {});
+        const std::string& unit = d.unit();
+        auto* row = new ListRow(nullptr, QString::fromStdString(d.name()),
+                                QStringLiteral("остаток ") + quantityWithUnit(d.stock(), unit) +
+                                    QStringLiteral(", по движениям ") + quantityWithUnit(d.journal(), unit) +
+                                    QStringLiteral(" — разница ") + quantityWithUnit(d.stock() - d.journal(), unit),
+                                {});
         auto* fix = new QPushButton(QStringLiteral("Исправить"));
         fix->setObjectName(QStringLiteral("reconcileButton"));
         fix->setAutoDefault(false);
@@ -119,8 +117,8 @@ void StockProblems::addDiscrepancies() {
         QList<QWidget*> below;
         if (d.batchesDiffer()) {
             // Set as the row's subtitle is, right under it.
-            QLabel* line = textLabel(QStringLiteral("в партиях ") + withUnit(d.batches(), unit) +
-                                         QStringLiteral(" при остатке ") + withUnit(d.stock(), unit),
+            QLabel* line = textLabel(QStringLiteral("в партиях ") + quantityWithUnit(d.batches(), unit) +
+                                         QStringLiteral(" при остатке ") + quantityWithUnit(d.stock(), unit),
                                      QStringLiteral("batchesLine"));
             line->setProperty("muted", true);
             line->setWordWrap(true);
@@ -176,14 +174,15 @@ void StockProblems::addIssues() {
 void StockProblems::askReconcile(const StockDiscrepancy& d) {
     // The question says what the reconciliation will write for this product: a journal row, a
     // correction of its batches, or both.
-    QString figures = QString::fromStdString(d.name()) + QStringLiteral(": остаток ") + quantity(d.stock());
+    QString figures =
+        QString::fromStdString(d.name()) + QStringLiteral(": остаток ") + quantityWithUnit(d.stock(), d.unit());
     QStringList doing;
     if (d.journalDiffers()) {
-        figures += QStringLiteral(", по движениям ") + quantity(d.journal());
+        figures += QStringLiteral(", по движениям ") + quantityWithUnit(d.journal(), d.unit());
         doing << QStringLiteral("В журнал добавится корректирующее движение — история останется полной.");
     }
     if (d.batchesDiffer()) {
-        figures += QStringLiteral(", в партиях ") + quantity(d.batches());
+        figures += QStringLiteral(", в партиях ") + quantityWithUnit(d.batches(), d.unit());
         doing << batchesCorrection(d);
     }
     auto* question = new ReasonDialog(d.journalDiffers() ? QStringLiteral("Выровнять остаток по движениям?")

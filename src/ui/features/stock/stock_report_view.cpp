@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -153,6 +154,9 @@ int StockReportView::tab() const {
 
 void StockReportView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The window coming back from the task bar shows the page as it was left: only the page being
+    // opened reads the figures again (a write reloads them through the view model meanwhile).
+    if (event->spontaneous()) return;
     // After the first frame, so the page is on screen before the figures are asked for.
     QTimer::singleShot(0, this, [this] { guarded(this, [this] { stock_.load(); }); });
 }
@@ -229,7 +233,8 @@ void StockReportView::choosePeriod() {
 void StockReportView::openBatches(int row) {
     if (row < 0 || row >= stock_.turnoverCount()) return;
     const TurnoverRow product = stock_.turnoverRow(row);
-    openDialog(this, new BatchesDialog(stock_, product.id(), QString::fromStdString(product.name()), this));
+    openDialog(this,
+               new BatchesDialog(stock_, product.id(), QString::fromStdString(product.name()), product.unit(), this));
 }
 
 }  // namespace kavro

@@ -53,19 +53,19 @@ TEST_F(ControlReportTest, DocumentsOfThePeriodNewestFirstWithTheirStatus) {
         DocumentStatus status;
         const char* supplier;
         std::int64_t lines;
-        double quantity;
+        std::vector<UnitQuantity> quantities;
         Money total;
     };
     const std::int64_t cancelled = count("SELECT id FROM documents WHERE status = 'cancelled' AND total_minor = 3000");
     const std::int64_t goods = count("SELECT id FROM documents WHERE total_minor = 100000");
     const Expected expected[] = {
-        {receipt, "receipt", DocumentStatus::posted, "ООО Поставка", 1, 4.5, rub(640)},
+        {receipt, "receipt", DocumentStatus::posted, "ООО Поставка", 1, {{"шт", 4.5}}, rub(640)},
         // Listed with its full total and marked, so a printed report does not take it as goods that came in.
-        {cancelledReceipt, "receipt", DocumentStatus::cancelled, "ООО Поставка", 1, 3, rub(300)},
-        {twin, "inventory", DocumentStatus::draft, "", 0, 0, Money::zero},
-        {goods, "receipt", DocumentStatus::posted, "", 0, 0, rub(1000)},
-        {cancelled, "writeoff", DocumentStatus::cancelled, "", 0, 0, rub(30)},
-        {writeOff, "writeoff", DocumentStatus::posted, "", 2, 5, rub(50)},
+        {cancelledReceipt, "receipt", DocumentStatus::cancelled, "ООО Поставка", 1, {{"шт", 3}}, rub(300)},
+        {twin, "inventory", DocumentStatus::draft, "", 0, {}, Money::zero},
+        {goods, "receipt", DocumentStatus::posted, "", 0, {}, rub(1000)},
+        {cancelled, "writeoff", DocumentStatus::cancelled, "", 0, {}, rub(30)},
+        {writeOff, "writeoff", DocumentStatus::posted, "", 2, {{"шт", 5}}, rub(50)},
     };
     ASSERT_EQ(rows.size(), std::size(expected));
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -75,12 +75,32 @@ TEST_F(ControlReportTest, DocumentsOfThePeriodNewestFirstWithTheirStatus) {
         EXPECT_EQ(rows[i].status(), expected[i].status);
         EXPECT_EQ(rows[i].supplier(), expected[i].supplier);
         EXPECT_EQ(rows[i].lines(), expected[i].lines);
-        EXPECT_DOUBLE_EQ(rows[i].quantity(), expected[i].quantity);
+        EXPECT_EQ(rows[i].quantities(), expected[i].quantities);
         EXPECT_EQ(rows[i].totalMoney(), expected[i].total);
     }
     EXPECT_EQ(rows[0].note(), "Февраль");
     EXPECT_EQ(rows[0].createdAt(), at(2, 27, 9));
     EXPECT_EQ(rows.back().note(), "Бой");
+}
+
+TEST_F(ControlReportTest, ADocumentsQuantitiesArePerUnitInTheOrderOfItsLines) {
+    const std::int64_t cheese = addProduct("Сыр Российский весовой", rub(800), rub(500), 2);
+    db().execute("UPDATE products SET unit = 'кг' WHERE id = ?", {cheese});
+    const std::int64_t count = insertDocument("inventory", "posted", Money::zero, at(2, 28, 9));
+    const auto line = [&](SqlValue product, double qty) {
+        db().execute("INSERT INTO document_items (document_id, product_id, name, qty) VALUES (?, ?, 'Строка', ?)",
+                     {count, product, qty});
+    };
+    line(cheese, 0.5);
+    line(cocoaId, 85);
+    line(cheese, -0.05);  // a shortage counts by its size
+    line(SqlValue(), 1);  // a product since deleted counts in pieces
+
+    const std::vector<DocumentReportRow> rows = report().documents();
+    const auto it = std::find_if(rows.begin(), rows.end(), [&](const DocumentReportRow& r) { return r.id() == count; });
+    ASSERT_NE(it, rows.end());
+    EXPECT_EQ(it->lines(), 4);
+    EXPECT_EQ(it->quantities(), (std::vector<UnitQuantity>{{"кг", 0.55}, {"шт", 86}}));
 }
 
 TEST_F(ControlReportTest, EmployeesWithSalesNotReturnedHighestRevenueFirst) {
@@ -161,6 +181,8 @@ TEST_F(ControlReportTest, StockJournalNamesProductsAsTheyAreNow) {
     EXPECT_EQ(rows[1].product(), "Удалённый товар");
     EXPECT_DOUBLE_EQ(rows[1].quantity(), 3);
     EXPECT_EQ(rows[2].product(), "Какао");
+    EXPECT_EQ(rows[2].unit(), "шт");
+    EXPECT_EQ(rows[0].unit(), "шт") << "a deleted product counts in pieces";
     EXPECT_EQ(rows[2].type(), "out");
     EXPECT_EQ(rows[2].reason(), "Списание");
     EXPECT_EQ(rows[2].createdAt(), at(2, 27, 12));

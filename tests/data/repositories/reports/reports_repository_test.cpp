@@ -128,6 +128,37 @@ TEST_F(SalesAnalysisTest, QuietPeriodKeepsOnlyTheFiguresOfNow) {
     EXPECT_EQ(summary.stockValue(), reports().stockValue());
 }
 
+TEST_F(SalesAnalysisTest, TopProductsGiveEachItsUnitAndNeverAddKilogramsToPieces) {
+    const std::int64_t cheese = addProduct("Сыр Российский весовой", rub(800), rub(500), 2);
+    db().execute("UPDATE products SET unit = 'кг' WHERE id = ?", {cheese});
+    // Another product under the cheese's name, counted in pieces.
+    const std::int64_t pieces = addProduct("Сыр Российский весовой", rub(100), rub(50), 5);
+    dateSale(sellForCash({{cheese, 0.45}}).id(), at(2, 27, 12));
+    dateSale(sellForCash({{cheese, 0.3}, {pieces, 2}}).id(), at(2, 27, 13));
+    insertSale(at(2, 27, 14), "Снятый с продажи", rub(1), 3);  // its product is gone
+
+    const std::vector<TopProduct> top = reports().reportSummary(at(2, 27, 0), at(2, 27, 0)).topProducts();
+    struct Expected {
+        const char* name;
+        const char* unit;
+        double quantity;
+        Money revenue;
+    };
+    const Expected expected[] = {
+        {"Сыр Российский весовой", "кг", 0.75, rub(600)},
+        {"Сыр Российский весовой", "шт", 2, rub(200)},
+        {"Снятый с продажи", "шт", 3, rub(3)},
+    };
+    ASSERT_EQ(top.size(), std::size(expected));
+    for (std::size_t i = 0; i < top.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(top[i].name(), expected[i].name);
+        EXPECT_EQ(top[i].unit(), expected[i].unit);
+        EXPECT_DOUBLE_EQ(top[i].quantity(), expected[i].quantity);
+        EXPECT_EQ(top[i].revenueMoney(), expected[i].revenue);
+    }
+}
+
 TEST_F(SalesAnalysisTest, TopProductsAreByLineNameAndAtMostTen) {
     const std::int64_t second = addProduct("Какао", rub(100), rub(50), 5);  // another product, same name
     dateSale(sellForCash({{second, 1}}).id(), at(2, 27, 12));

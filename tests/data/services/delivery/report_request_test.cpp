@@ -112,7 +112,7 @@ TEST_F(ReportRequestTest, BodyMembersInOrderWithThePeriodAndFigures) {
 TEST_F(ReportRequestTest, TopAndLowStockOnlyWhenChosenAndABlankShopName) {
     const Json json = body({ReportSection::topProducts, ReportSection::lowStock}, {{"shop_name", "   "}});
     EXPECT_EQ(json["shopName"], "Магазин");
-    EXPECT_EQ(json["topProducts"].dump(), R"([{"name":"Молоко","quantity":2.5,"revenue":123.45}])");
+    EXPECT_EQ(json["topProducts"].dump(), R"([{"name":"Молоко","quantity":2.5,"unit":"л","revenue":123.45}])");
     EXPECT_EQ(json["lowStock"].dump(), R"([{"name":"Хлеб","stock":1.0,"minStock":5.0,"unit":"шт"}])");
     for (const char* empty : {"products", "documents", "employees", "cashMovements", "stockMovements"}) {
         EXPECT_EQ(json[empty], Json::array()) << empty;

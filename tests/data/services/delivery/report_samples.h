@@ -24,7 +24,8 @@ inline ControlReport sampleControlReport(Instant from, Instant to) {
          .stockValue = Money::fromMinor(123456789),
          .productCount = 7,
          .lowStock = {Product({.name = "Хлеб", .unit = "шт", .stock = 1, .minStock = 5})},
-         .topProducts = {TopProduct({.name = "Молоко", .quantity = 2.5, .revenueMoney = Money::fromMinor(12345)})},
+         .topProducts = {TopProduct(
+             {.name = "Молоко", .unit = "л", .quantity = 2.5, .revenueMoney = Money::fromMinor(12345)})},
          .returnsRevenue = Money::fromMinor(10000),
          .returnsCost = Money::fromMinor(6000)});
     return ControlReport({.from = from, .to = to, .summary = summary});

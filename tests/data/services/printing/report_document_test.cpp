@@ -96,6 +96,29 @@ TEST_F(ReportDocumentTest, AOnePageReportCountsOneSheetHasNoRunningHeaderAndNumb
     EXPECT_FALSE(contains(text, "Контрольный отчёт за"));
 }
 
+TEST_F(ReportDocumentTest, QuantitiesStandInTheirProductsUnitsAndADocumentsUnitsApart) {
+    ControlReport::Fields f;
+    f.from = from;
+    f.to = to;
+    f.documents = {DocumentReportRow({.id = 3,
+                                      .type = "inventory",
+                                      .createdAt = to,
+                                      .lines = 2,
+                                      .quantities = {{"шт", 85}, {"кг", 0.45}},
+                                      .status = DocumentStatus::posted})};
+    f.stockMovements = {StockMovementReportRow(
+        {.createdAt = to, .product = "Сыр Российский весовой", .unit = "кг", .type = "out", .quantity = -0.45})};
+
+    const PdfProbe probe =
+        printed(ControlReport(f), {ReportSection::inventory, ReportSection::stockMovements}, {{"shop_name", "Уют"}});
+
+    const std::string text = flat(probe.text());
+    EXPECT_TRUE(contains(text, "85 шт,")) << text;
+    EXPECT_TRUE(contains(text, "0.45 кг")) << text;
+    EXPECT_FALSE(contains(text, "85.45")) << text;
+    EXPECT_TRUE(contains(text, "-0.45 кг")) << text;
+}
+
 TEST_F(ReportDocumentTest, ALongReportRepeatsItsHeadersCountsEverySheetAndSaysWhatTheCapsLeftOut) {
     ControlReport::Fields f;
     f.from = from;
@@ -107,7 +130,7 @@ TEST_F(ReportDocumentTest, ALongReportRepeatsItsHeadersCountsEverySheetAndSaysWh
                                   .createdAt = to,
                                   .supplier = supplier,
                                   .lines = 2,
-                                  .quantity = 12.5,
+                                  .quantities = {{"шт", 12}, {"кг", 0.5}},
                                   .totalMoney = Money::fromMinor(1250000),
                                   .status = status});
     };
@@ -147,6 +170,7 @@ TEST_F(ReportDocumentTest, ALongReportRepeatsItsHeadersCountsEverySheetAndSaysWh
     EXPECT_FALSE(contains(all, "Хлебозавод (отменён)"));
     EXPECT_EQ(occurrences(all, "(отменён)"), 2u);
     EXPECT_EQ(occurrences(all, "12 500,00 руб."), 3u);
+    EXPECT_EQ(occurrences(all, "0.50 кг"), 3u) << "each receipt's kilograms apart from its pieces";
     // The newest 500 movements: 1,00 руб. up to 5,99 руб.
     EXPECT_TRUE(contains(all, "5,99 руб."));
     EXPECT_FALSE(contains(all, "6,00 руб."));

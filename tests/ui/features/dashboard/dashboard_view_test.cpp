@@ -12,6 +12,7 @@
 #include "data/repositories/documents/documents_repository.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/products/products_repository.h"
 #include "data/repositories/suppliers/suppliers_repository.h"
 #include "domain/partners/customer_payment_kind.h"
 #include "domain/partners/supplier_payment_kind.h"
@@ -80,11 +81,38 @@ TEST_F(DashboardViewTest, HandBuiltMonthGivesNetRevenueProfitAverageAndStockValu
     EXPECT_EQ(cardsOf(page),
               (QStringList{"Выручка = 750,00 ₽", "Прибыль = 360,00 ₽",
                            "Средний чек = 316,67 ₽", "Стоимость склада = 880,00 ₽"}));
-    // The returned sale is no best seller; quantities are whole numbers with " шт.".
-    EXPECT_EQ(rowsOf(page, "bestSellersCard"), (QStringList{"Кофе молотый | 3 шт. | 600,00 ₽",
-                                                            "Чай чёрный | 1 шт. | 150,00 ₽"}));
-    EXPECT_EQ(rowsOf(page, "runningOutCard"), (QStringList{"Чай чёрный | Минимум: 5 | 2 шт"}));
+    // The returned sale is no best seller; quantities are whole numbers with the product's unit.
+    EXPECT_EQ(rowsOf(page, "bestSellersCard"), (QStringList{"Кофе молотый | 3 шт | 600,00 ₽",
+                                                            "Чай чёрный | 1 шт | 150,00 ₽"}));
+    EXPECT_EQ(rowsOf(page, "runningOutCard"), (QStringList{"Чай чёрный | Минимум: 5 шт | 2 шт"}));
     EXPECT_EQ(page.findChild<QLabel*>("lowStockCount")->text(), "1");
+}
+
+TEST_F(DashboardViewTest, ACheeseSoldByWeightReadsInKilograms) {
+    start();
+    ReportShop shop(repository());
+    ProductInput input;
+    input.name = "Сыр Российский весовой";
+    input.unit = "кг";
+    input.price = Money::fromMinor(80000);
+    input.cost = Money::fromMinor(50000);
+    input.openingStock = 1;
+    input.minStock = 1;
+    const std::int64_t cheese = repository().products().saveProduct(input).id();
+    shop.sell(repository(), {{cheese, 0.45}}, true);
+    start();
+    loginWithPin(defaultPin);
+
+    QWidget& page = dashboard();
+    EXPECT_EQ(rowsOf(page, "bestSellersCard"),
+              (QStringList{"Кофе молотый | 3 шт | 600,00 ₽",
+                           "Сыр Российский весовой | 0,45 кг | 360,00 ₽",
+                           "Чай чёрный | 1 шт | 150,00 ₽"}));
+    EXPECT_EQ(rowsOf(page, "runningOutCard"),
+              (QStringList{"Сыр Российский весовой | Минимум: 1 кг | 0,55 кг", "Чай чёрный | Минимум: 5 шт | 2 шт"}));
+    window_->resize(700, 800);
+    settle();
+    saveScreenshot(*window_, "dashboard-units-700");
 }
 
 TEST_F(DashboardViewTest, WithoutTheRightToSeeCostsProfitAndStockValueAreNotThere) {
@@ -137,7 +165,7 @@ TEST_F(DashboardViewTest, ASaleShowsOnlyAfterTheRefreshButton) {
     EXPECT_EQ(cardsOf(dashboard()),
               (QStringList{"Выручка = 900,00 ₽", "Прибыль = 420,00 ₽",
                            "Средний чек = 275,00 ₽", "Стоимость склада = 790,00 ₽"}));
-    EXPECT_EQ(rowsOf(dashboard(), "runningOutCard"), (QStringList{"Чай чёрный | Минимум: 5 | 1 шт"}));
+    EXPECT_EQ(rowsOf(dashboard(), "runningOutCard"), (QStringList{"Чай чёрный | Минимум: 5 шт | 1 шт"}));
 }
 
 TEST_F(DashboardViewTest, ASaleACashMovementAndAShiftCloseAtTheTillReloadTheFiguresByThemselves) {

@@ -235,8 +235,8 @@ TEST_F(DocumentsViewTest, OnlyTypedNumbersMakeALine) {
         {"inventory", "abc", "", "Введите число", "", "", ""},
         {"inventory", "1О", "", "Введите число", "", "", ""},  // a Cyrillic О
         {"inventory", "", "", "Введите число", "", "", ""},
-        {"inventory", "0", "", "", "", "", "Было 7, станет 0"},
-        {"inventory", "1" + kNbsp + "000,5", "", "", "", "", "Было 7, станет 1" + kNbsp + "000,50"},
+        {"inventory", "0", "", "", "", "", "Было 7 шт, станет 0 шт"},
+        {"inventory", "1" + kNbsp + "000,5", "", "", "", "", "Было 7 шт, станет 1" + kNbsp + "000,50 шт"},
         {"receipt", "0", "", "", "", "Укажите количество", ""},
         {"receipt", "-1", "", "", "", "Укажите количество", ""},
         {"receipt", "2", "12О", "", "Введите число", "", ""},
@@ -266,6 +266,20 @@ TEST_F(DocumentsViewTest, OnlyTypedNumbersMakeALine) {
     enterLine(dialog, "Сахар", "0");
     click(dialog, "postDocumentButton");
     EXPECT_DOUBLE_EQ(repository().products().listProducts().front().stock(), 0);
+}
+
+TEST_F(DocumentsViewTest, ACountedLineGivesWhatWasAndWhatWillBeInTheProductsUnit) {
+    ProductInput cheese;
+    cheese.name = "Сыр Российский весовой";
+    cheese.unit = "кг";
+    cheese.openingStock = 0.5;
+    repository().products().saveProduct(cheese);
+    inventory().load();
+    DocumentDialog* dialog = openDialog(page());
+    chooseType(dialog, "inventory");
+    enterLine(dialog, "Сыр", "0,45");
+    EXPECT_EQ(lineSubtitles(dialog), QStringList{"Было 0,50 кг, станет 0,45 кг"});
+    saveScreenshot(*dialog, "document_dialog_count_kg");
 }
 
 TEST_F(DocumentsViewTest, TypeSwitchLinesAndSupplier) {

@@ -14,19 +14,25 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "core/time/app_clock.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/products/products_repository.h"
 #include "data/repositories/settings/settings_repository.h"
 #include "data/services/database/database_service.h"
 #include "data/services/printing/pdf_probe.h"
+#include "domain/stock/product_input.h"
 #include "report_shop.h"
+#include "screen_size.h"
 #include "support/qt/qt_loopback_http_server.h"
 #include "ui/core/registry/service_registry.h"
+#include "ui/core/widgets/expandable_section.h"
 #include "ui/core/widgets/list_row.h"
 #include "ui/core/widgets/metric_card.h"
 #include "ui/core/widgets/metric_grid.h"
@@ -134,6 +140,93 @@ TEST_F(ReportsViewTest, AdministratorSeesAllActionsFiguresAndTheSalesHistory) {
     page.window()->resize(1280, 1600);
     settle();
     saveScreenshot(*page.window(), "reports-1280");
+}
+
+// The ListRows of the named part of the page, "title | subtitle | value", with plain blanks.
+QStringList rowsOf(QWidget& page, const char* part) {
+    QStringList rows;
+    for (ListRow* row : page.findChild<QWidget*>(part)->findChildren<ListRow*>())
+        rows << plain(row->title() + " | " + row->subtitle() + " | " + row->value());
+    return rows;
+}
+
+// The shop of ReportShop with a cheese sold by weight: 0,45 кг sold at 800,00 ₽, and a count of
+// 85 pieces of coffee and 0,45 кг of cheese.
+std::int64_t addWeighedCheese(KavroRepository& repository, const ReportShop& shop, const std::string& name) {
+    ProductInput input;
+    input.name = name;
+    input.unit = "кг";
+    input.price = Money::fromMinor(80000);
+    input.cost = Money::fromMinor(50000);
+    input.openingStock = 1;
+    const std::int64_t cheese = repository.products().saveProduct(input).id();
+    shop.sell(repository, {{cheese, 0.45}}, true);
+    SqliteConnection& db = repository.database().db();
+    db.execute("INSERT INTO documents (type, status, total_minor, created_at) VALUES ('inventory', 'posted', 0, ?)",
+               {Period::formatForSql(AppClock().now())});
+    const std::int64_t count = db.lastInsertRowid();
+    for (const auto& [product, qty] : {std::pair{shop.coffeeId, 85.0}, std::pair{cheese, 0.45}}) {
+        db.execute("INSERT INTO document_items (document_id, product_id, name, qty) VALUES (?, ?, '', ?)",
+                   {count, product, qty});
+    }
+    return count;
+}
+
+TEST_F(ReportsViewTest, AWeighedCheeseReadsInKilogramsAndNoFigureAddsKilogramsToPieces) {
+    start();
+    ReportShop shop(repository());
+    const std::int64_t count = addWeighedCheese(repository(), shop, "Сыр Российский весовой");
+    start();
+    QWidget& page = openReports(defaultPin);
+
+    EXPECT_EQ(rowsOf(page, "topProductsCard"),
+              (QStringList{"Кофе молотый | 3 шт | 600,00 ₽",
+                           "Сыр Российский весовой | 0,45 кг | 360,00 ₽",
+                           "Чай чёрный | 1 шт | 150,00 ₽"}));
+    // Counts of goods, in their plural forms: coffee 800,00 and cheese 360,00 of 1 310,00 are A.
+    QStringList notes;
+    for (QLabel* label : page.findChild<QWidget*>("abcCard")->findChildren<QLabel*>()) notes << plain(label->text());
+    EXPECT_TRUE(
+        notes.contains("A — товары, дающие первые 80 % выручки (2 товара), B — следующие 15 % (1 товар), "
+                       "C — остальные (0 товаров)"))
+        << notes.join('\n').toStdString();
+    const QStringList documents = rowsOf(page, "documentsSection");
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_TRUE(documents[0].startsWith("Инвентаризация №" + QString::number(count) + " | "));
+    EXPECT_TRUE(documents[0].endsWith(" · 85 шт, 0,45 кг | 0,00 ₽")) << documents[0].toStdString();
+    const QStringList movements = rowsOf(page, "stockSection");
+    EXPECT_TRUE(std::any_of(movements.begin(), movements.end(), [](const QString& row) {
+        return row.startsWith("Сыр Российский весовой | ") && row.endsWith(" | -0,45 кг");
+    })) << movements.join('\n').toStdString();
+}
+
+// The control card open with an 80-letter cheese, and sales of 1 489 990,00 ₽, on a 1366×768
+// screen and in a 700×800 window.
+TEST_F(ReportsViewTest, TheUnitsFitBesideLongNamesAndBigSums) {
+    const std::string longName = "Сыр Российский весовой выдержанный шесть месяцев из молока коров альпийских лугов";
+    start();
+    ReportShop shop(repository());
+    addWeighedCheese(repository(), shop, longName);
+    // 0,45 кг at 3 311 088,89 ₽ a kilogram: 1 489 990,00 ₽.
+    repository().database().db().execute("UPDATE sale_items SET price_minor = 331108889 WHERE name = ?", {longName});
+    for (const QSize size : {QSize(1366, 768), QSize(700, 800)}) {
+        const ScopedScreenSize screen(size);
+        start();
+        QWidget& page = openReports(defaultPin);
+        if (size.width() == 700) page.window()->resize(size);
+        for (auto* section : page.findChildren<ExpandableSection*>()) section->setExpanded(true);
+        settle();
+        auto* scroll = page.findChild<QScrollArea*>();
+        scroll->ensureWidgetVisible(page.findChild<QWidget*>("topProductsCard"), 0, 0);
+        settle();
+        saveScreenshot(*page.window(), QString("reports-units-top-%1").arg(size.width()));
+        scroll->ensureWidgetVisible(page.findChild<QWidget*>("documentsSection"), 0, 0);
+        settle();
+        saveScreenshot(*page.window(), QString("reports-units-control-%1").arg(size.width()));
+        scroll->ensureWidgetVisible(page.findChild<QWidget*>("abcCard"), 0, 0);
+        settle();
+        saveScreenshot(*page.window(), QString("reports-units-abc-%1").arg(size.width()));
+    }
 }
 
 TEST_F(ReportsViewTest, TwoHundredAndOneSalesShowTheNewest200AndTheNoteOfTheOneLeftOut) {

@@ -67,10 +67,10 @@ TEST(StockCardsTest, ExpiryReadsAsDaysLeftOrExpired) {
     }
     const Batch numbered(8, now, Money::fromMinor(3333), 3, 0, now + kDay, "Л-15", "Ферма");
     EXPECT_EQ(expiringCard(numbered, now).title, "Л-15");
-    const CardLook used = batchCard(numbered);
+    const CardLook used = batchCard(numbered, "кг");
     EXPECT_EQ(used.icon, AppIcons::Kind::check) << "a used-up batch";
     EXPECT_EQ(used.subtitle,
-              "поступило 3 · осталось 0 · Ферма · годен до " + QString::fromStdString(localDateText(now + kDay)));
+              "поступило 3 кг · осталось 0 кг · Ферма · годен до " + QString::fromStdString(localDateText(now + kDay)));
     EXPECT_EQ(used.title, QString::fromStdString(localDateText(now)) + " · по 33,33" + kNbsp + "₽");
     EXPECT_EQ(DuplicateBarcodeDialog::barcodeIn("Штрихкод 460123 у товаров: Чай, Кофе"), "460123");
     EXPECT_EQ(DuplicateBarcodeDialog::barcodeIn("ПИН-код 1234 повторяется"), "");
@@ -153,7 +153,7 @@ TEST_F(StockReportViewTest, ProblemsTabReconcilesACardEditedBehindTheJournal) {
     EXPECT_EQ(view->tab(), 2);
     auto* problems = child<QWidget>(view, "stockProblems");
     auto* card = child<QWidget>(problems, "discrepancy_" + QString::number(salt.id()));
-    EXPECT_EQ(child<ListRow>(card, "listRow")->subtitle(), "остаток 8 шт, по движениям 5 — разница 3");
+    EXPECT_EQ(child<ListRow>(card, "listRow")->subtitle(), "остаток 8 шт, по движениям 5 шт — разница 3 шт");
     // The opening stock's batch holds 5 too: both are brought to the card.
     EXPECT_EQ(child<QLabel>(card, "batchesLine")->text(), "в партиях 5 шт при остатке 8 шт");
     view->resize(900, 640);
@@ -164,7 +164,7 @@ TEST_F(StockReportViewTest, ProblemsTabReconcilesACardEditedBehindTheJournal) {
     auto* question = child<ReasonDialog>(view, "reasonDialog");
     EXPECT_EQ(question->windowTitle(), "Выровнять остаток по движениям?");
     EXPECT_EQ(child<QLabel>(question, "confirmContent")->text(),
-              "Соль: остаток 8, по движениям 5, в партиях 5.\n"
+              "Соль: остаток 8 шт, по движениям 5 шт, в партиях 5 шт.\n"
               "В журнал добавится корректирующее движение — история останется полной.\n"
               "Недостающие 3 шт добавятся партией «Сверка остатка» по средней себестоимости.");
     click(question, "confirmAccept");
@@ -234,15 +234,15 @@ TEST_F(StockReportViewTest, ProblemsTabShowsBatchesThatDifferFromTheStockWhileTh
         QString question;
     } cases[] = {
         {buckwheat, "в партиях 3 шт при остатке 5 шт",
-         "Гречка: остаток 5, в партиях 3.\nНедостающие 2 шт добавятся партией «Сверка остатка» по средней "
+         "Гречка: остаток 5 шт, в партиях 3 шт.\nНедостающие 2 шт добавятся партией «Сверка остатка» по средней "
          "себестоимости."},
         {rice, "в партиях 7,50 шт при остатке 5 шт",
-         "Рис: остаток 5, в партиях 7,50.\nЛишние 2,50 шт спишутся с партий, начиная с самых старых."},
+         "Рис: остаток 5 шт, в партиях 7,50 шт.\nЛишние 2,50 шт спишутся с партий, начиная с самых старых."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.product.name());
         auto* card = child<QWidget>(problems, "discrepancy_" + QString::number(c.product.id()));
-        EXPECT_EQ(child<ListRow>(card, "listRow")->subtitle(), "остаток 5 шт, по движениям 5 — разница 0");
+        EXPECT_EQ(child<ListRow>(card, "listRow")->subtitle(), "остаток 5 шт, по движениям 5 шт — разница 0 шт");
         EXPECT_EQ(child<QLabel>(card, "batchesLine")->text(), c.batchesLine);
         click(card, "reconcileButton");
         auto* question = child<ReasonDialog>(view, "reasonDialog");
@@ -268,6 +268,25 @@ TEST_F(StockReportViewTest, ProblemsTabShowsBatchesThatDifferFromTheStockWhileTh
                          .toDouble()
                          .value_or(0),
                      1250000.5);
+}
+
+TEST_F(StockReportViewTest, AWindowBackFromTheTaskBarKeepsItsFiguresWhileOpeningThePageReadsThemAgain) {
+    addProduct("Соль", 5);
+    StockReportView* view = page();
+    QSignalSpy loads(&stock(), &StockViewModel::changed);
+    window_->setWindowState(Qt::WindowMinimized);
+    settle();
+    window_->setWindowState(Qt::WindowNoState);
+    settle();
+    waitForReads();
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(loads.isEmpty()) << "restoring the window read the figures again";
+    EXPECT_FALSE(child<QLabel>(view, "stockLoading")->isVisible());
+
+    child<QToolButton>(window_.get(), "nav_pos")->click();
+    settle();
+    page();
+    EXPECT_FALSE(loads.isEmpty()) << "the page shown again reads its figures";
 }
 
 TEST_F(StockReportViewTest, WhileTheFiguresLoadNoEmptyStateOrCountShows) {
@@ -386,7 +405,7 @@ TEST_F(StockReportViewTest, TurnoverFilterAndBatches) {
     auto* batchList = child<QListView>(batches, "batchesList");
     ASSERT_EQ(batchList->model()->rowCount(), 1);
     EXPECT_EQ(batchList->model()->index(0, 0).data(CardListModel::subtitleRole).toString(),
-              "поступило 2 · осталось 2 · Ферма");
+              "поступило 2 шт · осталось 2 шт · Ферма");
     EXPECT_EQ(batchList->model()->index(0, 0).data(CardListModel::valueRole).toString(), "200,00" + kNbsp + "₽");
     click(batches, "batchesClose");
 

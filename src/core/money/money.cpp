@@ -40,14 +40,8 @@ Money Money::fromSql(const SqlValue& value) {
 }
 
 std::optional<Money> Money::tryParse(const std::string& text) {
-    std::string t = trim(text);
-    t = replaceAll(std::move(t), kNbsp, "");
-    t = replaceAll(std::move(t), " ", "");
-    t = replaceAll(std::move(t), "₽", "");
-    t = replaceAll(std::move(t), ",", ".");
-    if (t.empty()) return std::nullopt;
     double rubles = 0;
-    if (!parseDouble(t, rubles)) return std::nullopt;
+    if (!parseTypedNumber(replaceAll(text, "₽", ""), rubles)) return std::nullopt;
     try {
         return fromRubles(rubles);
     } catch (const MoneyOverflow&) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/text/trim.h"
+
 namespace kavro {
 
 std::string shortestDecimal(double value) {
@@ -67,6 +69,10 @@ bool parseDouble(const std::string& text, double& out) {
     if (res.ec != std::errc() || res.ptr != last || !std::isfinite(v)) return false;
     out = v;
     return true;
+}
+
+bool parseTypedNumber(std::string_view text, double& out) {
+    return parseDouble(replaceAll(withoutSpaces(trim(text)), ",", "."), out);
 }
 
 }  // namespace kavro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kavro {
 
@@ -23,5 +24,10 @@ bool parseInt64(const std::string& text, long long& out);
 // Parses a decimal floating-point number of the entire text (sign, fraction, exponent);
 // false on anything else, including NaN, infinities and values out of range.
 bool parseDouble(const std::string& text, double& out);
+
+// Parses a number as a person types it: white space around it and every space inside it (the
+// blank, the no-break and narrow spaces other programs group digits with) dropped, a comma read as
+// the point; then as parseDouble.
+bool parseTypedNumber(std::string_view text, double& out);
 
 }  // namespace kavro

@@ -1,8 +1,49 @@
 #include "core/text/typed_text.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include <unicode/utf8.h>
+
 #include "core/errors/format_exception.h"
 
 namespace kavro {
+
+namespace {
+
+bool isLineBreakOrTab(UChar32 c) { return c == '\t' || c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029; }
+
+bool refused(UChar32 c, bool manyLines) {
+    if (manyLines && isLineBreakOrTab(c)) return false;
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+void requireText(std::string_view text, const std::string& field, std::size_t limit, bool manyLines) {
+    // Byte by byte where the text is ASCII; a lead byte decodes its sequence. A byte that is no
+    // UTF-8 passes here as it did before.
+    const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        UChar32 c = s[i];
+        std::size_t next = i + 1;
+        if (c >= 0x80) {
+            std::int32_t at = 0;
+            const auto rest = static_cast<std::int32_t>(std::min<std::size_t>(text.size() - i, 4));
+            U8_NEXT(s + i, at, rest, c);
+            next = i + static_cast<std::size_t>(at);
+        }
+        if (c >= 0 && refused(c, manyLines)) {
+            throw FormatException("Поле «" + field + "» содержит недопустимый символ");
+        }
+        i = next;
+    }
+    // A character takes at least one byte, so a short text needs no count.
+    if (text.size() > limit && characterCount(text) > limit) {
+        throw FormatException("Поле «" + field + "» длиннее " + std::to_string(limit) + " символов");
+    }
+}
+
+}  // namespace
 
 std::size_t characterCount(std::string_view text) {
     std::size_t count = 0;
@@ -13,13 +54,11 @@ std::size_t characterCount(std::string_view text) {
 }
 
 void requireTypedText(std::string_view text, const std::string& field, std::size_t limit) {
-    if (text.find('\0') != std::string_view::npos) {
-        throw FormatException("Поле «" + field + "» содержит недопустимый символ");
-    }
-    // A character takes at least one byte, so a short text needs no count.
-    if (text.size() > limit && characterCount(text) > limit) {
-        throw FormatException("Поле «" + field + "» длиннее " + std::to_string(limit) + " символов");
-    }
+    requireText(text, field, limit, false);
+}
+
+void requireTypedLines(std::string_view text, const std::string& field) {
+    requireText(text, field, kMaxTypedText, true);
 }
 
 }  // namespace kavro

@@ -15,9 +15,18 @@ inline constexpr std::size_t kMaxSearchText = 200;
 std::size_t characterCount(std::string_view text);
 
 // Refuses a text longer than `limit` characters with "Поле «<field>» длиннее <limit> символов",
-// and one holding a NUL with "Поле «<field>» содержит недопустимый символ": no text a person means
-// holds one, and C strings on the way to the file and the screens would cut the text there. Every
-// entry point of a typed text calls it; a search leaves its NULs out before it does.
+// and one holding a control character (NUL, TAB, a line break, ESC, BEL, DEL, the C1 range, the
+// line and paragraph separators) or a bidirectional embedding, override or isolate (U+202A to
+// U+202E, U+2066 to U+2069) with "Поле «<field>» содержит недопустимый символ": no one-line text a
+// person means holds one; C strings on the way to the file and the screens cut the text at a
+// NUL, and the others print as garbage, break the line or turn what follows them around. Every
+// entry point of a typed text calls it (or requireTypedLines); a search leaves its NULs out
+// before it does.
 void requireTypedText(std::string_view text, const std::string& field, std::size_t limit = kMaxTypedText);
+
+// The same for a text that may run over several lines, a comment or a note: tabs and line breaks
+// (LF, CR, and the line and paragraph separators) pass, every other character refused above does
+// not.
+void requireTypedLines(std::string_view text, const std::string& field);
 
 }  // namespace kavro

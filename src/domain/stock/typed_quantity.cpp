@@ -12,6 +12,7 @@ void requireTypedQuantity(double quantity) {
         throw FormatException("Количество должно быть не меньше 0,001");
     }
     if (quantity > kMaxTypedQuantity) throw FormatException("Количество не может быть больше 1 000 000 000");
+    if (quantity < -kMaxTypedQuantity) throw FormatException("Количество не может быть меньше -1 000 000 000");
 }
 
 }  // namespace kavro

@@ -36,6 +36,14 @@ TEST(Money, TryParseTakesTypedAmounts) {
         {"0,285", 29},
         {"1e3", 100000},
         {"+2", 200},
+        // Other programs group digits with the narrow, thin or figure space, or the ideographic one.
+        {"1\u202F000,50", 100050},
+        {"1\u202F234\u202F567,89\u202F₽", 123456789},
+        {"\u202F12,5\u202F", 1250},
+        {"1\u2009000", 100000},
+        {"1\u2007000", 100000},
+        {"1\u3000000", 100000},
+        {"\t5,5\n", 550},
     };
     for (const auto& [text, minor] : accepted) {
         const auto m = Money::tryParse(text);
@@ -43,7 +51,7 @@ TEST(Money, TryParseTakesTypedAmounts) {
         EXPECT_EQ(m->minor(), minor) << text;
     }
     for (const char* text : {"", "   ", "₽", "abc", "1,2,3", "NaN", "nan", "inf", "Infinity", "-Infinity", "1e400",
-                             "1e17", "--5", "+-5", "0x10"}) {
+                             "1e17", "--5", "+-5", "0x10", "\u202F", "1\u200B000", "1'000", "1\n000"}) {
         EXPECT_FALSE(Money::tryParse(text).has_value()) << text;
     }
 }

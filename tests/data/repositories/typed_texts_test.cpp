@@ -1,5 +1,6 @@
 // A NUL inside a typed text is refused wherever the text is stored: the file and the screens
-// would otherwise keep only what comes before it ("Нуль\0внутри" was stored as "Нуль").
+// would otherwise keep only what comes before it ("Нуль\0внутри" was stored as "Нуль"). So are
+// the other control characters and the direction overrides, and a name that only looks blank.
 
 #include <cstdint>
 #include <functional>
@@ -143,6 +144,80 @@ TEST_F(TypedTextsTest, ANulInsideAStoredTextIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(footprint(), before);
     EXPECT_EQ(repo().settings().getSettings(), settings);
     EXPECT_EQ(count("SELECT COUNT(*) FROM products WHERE name = 'Нуль'"), 0);
+}
+
+// A name the program would save, and the words it refuses a blank one with.
+struct NameSaver {
+    const char* field;
+    const char* blank;
+    std::function<void(const std::string&)> save;
+};
+
+TEST_F(TypedTextsTest, ANameThatLooksBlankOrHoldsControlOrDirectionCharactersIsRefused) {
+    const NameSaver savers[] = {
+        {"Название", "Введите название товара",
+         [&](const std::string& name) {
+             ProductInput input;
+             input.name = name;
+             repo().products().saveProduct(input);
+         }},
+        {"Поставщик", "Введите поставщика",
+         [&](const std::string& name) { repo().suppliers().saveSupplier(std::nullopt, name, "", ""); }},
+        {"Имя", "Введите имя",
+         [&](const std::string& name) {
+             repo().customers().saveCustomer(std::nullopt, name, "", "", "", 0, Money::zero, "");
+         }},
+        {"Имя", "Введите имя",
+         [&](const std::string& name) {
+             repo().employees().saveEmployee(std::nullopt, name, {"sell"}, "4821", "cashier");
+         }},
+        {"Название", "Введите название",
+         [&](const std::string& name) { repo().stores().saveStore(std::nullopt, name, ""); }},
+        {"Название", "Введите название",
+         [&](const std::string& name) { repo().stores().saveWarehouse(name, repo().stores().currentStore().id()); }},
+    };
+    // Unicode's white space and the zero-width characters: each of these shows as nothing.
+    const std::string blanks[] = {
+        "\u00A0\u00A0",       "\u202F",       "\u3000",           "\u2003\u2009", "\u200B",
+        "\u200B\u200C\u200D", "\u2060\uFEFF", " \u00A0\t\u200B ",
+    };
+    // Control characters print as garbage or break the line; direction overrides, embeddings and
+    // isolates turn what follows them around.
+    const std::string wrongs[] = {
+        "Ква\x1b[31mс", "Ква\aс",     "Ква\rс",     "Ква\nс",     "Ква\tс",     "Ква\x7fс",
+        "Ква\u0085с",   "Ква\u2028с", "\u202EсавК", "Ква\u202Aс", "Ква\u202Bс", "Ква\u202Cс",
+        "Ква\u202Dс",   "Ква\u2066с", "Ква\u2067с", "Ква\u2068с", "Ква\u2069с",
+    };
+    const std::vector<std::int64_t> before = footprint();
+    for (const NameSaver& saver : savers) {
+        for (const std::string& name : blanks) {
+            EXPECT_EQ(refusal([&] { saver.save(name); }), saver.blank) << saver.blank << " " << name;
+        }
+        for (const std::string& name : wrongs) {
+            EXPECT_EQ(refusal([&] { saver.save(name); }),
+                      std::string("Поле «") + saver.field + "» содержит недопустимый символ")
+                << saver.blank << " " << name;
+        }
+    }
+    EXPECT_EQ(footprint(), before);
+
+    // Blanks around a name are trimmed away, and the names people write pass as they are.
+    for (const std::string& name : {std::string("Café «Ёлка» №1 — 50%"), std::string("שלום"), std::string("茶")}) {
+        EXPECT_EQ(refusal([&] { repo().suppliers().saveSupplier(std::nullopt, name, "", ""); }), "(accepted)") << name;
+    }
+    const Supplier trimmed = repo().suppliers().saveSupplier(std::nullopt, "\u00A0\u200BЗерно\u202F\u3000", "", "");
+    EXPECT_EQ(trimmed.name(), "Зерно");
+}
+
+TEST_F(TypedTextsTest, ACommentMayRunOverLinesButHoldsNoOtherControlOrDirectionCharacter) {
+    const auto pay = [&](const std::string& comment) {
+        repo().customers().payFromCustomer(rub(1), customerId, cashierId, CustomerPaymentKind::repayment, "bank",
+                                           comment);
+    };
+    EXPECT_EQ(refusal([&] { pay("Первая строка\r\nвторая\tс отступом"); }), "(accepted)");
+    for (const std::string& comment : {std::string("Звонок\a"), std::string("\x1b[2J"), std::string("от\u202Eкат")}) {
+        EXPECT_EQ(refusal([&] { pay(comment); }), "Поле «Комментарий» содержит недопустимый символ") << comment;
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ std::string refusalOf(double quantity) {
 TEST(TypedQuantityTest, RefusesWhatNoScreenCouldShowOrNoShopCouldHold) {
     const std::string tooSmall = "Количество должно быть не меньше 0,001";
     const std::string tooLarge = "Количество не может быть больше 1 000 000 000";
+    const std::string tooNegative = "Количество не может быть меньше -1 000 000 000";
     const struct {
         double quantity;
         std::string result;
@@ -37,6 +38,11 @@ TEST(TypedQuantityTest, RefusesWhatNoScreenCouldShowOrNoShopCouldHold) {
         {1e9 + 1, tooLarge},
         {std::numeric_limits<double>::infinity(), tooLarge},
         {std::nan(""), "Количество должно быть числом"},
+        // Below zero the sign is the caller's, but no quantity is beyond the range either way.
+        {-std::numeric_limits<double>::infinity(), tooNegative},
+        {-1e300, tooNegative},
+        {-1e9 - 1, tooNegative},
+        {-1e9, "(accepted)"},
         // Zero and below are the caller's to refuse, each in its own words; a count may be zero.
         {0, "(accepted)"},
         {-1e-300, "(accepted)"},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/errors/format_exception.h"
 #include "core/time/period.h"
 #include "support/temp_dir.h"
 
@@ -65,6 +66,40 @@ TEST(FormattersTest, MoneyFromFallsBackWhenNothingIsTyped) {
     EXPECT_EQ(moneyFrom("", Money::fromMinor(500)), Money::fromMinor(500));
     EXPECT_EQ(moneyFrom("1 234,56 ₽"), Money::fromMinor(123456));
     EXPECT_EQ(moneyFrom("xyz", Money::fromMinor(7)), Money::fromMinor(7));
+}
+
+TEST(FormattersTest, ATypedAmountReadsWithAnySpaceBetweenItsDigitsAndIsNeverTakenForZero) {
+    const struct {
+        QString text;
+        std::optional<std::int64_t> minor;  // none: refused
+    } cases[] = {
+        {QStringLiteral("1\u202F000,50"), 100050},
+        {QStringLiteral("1\u00A0000,50"), 100050},
+        {QStringLiteral("1\u2009000"), 100000},
+        {QStringLiteral(" 2 500 ₽ "), 250000},
+        {QString(), 0},
+        {QStringLiteral("\u202F\u00A0"), 0},
+        {QStringLiteral("1О0"), std::nullopt},
+        {QStringLiteral("12,5,0"), std::nullopt},
+        {QStringLiteral("₽"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Money> expected =
+            c.minor ? std::optional<Money>(Money::fromMinor(*c.minor)) : std::optional<Money>();
+        EXPECT_EQ(typedMoney(c.text), expected) << c.text.toStdString();
+        if (expected) {
+            EXPECT_EQ(requireTypedMoney(c.text), *expected) << c.text.toStdString();
+        } else {
+            try {
+                requireTypedMoney(c.text);
+                ADD_FAILURE() << c.text.toStdString() << " was read";
+            } catch (const FormatException& e) {
+                EXPECT_STREQ(e.what(), "Введите сумму числом");
+            }
+        }
+    }
+    EXPECT_DOUBLE_EQ(numberFrom(QStringLiteral("2\u2009500,5")), 2500.5);
+    EXPECT_EQ(typedNumber(QStringLiteral("1\u202F250")), 1250.0);
 }
 
 TEST(FormattersTest, RussianNumberTexts) {

@@ -73,10 +73,11 @@ Customer CustomersRepository::saveCustomer(std::optional<std::int64_t> id, const
     if (!(discountPercent >= 0 && discountPercent <= 100)) throw FormatException("Скидка должна быть от 0 до 100 %");
     if (creditLimit < Money::zero) throw FormatException("Лимит долга не может быть отрицательным");
     requireTypedAmount(creditLimit);
-    for (const auto& [text, field] : {std::pair{&trimmedName, "Имя"}, std::pair{&phone, "Телефон"},
-                                      std::pair{&address, "Адрес"}, std::pair{&note, "Комментарий"}}) {
+    for (const auto& [text, field] :
+         {std::pair{&trimmedName, "Имя"}, std::pair{&phone, "Телефон"}, std::pair{&address, "Адрес"}}) {
         requireTypedText(trim(*text), field);
     }
+    requireTypedLines(trim(note), "Комментарий");
     const std::string trimmedInn = trim(inn);
     if (!trimmedInn.empty() && !isInnFormat(trimmedInn)) {
         throw FormatException("ИНН содержит 10 или 12 цифр");
@@ -205,7 +206,7 @@ std::int64_t CustomersRepository::payFromCustomer(Money amount, std::int64_t cus
     if (amount < Money::fromMinor(1)) throw FormatException("Введите сумму");
     requireTypedAmount(amount);
     const std::string trimmedNote = trim(note);
-    requireTypedText(trimmedNote, "Комментарий");
+    requireTypedLines(trimmedNote, "Комментарий");
     SharedSteps::requirePaymentMethod(method);
 
     return database_.transaction([&]() -> std::int64_t {

@@ -84,7 +84,7 @@ std::int64_t DocumentsRepository::createDocument(const std::vector<DocumentLineI
     if (!isKnownType(type)) throw FormatException("Неверный тип документа");
     if (lines.empty()) throw FormatException("Добавьте хотя бы один товар");
     const std::string trimmedNote = trim(note);
-    requireTypedText(trimmedNote, "Комментарий");
+    requireTypedLines(trimmedNote, "Комментарий");
 
     return database_.transaction([&]() -> std::int64_t {
         if (supplierId) steps_.requireSupplier(*supplierId);

@@ -33,7 +33,7 @@ std::int64_t ExpensesRepository::addExpense(Money amount, std::int64_t categoryI
     const std::string trimmedNote = trim(note);
     requireTypedText(trim(counterparty), "Контрагент");
     requireTypedText(trim(documentNumber), "Номер документа");
-    requireTypedText(trimmedNote, "Комментарий");
+    requireTypedLines(trimmedNote, "Комментарий");
     requireTypedDate(spentAt);
 
     return database_.transaction([&]() -> std::int64_t {

@@ -114,7 +114,8 @@ void validate(const ProductInput& input, const StoredProduct& stored, SqliteConn
         {input.unit, "Единица"},   {input.manufacturer, "Производитель"},
         {input.country, "Страна"}, {input.storagePlace, "Место хранения"},
     };
-    for (const auto& [text, field] : texts) requireTypedText(text, field);
+    // As stored: a tab or a line break a scanner or a paste leaves around a code is trimmed away.
+    for (const auto& [text, field] : texts) requireTypedText(trim(text), field);
     if (input.price < Money::zero || input.cost < Money::zero || input.minStock < 0 || input.openingStock < 0 ||
         input.wholesalePrice < Money::zero || input.minPrice < Money::zero || input.maxStock < 0) {
         throw FormatException("Цена и количество не могут быть отрицательными");

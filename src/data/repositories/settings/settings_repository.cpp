@@ -46,7 +46,7 @@ std::string SettingsRepository::programSetting(const std::string& key) { return 
 
 void SettingsRepository::saveSettings(const std::map<std::string, std::string>& pairs) {
     // Every value first: one refused value leaves all of them unsaved.
-    for (const auto& pair : pairs) requireTypedText(pair.second, "Значение настройки");
+    for (const auto& pair : pairs) requireTypedLines(pair.second, "Значение настройки");
     database_.transaction([&] {
         const std::map<std::string, std::string> current = storedSettings(_db());
         for (const auto& [key, value] : pairs) {

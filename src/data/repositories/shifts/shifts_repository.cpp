@@ -113,7 +113,7 @@ ShiftReport ShiftsRepository::closeShift(std::int64_t employeeId, const std::str
     if (counted < Money::zero) throw FormatException("Пересчитанная сумма не может быть отрицательной");
     requireTypedAmount(counted);
     const std::string reason = trim(comment);
-    requireTypedText(reason, "Комментарий");
+    requireTypedLines(reason, "Комментарий");
 
     return database_.transaction([&]() -> ShiftReport {
         const std::optional<std::int64_t> shift = openShiftIdFor(employeeId);
@@ -180,7 +180,7 @@ void ShiftsRepository::moveCash(Money amount, std::int64_t employeeId, const std
         if (amount > onHand) throw FormatException("В кассе только " + onHand.format(true));
     }
     const std::string note = trim(comment);
-    requireTypedText(note, "Комментарий");
+    requireTypedLines(note, "Комментарий");
 
     database_.transaction([&] {
         const std::optional<std::int64_t> shiftId = openShiftIdFor(employeeId);

@@ -82,7 +82,7 @@ Supplier SuppliersRepository::saveSupplier(std::optional<std::int64_t> id, const
     }
     requireTypedText(trimmedName, "Поставщик");
     requireTypedText(trim(phone), "Телефон");
-    requireTypedText(trim(note), "Комментарий");
+    requireTypedLines(trim(note), "Комментарий");
     for (const std::string* text :
          {&requisites.fullName(), &requisites.kpp(), &requisites.ogrn(), &requisites.legalAddress(),
           &requisites.actualAddress(), &requisites.bankName(), &requisites.bankBik(), &requisites.bankAccount(),
@@ -280,7 +280,7 @@ std::int64_t SuppliersRepository::paySupplier(Money amount, std::int64_t employe
     requireTypedAmount(amount);
     const std::string trimmedNote = trim(note);
     if (adjustment && trimmedNote.empty()) throw FormatException("Корректировка требует обоснования");
-    requireTypedText(trimmedNote, "Комментарий");
+    requireTypedLines(trimmedNote, "Комментарий");
     SharedSteps::requirePaymentMethod(method);
     requireTypedDate(paidAt);
 

@@ -91,7 +91,7 @@ std::int64_t TaxService::savePatent(Money cost, const std::string& name, const s
 void TaxService::recordContribution(Money amount, const std::string& note, Instant paidAt) {
     if (amount.minor() < 1) throw FormatException("Введите сумму взноса");
     const std::string trimmedNote = trim(note);
-    requireTypedText(trimmedNote, "Комментарий");
+    requireTypedLines(trimmedNote, "Комментарий");
     requireTypedDate(paidAt, clock_);
     _db().execute("INSERT INTO tax_payments (kind, amount_minor, paid_at, note) VALUES ('contribution', ?, ?, ?)",
                   {amount.minor(), Period::formatForSql(paidAt), trimmedNote});

@@ -126,8 +126,7 @@ void UpdateInstaller::install(const fs::path& workFolder, const fs::path& packag
             ZipUnpacker::checkTree(extracted);
             newBundle = onlyBundleIn(extracted);
         } catch (const fs::filesystem_error& e) {
-            error = std::make_exception_ptr(
-                FormatException(std::string("Не удалось распаковать обновление: ") + e.code().message()));
+            error = std::make_exception_ptr(FormatException(ZipUnpacker::failureText(e.code().value())));
         } catch (...) {
             error = std::current_exception();
         }

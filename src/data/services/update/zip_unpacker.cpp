@@ -35,10 +35,7 @@ std::string shown(const std::string& name) {
     return name.size() <= kShownNameLength ? name : name.substr(0, kShownNameLength) + "…";
 }
 
-[[noreturn]] void writeFailed(int error) {
-    if (error == ENOSPC || error == EDQUOT || error == EFBIG) throw FormatException(DiskRoom::refusal);
-    throw FormatException("Не удалось распаковать обновление: " + std::generic_category().message(error));
-}
+[[noreturn]] void writeFailed(int error) { throw FormatException(ZipUnpacker::failureText(error)); }
 
 std::uint32_t little(const unsigned char* bytes, int width) {
     std::uint32_t value = 0;
@@ -208,6 +205,31 @@ void ZipUnpacker::unpack(const fs::path& zip, const fs::path& into, const Limits
         OutputFile out(target, entry.executable);
         unpackData(in, archiveSize, entry, out, watch);
         out.close();
+    }
+}
+
+std::string ZipUnpacker::failureText(int error) {
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) return DiskRoom::refusal;
+    const std::string failed = "Не удалось распаковать обновление: ";
+    switch (error) {
+        case ENAMETOOLONG:
+            return failed + "имя файла в архиве слишком длинное";
+        case EACCES:
+        case EPERM:
+            return failed + "нет прав на запись во временную папку";
+        case EROFS:
+            return failed + "временная папка только для чтения";
+        case ENOENT:
+            return failed + "временная папка удалена";
+        case EMFILE:
+        case ENFILE:
+            return failed + "открыто слишком много файлов";
+        case EIO:
+            return failed + "ошибка ввода-вывода диска";
+        case ENOMEM:
+            return failed + "не хватает памяти";
+        default:
+            return failed + "ошибка системы " + std::to_string(error);
     }
 }
 

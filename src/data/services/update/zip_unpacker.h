@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <stop_token>
+#include <string>
 
 #include "data/services/update/disk_room.h"
 
@@ -32,6 +33,9 @@ public:
     // Refuses a tree holding anything but plain files and folders: a link, a device, a pipe, a
     // socket, or a file that has other names (a hard link may lead anywhere on the disk).
     static void checkTree(const std::filesystem::path& folder);
+    // The Russian refusal for a system error met while writing the unpacked files: the system's
+    // own text is English, so each error a write can meet gets its sentence here.
+    static std::string failureText(int error);
 };
 
 }  // namespace kavro

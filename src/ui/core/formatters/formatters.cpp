@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "core/errors/format_exception.h"
 #include "core/text/number_text.h"
 #include "core/text/russian_number.h"
 #include "core/text/trim.h"
@@ -33,28 +34,30 @@ namespace {
 std::optional<double> readNumber(const QString& text) {
     // The group separators the formatters write (no-break spaces, and the narrow one other
     // programs copy in) read like blanks, so a field's own text reads back.
-    QString typed = text;
-    typed.remove(QChar(0x00A0));
-    typed.remove(QChar(0x202F));
-    std::string cleaned = replaceAll(trim(typed.toStdString()), " ", "");
-    cleaned = replaceAll(std::move(cleaned), ",", ".");
     double value = 0;
-    if (!parseDouble(cleaned, value)) return std::nullopt;
+    if (!parseTypedNumber(text.toStdString(), value)) return std::nullopt;
     return value;
 }
+
+bool blank(const QString& text) { return trim(text.toStdString()).empty(); }
 
 }  // namespace
 
 double numberFrom(const QString& text) { return readNumber(text).value_or(0.0); }
 
 std::optional<double> typedNumber(const QString& text) {
-    if (text.trimmed().isEmpty()) return 0.0;
+    if (blank(text)) return 0.0;
     return readNumber(text);
 }
 
 std::optional<Money> typedMoney(const QString& text) {
-    if (text.trimmed().isEmpty()) return Money::zero;
+    if (blank(text)) return Money::zero;
     return Money::tryParse(text.toStdString());
+}
+
+Money requireTypedMoney(const QString& text) {
+    if (const std::optional<Money> amount = typedMoney(text)) return *amount;
+    throw FormatException(kUnreadableMoney);
 }
 
 QString plainDecimal(double value) { return QString::fromStdString(shortestDecimal(value)); }

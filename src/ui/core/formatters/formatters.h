@@ -38,6 +38,11 @@ double numberFrom(const QString& text);
 std::optional<double> typedNumber(const QString& text);
 // The same for an amount of money, read as moneyFrom reads it.
 std::optional<Money> typedMoney(const QString& text);
+// What a money field says of text that does not read as an amount.
+inline constexpr const char* kUnreadableMoney = "Введите сумму числом";
+// The amount typedMoney reads, for a field whose text is taken on a button press: text that does
+// not read is refused with kUnreadableMoney, never taken for zero.
+Money requireTypedMoney(const QString& text);
 // The shortest decimal text that reads back to the value, with at least one fraction digit: "150.0".
 QString plainDecimal(double value);
 

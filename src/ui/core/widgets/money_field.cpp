@@ -25,7 +25,7 @@ MoneyField::MoneyField(const QString& objectName, QWidget* parent)
 
 std::optional<Money> MoneyField::value() {
     const std::optional<Money> amount = typedMoney(edit_->text());
-    error_->setText(amount ? QString() : QStringLiteral("Введите сумму числом"));
+    error_->setText(amount ? QString() : QString::fromUtf8(kUnreadableMoney));
     error_->setVisible(!amount);
     return amount;
 }

@@ -82,7 +82,7 @@ void CustomerPaymentDialog::record() {
     const auto kind = static_cast<CustomerPaymentKind::Value>(kind_->currentData().toInt());
     record_->setEnabled(false);
     try {
-        customers_.pay(moneyFrom(amount_->text()), customer_.id(), session_.employee()->id(), kind,
+        customers_.pay(requireTypedMoney(amount_->text()), customer_.id(), session_.employee()->id(), kind,
                        method_->value().toStdString(), comment_->text().toStdString());
     } catch (...) {
         record_->setEnabled(true);

@@ -38,19 +38,11 @@ namespace {
 
 const QString inventoryType = QStringLiteral("inventory");
 
-// Group separators of our own figures (no-break spaces) are dropped like blanks.
-QString withoutGroups(const QString& text) {
-    QString cleaned = text;
-    cleaned.remove(QChar(0x00A0));
-    cleaned.remove(QChar(0x202F));
-    return cleaned;
-}
-
 // Only text that reads is a quantity: an empty field or a typing slip ("1О" with a Cyrillic О)
 // gives none, never zero, since a count of zero empties the shelf.
 std::optional<double> typedQuantity(const QString& text) {
     if (text.trimmed().isEmpty()) return std::nullopt;
-    return typedNumber(withoutGroups(text));
+    return typedNumber(text);
 }
 
 }  // namespace
@@ -306,7 +298,7 @@ void DocumentDialog::addLine() {
     Money cost = current_->costMoney();
     bool costReads = true;
     if (documentTypeHasCost(type_) && !cost_.edit->text().trimmed().isEmpty()) {
-        const std::optional<Money> typed = Money::tryParse(withoutGroups(cost_.edit->text()).toStdString());
+        const std::optional<Money> typed = Money::tryParse(cost_.edit->text().toStdString());
         costReads = typed.has_value();
         if (typed) cost = *typed;
     }

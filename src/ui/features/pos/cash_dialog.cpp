@@ -69,7 +69,7 @@ void CashDialog::refresh() { onHand_->setValue(moneyText(pos_.cash().at("onHand"
 
 void CashDialog::record() {
     const QString type = type_->value();
-    pos_.moveCash(moneyFrom(amount_->text()), employee_, comment_->text().toStdString(), type.toStdString());
+    pos_.moveCash(requireTypedMoney(amount_->text()), employee_, comment_->text().toStdString(), type.toStdString());
     // The message belongs to the page's window, which stays once this dialog is gone.
     QWidget* page = parentWidget() != nullptr ? parentWidget() : this;
     accept();

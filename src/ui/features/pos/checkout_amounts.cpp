@@ -10,11 +10,16 @@ CheckoutAmounts CheckoutAmounts::compute(const QString& mode, Money cartTotal, c
                                          const QString& cashlessText, const QString& discountText, bool mayDiscount) {
     const bool card = mode == QLatin1String("card");
     CheckoutAmounts a;
+    const auto typed = [&a](const QString& text) {
+        const std::optional<Money> amount = typedMoney(text);
+        if (!amount) a.readable = false;
+        return amount.value_or(Money::zero);
+    };
     a.cartTotal = cartTotal;
-    a.discount = mayDiscount ? moneyFrom(discountText) : Money::zero;
+    a.discount = mayDiscount ? typed(discountText) : Money::zero;
     a.totalDue = cartTotal - a.discount;
-    a.cashless = card ? a.totalDue : (mode == QLatin1String("mixed") ? moneyFrom(cashlessText) : Money::zero);
-    a.cashReceived = card ? Money::zero : moneyFrom(cashText);
+    a.cashless = card ? a.totalDue : (mode == QLatin1String("mixed") ? typed(cashlessText) : Money::zero);
+    a.cashReceived = card ? Money::zero : typed(cashText);
     a.cashDue = std::max(a.totalDue - a.cashless, Money::zero);
     a.change = card ? Money::zero : std::max(a.cashReceived - a.cashDue, Money::zero);
     return a;

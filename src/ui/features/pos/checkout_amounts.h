@@ -7,7 +7,7 @@
 namespace kavro {
 
 // What the checkout dialog shows and completes with, from the cart total and the fields as
-// typed. Typed amounts that do not read count as zero; the repository refuses what is short.
+// typed. An empty field is zero; the repository refuses what is short.
 struct CheckoutAmounts {
     Money cartTotal;
     Money discount;
@@ -17,6 +17,9 @@ struct CheckoutAmounts {
     Money cashReceived;
     Money cashDue;
     Money change;
+    // False when a field in play holds text that reads as no amount: the figures count it as
+    // zero while it is being typed, and the sale is refused until it reads.
+    bool readable = true;
 
     // mode is "cash", "card" or "mixed"; without the right to give one the discount is zero.
     static CheckoutAmounts compute(const QString& mode, Money cartTotal, const QString& cashText,

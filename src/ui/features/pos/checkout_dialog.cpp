@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/errors/format_exception.h"
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
@@ -172,6 +173,7 @@ void CheckoutDialog::complete() {
     // A second press or Enter while the sale is being written, or after it was, sells nothing.
     if (!complete_->isEnabled()) return;
     const CheckoutAmounts a = amounts();
+    if (!a.readable) throw FormatException(kUnreadableMoney);
     const std::string reason = reason_ != nullptr ? reason_->text().toStdString() : std::string();
     complete_->setEnabled(false);
     try {

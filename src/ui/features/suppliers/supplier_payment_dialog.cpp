@@ -111,8 +111,8 @@ void SupplierPaymentDialog::record() {
     // One write per click, however fast the clicks come.
     record_->setEnabled(false);
     try {
-        suppliers_.pay(moneyFrom(amount_->text()), session_.employee()->id(), kind, method_->value().toStdString(),
-                       comment_->text().toStdString(), paidAt, supplier_.id());
+        suppliers_.pay(requireTypedMoney(amount_->text()), session_.employee()->id(), kind,
+                       method_->value().toStdString(), comment_->text().toStdString(), paidAt, supplier_.id());
     } catch (...) {
         record_->setEnabled(true);
         throw;

@@ -100,6 +100,26 @@ TEST(ZipUnpackerTest, FilesComeOutWithTheirContentAndOnlyTheExecutableBit) {
     EXPECT_EQ(fs::file_size(bundle / "empty-deflated"), 0u);
 }
 
+TEST(ZipUnpackerTest, ANameTheSystemCannotHoldIsRefusedInRussian) {
+    // A name of 300 letters is longer than any file system here takes for one part of a path.
+    const std::string longName(300, 'a');
+    const struct {
+        const char* what;
+        TestZip zip;
+    } cases[] = {
+        {"a file", TestZip().folder("Kavro.app").file("Kavro.app/" + longName, "x")},
+        {"a folder", TestZip().folder("Kavro.app").file("Kavro.app/" + longName + "/Kavro", "x")},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        write(dir.path() / "p.zip", c.zip.bytes());
+        fs::create_directory(dir.path() / "out");
+        EXPECT_EQ(refusalOf([&] { ZipUnpacker::unpack(dir.path() / "p.zip", dir.path() / "out", {}); }),
+                  "Не удалось распаковать обновление: имя файла в архиве слишком длинное")
+            << c.what;
+    }
+}
+
 TEST(ZipUnpackerTest, ADiskThatFillsEndsTheUnpackingWithARussianRefusal) {
     TempDir dir;
     write(dir.path() / "p.zip",

@@ -138,6 +138,12 @@ TEST_F(CustomersViewTest, ACashRefundAboveTheTillIsRefusedAndByCardRecorded) {
     auto* payment = shown<CustomerPaymentDialog>();
     ASSERT_NE(payment, nullptr);
     payment->findChild<QComboBox*>("customerPaymentKind")->setCurrentIndex(2);
+    // A Cyrillic О for the zero reads as no amount, not as zero.
+    payment->findChild<QLineEdit*>("customerPaymentAmount")->setText("5О0");
+    payment->findChild<QPushButton*>("customerPaymentRecord")->click();
+    settle();
+    EXPECT_EQ(snackBarText(), "Введите сумму числом");
+    ASSERT_NE(shown<CustomerPaymentDialog>(), nullptr);
     payment->findChild<QLineEdit*>("customerPaymentAmount")->setText("500");
     payment->findChild<QPushButton*>("customerPaymentRecord")->click();
     settle();

@@ -308,6 +308,44 @@ TEST_F(PosFlowTest, AShortPaymentIsRefusedInTheDialogWithoutCoveringAnythingInIt
     EXPECT_EQ(sale["change_due_minor"].integer(), 1100);
 }
 
+TEST_F(PosFlowTest, AnAmountThatDoesNotReadIsRefusedAndNeverTakenForZero) {
+    openTill();
+    QTest::mouseClick(child<QPushButton>(till(), "shiftButton"), Qt::LeftButton);
+    submit(QStringLiteral("4601234567890"));
+    CheckoutDialog* checkout = pay();
+    // A Cyrillic О for the zero: the discount was once taken for none and the sale went through.
+    for (const char* field : {"discountField", "cashField"}) {
+        typeInto(child<QLineEdit>(checkout, field), QStringLiteral("1О"));
+        QTest::mouseClick(child<QPushButton>(checkout, "completeSaleButton"), Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(checkout->isVisible()) << field;
+        EXPECT_EQ(messageIn(checkout), QStringLiteral("Введите сумму числом")) << field;
+        EXPECT_EQ(salesCount(), 0) << field;
+        saveScreenshot(*checkout, QStringLiteral("checkout-unreadable-") + QString::fromLatin1(field));
+        typeInto(child<QLineEdit>(checkout, field), QString());
+    }
+    // Digits grouped with the narrow no-break space read as the no-break space does.
+    typeInto(child<QLineEdit>(checkout, "cashField"), QStringLiteral("1\u202F000"));
+    EXPECT_EQ(child<QLabel>(checkout, "changeValue")->text(), QStringLiteral("911,00") + kNbsp + QStringLiteral("₽"));
+    const SqlRow sale = complete(checkout);
+    EXPECT_EQ(sale["change_due_minor"].integer(), 91100);
+
+    QTest::mouseClick(child<QPushButton>(till(), "cashButton"), Qt::LeftButton);
+    settle();
+    auto* cashDialog = child<CashDialog>(till(), "cashDialog");
+    QTest::mouseClick(child<QPushButton>(cashDialog, "depositSegment"), Qt::LeftButton);
+    typeInto(child<QLineEdit>(cashDialog, "cashAmountField"), QStringLiteral("5О0"));
+    QTest::mouseClick(child<QPushButton>(cashDialog, "cashRecordButton"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(cashDialog->isVisible());
+    EXPECT_EQ(messageIn(cashDialog), QStringLiteral("Введите сумму числом"));
+    EXPECT_EQ(pos().cash().at("onHand"), Money::fromMinor(8900));
+    typeInto(child<QLineEdit>(cashDialog, "cashAmountField"), QStringLiteral("1\u202F500,50"));
+    QTest::mouseClick(child<QPushButton>(cashDialog, "cashRecordButton"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(pos().cash().at("onHand"), Money::fromMinor(8900 + 150050));
+}
+
 TEST_F(PosFlowTest, ADiscountShowsThePriceWithoutItAndIsOfferedOnlyWithTheRight) {
     openTill();
     QTest::mouseClick(child<QPushButton>(till(), "shiftButton"), Qt::LeftButton);

@@ -162,14 +162,16 @@ TEST_F(SuppliersViewTest, AReceiptIsOwedAPaymentFromTheAccountLowersItAndTheActM
     ASSERT_NE(payment, nullptr);
     auto* amount = payment->findChild<QLineEdit*>("supplierPaymentAmount");
     EXPECT_TRUE(amount->hasFocus());
+    // Text that reads as no amount is refused as such, never taken for zero.
     QTest::keyClicks(amount, "abc");
     payment->findChild<QPushButton*>("supplierPaymentRecord")->click();
     settle();
-    EXPECT_EQ(snackBarText(), "Введите сумму больше нуля");
+    EXPECT_EQ(snackBarText(), "Введите сумму числом");
     ASSERT_NE(dialog<SupplierPaymentDialog>(), nullptr);
     EXPECT_EQ(repository().suppliers().supplierAccount(id).paymentsMoney(), Money::zero);
 
-    amount->setText("4000");
+    // Grouped with the narrow no-break space other programs copy.
+    amount->setText("4\u202F000");
     payment->findChild<QPushButton*>("supplierPaymentRecord")->click();
     waitForReads();
     EXPECT_EQ(dialog<SupplierPaymentDialog>(), nullptr);

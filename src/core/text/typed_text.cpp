@@ -19,9 +19,11 @@ bool refused(UChar32 c, bool manyLines) {
            (c >= 0x2066 && c <= 0x2069);
 }
 
-void requireText(std::string_view text, const std::string& field, std::size_t limit, bool manyLines) {
-    // Byte by byte where the text is ASCII; a lead byte decodes its sequence. A byte that is no
-    // UTF-8 passes here as it did before.
+// Calls `each(c, from, to)` for every character of the text with its bytes' range, byte by byte
+// where the text is ASCII; a lead byte decodes its sequence. A byte that is no UTF-8 comes as a
+// negative c and passes the checks as it did before.
+template <typename Each>
+void forEachCharacter(std::string_view text, Each each) {
     const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
     for (std::size_t i = 0; i < text.size();) {
         UChar32 c = s[i];
@@ -32,11 +34,17 @@ void requireText(std::string_view text, const std::string& field, std::size_t li
             U8_NEXT(s + i, at, rest, c);
             next = i + static_cast<std::size_t>(at);
         }
+        each(c, i, next);
+        i = next;
+    }
+}
+
+void requireText(std::string_view text, const std::string& field, std::size_t limit, bool manyLines) {
+    forEachCharacter(text, [&](UChar32 c, std::size_t, std::size_t) {
         if (c >= 0 && refused(c, manyLines)) {
             throw FormatException("Поле «" + field + "» содержит недопустимый символ");
         }
-        i = next;
-    }
+    });
     // A character takes at least one byte, so a short text needs no count.
     if (text.size() > limit && characterCount(text) > limit) {
         throw FormatException("Поле «" + field + "» длиннее " + std::to_string(limit) + " символов");
@@ -59,6 +67,15 @@ void requireTypedText(std::string_view text, const std::string& field, std::size
 
 void requireTypedLines(std::string_view text, const std::string& field) {
     requireText(text, field, kMaxTypedText, true);
+}
+
+std::string withoutRefusedCharacters(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    forEachCharacter(text, [&](UChar32 c, std::size_t from, std::size_t to) {
+        if (c < 0 || !refused(c, false)) kept.append(text.substr(from, to - from));
+    });
+    return kept;
 }
 
 }  // namespace kavro

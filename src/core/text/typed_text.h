@@ -29,4 +29,8 @@ void requireTypedText(std::string_view text, const std::string& field, std::size
 // not.
 void requireTypedLines(std::string_view text, const std::string& field);
 
+// The text without the characters requireTypedText refuses: a search pasted with a tab, a line
+// break or a direction mark is no fault of the user's, and none of them is in any name.
+std::string withoutRefusedCharacters(std::string_view text);
+
 }  // namespace kavro

@@ -159,10 +159,9 @@ ProductPage ProductsRepository::listProductsPage(bool archived, const std::strin
 
 ProductPage ProductsRepository::_listing(bool archived, const std::string& search, std::int64_t offset,
                                          std::int64_t limit, bool withTotal) {
-    // A NUL is no character of any name; the full-text query would fail on it.
-    std::string typed = search;
-    std::erase(typed, '\0');
-    const std::string text = trim(typed);
+    // A NUL, a control or a direction character is in no name (the full-text query would fail
+    // on a NUL): they are left out of the search rather than refused.
+    const std::string text = trim(withoutRefusedCharacters(search));
     requireTypedText(text, "Поиск", kMaxSearchText);
     const int flag = archived ? 1 : 0;
     SqliteConnection& db = _db();

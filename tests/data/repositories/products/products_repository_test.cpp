@@ -253,16 +253,17 @@ TEST_F(ProductsTest, SearchIsBoundedToTwoHundredCharactersAndNulCharactersAreHar
         EXPECT_STREQ(e.what(), "Поле «Поиск» длиннее 200 символов");
     }
 
-    // A NUL typed or pasted into the search is no character of any name: it is left out.
+    // A NUL, a control or a direction character typed or pasted into the search is no character
+    // of any name: it is left out.
     const std::string nul(1, '\0');
     const struct {
         std::string search;
         std::vector<std::string> found;
     } cases[] = {
-        {nul, {"Кефир", longName}},
-        {"Кеф" + nul + "ир", {"Кефир"}},
-        {nul + "efghij" + nul, {longName}},
-        {std::string(500, '\0'), {"Кефир", longName}},
+        {nul, {"Кефир", longName}},         {"Кеф" + nul + "ир", {"Кефир"}},
+        {nul + "efghij" + nul, {longName}}, {std::string(500, '\0'), {"Кефир", longName}},
+        {"\tКефир\r\n", {"Кефир"}},         {"Кеф\x1b\x07ир", {"Кефир"}},
+        {"\u202EКефир\u2066", {"Кефир"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.search.size());

@@ -34,8 +34,11 @@ void RussianFileListing::fitColumns(QTreeView& list) {
         {typeColumn, QStringLiteral("Файл XLSX")},
         {dateColumn, QStringLiteral("00.00.0000 00:00")},
     };
-    for (const auto& [column, text] : widest)
-        list.header()->resizeSection(column, metrics.horizontalAdvance(text) + 24);
+    QHeaderView& header = *list.header();
+    for (const auto& [column, text] : widest) header.resizeSection(column, metrics.horizontalAdvance(text) + 24);
+    // The name takes what the others leave, so that the date is in view without scrolling.
+    header.setStretchLastSection(false);
+    header.setSectionResizeMode(0, QHeaderView::Stretch);
 }
 
 QVariant RussianFileListing::data(const QModelIndex& index, int role) const {

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -378,6 +379,10 @@ TEST_F(ShellTest, ChosenPageIsKeptByIdentityWhenAnotherPageAppearsOrItVanishes) 
 TEST_F(ShellTest, TheNavigationFollowsTheCustomersSwitchAtOnce) {
     const ScopedScreenSize laptop(QSize(1366, 768));
     start();
+    // An 80-letter name in the user block, under the one page more.
+    repository().database().db().execute(
+        "UPDATE employees SET name = ? WHERE role = 'admin'",
+        {std::string("Администратор магазина «Эфиопия Иргачефф» на Садовой улице, смена утренняя, касса один")});
     loginWithPin(defaultPin);
     const struct {
         QSize window;
@@ -406,7 +411,19 @@ TEST_F(ShellTest, TheNavigationFollowsTheCustomersSwitchAtOnce) {
             EXPECT_EQ(shell().findChild<QToolButton*>("nav_customers") != nullptr, on);
             EXPECT_EQ(shell().selectedPage(), Page::settings);
             EXPECT_EQ(shell().findChild<QWidget*>("settingsPage"), settingsPage) << "the page is not made anew";
-            if (on) saveScreenshot(app(), QStringLiteral("customers-switch-%1").arg(c.window.width()));
+            if (on) {
+                auto* scroll = shell().findChild<QScrollArea*>("settingsScroll");
+                scroll->ensureWidgetVisible(customers);
+                if (c.layout == DesktopShell::Layout::drawer) {
+                    shell().findChild<QToolButton*>("drawerButton")->click();
+                    settle();
+                }
+                saveScreenshot(app(), QStringLiteral("customers-switch-%1").arg(c.window.width()));
+                if (c.layout == DesktopShell::Layout::drawer) {
+                    QTest::keyClick(shell().findChild<QWidget*>("shellDrawer"), Qt::Key_Escape);
+                    settle();
+                }
+            }
         }
     }
 

@@ -121,6 +121,10 @@ TEST(QtPrintDialogTest, SaveDialogStartsInTheDocumentsFolderReadsRussianAndGives
         const QDateTime modified(QDate(2026, 3, 5), QTime(14, 7));
         pdf.setFileTime(modified, QFileDevice::FileModificationTime);
         pdf.close();
+        // A long name, as an act for a supplier with a long name gets.
+        QFile act(folder + "/Акт сверки с ООО «Молочный двор» за первый квартал две тысячи двадцать шестого года.pdf");
+        ASSERT_TRUE(act.open(QIODevice::WriteOnly));
+        act.close();
 
         PrintingWindow screen;
         std::optional<std::string> chosen;
@@ -142,7 +146,7 @@ TEST(QtPrintDialogTest, SaveDialogStartsInTheDocumentsFolderReadsRussianAndGives
             auto* list = dialog->findChild<QTreeView*>("treeView");
             ASSERT_NE(list, nullptr);
             const QAbstractItemModel& model = *list->model();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount(list->rootIndex()) == 2; }));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount(list->rootIndex()) == 3; }));
             QStringList headers;
             for (int column = 0; column < model.columnCount(); ++column) {
                 headers << model.headerData(column, Qt::Horizontal).toString();

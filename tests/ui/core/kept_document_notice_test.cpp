@@ -54,6 +54,18 @@ TEST_F(KeptDocumentNoticeTest, TheWindowInFrontSaysWhereTheFileWasKept) {
     settle();
     EXPECT_EQ(snackBarText(), said) << "printed from a page";
 
+    // A long file name wraps in the bar, at both window sizes.
+    printing_.keptFile =
+        "/home/kassa/Документы/Акт сверки с ООО «Молочный двор» за первый квартал две тысячи двадцать шестого года.pdf";
+    for (const QSize size : {QSize(1366, 768), QSize(700, 800)}) {
+        app().resize(size);
+        printDocument();
+        settle();
+        EXPECT_EQ(snackBarText(), "Документ сохранён: " + QString::fromStdString(*printing_.keptFile));
+        saveScreenshot(app(), QStringLiteral("kept-document-%1").arg(size.width()));
+    }
+    printing_.keptFile = file;
+
     clearMessage(home());
     QDialog& dialog = openDialogOverTheShell();
     printDocument();

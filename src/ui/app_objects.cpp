@@ -20,6 +20,7 @@
 #include "data/services/update/update_service.h"
 #include "ui/core/platform/directory_provider.h"
 #include "ui/core/platform/url_opener.h"
+#include "ui/core/widgets/kept_document_notice.h"
 #include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/background_reads.h"
 #include "ui/view_models/customers_view_model.h"
@@ -64,6 +65,7 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     objects->repository_ = std::make_unique<KavroRepository>(*objects->database_);
     progress.begin("PrintingService", "Готовим печать…");
     objects->printing_ = std::make_unique<PrintingService>(*platform.printing);
+    platform.printing->setKeptNotice(&tellDocumentKept);
     objects->receipts_ = std::make_unique<ReceiptService>(*objects->printing_);
     objects->labels_ = std::make_unique<LabelPrintService>(*objects->printing_);
     objects->reportDocuments_ = std::make_unique<ReportDocumentService>(*objects->printing_);

@@ -96,6 +96,7 @@ bool CupsPrintService::printWithDialog(const std::string& jobName, const PrintPa
         const std::optional<std::string> file = dialog_.choosePdfFile(jobName);
         if (!file) return false;
         writeFile(*file, layout(format));
+        tellKept(*file);
         return true;
     }
     const std::optional<PrintChoice> choice = dialog_.choose(jobName, format);
@@ -103,6 +104,7 @@ bool CupsPrintService::printWithDialog(const std::string& jobName, const PrintPa
     const std::string pdf = layout(choice->format);
     if (!choice->outputFile.empty()) {
         writeFile(choice->outputFile, pdf);
+        tellKept(choice->outputFile);
     } else {
         // Without the printer's settings the document keeps its own size, whatever paper was picked.
         submitPdf(choice->printer, jobName, pdf, format, usePrinterSettings);

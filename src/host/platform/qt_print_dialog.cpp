@@ -5,11 +5,20 @@
 #include <QFileDialog>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
+#include <QTreeView>
+
+#include "host/platform/focus_before_click.h"
+#include "host/platform/russian_file_listing.h"
 
 namespace kavro {
+
+QtPrintDialog::QtPrintDialog() : focus_(std::make_unique<FocusBeforeClick>(*QCoreApplication::instance())) {}
+
+QtPrintDialog::~QtPrintDialog() = default;
 
 std::optional<PrintChoice> QtPrintDialog::choose(const std::string& jobName, const PrintPageFormat& offered) {
     QPrinter printer(QPrinter::HighResolution);
@@ -54,11 +63,26 @@ QString QtPrintDialog::suggestedFile(const std::string& jobName, const QString& 
     return QDir(folder).filePath(name + QStringLiteral(".pdf"));
 }
 
+QString QtPrintDialog::documentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A folder that is not there would leave the dialog in the program's working folder.
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 std::optional<std::string> QtPrintDialog::choosePdfFile(const std::string& jobName) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString file = QFileDialog::getSaveFileName(QApplication::activeWindow(),
-                                                QStringLiteral("Принтер не найден — сохраните документ в PDF"),
-                                                suggestedFile(jobName, folder), QStringLiteral("PDF (*.pdf)"));
+    const QPointer<QWidget> focusBefore = focus_->widget();
+    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Принтер не найден — сохраните документ в PDF"),
+                       suggestedFile(jobName, documentsFolder()), QStringLiteral("PDF (*.pdf)"));
+    dialog.setObjectName(QStringLiteral("pdfFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setProxyModel(new RussianFileListing(&dialog));
+    // The toolkit's own dialog has its list; a system dialog has none and lists in its own way.
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) RussianFileListing::fitColumns(*list);
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (focusBefore && focusBefore->isVisible()) focusBefore->setFocus(Qt::OtherFocusReason);
+    if (!accepted) return std::nullopt;
+    QString file = dialog.selectedFiles().constFirst();
     if (file.isEmpty()) return std::nullopt;
     if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
     return file.toStdString();

@@ -1,20 +1,33 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "data/services/printing/print_dialog.h"
 
 namespace kavro {
 
+class FocusBeforeClick;
+
 // The toolkit's modal print dialog (QPrintDialog) over the application's active window, and its
-// save dialog for a PDF file when there is no printer.
+// save dialog for a PDF file when there is no printer. Made once the application exists.
 class QtPrintDialog : public PrintDialog {
 public:
+    QtPrintDialog();
+    ~QtPrintDialog() override;
+
     std::optional<PrintChoice> choose(const std::string& jobName, const PrintPageFormat& offered) override;
+    // The save dialog starts in the user's documents folder, lists the files in Russian and, once
+    // closed, gives the focus back where it was before the print was asked for.
     std::optional<std::string> choosePdfFile(const std::string& jobName) override;
 
     // The file offered first: the job's name as a file name in the documents folder.
     static QString suggestedFile(const std::string& jobName, const QString& folder);
+    // The user's documents folder, or the home folder where there is none.
+    static QString documentsFolder();
+
+private:
+    std::unique_ptr<FocusBeforeClick> focus_;
 };
 
 }  // namespace kavro

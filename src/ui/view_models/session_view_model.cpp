@@ -148,4 +148,9 @@ ShiftReport SessionViewModel::closeShift(Money counted, const std::string& comme
 
 bool SessionViewModel::customersEnabled() const { return repository_.customers().customersEnabled(); }
 
+void SessionViewModel::setCustomersEnabled(bool enabled) {
+    repository_.customers().setCustomersEnabled(enabled);
+    emit customersEnabledChanged();
+}
+
 }  // namespace kavro

@@ -57,9 +57,14 @@ public:
     ShiftReport closeShift(Money counted, const std::string& comment);
     // Whether the shop keeps customers, read afresh: the pages offered depend on it.
     bool customersEnabled() const;
+    // Stores the customers switch and tells customersEnabledChanged, so that the pages offered
+    // follow it at once.
+    void setCustomersEnabled(bool enabled);
 
 signals:
     void changed();
+    // The customers switch was stored: the pages offered may have changed.
+    void customersEnabledChanged();
     // checking() turned on or off.
     void checkingChanged();
     void loginRefused(const std::exception_ptr& error);

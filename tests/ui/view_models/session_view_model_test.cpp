@@ -7,6 +7,7 @@
 
 #include "core/errors/format_exception.h"
 #include "core/time/app_clock.h"
+#include "data/repositories/customers/customers_repository.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/shifts/shifts_repository.h"
@@ -211,6 +212,23 @@ TEST_F(SessionViewModelTest, ShiftReportOnlyWhileTheSessionCountsTheShiftOpen) {
 
     EXPECT_FALSE(session_.shiftOpen());
     EXPECT_FALSE(session_.currentShiftReport().has_value());
+}
+
+// The pages offered depend on the switch: storing it tells so, and nothing else of the session
+// changes (the employee and the shift stay as they are).
+TEST_F(SessionViewModelTest, TheCustomersSwitchIsStoredAndTold) {
+    session_.initialize();
+    loginAndWait(session_, "9274");
+    QSignalSpy told(&session_, &SessionViewModel::customersEnabledChanged);
+    QSignalSpy changed(&session_, &SessionViewModel::changed);
+    for (const bool on : {true, false}) {
+        session_.setCustomersEnabled(on);
+        EXPECT_EQ(session_.customersEnabled(), on);
+        EXPECT_EQ(repository_.customers().customersEnabled(), on);
+    }
+    EXPECT_EQ(told.count(), 2);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(session_.employee().has_value());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/services/printing/print_page_format.h"
@@ -27,6 +28,19 @@ public:
     // Prints to the printer without a dialog; true when the job was printed.
     virtual bool printDirect(const PrinterRecord& printer, const std::string& jobName, const PrintPageFormat& format,
                              const LayoutFunction& layout, bool usePrinterSettings) = 0;
+
+    // Told the path of every document kept as a PDF file instead of printed, once it is written,
+    // so that the screens can say where it went: the callers only learn that it was "printed".
+    using KeptNotice = std::function<void(const std::string& path)>;
+    void setKeptNotice(KeptNotice notice) { keptNotice_ = std::move(notice); }
+
+protected:
+    void tellKept(const std::string& path) const {
+        if (keptNotice_) keptNotice_(path);
+    }
+
+private:
+    KeptNotice keptNotice_;
 };
 
 }  // namespace kavro

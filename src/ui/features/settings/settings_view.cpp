@@ -40,6 +40,7 @@
 #include "ui/features/settings/update_card.h"
 #include "ui/view_models/admin_view_model.h"
 #include "ui/view_models/background_reads.h"
+#include "ui/view_models/session_view_model.h"
 #include "ui/view_models/update_view_model.h"
 
 namespace kavro {
@@ -69,6 +70,7 @@ SettingsView::SettingsView(ServiceRegistry& registry, QWidget* parent)
       registry_(registry),
       admin_(registry.get<AdminViewModel>()),
       repository_(registry.get<KavroRepository>()),
+      session_(registry.get<SessionViewModel>()),
       printing_(registry.get<PrintingService>()),
       loading_(hintLabel(QStringLiteral("Загрузка настроек…"), QStringLiteral("settingsLoading"))),
       width_(field("receiptWidthField")),
@@ -340,7 +342,7 @@ void SettingsView::copyPath() {
 
 void SettingsView::setCustomersEnabled(bool on) {
     try {
-        repository_.customers().setCustomersEnabled(on);
+        session_.setCustomersEnabled(on);
     } catch (...) {
         // The switch shows what is stored, not what was asked for.
         const QSignalBlocker quiet(customers_);

@@ -21,6 +21,7 @@ class KavroRepository;
 class PrintingService;
 class ReportEmailCard;
 class ServiceRegistry;
+class SessionViewModel;
 
 // The page "Настройки": the shop's requisites, the receipt printer, the report e-mail schedule and
 // the data tasks (database path, customers switch, backups, restore, audit log, store, costing).
@@ -56,6 +57,8 @@ private:
     ServiceRegistry& registry_;
     AdminViewModel& admin_;
     KavroRepository& repository_;
+    // Holds the customers switch, which decides whether the rail offers "Покупатели".
+    SessionViewModel& session_;
     PrintingService& printing_;
 
     QLabel* loading_;

@@ -58,6 +58,9 @@ DesktopShell::DesktopShell(ServiceRegistry& registry, QWidget* parent)
     column_->setSpacing(0);
     row_->addLayout(column_, 1);
     connect(&session_, &SessionViewModel::changed, this, [this] { guarded(this, [this] { rebuild(); }); });
+    // The settings page is shown while its switch changes; it stays, the rail follows.
+    connect(&session_, &SessionViewModel::customersEnabledChanged, this,
+            [this] { guarded(this, [this] { rebuild(); }); });
     if (update_) {
         connect(update_, &UpdateViewModel::changed, this, [this] { guarded(this, [this] { noticeUpdate(); }); });
     }

@@ -186,6 +186,9 @@ TEST_F(CupsPrintingTest, AJobHeldByAStoppedQueueIsReportedAsWaitingForThatPrinte
 TEST_F(CupsPrintingTest, WithNoPrinterTheDocumentIsKeptAsAPdfFileTheUserChose) {
     cups->removeQueues();
     TempDir dir;
+    // The screens are told each file once it is written, to say where the document went.
+    std::vector<std::string> kept;
+    system.setKeptNotice([&kept](const std::string& path) { kept.push_back(path); });
     const ControlReport report = marchReport();
     const PrintableForm note = deliveryNote17();
     ReceiptMap direct;
@@ -217,6 +220,8 @@ TEST_F(CupsPrintingTest, WithNoPrinterTheDocumentIsKeptAsAPdfFileTheUserChose) {
         dialog.pdfFile = dir.file(c.file);
         c.print();
         EXPECT_EQ(dialog.pdfJobNames, std::vector<std::string>{c.job});
+        EXPECT_EQ(kept, std::vector<std::string>{dir.file(c.file)});
+        kept.clear();
         std::ifstream in(dir.file(c.file), std::ios::binary);
         const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_FALSE(pdf.empty());
@@ -241,6 +246,7 @@ TEST_F(CupsPrintingTest, WithNoPrinterTheDocumentIsKeptAsAPdfFileTheUserChose) {
     // A file that cannot be written is said, not reported as kept.
     dialog.pdfFile = dir.file("нет/такой/папки.pdf");
     EXPECT_THROW(receipts.printReceipt(ReceiptMap().details()), FormatException);
+    EXPECT_TRUE(kept.empty());
 }
 
 // The file first offered is named after the job, without what a file name cannot hold.

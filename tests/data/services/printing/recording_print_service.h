@@ -33,6 +33,8 @@ public:
     std::optional<std::string> refusal;
     // The paper the "dialog" settles on; the offered one when not set.
     std::optional<PrintPageFormat> chosenFormat;
+    // The PDF file the "dialog" keeps a printed document in, as with no printer: it is told, not written.
+    std::optional<std::string> keptFile;
 
     mutable int printerQueries = 0;
     std::vector<Job> jobs;
@@ -47,6 +49,7 @@ public:
         if (refusal) throw FormatException(*refusal);
         jobs.push_back({"dialog", "", "", jobName, format, usePrinterSettings,
                         printed ? layout(chosenFormat.value_or(format)) : std::string()});
+        if (printed && keptFile) tellKept(*keptFile);
         return printed;
     }
     bool printDirect(const PrinterRecord& printer, const std::string& jobName, const PrintPageFormat& format,

@@ -120,6 +120,7 @@ TEST_F(SettingsViewTest, OpenedBeforeTheSettingsArriveItSavesNothingAndFillsThem
     registry.provide(shared.get<ReportDeliveryService>());
     registry.provide(shared.get<UpdateViewModel>());
     registry.provide(shared.get<UrlOpener>());
+    registry.provide(shared.get<SessionViewModel>());
     SettingsView view(registry);
     AppTheme::apply(view);
     view.resize(1366, 768);

@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -12,6 +14,7 @@
 #include "data/repositories/settings/settings_repository.h"
 #include "data/services/database/database_service.h"
 #include "domain/models/employee.h"
+#include "screen_size.h"
 #include "support/qt/session_login.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/elided_label.h"
@@ -369,6 +372,72 @@ TEST_F(ShellTest, ChosenPageIsKeptByIdentityWhenAnotherPageAppearsOrItVanishes) 
     settle();
     EXPECT_EQ(shell().selectedPage(), Page::dashboard);
     EXPECT_NE(shell().findChild<QWidget*>("dashboardPage"), nullptr);
+}
+
+// The customers switch is on the settings page, which stays in front while the navigation
+// offers "Покупатели" or takes it away at once, in every layout.
+TEST_F(ShellTest, TheNavigationFollowsTheCustomersSwitchAtOnce) {
+    const ScopedScreenSize laptop(QSize(1366, 768));
+    start();
+    // An 80-letter name in the user block, under the one page more.
+    repository().database().db().execute(
+        "UPDATE employees SET name = ? WHERE role = 'admin'",
+        {std::string("Администратор магазина «Эфиопия Иргачефф» на Садовой улице, смена утренняя, касса один")});
+    loginWithPin(defaultPin);
+    const struct {
+        QSize window;
+        DesktopShell::Layout layout;
+    } cases[] = {
+        {{1366, 768}, DesktopShell::Layout::extendedRail},
+        {{900, 768}, DesktopShell::Layout::narrowRail},
+        {{700, 800}, DesktopShell::Layout::drawer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window.width());
+        app().resize(c.window);
+        shell().select(Page::settings);
+        settle();
+        ASSERT_EQ(shell().currentLayout(), c.layout);
+        QWidget* settingsPage = shell().findChild<QWidget*>("settingsPage");
+        auto* customers = shell().findChild<QCheckBox*>("customersSwitch");
+        ASSERT_NE(customers, nullptr);
+
+        for (const bool on : {true, false}) {
+            SCOPED_TRACE(on);
+            customers->click();
+            settle();
+            EXPECT_EQ(customers->isChecked(), on);
+            EXPECT_EQ(titlesOf(shell().pages()).contains("Покупатели"), on);
+            EXPECT_EQ(shell().findChild<QToolButton*>("nav_customers") != nullptr, on);
+            EXPECT_EQ(shell().selectedPage(), Page::settings);
+            EXPECT_EQ(shell().findChild<QWidget*>("settingsPage"), settingsPage) << "the page is not made anew";
+            if (on) {
+                auto* scroll = shell().findChild<QScrollArea*>("settingsScroll");
+                scroll->ensureWidgetVisible(customers);
+                if (c.layout == DesktopShell::Layout::drawer) {
+                    shell().findChild<QToolButton*>("drawerButton")->click();
+                    settle();
+                }
+                saveScreenshot(app(), QStringLiteral("customers-switch-%1").arg(c.window.width()));
+                if (c.layout == DesktopShell::Layout::drawer) {
+                    QTest::keyClick(shell().findChild<QWidget*>("shellDrawer"), Qt::Key_Escape);
+                    settle();
+                }
+            }
+        }
+    }
+
+    // Switched off while "Покупатели" is shown, the first page takes its place.
+    session().setCustomersEnabled(true);
+    settle();
+    shell().select(Page::customers);
+    settle();
+    ASSERT_NE(shell().findChild<QWidget*>("customersPage"), nullptr);
+    session().setCustomersEnabled(false);
+    settle();
+    EXPECT_EQ(shell().selectedPage(), Page::dashboard);
+    EXPECT_NE(shell().findChild<QWidget*>("dashboardPage"), nullptr);
+    EXPECT_EQ(shell().findChild<QWidget*>("customersPage"), nullptr);
 }
 
 TEST_F(ShellTest, MessageOnScreenGoesWithAPageChangeAndWithLogout) {

@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -154,6 +156,50 @@ TEST_F(ThemeTest, EveryControlWearsTheThemeAtBothSizes) {
         EXPECT_EQ(list->palette().color(QPalette::Highlight), AppTheme::primaryContainer());
         EXPECT_EQ(dialog.layout()->contentsMargins().left(), 24) << "the dialogs' one margin";
         saveScreenshot(dialog, QStringLiteral("theme-controls-%1x%2").arg(size.width()).arg(size.height()));
+    }
+}
+
+// A drop-down opens tall enough for every item of a short list, each one whole, and for ten of a
+// long one, which then scrolls. Each list opens in a fresh dialog, as a dialog's drop-down first
+// opens, and again, as it opens the second time.
+TEST_F(ThemeTest, ADropDownOpensWithItsItemsWhole) {
+    struct Case {
+        int items;
+        int shown;
+    };
+    for (const Case& c : {Case{2, 2}, Case{3, 3}, Case{8, 8}, Case{10, 10}, Case{25, 10}}) {
+        QDialog dialog(&root_);
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* box = new QComboBox;
+        box->setObjectName("box");
+        box->addItem(QStringLiteral("—"));
+        for (int i = 1; i < c.items; ++i) box->addItem(QStringLiteral("Молочный двор %1").arg(i));
+        layout->addWidget(box);
+        layout->addStretch(1);
+        dialog.resize(700, 700);
+        dialog.show();
+        settle();
+        for (int opening = 1; opening <= 2; ++opening) {
+            box->showPopup();
+            settle();
+            QAbstractItemView* view = box->view();
+            ASSERT_TRUE(view->isVisible());
+            const int visible = view->viewport()->height();
+            int whole = 0;
+            for (int row = 0; row < c.items; ++row) {
+                const QRect item = view->visualRect(box->model()->index(row, 0));
+                if (item.top() >= 0 && item.bottom() < visible) ++whole;
+            }
+            EXPECT_EQ(whole, c.shown) << c.items << " items, opening " << opening << ", viewport " << visible;
+            const QRect last = view->visualRect(box->model()->index(c.shown - 1, 0));
+            EXPECT_LT(visible - 1 - last.bottom(), last.height() / 2)
+                << c.items << " items: no room for part of one more";
+            EXPECT_EQ(view->verticalScrollBar()->maximum() > 0, c.items > c.shown) << c.items << " items";
+            if (opening == 1 && (c.items == 3 || c.items == 25))
+                saveScreenshot(*view->window(), QStringLiteral("drop-down-%1-items").arg(c.items));
+            box->hidePopup();
+            settle();
+        }
     }
 }
 

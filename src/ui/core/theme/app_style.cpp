@@ -111,6 +111,16 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     }
 }
 
+int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                        QStyleHintReturn* returnData) const {
+    // A list laid over its box the way a menu is (the base style's way) takes the box's padding
+    // from the style sheet as a margin above and below its items that its height leaves out: it
+    // opened 12 px short, the last item cut in half, and as tall as all its items however many.
+    // A plain list under the box is as high as its items, up to the box's ten, and then scrolls.
+    if (hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     switch (metric) {
         case PM_IndicatorWidth:

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "ui/core/widgets/dialog_body.h"
+#include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/snack_bar.h"
 
@@ -45,7 +46,7 @@ DialogFrame::DialogFrame(QDialog& dialog, int width, Body body, int height)
       body_(new QVBoxLayout),
       foot_(new QVBoxLayout) {
     setObjectName(QStringLiteral("dialogFrame"));
-    layout_->setContentsMargins(margin, margin, margin, 20);
+    layout_->setContentsMargins(margin, margin, margin, bottomMargin);
     layout_->setSpacing(12);
     head_->setSpacing(8);
     foot_->setSpacing(8);
@@ -62,6 +63,8 @@ DialogFrame::DialogFrame(QDialog& dialog, int width, Body body, int height)
     }
     layout_->addLayout(foot_);
     dialog.installEventFilter(this);
+    // Enter presses the main button in every dialog, not only in those that remember to ask.
+    DialogTyping::install(dialog, nullptr, nullptr);
 }
 
 DialogFrame* DialogFrame::of(const QWidget& dialog) {
@@ -117,14 +120,17 @@ bool DialogFrame::showsRefusal() const {
 void DialogFrame::grow() {
     growQueued_ = false;
     if (!dialog_.isVisible() || height_ > 0) return;
-    // A confirmation shown in the dialog is placed by the dialog's size, and the dialog keeps its
-    // size while one shows (its new rows scroll meanwhile); a refusal makes room for itself.
+    int wanted = wantedHeight(dialog_.width());
+    // A confirmation that stands in the dialog's spare room widened the bottom margin for itself;
+    // the dialog grows for its content only, as high as it opens with that content, and the
+    // confirmation then stands just above the buttons for its few seconds. A refusal makes room
+    // for itself.
     if (const SnackBar* bar = SnackBar::existing(&dialog_);
         bar != nullptr && bar->isVisible() && bar->kind() == SnackBar::Kind::normal) {
-        return;
+        wanted -= layout_->contentsMargins().bottom() - bottomMargin;
     }
     const QSize room = DialogFrame::room(dialog_.parentWidget());
-    const int height = std::min(wantedHeight(dialog_.width()), room.height());
+    const int height = std::min(wanted, room.height());
     if (height <= dialog_.height()) return;
     dialog_.resize(dialog_.width(), height);
     // Grown downwards past the foot of the screen, it moves up.
@@ -136,16 +142,28 @@ void DialogFrame::grow() {
     }
 }
 
+void DialogFrame::queueGrow() {
+    if (growQueued_) return;
+    growQueued_ = true;
+    QTimer::singleShot(0, this, [this] { grow(); });
+}
+
 bool DialogFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &dialog_ && event->type() == QEvent::Show && !event->spontaneous()) {
         // Before the dialog's own show, which centres it at the size it has then.
         fit();
-    } else if (event->type() == QEvent::LayoutRequest && !growQueued_ && dialog_.isVisible() &&
+    } else if (watched == &dialog_ && event->type() == QEvent::ChildPolished) {
+        if (auto* bar = qobject_cast<SnackBar*>(static_cast<QChildEvent*>(event)->child()))
+            bar->installEventFilter(this);
+    } else if (qobject_cast<SnackBar*>(watched) != nullptr && event->type() == QEvent::Hide && dialog_.isVisible()) {
+        // A message going gives the dialog back the size it had before it; content that came
+        // meanwhile (the rows of an operation just recorded) then makes the dialog grow.
+        queueGrow();
+    } else if (event->type() == QEvent::LayoutRequest && dialog_.isVisible() &&
                ((scroll_ && watched == scroll_->widget()) || (watched == &dialog_ && showsRefusal()))) {
         // The body's content grew, or a refusal appeared under the buttons: the dialog makes room
         // before its list is squeezed.
-        growQueued_ = true;
-        QTimer::singleShot(0, this, [this] { grow(); });
+        queueGrow();
     }
     return QObject::eventFilter(watched, event);
 }

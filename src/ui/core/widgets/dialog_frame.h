@@ -21,7 +21,8 @@ namespace kavro {
 // the title and the buttons stay where they are, so the buttons are always in view. When shown,
 // the dialog takes the width it asks for and the height of its content, within the room its
 // screen and the window it belongs to leave (room()); it grows as its content grows, up to that
-// room, and never past it.
+// room, and never past it, so that after an operation it has the size it opens with for the same
+// content. Enter presses its main button (DialogTyping).
 class DialogFrame : public QObject {
     Q_OBJECT
 public:
@@ -56,6 +57,7 @@ public:
     DialogBody* scrollingBody() const { return scroll_; }
 
     static constexpr int margin = 24;
+    static constexpr int bottomMargin = 20;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +67,7 @@ private:
     void fit();
     // Lets a shown dialog grow for content that grew, up to the room.
     void grow();
+    void queueGrow();
     bool showsRefusal() const;
     int wantedHeight(int width) const;
 

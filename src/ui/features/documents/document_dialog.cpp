@@ -22,6 +22,7 @@
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
+#include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/icon_button.h"
 #include "ui/core/widgets/list_row.h"
@@ -201,6 +202,8 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, SuppliersViewModel
     for (QLineEdit* edit : {quantity_.edit, cost_.edit}) {
         connect(edit, &QLineEdit::returnPressed, this, [this] { guarded(this, [this] { addLine(); }); });
     }
+    // Enter in the line being typed belongs to the line, never to the posting of the whole document.
+    for (QLineEdit* edit : {search_, quantity_.edit, cost_.edit}) DialogTyping::keepEnterIn(*edit);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(post_, &QPushButton::clicked, this, [this] { guarded(this, [this] { post(); }); });
     // A supplier made elsewhere meanwhile, or the list's first read arriving, shows at once.

@@ -12,6 +12,7 @@
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/metric_card.h"
 #include "ui/core/widgets/segmented_selector.h"
 #include "ui/core/widgets/text_labels.h"
@@ -60,6 +61,10 @@ CashDialog::CashDialog(PosViewModel& pos, const Employee& employee, QWidget* par
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(record, &QPushButton::clicked, this, [this] { guarded(this, [this] { this->record(); }); });
+    // A refusal was about the amount or the operation as they were; changed, they are judged anew
+    // when recorded.
+    connect(type_, &SegmentedSelector::valueChosen, this, [this] { guarded(this, [this] { clearMessage(this); }); });
+    connect(amount_, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { clearMessage(this); }); });
     connect(&pos_, &PosViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
     refresh();
     DialogTyping::install(*this, amount_, record);

@@ -16,6 +16,7 @@
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/guarded.h"
+#include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/view_models/session_view_model.h"
 
@@ -120,7 +121,15 @@ CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, QWidget* parent) :
         });
     });
     connect(close_, &QPushButton::clicked, this, [this] { guarded(this, [this] { closeShift(); }); });
-    connect(counted_, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { refresh(); }); });
+    connect(counted_, &QLineEdit::textChanged, this, [this] {
+        guarded(this, [this] {
+            // A refusal was about the count before; the new one is judged when the shift is closed.
+            clearMessage(this);
+            refresh();
+        });
+    });
+    // A comment is what a refused difference asked for.
+    connect(comment_, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { clearMessage(this); }); });
     refresh();
     DialogTyping::install(*this, counted_, close_);
 }

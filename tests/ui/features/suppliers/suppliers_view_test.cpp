@@ -190,7 +190,7 @@ TEST_F(SuppliersViewTest, AReceiptIsOwedAPaymentFromTheAccountLowersItAndTheActM
     EXPECT_NE(text.find("6 000,00"), std::string::npos) << text;
 }
 
-TEST_F(SuppliersViewTest, TheConfirmationInTheAccountGoesAfterItsSecondsAndTheDialogKeepsItsSize) {
+TEST_F(SuppliersViewTest, TheConfirmationInTheAccountGoesAfterItsSecondsAndTheDialogKeepsItsNewSize) {
     start();
     const std::int64_t id = addSupplier("Зерно");
     receive(id, Money::fromMinor(100000));
@@ -215,7 +215,10 @@ TEST_F(SuppliersViewTest, TheConfirmationInTheAccountGoesAfterItsSecondsAndTheDi
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->text(), "Операция записана");
-    EXPECT_EQ(account->size(), before);
+    // Grown by the payment's row, as a fresh account would open.
+    const QSize grown = account->size();
+    EXPECT_EQ(grown.width(), before.width());
+    EXPECT_GT(grown.height(), before.height());
     for (QPushButton* button : account->findChildren<QPushButton*>()) {
         if (!button->isVisible() || bar->isAncestorOf(button)) continue;
         EXPECT_FALSE(bar->geometry().intersects(QRect(button->mapTo(account, QPoint(0, 0)), button->size())))
@@ -225,7 +228,7 @@ TEST_F(SuppliersViewTest, TheConfirmationInTheAccountGoesAfterItsSecondsAndTheDi
 
     QTest::qWait(SnackBar::displayMilliseconds + 200);
     EXPECT_FALSE(bar->isVisible());
-    EXPECT_EQ(account->size(), before);
+    EXPECT_EQ(account->size(), grown);
 }
 
 // What the issue saw: after one payment with a comment the figures read "2", "-1" and "14…", cut by

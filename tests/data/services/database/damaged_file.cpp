@@ -2,6 +2,10 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <sqlite3.h>
 
 #include "data/db/sqlite_connection.h"
 
@@ -19,6 +23,28 @@ void scribbleRootPage(const std::filesystem::path& file, const std::string& name
     out.seekp((root - 1) * pageSize);
     const std::string garbage(64, '\x5a');
     out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+}
+
+void scribbleSchemaText(const std::filesystem::path& file, const std::string& name) {
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string statement = "CREATE TABLE " + name;
+    const std::size_t at = bytes.find(statement);
+    if (at == std::string::npos) throw std::runtime_error("no CREATE TABLE " + name + " in the file");
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(at));
+    const std::string garbage(6, '\xff');  // in place of CREATE
+    out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+}
+
+void commitIntoTheLog(const std::filesystem::path& file, const std::string& sql) {
+    SqliteConnection db(file.string());
+    db.exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    db.exec(sql);
 }
 
 }  // namespace kavro::test

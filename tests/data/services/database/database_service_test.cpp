@@ -690,8 +690,9 @@ TEST_F(DatabaseServiceRefusedFileTest, ARefusedOrDamagedFileIsClosedWithItsFileA
             EXPECT_EQ(c.refusal, "") << "opened";
             EXPECT_TRUE(service->writeRefusal().starts_with("Файл базы данных повреждён: ")) << service->writeRefusal();
             EXPECT_EQ(service->db().scalar("SELECT value FROM settings WHERE key = 'after'").text(), "в журнале");
-            // The readers of the screens close after it.
-            auto reader = service->openReader();
+            // A reader of the screens reads through the log too; the program's connection closes last.
+            EXPECT_EQ(service->openReader()->db().scalar("SELECT value FROM settings WHERE key = 'after'").text(),
+                      "в журнале");
             service.reset();
         } catch (const std::exception& e) {
             EXPECT_NE(c.refusal, "") << e.what();

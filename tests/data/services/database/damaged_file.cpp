@@ -31,13 +31,20 @@ void scribbleSchemaText(const std::filesystem::path& file, const std::string& na
         std::ifstream in(file, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    const std::string statement = "CREATE TABLE " + name;
-    const std::size_t at = bytes.find(statement);
-    if (at == std::string::npos) throw std::runtime_error("no CREATE TABLE " + name + " in the file");
+    // The schema's row holds the type, the name twice, the root page and the statement in a run.
+    const std::size_t row = bytes.find("table" + name + name);
+    const std::size_t statement = bytes.find("CREATE TABLE " + name, row);
+    if (row == std::string::npos || statement == std::string::npos) {
+        throw std::runtime_error("no table " + name + " in the file's schema");
+    }
     std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
-    out.seekp(static_cast<std::streamoff>(at));
-    const std::string garbage(6, '\xff');  // in place of CREATE
-    out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    const auto overwrite = [&](std::size_t at, std::size_t length) {
+        out.seekp(static_cast<std::streamoff>(at));
+        const std::string garbage(length, '\xff');
+        out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    };
+    overwrite(row + 5, name.size());  // the name the engine quotes
+    overwrite(statement, 6);          // CREATE: the statement no longer reads
 }
 
 void commitIntoTheLog(const std::filesystem::path& file, const std::string& sql) {

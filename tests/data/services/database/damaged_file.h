@@ -10,9 +10,9 @@ namespace kavro::test {
 // and reading that table fails, while the rest of the file reads as before.
 void scribbleRootPage(const std::filesystem::path& file, const std::string& name);
 
-// Overwrites the word CREATE of the stored statement of the named table of a closed database file
-// with bytes that are no UTF-8: the file's schema no longer reads, and the engine's message quotes
-// those bytes.
+// Overwrites the name and the word CREATE in the schema's row of the named table of a closed
+// database file with bytes that are no UTF-8: the file's schema no longer reads, and the engine's
+// message quotes the name as those bytes.
 void scribbleSchemaText(const std::filesystem::path& file, const std::string& name);
 
 // Commits the statements to a database file in write-ahead log mode and closes it without copying

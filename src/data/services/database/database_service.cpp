@@ -213,9 +213,10 @@ void DatabaseService::initializeFile() {
     std::string damage;  // what the quick check found in a current file
     try {
         found = schemaVersion();
-        // The version is read through the log: a log of another file may be what makes the file
-        // look new (and so migrated) or newer.
-        if (found == 0 || found > runner.supportedVersion()) refuseAForeignLog();
+        // The version is read through the log: a log of another file may be what makes a file of
+        // this program look new, and so be migrated. (A newer version in a file's log is a newer
+        // program's upgrade that was never copied into the file: refused as too new below.)
+        if (found == 0) refuseAForeignLog();
         // A file of a newer program is refused before anything, not even the journal mode, is written to it.
         if (found > runner.supportedVersion()) throw SchemaTooNewException(found, runner.supportedVersion());
         // A file that claims a version holds that version's tables; version 0 is a new file or one of

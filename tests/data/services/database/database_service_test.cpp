@@ -625,10 +625,20 @@ protected:
 
     // A sound shop's file with the log of another shop's file beside it, as when a copy of the
     // file is put in place by hand while the old log is still there.
-    void writeShopBesideAForeignLog() {
+    // With `ofANewFile` the log is that of a file just made by some other program.
+    void writeShopBesideAForeignLog(bool ofANewFile = false) {
         writeShop();
         SqliteConnection(databaseFile.string()).exec("PRAGMA journal_mode = WAL");
         const fs::path other = home.path() / "other" / "kavro.db";
+        fs::create_directories(other.parent_path());
+        if (ofANewFile) {
+            // Its first page, in the log, says the file holds no version: migrated, the shop's
+            // file would be written all over.
+            test::commitIntoTheLog(other, "CREATE TABLE t (x TEXT); INSERT INTO t VALUES ('чужая')");
+            for (const char* suffix : {"-wal", "-shm"})
+                fs::copy_file(other.string() + suffix, databaseFile.string() + suffix);
+            return;
+        }
         writeCurrentDatabase(other, "чужая");
         // Its pages hold other tables where the shop's file holds its notes; its log rewrites the
         // schema, which then names them.
@@ -661,6 +671,8 @@ TEST_F(DatabaseServiceRefusedFileTest, ARefusedOrDamagedFileIsClosedWithItsFileA
         std::string refusal;  // the start of the refusal; empty: opened for reading only
     } cases[] = {
         {"a sound file beside a foreign log", [&] { writeShopBesideAForeignLog(); },
+         "Журнал «kavro.db-wal» рядом с файлом базы данных — от другого файла"},
+        {"a sound file beside the log of a new file", [&] { writeShopBesideAForeignLog(true); },
          "Журнал «kavro.db-wal» рядом с файлом базы данных — от другого файла"},
         {"a damaged file with commits in its log", [&] { writeDamagedShopWithCommitsInItsLog(); }, ""},
         {"the same one schema version back",

@@ -454,5 +454,23 @@ TEST_F(StartupTest, AFileTheProgramRefusesOrOnlyReadsIsLeftAsItWasWithItsLog) {
     EXPECT_TRUE(fileAndLog() == before) << "the damaged file took its log in";
 }
 
+TEST_F(StartupTest, AFileWhoseSchemaDoesNotReadIsToldInASentenceAndAShortDetail) {
+    std::filesystem::create_directories(dataFolder());
+    {
+        SqliteConnection db(databasePath());
+        MigrationRunner(db, nullptr).run();
+        db.exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT NOT NULL)");
+    }
+    test::scribbleSchemaText(databasePath(), "notes");
+
+    QWidget& window = start();
+
+    ASSERT_NE(failureOf(window), nullptr);
+    // The engine quotes the table's name as the file holds it, which is no UTF-8.
+    EXPECT_EQ(failureOf(window)->errorText(),
+              "Файл базы данных повреждён: восстановите его из резервной копии\n"
+              "malformed database schema (\uFFFD)");
+}
+
 }  // namespace
 }  // namespace kavro::test

@@ -728,7 +728,7 @@ TEST_F(DatabaseServiceRefusedFileTest, AForeignLogIsNamedWithWhereToSetItAside) 
     } catch (const FormatException& e) {
         EXPECT_EQ(std::string(e.what()),
                   "Журнал «kavro.db-wal» рядом с файлом базы данных — от другого файла: без него база исправна, а с "
-                  "ним читается повреждённой. Файл оставлен без изменений: закройте программу, перенесите "
+                  "ним читается неверно. Файл оставлен без изменений: закройте программу, перенесите "
                   "«kavro.db-wal» и «kavro.db-shm» из папки «" +
                       dataFolder.string() + "» в другое место и запустите программу снова.");
     }

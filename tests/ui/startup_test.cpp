@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "data/db/migration_runner.h"
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_connection.h"
+#include "data/services/database/damaged_file.h"
 #include "data/services/database/database_service.h"
 #include "data/services/delivery/report_delivery_service.h"
 #include "data/services/printing/form_print_service.h"
@@ -383,6 +385,91 @@ TEST_F(StartupTest, ASecondCopyOnTheSameDataFolderShowsTheFailureScreenAndTouche
     EXPECT_EQ(failureOf(window)->errorText(), "Программа уже запущена на этом компьютере");
     EXPECT_EQ(listing(), before);
     EXPECT_EQ(running->db().scalar("SELECT value FROM settings WHERE key = 'probe'").text(), "первая");
+}
+
+TEST_F(StartupTest, AFileTheProgramRefusesOrOnlyReadsIsLeftAsItWasWithItsLog) {
+    namespace fs = std::filesystem;
+    const auto fileAndLog = [&] {
+        std::vector<std::string> bytes;
+        for (const char* suffix : {"", "-wal"}) {
+            std::ifstream in(databasePath() + suffix, std::ios::binary);
+            bytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return bytes;
+    };
+    // A current shop's file in the program's journal mode, with notes of its own over several pages.
+    const auto writeShop = [](const fs::path& path, const std::string& name, int notes) {
+        fs::create_directories(path.parent_path());
+        SqliteConnection db(path.string());
+        MigrationRunner(db, nullptr).run();
+        db.exec("PRAGMA journal_mode = WAL");
+        db.execute("INSERT INTO settings (key, value) VALUES ('shop_name', ?)", {name});
+        db.exec(
+            "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT NOT NULL);"
+            "CREATE INDEX notes_text ON notes(text);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+            std::to_string(notes) + ") INSERT INTO notes (text) SELECT printf('%0200d', i) FROM n");
+    };
+    const fs::path file = databasePath();
+    const fs::path other = home_.path() / "other" / "kavro.db";
+
+    // Another shop's log beside the file, left there when the file was copied in by hand.
+    writeShop(file, "Ромашка", 300);
+    writeShop(other, "Василёк", 40);
+    // Its pages hold other tables where the shop's file holds its notes; its log rewrites the
+    // schema, which then names them.
+    SqliteConnection(other.string())
+        .exec(
+            "CREATE TABLE big (text TEXT);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+            "INSERT INTO big SELECT printf('%0200d', i) FROM n");
+    test::commitIntoTheLog(other,
+                           "CREATE TABLE extra (id INTEGER PRIMARY KEY, text TEXT);"
+                           "INSERT INTO settings (key, value) VALUES ('other', 'Василёк')");
+    for (const char* suffix : {"-wal", "-shm"}) fs::copy_file(other.string() + suffix, file.string() + suffix);
+    std::vector<std::string> before = fileAndLog();
+    QWidget& window = start();
+    ASSERT_NE(failureOf(window), nullptr);
+    EXPECT_TRUE(failureOf(window)->errorText().startsWith(
+        "FormatException: Журнал «kavro.db-wal» рядом с файлом базы данных — от другого файла"))
+        << failureOf(window)->errorText().toStdString();
+    EXPECT_TRUE(fileAndLog() == before) << "the refused file was written";
+    for (const QSize size : {QSize(700, 800), QSize(1366, 768)}) {
+        window.resize(size);
+        settle();
+        saveScreenshot(window, QString("startup-failure-foreign-log-%1").arg(size.width()));
+    }
+
+    // A damaged file with commits of its own in its log opens for reading and is closed unchanged.
+    window_.reset();
+    fs::remove_all(dataFolder());
+    writeShop(file, "Ромашка", 300);
+    test::scribbleRootPage(file, "notes_text");
+    test::commitIntoTheLog(file, "INSERT INTO settings (key, value) VALUES ('after', 'в журнале')");
+    before = fileAndLog();
+    start();
+    EXPECT_EQ(failureOf(*window_), nullptr);
+    window_.reset();
+    settle();
+    EXPECT_TRUE(fileAndLog() == before) << "the damaged file took its log in";
+}
+
+TEST_F(StartupTest, AFileWhoseSchemaDoesNotReadIsToldInASentenceAndAShortDetail) {
+    std::filesystem::create_directories(dataFolder());
+    {
+        SqliteConnection db(databasePath());
+        MigrationRunner(db, nullptr).run();
+        db.exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT NOT NULL)");
+    }
+    test::scribbleSchemaText(databasePath(), "notes");
+
+    QWidget& window = start();
+
+    ASSERT_NE(failureOf(window), nullptr);
+    // The engine quotes the table's name as the file holds it, which is no UTF-8.
+    EXPECT_EQ(failureOf(window)->errorText(),
+              "Файл базы данных повреждён: восстановите его из резервной копии\n"
+              "malformed database schema (\uFFFD)");
 }
 
 }  // namespace

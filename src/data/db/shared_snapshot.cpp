@@ -25,6 +25,8 @@ SharedSnapshot::SharedSnapshot(SqliteConnection& db, std::size_t asides) {
         try {
             while (asides_.size() < asides) {
                 auto aside = std::make_unique<SqliteConnection>(std::string(file), SqliteConnection::Mode::readOnly);
+                // Reads only: closing it must never copy the log into a file the program refused.
+                aside->checkpointOnClose(false);
                 // It streams along an index, which the file system caches anyway: a small page cache.
                 aside->exec("PRAGMA busy_timeout = 5000; PRAGMA cache_size = -2048; PRAGMA query_only = ON");
                 asides_.push_back(std::move(aside));

@@ -80,6 +80,10 @@ bool SqliteConnection::autocommit() const { return sqlite3_get_autocommit(db_) !
 
 void SqliteConnection::releaseMemory() { sqlite3_db_release_memory(db_); }
 
+void SqliteConnection::checkpointOnClose(bool allowed) {
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, allowed ? 0 : 1, nullptr);
+}
+
 void SqliteConnection::refuseWrites(const std::string& sentence) {
     exec("PRAGMA query_only = ON");
     writeRefusal_ = sentence;

@@ -76,6 +76,10 @@ public:
     void refuseWrites(const std::string& sentence);
     // The sentence writes are refused with; empty while the connection writes.
     const std::string& writeRefusal() const { return writeRefusal_; }
+    // Whether closing the file's last connection copies the write-ahead log into the file and
+    // removes it, as SQLite does by default. Off, closing leaves the file and its -wal as they are:
+    // for a file the program refuses or only reads, which a log of another file would spoil.
+    void checkpointOnClose(bool allowed);
     sqlite3* handle() const { return db_; }
     const std::string& path() const { return path_; }
 

@@ -87,6 +87,9 @@ void WalCheckpointer::loop() {
         try {
             if (!connection_) {
                 auto opened = std::make_unique<SqliteConnection>(path_, SqliteConnection::Mode::readWrite);
+                // Its checkpoints are the ones asked for: closing, it leaves the log to the
+                // program's connection, which knows whether the file may take it.
+                opened->checkpointOnClose(false);
                 // A checkpoint copies frames without the page cache.
                 opened->exec("PRAGMA cache_size = -256");
                 lock.lock();

@@ -45,6 +45,45 @@ TEST(SqliteErrorTextTest, CommonEngineFailuresGetARussianSentenceFirstAndKeepThe
     }
 }
 
+TEST(SqliteErrorTextTest, ADetailIsOneShortLineOfValidText) {
+    const std::string long160 = std::string(150, 'a') + "Ёжикёжикё";  // 159 characters
+    const struct {
+        const char* name;
+        std::string text;
+        std::string detail;
+    } cases[] = {
+        {"one line", "row 3 missing from index notes_text", "row 3 missing from index notes_text"},
+        {"the check's further lines",
+         "On tree page 29 cell 0: Rowid 9 out of order\nOn tree page 29 cell 1: Rowid 8 out of order\n",
+         "On tree page 29 cell 0: Rowid 9 out of order…"},
+        {"a line break at the end only", "Page 7: never used\n", "Page 7: never used"},
+        {"up to the limit", long160 + "й", long160 + "й"},
+        {"past the limit, cut at a character", long160 + "йй", long160 + "й…"},
+        {"bytes that are no UTF-8", "near \"\xff\xfe\xfd\": syntax error", "near \"\xEF\xBF\xBD\": syntax error"},
+        {"a cut sequence and a stray continuation",
+         "a\xD0 b\x80"
+         "c\xE2\x82",
+         "a\xEF\xBF\xBD b\xEF\xBF\xBD"
+         "c\xEF\xBF\xBD"},
+        {"overlong forms and surrogates", "\xC0\xAFx\xE0\x80\xAFy\xED\xA0\x80z\xF4\x90\x80\x80",
+         "\xEF\xBF\xBDx\xEF\xBF\xBDy\xEF\xBF\xBDz\xEF\xBF\xBD"},
+        {"control characters", "a\tb\x1b[31mc\x07", "a b [31mc"},
+        {"four-byte characters kept", "товар 😀", "товар 😀"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shortDetail(c.text), c.detail) << c.name;
+}
+
+TEST(SqliteErrorTextTest, AnEngineFailureIsItsSentenceAndAShortDetailAndEveryTextIsValid) {
+    const std::string schema = "malformed database schema (notes) - near \"\xff\xff\": syntax error";
+    EXPECT_EQ(explainedErrorText(SqliteError(schema + "\nmore", SQLITE_CORRUPT)),
+              "Файл базы данных повреждён: восстановите его из резервной копии\n"
+              "malformed database schema (notes) - near \"\xEF\xBF\xBD\": syntax error…");
+    // Without a sentence the text keeps its lines, its invalid bytes replaced.
+    EXPECT_EQ(explainedErrorText(SqliteError("no such table: \xff\nx", SQLITE_ERROR)),
+              "no such table: \xEF\xBF\xBD\nx");
+    EXPECT_EQ(explainedErrorText(FormatException("Файл \xd0")), "FormatException: Файл \xEF\xBF\xBD");
+}
+
 TEST(SqliteErrorTextTest, OtherErrorsAndTheProgramsOwnRefusalsKeepTheirFullText) {
     EXPECT_EQ(explainedErrorText(FormatException("Неверный PIN")), "FormatException: Неверный PIN");
     // A refusal quoting the engine, and the engine's text without its code, are not engine failures.

@@ -21,6 +21,7 @@
 #include "data/db/schema_check.h"
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_error.h"
+#include "data/db/sqlite_error_text.h"
 
 namespace kavro {
 
@@ -63,6 +64,29 @@ void releaseFreedMemory() {
 #endif
 }
 
+// An engine error that says the file, with its log, does not read as a database.
+bool isDamage(const SqliteError& error) {
+    return error.primaryCode() == SQLITE_CORRUPT || error.primaryCode() == SQLITE_NOTADB;
+}
+
+// A read-only URI of the file that SQLite reads alone, as if it never changed: no -wal is read and
+// no -shm is opened or made.
+std::string withoutItsLogUri(const fs::path& file) {
+    std::string uri = "file://";
+    for (const char c : fs::absolute(file).string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '%' || c == '?' || c == '#' || byte <= ' ') {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[byte >> 4];
+            uri += hex[byte & 0xF];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 std::string damageSentence(const std::string& problem) {
     return "Файл базы данных повреждён: " + problem +
            ". Чтобы не испортить данные сильнее, программа больше ничего в него не записывает: "
@@ -92,7 +116,7 @@ std::unique_ptr<DatabaseService> DatabaseService::open(const std::string& applic
 
     std::unique_ptr<DatabaseService> service(new DatabaseService(directory.string(), file.string()));
     service->lock_ = std::move(lock);
-    service->db_ = std::make_unique<SqliteConnection>(service->path_);
+    service->openConnection();
     service->checkpointer_ = std::make_unique<WalCheckpointer>(service->path_);
     service->upgrading_ = std::move(upgrading);
     try {
@@ -139,6 +163,13 @@ void DatabaseService::importLegacyDatabaseIfNeeded(const fs::path& databasePath,
     }
 }
 
+void DatabaseService::openConnection() {
+    db_ = std::make_unique<SqliteConnection>(path_);
+    // Until initialize has taken the file as sound and writable: a refused or damaged file, and one
+    // whose checks threw half-way, is closed as it was found, with its -wal unapplied.
+    db_->checkpointOnClose(false);
+}
+
 void DatabaseService::initialize() {
     SqliteConnection& connection = db();
     // The checks, the backup and the migrations of opening read whole tables once, which SQLite's
@@ -153,6 +184,8 @@ void DatabaseService::initialize() {
     connection.exec("PRAGMA cache_size = -65536");
     connection.releaseMemory();
     releaseFreedMemory();
+    if (!connection.writeRefusal().empty()) return;
+    connection.checkpointOnClose(true);
     if (checkpointer_) checkpointer_->watch(connection);
 }
 
@@ -176,32 +209,46 @@ void DatabaseService::initializeFile() {
     runner.onEachMigration([this, &upgrade](const Migration&, int place, int count) {
         if (upgrade && upgrading_) upgrading_({place, count});
     });
-    // A file of a newer program is refused before anything, not even the journal mode, is written to it.
-    const int found = schemaVersion();
-    if (found > runner.supportedVersion()) throw SchemaTooNewException(found, runner.supportedVersion());
-    // A file that claims a version holds that version's tables; version 0 is a new file or one of
-    // a release before versioning, which the migrations complete.
-    checkedAtOpen_ = true;
-    if (found != 0) {
-        if (const std::string problem = SchemaCheck::problem(connection, found); !problem.empty()) {
-            throw FormatException("Файл базы данных повреждён или создан другой программой: " + problem +
-                                  ". Файл оставлен без изменений.");
-        }
-        std::error_code unknown;
-        const std::uintmax_t size = fs::file_size(path_, unknown);
-        checkedAtOpen_ = !unknown && size <= kCheckAtOpenLimit;
-        if (checkedAtOpen_) {
-            if (const std::string problem = quickCheckProblem(connection); !problem.empty()) {
+    int found = 0;
+    std::string damage;  // what the quick check found in a current file
+    try {
+        found = schemaVersion();
+        // The version is read through the log: a log of another file may be what makes a file of
+        // this program look new, and so be migrated. (A newer version in a file's log is a newer
+        // program's upgrade that was never copied into the file: refused as too new below.)
+        if (found == 0) refuseAForeignLog();
+        // A file of a newer program is refused before anything, not even the journal mode, is written to it.
+        if (found > runner.supportedVersion()) throw SchemaTooNewException(found, runner.supportedVersion());
+        // A file that claims a version holds that version's tables; version 0 is a new file or one of
+        // a release before versioning, which the migrations complete.
+        checkedAtOpen_ = true;
+        if (found != 0) {
+            if (const std::string problem = SchemaCheck::problem(connection, found); !problem.empty()) {
+                refuseAForeignLog();
+                throw FormatException("Файл базы данных повреждён или создан другой программой: " + problem +
+                                      ". Файл оставлен без изменений.");
+            }
+            std::error_code unknown;
+            const std::uintmax_t size = fs::file_size(path_, unknown);
+            checkedAtOpen_ = !unknown && size <= kCheckAtOpenLimit;
+            if (checkedAtOpen_) damage = quickCheckProblem(connection);
+            if (!damage.empty()) {
+                refuseAForeignLog();
                 // Migrating would write into the damage; a file already current is opened for
                 // reading, so the owner can still look and restore a backup.
                 if (found != runner.supportedVersion()) {
-                    throw FormatException("Файл базы данных повреждён: " + problem +
+                    throw FormatException("Файл базы данных повреждён: " + damage +
                                           ". Файл оставлен без изменений: восстановите резервную копию.");
                 }
-                refuseWrites(damageSentence(problem), replaced_.load());
-                return;
             }
         }
+    } catch (const SqliteError& error) {
+        if (isDamage(error)) refuseAForeignLog();
+        throw;
+    }
+    if (!damage.empty()) {
+        refuseWrites(damageSentence(damage), replaced_.load());
+        return;
     }
     connection.exec("PRAGMA journal_mode = WAL");
     connection.exec("PRAGMA foreign_keys = ON");
@@ -214,6 +261,7 @@ std::unique_ptr<DatabaseService> DatabaseService::openReader() const { return op
 std::unique_ptr<DatabaseService> DatabaseService::openReaderAt(const std::string& directory, const std::string& path) {
     std::unique_ptr<DatabaseService> reader(new DatabaseService(directory, path));
     reader->db_ = std::make_unique<SqliteConnection>(path, SqliteConnection::Mode::readOnly);
+    reader->db_->checkpointOnClose(false);
     reader->db_->exec("PRAGMA busy_timeout = 5000");
     // Readers walk whole tables, which the file system caches anyway; a smaller page cache also
     // bounds what a large ORDER BY or GROUP BY sorts in memory before it spills to a file.
@@ -225,11 +273,37 @@ std::unique_ptr<DatabaseService> DatabaseService::openReaderAt(const std::string
 std::string DatabaseService::quickCheckProblem(SqliteConnection& connection) {
     try {
         const std::string check = connection.scalar("PRAGMA quick_check").text();
-        return check == "ok" ? std::string() : check;
+        return check == "ok" ? std::string() : shortDetail(check);
     } catch (const SqliteError& error) {
         // A page so damaged that the check itself cannot read it.
-        return error.what();
+        return shortDetail(error.what());
     }
+}
+
+bool DatabaseService::readsSoundWithoutItsLog(const std::string& path) {
+    try {
+        SqliteConnection alone(withoutItsLogUri(path), SqliteConnection::Mode::readOnly);
+        const int found = static_cast<int>(alone.scalar("PRAGMA user_version").toInt().value_or(0));
+        return found > 0 && found <= targetSchemaVersion && SchemaCheck::problem(alone, found).empty() &&
+               quickCheckProblem(alone).empty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void DatabaseService::refuseAForeignLog() const {
+    const fs::path file(path_);
+    const fs::path log = withSuffix(file, "-wal");
+    std::error_code missing;
+    // A log of its header alone (32 bytes) holds no page that could differ from the file's.
+    if (fs::file_size(log, missing) <= 32 || missing || !readsSoundWithoutItsLog(path_)) return;
+    const std::string name = file.filename().string();
+    throw FormatException("Журнал «" + name +
+                          "-wal» рядом с файлом базы данных — от другого файла: без него база "
+                          "исправна, а с ним читается неверно. Файл оставлен без изменений: закройте программу, "
+                          "перенесите «" +
+                          name + "-wal» и «" + name + "-shm» из папки «" + file.parent_path().string() +
+                          "» в другое место и запустите программу снова.");
 }
 
 std::string DatabaseService::checkIntegrity() const {
@@ -275,6 +349,9 @@ bool DatabaseService::CheckStop::checking() const {
 
 void DatabaseService::refuseWrites(const std::string& sentence, int checkedFile) {
     if (checkedFile != replaced_.load() || sentence.empty()) return;
+    // Nothing copies the log into a damaged file any more, neither the thread nor the closing.
+    if (checkpointer_) checkpointer_->close();
+    db().checkpointOnClose(false);
     db().refuseWrites(sentence);
 }
 

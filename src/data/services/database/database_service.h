@@ -165,6 +165,9 @@ public:
 private:
     DatabaseService(std::string directory, std::string path);
 
+    // Opens the program's connection to the file, which checkpoints nothing until initialize has
+    // taken the file.
+    void openConnection();
     // Pragmas, migrations and seed on the current connection; run at opening and after a restore.
     void initialize();
     // The part of initialize that checks, upgrades and seeds the file.
@@ -181,8 +184,13 @@ private:
 
     // Refuses when writes are refused.
     void requireWritable() const;
-    // The quick check's first line when the file is damaged, empty when it is sound.
+    // The quick check's first line (shortDetail) when the file is damaged, empty when it is sound.
     static std::string quickCheckProblem(SqliteConnection& connection);
+    // Whether the file read alone, without its -wal, is a sound file of this program.
+    static bool readsSoundWithoutItsLog(const std::string& path);
+    // Called when the file read with its -wal is damaged: when the log holds pages and the file
+    // alone is sound, refuses with the sentence that the log is another file's and where it lies.
+    void refuseAForeignLog() const;
     // Copies the database as SQLite reads it, with whatever its -wal holds, page by page into a new
     // file (0600); damage is copied as it is. The source is opened read-only and left unchanged.
     static void copyPages(const std::string& source, const std::filesystem::path& target);

@@ -16,6 +16,7 @@
 #include "data/db/schema_check.h"
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_error.h"
+#include "data/db/sqlite_error_text.h"
 #include "data/services/database/database_service.h"
 
 namespace kavro {
@@ -91,6 +92,7 @@ const char* const kCreateRestoreLog =
 void DatabaseService::copyPages(const std::string& source, const fs::path& target) {
     fs::remove(target);
     SqliteConnection from(source, SqliteConnection::Mode::readOnly);
+    from.checkpointOnClose(false);
     SqliteConnection to(target.string());
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
     sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
@@ -157,11 +159,11 @@ int DatabaseService::inspectBackup(const std::string& backupPath) {
         if (found > targetSchemaVersion) throw SchemaTooNewException(found, targetSchemaVersion);
         // The full check reads every page and index, so nothing damaged replaces the database.
         const std::string check = backup.scalar("PRAGMA integrity_check").text();
-        if (asciiLower(check) != "ok") throw FormatException("Резервная копия повреждена: " + check);
+        if (asciiLower(check) != "ok") throw FormatException("Резервная копия повреждена: " + shortDetail(check));
         if (!SchemaCheck::problem(backup, found).empty()) throw FormatException("Это не файл резервной копии Kavro");
         return found;
     } catch (const SqliteError& error) {
-        throw FormatException("Это не файл резервной копии: " + std::string(error.what()));
+        throw FormatException("Это не файл резервной копии: " + shortDetail(error.what()));
     }
 }
 
@@ -190,7 +192,7 @@ void DatabaseService::replaceDatabaseFile(const fs::path& source) const {
 void DatabaseService::recoverAfterFailedRestore(const std::string& safetyCopy, bool databaseReplaced) {
     closeConnection();
     if (databaseReplaced) replaceDatabaseFile(safetyCopy);
-    db_ = std::make_unique<SqliteConnection>(path_);
+    openConnection();
     initialize();
 }
 
@@ -210,7 +212,7 @@ RestoreReport DatabaseService::restore(const std::string& backupPath) {
     try {
         copyPages(backupPath, source);
     } catch (const SqliteError& error) {
-        throw FormatException("Это не файл резервной копии: " + std::string(error.what()));
+        throw FormatException("Это не файл резервной копии: " + shortDetail(error.what()));
     }
     const int found = inspectBackup(source.string());
     const std::string safety = backupSync("before-restore", TakenName::pickAnother);
@@ -235,12 +237,12 @@ RestoreReport DatabaseService::restore(const std::string& backupPath) {
         throw FormatException("Не удалось восстановить копию: " + std::string(error.what()));
     }
     try {
-        db_ = std::make_unique<SqliteConnection>(path_);
+        openConnection();
         initialize();
     } catch (const SqliteError& error) {
         // The backup file itself is untouched, so giving up on it loses nothing.
         recoverAfterFailedRestore(safety, true);
-        throw FormatException("Резервную копию не удалось открыть: " + std::string(error.what()) +
+        throw FormatException("Резервную копию не удалось открыть: " + shortDetail(error.what()) +
                               ". Текущая база оставлена без изменений.");
     } catch (...) {
         recoverAfterFailedRestore(safety, true);

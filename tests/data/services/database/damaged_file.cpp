@@ -2,6 +2,10 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <sqlite3.h>
 
 #include "data/db/sqlite_connection.h"
 
@@ -19,6 +23,35 @@ void scribbleRootPage(const std::filesystem::path& file, const std::string& name
     out.seekp((root - 1) * pageSize);
     const std::string garbage(64, '\x5a');
     out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+}
+
+void scribbleSchemaText(const std::filesystem::path& file, const std::string& name) {
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The schema's row holds the type, the name twice, the root page and the statement in a run.
+    const std::size_t row = bytes.find("table" + name + name);
+    const std::size_t statement = bytes.find("CREATE TABLE " + name, row);
+    if (row == std::string::npos || statement == std::string::npos) {
+        throw std::runtime_error("no table " + name + " in the file's schema");
+    }
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    const auto overwrite = [&](std::size_t at, std::size_t length) {
+        out.seekp(static_cast<std::streamoff>(at));
+        const std::string garbage(length, '\xff');
+        out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    };
+    overwrite(row + 5, name.size());  // the name the engine quotes
+    overwrite(statement, 6);          // CREATE: the statement no longer reads
+}
+
+void commitIntoTheLog(const std::filesystem::path& file, const std::string& sql) {
+    SqliteConnection db(file.string());
+    db.exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    db.exec(sql);
 }
 
 }  // namespace kavro::test

@@ -10,4 +10,14 @@ namespace kavro::test {
 // and reading that table fails, while the rest of the file reads as before.
 void scribbleRootPage(const std::filesystem::path& file, const std::string& name);
 
+// Overwrites the name and the word CREATE in the schema's row of the named table of a closed
+// database file with bytes that are no UTF-8: the file's schema no longer reads, and the engine's
+// message quotes the name as those bytes.
+void scribbleSchemaText(const std::filesystem::path& file, const std::string& name);
+
+// Commits the statements to a database file in write-ahead log mode and closes it without copying
+// the log into the file: the commits stay in its -wal (and its -shm beside it), as when the
+// program that made them was stopped.
+void commitIntoTheLog(const std::filesystem::path& file, const std::string& sql);
+
 }  // namespace kavro::test

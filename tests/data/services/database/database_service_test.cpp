@@ -26,6 +26,7 @@
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/schema_utils.h"
 #include "data/db/sqlite_error.h"
+#include "data/db/sqlite_error_text.h"
 #include "data/services/database/damaged_file.h"
 #include "support/temp_dir.h"
 
@@ -610,6 +611,215 @@ TEST_F(DatabaseServiceDamageTest, ACheckStoppedBeforeOrWhileItRunsGivesNoVerdict
     ASSERT_TRUE(whole);
     EXPECT_TRUE(whole->starts_with("Файл базы данных повреждён: ")) << *whole;
     EXPECT_EQ(*whole, service->checkIntegrity());
+}
+
+// The hostile files of a data folder: one the program refuses or only reads, beside a log that
+// holds commits. Opening and closing it must leave the file and its log as they were.
+class DatabaseServiceRefusedFileTest : public DatabaseServiceDamageTest {
+protected:
+    // The file and its -wal; the -shm only indexes the log and is rebuilt by whoever opens the
+    // file first, so it is only required to stay.
+    std::vector<std::string> fileAndLog() {
+        return {fileBytes(databaseFile), fileBytes(databaseFile.string() + "-wal")};
+    }
+
+    // A sound shop's file with the log of another shop's file beside it, as when a copy of the
+    // file is put in place by hand while the old log is still there.
+    // With `ofANewFile` the log is that of a file just made by some other program.
+    void writeShopBesideAForeignLog(bool ofANewFile = false) {
+        writeShop();
+        SqliteConnection(databaseFile.string()).exec("PRAGMA journal_mode = WAL");
+        const fs::path other = home.path() / "other" / "kavro.db";
+        fs::create_directories(other.parent_path());
+        if (ofANewFile) {
+            // Its first page, in the log, says the file holds no version: migrated, the shop's
+            // file would be written all over.
+            test::commitIntoTheLog(other, "CREATE TABLE t (x TEXT); INSERT INTO t VALUES ('чужая')");
+            for (const char* suffix : {"-wal", "-shm"})
+                fs::copy_file(other.string() + suffix, databaseFile.string() + suffix);
+            return;
+        }
+        writeCurrentDatabase(other, "чужая");
+        // Its pages hold other tables where the shop's file holds its notes; its log rewrites the
+        // schema, which then names them.
+        SqliteConnection(other.string())
+            .exec(
+                "CREATE TABLE big (text TEXT);"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                "INSERT INTO big SELECT printf('%0200d', i) FROM n");
+        test::commitIntoTheLog(other,
+                               "CREATE TABLE extra (id INTEGER PRIMARY KEY, text TEXT);"
+                               "INSERT INTO notes (text) VALUES ('чужая')");
+        for (const char* suffix : {"-wal", "-shm"}) {
+            fs::copy_file(other.string() + suffix, databaseFile.string() + suffix);
+        }
+    }
+
+    // A shop's file with its index scribbled and commits of its own in its log.
+    void writeDamagedShopWithCommitsInItsLog() {
+        writeShop();
+        SqliteConnection(databaseFile.string()).exec("PRAGMA journal_mode = WAL");
+        test::scribbleRootPage(databaseFile, "notes_text");
+        test::commitIntoTheLog(databaseFile, "INSERT INTO settings (key, value) VALUES ('after', 'в журнале')");
+    }
+};
+
+TEST_F(DatabaseServiceRefusedFileTest, ARefusedOrDamagedFileIsClosedWithItsFileAndLogAsTheyWere) {
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        std::string refusal;  // the start of the refusal; empty: opened for reading only
+    } cases[] = {
+        {"a sound file beside a foreign log", [&] { writeShopBesideAForeignLog(); },
+         "Журнал «kavro.db-wal» рядом с файлом базы данных — от другого файла"},
+        {"a sound file beside the log of a new file", [&] { writeShopBesideAForeignLog(true); },
+         "Журнал «kavro.db-wal» рядом с файлом базы данных — от другого файла"},
+        {"a damaged file with commits in its log", [&] { writeDamagedShopWithCommitsInItsLog(); }, ""},
+        {"the same one schema version back",
+         [&] {
+             test::makeDatabaseAtVersion(databaseFile.string(), targetSchemaVersion - 1);
+             SqliteConnection(databaseFile.string())
+                 .exec(
+                     "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT NOT NULL);"
+                     "CREATE INDEX notes_text ON notes(text); PRAGMA journal_mode = WAL;"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                     "INSERT INTO notes (text) SELECT printf('%0100d', i) FROM n");
+             test::scribbleRootPage(databaseFile, "notes_text");
+             test::commitIntoTheLog(databaseFile, "INSERT INTO settings (key, value) VALUES ('after', 'в журнале')");
+         },
+         "Файл базы данных повреждён: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dataFolder);
+        fs::remove_all(home.path() / "other");
+        fs::create_directories(dataFolder);
+        c.write();
+        ASSERT_GT(fs::file_size(databaseFile.string() + "-wal"), 32u) << "the log holds commits";
+        const std::vector<std::string> before = fileAndLog();
+        try {
+            auto service = DatabaseService::open(support.path().string());
+            EXPECT_EQ(c.refusal, "") << "opened";
+            EXPECT_TRUE(service->writeRefusal().starts_with("Файл базы данных повреждён: ")) << service->writeRefusal();
+            EXPECT_EQ(service->db().scalar("SELECT value FROM settings WHERE key = 'after'").text(), "в журнале");
+            // A reader of the screens reads through the log too; the program's connection closes last.
+            EXPECT_EQ(service->openReader()->db().scalar("SELECT value FROM settings WHERE key = 'after'").text(),
+                      "в журнале");
+            service.reset();
+        } catch (const std::exception& e) {
+            EXPECT_NE(c.refusal, "") << e.what();
+            EXPECT_TRUE(std::string(e.what()).starts_with(c.refusal)) << e.what();
+            EXPECT_NE(std::string(e.what()).find("Файл оставлен без изменений"), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(fileAndLog() == before) << "the file or its log was written";
+        EXPECT_TRUE(fs::exists(databaseFile.string() + "-shm"));
+        EXPECT_EQ(entries(dataFolder),
+                  (std::vector<std::string>{"kavro.db", "kavro.db-shm", "kavro.db-wal", "kavro.lock"}))
+            << "no backup";
+    }
+}
+
+TEST_F(DatabaseServiceRefusedFileTest, AForeignLogIsNamedWithWhereToSetItAside) {
+    writeShopBesideAForeignLog();
+    const std::vector<std::string> before = fileAndLog();
+    try {
+        DatabaseService::open(support.path().string());
+        FAIL() << "the file with a foreign log must be refused";
+    } catch (const FormatException& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Журнал «kavro.db-wal» рядом с файлом базы данных — от другого файла: без него база исправна, а с "
+                  "ним читается неверно. Файл оставлен без изменений: закройте программу, перенесите "
+                  "«kavro.db-wal» и «kavro.db-shm» из папки «" +
+                      dataFolder.string() + "» в другое место и запустите программу снова.");
+    }
+    EXPECT_TRUE(fileAndLog() == before);
+    // Set aside as told, the file opens as the sound file it is.
+    for (const char* suffix : {"-wal", "-shm"}) fs::rename(databaseFile.string() + suffix, home.path() / suffix);
+    auto service = DatabaseService::open(support.path().string());
+    EXPECT_EQ(service->writeRefusal(), "");
+    EXPECT_EQ(notes(*service).size(), 201u);
+    EXPECT_EQ(notes(*service).front(), "первая");
+}
+
+TEST_F(DatabaseServiceRefusedFileTest, ADamagedFilesOwnLogIsNotTakenForAForeignOne) {
+    // Its file alone is damaged too: the damage is the file's, and the usual way out holds.
+    writeDamagedShopWithCommitsInItsLog();
+    auto service = DatabaseService::open(support.path().string());
+    EXPECT_TRUE(service->writeRefusal().starts_with("Файл базы данных повреждён: ")) << service->writeRefusal();
+}
+
+TEST_F(DatabaseServiceRefusedFileTest, ASoundFileIsStillCopiedFromItsLogOnClosing) {
+    writeShop();
+    {
+        auto service = DatabaseService::open(support.path().string());
+        service->transaction([&] { service->db().execute("INSERT INTO notes (text) VALUES ('последняя')"); });
+        auto reader = service->openReader();
+        ASSERT_GT(fs::file_size(databaseFile.string() + "-wal"), 32u);
+    }
+    EXPECT_FALSE(fs::exists(databaseFile.string() + "-wal"));
+    SqliteConnection alone(databaseFile.string(), SqliteConnection::Mode::readOnly);
+    EXPECT_EQ(alone.scalar("SELECT text FROM notes ORDER BY id DESC LIMIT 1").text(), "последняя");
+}
+
+TEST_F(DatabaseServiceRefusedFileTest, DamageFoundLateStopsTheLogBeingCopiedIntoTheFile) {
+    writeShop();
+    auto service = DatabaseService::open(support.path().string());
+    service->db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    test::scribbleRootPage(databaseFile, "notes_text");
+    service->transaction([&] { service->db().execute("INSERT INTO settings (key, value) VALUES ('late', '1')"); });
+    service->refuseWrites(service->checkIntegrity(), service->replacedFile());
+    ASSERT_FALSE(service->writeRefusal().empty());
+    const std::vector<std::string> before = fileAndLog();
+    service.reset();
+    EXPECT_TRUE(fileAndLog() == before) << "the damaged file took its log in";
+}
+
+TEST_F(DatabaseServiceRefusedFileTest, RestoringABackupOverADamagedFileWithCommitsInItsLogSetsItsLogAside) {
+    writeShop();
+    std::string backup;
+    {
+        auto sound = DatabaseService::open(support.path().string());
+        backup = sound->backupSync();
+    }
+    test::scribbleRootPage(databaseFile, "notes_text");
+    test::commitIntoTheLog(databaseFile, "INSERT INTO settings (key, value) VALUES ('after', 'в журнале')");
+    auto service = DatabaseService::open(support.path().string());
+    ASSERT_FALSE(service->writeRefusal().empty());
+
+    const RestoreReport report = service->restore(backup);
+    EXPECT_EQ(service->writeRefusal(), "");
+    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM settings WHERE key = 'after'").integer(), 0);
+    service->transaction([&] { service->db().execute("INSERT INTO notes (text) VALUES ('снова')"); });
+    EXPECT_EQ(notes(*service).back(), "снова");
+    // The safety copy holds the damaged file with what its log held.
+    SqliteConnection safety(report.safetyCopy(), SqliteConnection::Mode::readOnly);
+    EXPECT_EQ(safety.scalar("SELECT value FROM settings WHERE key = 'after'").text(), "в журнале");
+    EXPECT_NE(safety.scalar("PRAGMA quick_check").text(), "ok");
+}
+
+TEST_F(DatabaseServiceDamageTest, DamageIsToldInOneShortLineOfValidText) {
+    // A scribbled table page: the check runs to many lines.
+    writeShop();
+    test::scribbleRootPage(databaseFile, "notes");
+    {
+        auto service = DatabaseService::open(support.path().string());
+        const std::string sentence = service->writeRefusal();
+        EXPECT_EQ(sentence.find('\n'), std::string::npos) << sentence;
+        EXPECT_LT(sentence.size(), 600u) << sentence;
+    }
+    // A scribbled schema: the engine's message quotes bytes that are no UTF-8.
+    fs::remove_all(dataFolder);
+    writeShop();
+    test::scribbleSchemaText(databaseFile, "notes");
+    try {
+        DatabaseService::open(support.path().string());
+        FAIL() << "a file whose schema does not read must be refused";
+    } catch (const std::exception& e) {
+        const std::string text = explainedErrorText(e);
+        EXPECT_TRUE(text.starts_with("Файл базы данных повреждён")) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_EQ(text.find('\xff'), std::string::npos) << text;
+    }
 }
 
 TEST_F(DatabaseServiceTest, LeftoversOfAnInterruptedRestoreAreRemovedAtTheNextStart) {

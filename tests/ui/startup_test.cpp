@@ -416,17 +416,7 @@ TEST_F(StartupTest, AFileTheProgramRefusesOrOnlyReadsIsLeftAsItWasWithItsLog) {
     // Another shop's log beside the file, left there when the file was copied in by hand.
     writeShop(file, "Ромашка", 300);
     writeShop(other, "Василёк", 40);
-    // Its pages hold other tables where the shop's file holds its notes; its log rewrites the
-    // schema, which then names them.
-    SqliteConnection(other.string())
-        .exec(
-            "CREATE TABLE big (text TEXT);"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-            "INSERT INTO big SELECT printf('%0200d', i) FROM n");
-    test::commitIntoTheLog(other,
-                           "CREATE TABLE extra (id INTEGER PRIMARY KEY, text TEXT);"
-                           "INSERT INTO settings (key, value) VALUES ('other', 'Василёк')");
-    for (const char* suffix : {"-wal", "-shm"}) fs::copy_file(other.string() + suffix, file.string() + suffix);
+    test::putForeignLogBeside(file, other, "INSERT INTO settings (key, value) VALUES ('other', 'Василёк')");
     std::vector<std::string> before = fileAndLog();
     QWidget& window = start();
     ASSERT_NE(failureOf(window), nullptr);

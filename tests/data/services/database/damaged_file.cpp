@@ -54,4 +54,17 @@ void commitIntoTheLog(const std::filesystem::path& file, const std::string& sql)
     db.exec(sql);
 }
 
+void putForeignLogBeside(const std::filesystem::path& file, const std::filesystem::path& other,
+                         const std::string& loggedSql) {
+    SqliteConnection(other.string())
+        .exec(
+            "CREATE TABLE big (text TEXT);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+            "INSERT INTO big SELECT printf('%0200d', i) FROM n");
+    commitIntoTheLog(other, "CREATE TABLE extra (id INTEGER PRIMARY KEY, text TEXT);" + loggedSql);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::filesystem::copy_file(other.string() + suffix, file.string() + suffix);
+    }
+}
+
 }  // namespace kavro::test

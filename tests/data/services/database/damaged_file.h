@@ -20,4 +20,11 @@ void scribbleSchemaText(const std::filesystem::path& file, const std::string& na
 // program that made them was stopped.
 void commitIntoTheLog(const std::filesystem::path& file, const std::string& sql);
 
+// Puts the log of `other`, a closed shop's file in write-ahead log mode, beside `file` as when a
+// copy of a file is put in place by hand while the old log is still there. The other file's pages
+// first get a table of their own where the shop's file holds its notes; then its log rewrites the
+// schema (and runs `loggedSql`), so that read with that log the shop's file names those pages.
+void putForeignLogBeside(const std::filesystem::path& file, const std::filesystem::path& other,
+                         const std::string& loggedSql);
+
 }  // namespace kavro::test

@@ -640,19 +640,7 @@ protected:
             return;
         }
         writeCurrentDatabase(other, "чужая");
-        // Its pages hold other tables where the shop's file holds its notes; its log rewrites the
-        // schema, which then names them.
-        SqliteConnection(other.string())
-            .exec(
-                "CREATE TABLE big (text TEXT);"
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-                "INSERT INTO big SELECT printf('%0200d', i) FROM n");
-        test::commitIntoTheLog(other,
-                               "CREATE TABLE extra (id INTEGER PRIMARY KEY, text TEXT);"
-                               "INSERT INTO notes (text) VALUES ('чужая')");
-        for (const char* suffix : {"-wal", "-shm"}) {
-            fs::copy_file(other.string() + suffix, databaseFile.string() + suffix);
-        }
+        test::putForeignLogBeside(databaseFile, other, "INSERT INTO notes (text) VALUES ('чужая')");
     }
 
     // A shop's file with its index scribbled and commits of its own in its log.

@@ -171,7 +171,10 @@ Sale SalesRepository::createSale(Money cashReceived, Money cashless, Money disco
 SaleDetails SalesRepository::saleDetails(std::int64_t saleId) {
     std::optional<SqlRow> sale = _db().queryOne("SELECT * FROM sales WHERE id = ?", {saleId});
     if (!sale) throw FormatException("Продажа не найдена");
-    return {std::move(*sale), _db().query("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY id", {saleId}),
+    return {std::move(*sale),  // Each line with its product's unit, "шт" for a product since deleted.
+            _db().query("SELECT si.*, COALESCE(p.unit, 'шт') AS unit FROM sale_items si "
+                        "LEFT JOIN products p ON p.id = si.product_id WHERE si.sale_id = ? ORDER BY si.id",
+                        {saleId}),
             settings_.getSettings()};
 }
 

@@ -129,7 +129,8 @@ void CartLineWidget::display(const CartItem& item) {
     current_ = item.quantity();
     typing_->setRegularExpression(PosViewModel::countedInWholes(item.product()) ? kWholeQuantity : kMeasuredQuantity);
     name_->setText(QString::fromStdString(item.product().name()));
-    priceTimesQuantity_->setText(money(item.product().price()) + QStringLiteral(" × ") + quantity(item.quantity()));
+    priceTimesQuantity_->setText(money(item.product().price()) + QStringLiteral(" × ") +
+                                 quantityWithUnit(item.quantity(), item.product().unit()));
     quantity_->setText(quantity(item.quantity()));
 }
 

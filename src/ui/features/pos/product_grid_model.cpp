@@ -19,7 +19,7 @@ QVariant ProductGridModel::data(const QModelIndex& index, int role) const {
         case priceRole:
             return money(product.price());
         case stockRole:
-            return quantity(product.stock()) + QLatin1Char(' ') + QString::fromStdString(product.unit());
+            return quantityWithUnit(product.stock(), product.unit());
         case availableRole:
             return product.stock() > 0;
         default:

@@ -31,7 +31,8 @@ QWidget* itemRow(const SqlRow& item) {
     QLabel* name = textLabel(QString::fromStdString(item["name"].text()), QStringLiteral("receiptLineName"));
     name->setWordWrap(true);
     texts->addWidget(name);
-    texts->addWidget(hintLabel(quantity(qty) + QStringLiteral(" × ") + money(price), QStringLiteral("receiptLineQty")));
+    texts->addWidget(hintLabel(quantityWithUnit(qty, item["unit"].text()) + QStringLiteral(" × ") + money(price),
+                               QStringLiteral("receiptLineQty")));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->addLayout(texts, 1);

@@ -84,8 +84,7 @@ ProductDialog::ProductDialog(InventoryViewModel& inventory, const ProductRights&
     addField(QStringLiteral("productMinStockField"), QStringLiteral("Минимальный остаток"),
              p ? quantity(p->minStock()) : QStringLiteral("0"));
     addField(QStringLiteral("productStockField"), QStringLiteral("Текущий остаток"),
-             p ? quantity(p->stock()) + QLatin1Char(' ') + qt(p->unit()) + QStringLiteral(" — меняется документами")
-               : QString());
+             p ? quantityWithUnit(p->stock(), p->unit()) + QStringLiteral(" — меняется документами") : QString());
     addField(QStringLiteral("productWholesaleField"), QStringLiteral("Оптовая цена, ₽"),
              p ? moneyOrEmpty(p->wholesalePriceMoney()) : QString());
     addField(QStringLiteral("productMinPriceField"), QStringLiteral("Минимальная цена, ₽"),

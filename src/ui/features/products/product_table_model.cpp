@@ -18,9 +18,7 @@ QString orDash(const std::string& text) { return text.empty() ? QStringLiteral("
 
 bool lowStock(const Product& product) { return product.minStock() > 0 && product.stock() <= product.minStock(); }
 
-QString stockText(const Product& product) {
-    return quantity(product.stock()) + QLatin1Char(' ') + QString::fromStdString(product.unit());
-}
+QString stockText(const Product& product) { return quantityWithUnit(product.stock(), product.unit()); }
 
 }  // namespace
 
@@ -99,8 +97,7 @@ QVariant ProductTableModel::data(const QModelIndex& index, int role) const {
         case subtitleRole:
             return (product.category().empty() ? QStringLiteral("Без категории")
                                                : QString::fromStdString(product.category())) +
-                   QStringLiteral(" · ") + quantity(product.stock()) + QLatin1Char(' ') +
-                   QString::fromStdString(product.unit());
+                   QStringLiteral(" · ") + quantityWithUnit(product.stock(), product.unit());
         case priceTextRole:
             return money(product.price());
         case hasMenuRole:

@@ -61,6 +61,8 @@ TEST_F(CartQuantityTest, AWeightIsTypedIntoTheCartLineWithinTheStockLeft) {
     EXPECT_DOUBLE_EQ(inCart(weighedId_), 0.3);
     EXPECT_EQ(quantityOf(weighedId_)->text(), QStringLiteral("0,30"));
     EXPECT_EQ(child<QLabel>(till(), "cartTotal")->text(), QStringLiteral("300,00") + kNbsp + QStringLiteral("₽"));
+    EXPECT_EQ(quantityOf(weighedId_)->parentWidget()->findChild<QLabel*>(QStringLiteral("cartLinePrice"))->text(),
+              QStringLiteral("1") + kNbsp + QStringLiteral("000,00") + kNbsp + QStringLiteral("₽ × 0,30 кг"));
     EXPECT_EQ(QApplication::focusWidget(), searchField());
 
     // Above the stock: the cart's message, and the field shows the cart's weight again.

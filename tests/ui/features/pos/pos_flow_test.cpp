@@ -221,7 +221,7 @@ TEST_F(PosFlowTest, ASaleIsPaidInCashByCardOrBothAndItsReceiptPrints) {
     EXPECT_EQ(child<QLabel>(receipt, "receiptTitle")->text(),
               QStringLiteral("Продажа №") + QString::number(sale["id"].integer()) + QStringLiteral(" завершена"));
     EXPECT_EQ(child<QLabel>(receipt, "receiptLineQty")->text(),
-              QStringLiteral("2 × 89,00") + kNbsp + QStringLiteral("₽"));
+              QStringLiteral("2 шт × 89,00") + kNbsp + QStringLiteral("₽"));
     EXPECT_EQ(child<QLabel>(receipt, "receiptChange")->text(),
               QStringLiteral("322,00") + kNbsp + QStringLiteral("₽"));
     QTest::mouseClick(child<QPushButton>(receipt, "printReceiptButton"), Qt::LeftButton);

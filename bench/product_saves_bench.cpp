@@ -38,8 +38,10 @@ int run(bool sqliteCheckpoints) {
     shop.release();
     test::TempDir copy;
     fs::create_directories(copy.path() / "Kavro");
+    // A shop seeded by this very run has no search index yet: the saves then wait for its build.
     for (const char* name : {"kavro.db", "cache"}) {
-        fs::copy(shop.folder() / "Kavro" / name, copy.path() / "Kavro" / name, fs::copy_options::recursive);
+        const fs::path from = shop.folder() / "Kavro" / name;
+        if (fs::exists(from)) fs::copy(from, copy.path() / "Kavro" / name, fs::copy_options::recursive);
     }
 
     auto database = DatabaseService::open(copy.path().string());

@@ -69,14 +69,11 @@ inline Queries summaryQueries(const Period& period, bool lowStock = true) {
     Queries queries = salesAndReturnsQueries(period);
     queries.insert(queries.end(),
                    {
-                       // By name and unit: each product sold is looked up once for its unit.
-                       {"SELECT g.name, COALESCE(p.unit, 'шт') AS unit, TOTAL(g.quantity), SUM(g.revenue) AS revenue "
-                        "FROM (SELECT si.name AS name, si.product_id AS product_id, TOTAL(si.qty) AS quantity, "
-                        "SUM(si.qty * si.price_minor) AS revenue FROM sales s "
+                       // The lines summed by name and product, each group read: the best sellers by name
+                       // and unit come of them, the units of the few listed looked up.
+                       {"SELECT si.name, si.product_id, TOTAL(si.qty), TOTAL(si.qty * si.price_minor) FROM sales s "
                         "CROSS JOIN sale_items si ON si.sale_id = s.id WHERE s.created_at >= ? AND s.created_at < ? "
-                        "AND s.returned_at IS NULL GROUP BY si.name, si.product_id) g "
-                        "LEFT JOIN products p ON p.id = g.product_id GROUP BY g.name, unit "
-                        "ORDER BY revenue DESC LIMIT 10",
+                        "AND s.returned_at IS NULL GROUP BY si.name, si.product_id ORDER BY si.name, si.product_id",
                         bounds},
                        // The active products counted and their stock valued, each at its average cost rounded,
                        // in one pass.

@@ -243,33 +243,98 @@ ReportSummary ReportsRepository::salesAndReturns(Instant from, Instant to) {
     return ReportSummary(_salesAndReturns(Period::days(from, to)));
 }
 
+std::vector<TopProduct> ReportsRepository::_bestSellers(const Period& period) {
+    // A best seller is a name on the period's lines, at list price: two products under one name
+    // are one, as long as they are counted in one unit, since kilograms and pieces do not add up.
+    struct Group {
+        std::string name;
+        std::string unit;  // empty: that of `product`, the name's one product, looked up at the end
+        std::optional<std::int64_t> product;
+        double quantity = 0;
+        double revenue = 0;
+    };
+    constexpr std::size_t kListed = 10;
+    const auto before = [](const Group& a, const Group& b) {
+        if (a.revenue != b.revenue) return a.revenue > b.revenue;
+        if (a.name != b.name) return a.name < b.name;
+        return a.unit < b.unit;
+    };
+    std::vector<Group> best;  // the first kListed in order
+    const auto offer = [&](Group group) {
+        if (best.size() == kListed && !before(group, best.back())) return;
+        best.insert(std::upper_bound(best.begin(), best.end(), group, before), std::move(group));
+        if (best.size() > kListed) best.pop_back();
+    };
+    CachedStatement unitOf = _db().cached("SELECT unit FROM products WHERE id = ?");
+    const auto unitOfProduct = [&](const std::optional<std::int64_t>& id) {
+        if (!id) return std::string("шт");  // the product is gone
+        unitOf->reset();
+        unitOf->bindAll({*id});
+        return unitOf->step() ? unitOf->text(0) : std::string("шт");
+    };
+
+    // The lines summed per name and product, driven by the period's sales (CROSS JOIN keeps them
+    // the outer loop) and coming in name order. A name sold as one product, nearly every one, is
+    // one group whose unit is looked up only if it is listed; a big shop sells tens of thousands
+    // of products a month, and a look-up of each cost as much again as the sums.
+    std::vector<Group> ofName;
+    const auto close = [&] {
+        if (ofName.size() == 1) {
+            offer(std::move(ofName.front()));
+        } else {
+            std::vector<Group> byUnit;
+            for (Group& part : ofName) {
+                part.unit = unitOfProduct(part.product);
+                const auto same =
+                    std::find_if(byUnit.begin(), byUnit.end(), [&](const Group& g) { return g.unit == part.unit; });
+                if (same == byUnit.end()) {
+                    byUnit.push_back(std::move(part));
+                } else {
+                    same->quantity += part.quantity;
+                    same->revenue += part.revenue;
+                }
+            }
+            for (Group& group : byUnit) offer(std::move(group));
+        }
+        ofName.clear();
+    };
+    CachedStatement lines = _db().cached(
+        "SELECT si.name, si.product_id, TOTAL(si.qty), TOTAL(si.qty * si.price_minor) "
+        "FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id "
+        "WHERE s.created_at >= ? AND s.created_at < ? AND s.returned_at IS NULL "
+        "GROUP BY si.name, si.product_id ORDER BY si.name, si.product_id");
+    lines->bindAll({period.sqlStart(), period.sqlEnd()});
+    while (lines->step()) {
+        const std::string_view name = lines->textView(0).value_or(std::string_view());
+        if (!ofName.empty() && ofName.front().name != name) close();
+        ofName.push_back(Group{
+            .name = std::string(name),
+            .unit = {},
+            .product = lines->column(1).toInt(),
+            .quantity = realOf(lines->column(2)),
+            .revenue = realOf(lines->column(3)),
+        });
+    }
+    if (!ofName.empty()) close();
+
+    std::vector<TopProduct> top;
+    for (Group& group : best) {
+        top.emplace_back(TopProduct::Fields{
+            .name = std::move(group.name),
+            .unit = group.unit.empty() ? unitOfProduct(group.product) : std::move(group.unit),
+            .quantity = group.quantity,
+            .revenueMoney = summedKopecks(SqlValue(group.revenue)),
+        });
+    }
+    return top;
+}
+
 ReportSummary ReportsRepository::reportSummary(Instant from, Instant to, std::size_t listedLowStock) {
     const Period period = Period::days(from, to);
     const std::vector<SqlValue> bounds{period.sqlStart(), period.sqlEnd()};
     ReportSummary::Fields fields = _salesAndReturns(period);
 
-    // Driven by the period's sales (CROSS JOIN keeps them the outer loop), at list price, by the
-    // name on the line: two products under one name are one best seller, as long as they are
-    // counted in one unit, since kilograms and pieces do not add up. The unit is looked up once
-    // per product sold, not per line.
-    std::vector<TopProduct> top;
-    for (const SqlRow& row :
-         _db().query("SELECT g.name AS name, COALESCE(p.unit, 'шт') AS unit, TOTAL(g.quantity) AS quantity, "
-                     "SUM(g.revenue) AS revenue FROM ("
-                     "SELECT si.name AS name, si.product_id AS product_id, TOTAL(si.qty) AS quantity, "
-                     "SUM(si.qty * si.price_minor) AS revenue "
-                     "FROM sales s CROSS JOIN sale_items si ON si.sale_id = s.id "
-                     "WHERE s.created_at >= ? AND s.created_at < ? AND s.returned_at IS NULL "
-                     "GROUP BY si.name, si.product_id) g LEFT JOIN products p ON p.id = g.product_id "
-                     "GROUP BY g.name, COALESCE(p.unit, 'шт') ORDER BY revenue DESC, g.name, unit LIMIT 10",
-                     bounds)) {
-        top.emplace_back(TopProduct::Fields{
-            .name = row["name"].text(),
-            .unit = row["unit"].text(),
-            .quantity = realOf(row["quantity"]),
-            .revenueMoney = summedKopecks(row["revenue"]),
-        });
-    }
+    std::vector<TopProduct> top = _bestSellers(period);
 
     // One pass over the active products counts them and those running low and values the stock:
     // a big catalogue does not fit a reader's page cache, so each further pass reads it from the

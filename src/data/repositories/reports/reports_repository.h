@@ -87,6 +87,7 @@ private:
     // Every slow mover with its product's id, in the products' order.
     void _forEachSlowMover(const std::function<void(std::int64_t, SlowMover::Fields&&)>& visit);
     ReportSummary::Fields _salesAndReturns(const Period& period);
+    std::vector<TopProduct> _bestSellers(const Period& period);
 
     DatabaseService& database_;
     AppClock clock_;

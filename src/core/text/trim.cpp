@@ -6,6 +6,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "core/text/utf8_characters.h"
+
 namespace kavro {
 
 namespace {
@@ -43,18 +45,12 @@ std::string trim(std::string_view text) {
 }
 
 std::string withoutSpaces(std::string_view text) {
-    if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return std::string(text);
-    const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
     std::string out;
     out.reserve(text.size());
-    for (std::int32_t i = 0; i < length;) {
-        const std::int32_t start = i;
-        UChar32 c = 0;
-        U8_NEXT(s, i, length, c);
-        if (c >= 0 && u_charType(c) == U_SPACE_SEPARATOR) continue;
-        out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-    }
+    forEachCharacter(text, [&](UChar32 c, std::size_t from, std::size_t to) {
+        if (c < 0 || u_charType(c) != U_SPACE_SEPARATOR) out.append(text.substr(from, to - from));
+        return true;
+    });
     return out;
 }
 

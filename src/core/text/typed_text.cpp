@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <unicode/utf8.h>
+#include <unicode/umachine.h>
 
 #include "core/errors/format_exception.h"
+#include "core/text/utf8_characters.h"
 
 namespace kavro {
 
@@ -19,31 +20,13 @@ bool refused(UChar32 c, bool manyLines) {
            (c >= 0x2066 && c <= 0x2069);
 }
 
-// Calls `each(c, from, to)` for every character of the text with its bytes' range, byte by byte
-// where the text is ASCII; a lead byte decodes its sequence. A byte that is no UTF-8 comes as a
-// negative c and passes the checks as it did before.
-template <typename Each>
-void forEachCharacter(std::string_view text, Each each) {
-    const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-    for (std::size_t i = 0; i < text.size();) {
-        UChar32 c = s[i];
-        std::size_t next = i + 1;
-        if (c >= 0x80) {
-            std::int32_t at = 0;
-            const auto rest = static_cast<std::int32_t>(std::min<std::size_t>(text.size() - i, 4));
-            U8_NEXT(s + i, at, rest, c);
-            next = i + static_cast<std::size_t>(at);
-        }
-        each(c, i, next);
-        i = next;
-    }
-}
-
 void requireText(std::string_view text, const std::string& field, std::size_t limit, bool manyLines) {
+    // A byte that is no UTF-8 passes here as it did before.
     forEachCharacter(text, [&](UChar32 c, std::size_t, std::size_t) {
         if (c >= 0 && refused(c, manyLines)) {
             throw FormatException("Поле «" + field + "» содержит недопустимый символ");
         }
+        return true;
     });
     // A character takes at least one byte, so a short text needs no count.
     if (text.size() > limit && characterCount(text) > limit) {
@@ -74,6 +57,7 @@ std::string withoutRefusedCharacters(std::string_view text) {
     kept.reserve(text.size());
     forEachCharacter(text, [&](UChar32 c, std::size_t from, std::size_t to) {
         if (c < 0 || !refused(c, false)) kept.append(text.substr(from, to - from));
+        return true;
     });
     return kept;
 }

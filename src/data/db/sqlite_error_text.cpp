@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "core/errors/error_text.h"
+#include "core/text/utf8_characters.h"
 #include "data/db/sqlite_error.h"
 
 namespace kavro {
@@ -34,35 +35,6 @@ std::string_view sentenceFor(int primaryCode) {
     }
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `text`, 0 when it is none (a stray
-// continuation byte, an overlong form, a surrogate, a code point past U+10FFFF, a cut sequence).
-std::size_t sequenceLength(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80;  // the bounds of the second byte
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    }
-    return length;
-}
-
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 // The text as valid UTF-8; `keepLines` keeps its line breaks, else they end it. Stops after
@@ -73,37 +45,33 @@ std::string validText(std::string_view text, bool keepLines, std::size_t limit, 
     std::size_t characters = 0;
     bool invalidRun = false;
     cut = false;
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
+    forEachCharacter(text, [&](UChar32 c, std::size_t from, std::size_t to) {
         if (!keepLines && (c == '\n' || c == '\r')) {
-            cut = text.find_first_not_of(" \t\r\n", i) != std::string_view::npos;
-            break;
+            cut = text.find_first_not_of(" \t\r\n", from) != std::string_view::npos;
+            return false;
         }
         if (characters == limit) {
             cut = true;
-            break;
+            return false;
         }
-        const std::size_t length = sequenceLength(text.substr(i));
-        if (length == 0) {
+        if (c < 0) {
             if (!invalidRun) {
                 out += kReplacement;
                 ++characters;
             }
             invalidRun = true;
-            ++i;
-            continue;
+            return true;
         }
         invalidRun = false;
-        const bool control = length == 1 && (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) &&
-                             !(keepLines && (c == '\n' || c == '\r' || c == '\t'));
+        const bool control = (c < 0x20 || c == 0x7F) && !(keepLines && (c == '\n' || c == '\r' || c == '\t'));
         if (control) {
             out += ' ';
         } else {
-            out.append(text.substr(i, length));
+            out.append(text.substr(from, to - from));
         }
         ++characters;
-        i += length;
-    }
+        return true;
+    });
     return out;
 }
 

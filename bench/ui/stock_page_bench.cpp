@@ -196,8 +196,8 @@ public:
           namesDb_(asideOf(db)),
           period_(period),
           products_(db.prepare("SELECT id, avg_cost_minor, archived, stock FROM products ORDER BY id")),
-          batches_(db.prepare("SELECT product_id, TOTAL(qty_left) FROM stock_batches WHERE qty_left > 0 "
-                              "GROUP BY product_id ORDER BY product_id")),
+          batches_(db.prepare("SELECT product_id, TOTAL(qty_left) FROM stock_batches "
+                              "WHERE product_id IS NOT NULL AND qty_left > 0 GROUP BY product_id ORDER BY product_id")),
           before_(journalDb_->prepare(TurnoverReportBound::beforeSql)),
           since_(journalDb_->prepare(TurnoverReportBound::sinceSql(*journalDb_, period))),
           names_(namesDb_->prepare("SELECT id, name FROM products ORDER BY name")),

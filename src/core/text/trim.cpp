@@ -15,7 +15,7 @@ namespace {
 bool isBlank(UChar32 c) {
     if (c < 0) return false;  // a byte that is no UTF-8 stays as it is
     if (u_isUWhiteSpace(c)) return true;
-    return (c >= 0x200B && c <= 0x200F) || c == 0x2060 || c == 0xFEFF;
+    return (c >= 0x200B && c <= 0x200F) || c == 0x2060 || c == 0xFEFF || c == 0x061C;
 }
 
 }  // namespace

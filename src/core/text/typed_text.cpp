@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <unicode/uchar.h>
 #include <unicode/umachine.h>
 
 #include "core/errors/format_exception.h"
@@ -16,8 +17,25 @@ bool isLineBreakOrTab(UChar32 c) { return c == '\t' || c == '\n' || c == '\r' ||
 
 bool refused(UChar32 c, bool manyLines) {
     if (manyLines && isLineBreakOrTab(c)) return false;
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x061C || c == 0x200E ||
+           c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool shows(UChar32 c) {
+    if (c < 0) return true;  // a byte that is no UTF-8 is drawn as a replacement sign
+    // Blank in every font, yet a symbol to Unicode.
+    if (c == 0x2800) return false;
+    if (u_isUWhiteSpace(c) || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return false;
+    switch (u_charType(c)) {
+        case U_CONTROL_CHAR:
+        case U_FORMAT_CHAR:
+        case U_NON_SPACING_MARK:
+        case U_ENCLOSING_MARK:
+        case U_COMBINING_SPACING_MARK:
+            return false;
+        default:
+            return true;
+    }
 }
 
 void requireText(std::string_view text, const std::string& field, std::size_t limit, bool manyLines) {
@@ -50,6 +68,15 @@ void requireTypedText(std::string_view text, const std::string& field, std::size
 
 void requireTypedLines(std::string_view text, const std::string& field) {
     requireText(text, field, kMaxTypedText, true);
+}
+
+bool looksBlank(std::string_view text) {
+    bool blank = true;
+    forEachCharacter(text, [&](UChar32 c, std::size_t, std::size_t) {
+        blank = !shows(c);
+        return blank;
+    });
+    return blank;
 }
 
 std::string withoutRefusedCharacters(std::string_view text) {

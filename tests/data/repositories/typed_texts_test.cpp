@@ -175,18 +175,32 @@ TEST_F(TypedTextsTest, ANameThatLooksBlankOrHoldsControlOrDirectionCharactersIsR
          [&](const std::string& name) { repo().stores().saveStore(std::nullopt, name, ""); }},
         {"Название", "Введите название",
          [&](const std::string& name) { repo().stores().saveWarehouse(name, repo().stores().currentStore().id()); }},
+        {"Вид деятельности", "Назовите патент",
+         [&](const std::string& name) {
+             repo().tax().savePatent(rub(1000), name, "", kNow - 86400, kNow + 30 * 86400);
+         }},
     };
-    // Unicode's white space and the zero-width characters: each of these shows as nothing.
+    // Unicode's white space, the zero-width characters, the fillers, the blank Braille pattern,
+    // the soft hyphen, the joiners, invisible operators, variation selectors and marks with no
+    // letter to sit on: each of these shows as nothing, or as a box.
     const std::string blanks[] = {
-        "\u00A0\u00A0",       "\u202F",       "\u3000",           "\u2003\u2009", "\u200B",
-        "\u200B\u200C\u200D", "\u2060\uFEFF", " \u00A0\t\u200B ",
+        "\u00A0\u00A0", "\u202F",
+        "\u3000",       "\u2003\u2009",
+        "\u200B",       "\u200B\u200C\u200D",
+        "\u2060\uFEFF", " \u00A0\t\u200B ",
+        "\u3164",       "\u2800\u2800",
+        "\u00AD",       "\u034F",
+        "\u115F\u1160", "\uFFA0",
+        "\u0301",       "\u0301\u0308",
+        "\u2061",       "\uFE0F",
+        "\u20E3",       "\u3164 \u00AD\uFE0F",
     };
     // Control characters print as garbage or break the line; direction overrides, embeddings and
     // isolates turn what follows them around.
     const std::string wrongs[] = {
-        "Ква\x1b[31mс", "Ква\aс",     "Ква\rс",     "Ква\nс",     "Ква\tс",     "Ква\x7fс",
-        "Ква\u0085с",   "Ква\u2028с", "\u202EсавК", "Ква\u202Aс", "Ква\u202Bс", "Ква\u202Cс",
-        "Ква\u202Dс",   "Ква\u2066с", "Ква\u2067с", "Ква\u2068с", "Ква\u2069с",
+        "Ква\x1b[31mс", "Ква\aс",     "Ква\rс",     "Ква\nс",     "Ква\tс",     "Ква\x7fс",   "Ква\u0085с",
+        "Ква\u2028с",   "\u202EсавК", "Ква\u202Aс", "Ква\u202Bс", "Ква\u202Cс", "Ква\u202Dс", "Ква\u2066с",
+        "Ква\u2067с",   "Ква\u2068с", "Ква\u2069с", "Ква\u200Eс", "Ква\u200Fс", "Ква\u061Cс",
     };
     const std::vector<std::int64_t> before = footprint();
     for (const NameSaver& saver : savers) {
@@ -201,12 +215,19 @@ TEST_F(TypedTextsTest, ANameThatLooksBlankOrHoldsControlOrDirectionCharactersIsR
     }
     EXPECT_EQ(footprint(), before);
 
-    // Blanks around a name are trimmed away, and the names people write pass as they are.
-    for (const std::string& name : {std::string("Café «Ёлка» №1 — 50%"), std::string("שלום"), std::string("茶")}) {
+    // Blanks around a name are trimmed away, and the names people write pass as they are: letters
+    // of any script with their marks, and emoji with their selectors, joiners and modifiers.
+    for (const std::string& name :
+         {std::string("Café «Ёлка» №1 — 50%"), std::string("שלום"), std::string("茶"), std::string("مرحبا"),
+          std::string("김치 한국"), std::string("नमस्ते"), std::string("Чаи\u0306 с мёдом"),
+          std::string("Кофе ☕️"), std::string("👍🏽"), std::string("👨‍👩‍👧"), std::string("🇷🇺"),
+          std::string("1️⃣")}) {
         EXPECT_EQ(refusal([&] { repo().suppliers().saveSupplier(std::nullopt, name, "", ""); }), "(accepted)") << name;
     }
     const Supplier trimmed = repo().suppliers().saveSupplier(std::nullopt, "\u00A0\u200BЗерно\u202F\u3000", "", "");
     EXPECT_EQ(trimmed.name(), "Зерно");
+    // The direction marks are refused inside a name and trimmed away around it, all three alike.
+    EXPECT_EQ(repo().suppliers().saveSupplier(std::nullopt, "\u061C\u200FКвас\u200E", "", "").name(), "Квас");
 }
 
 TEST_F(TypedTextsTest, ACommentMayRunOverLinesButHoldsNoOtherControlOrDirectionCharacter) {
@@ -215,7 +236,8 @@ TEST_F(TypedTextsTest, ACommentMayRunOverLinesButHoldsNoOtherControlOrDirectionC
                                            comment);
     };
     EXPECT_EQ(refusal([&] { pay("Первая строка\r\nвторая\tс отступом"); }), "(accepted)");
-    for (const std::string& comment : {std::string("Звонок\a"), std::string("\x1b[2J"), std::string("от\u202Eкат")}) {
+    for (const std::string& comment :
+         {std::string("Звонок\a"), std::string("\x1b[2J"), std::string("от\u202Eкат"), std::string("от\u200Fкат")}) {
         EXPECT_EQ(refusal([&] { pay(comment); }), "Поле «Комментарий» содержит недопустимый символ") << comment;
     }
 }

@@ -139,6 +139,29 @@ TEST_F(StockViewModelTest, AFailedLoadIsToldAndKeepsWhatWasReadBefore) {
     EXPECT_TRUE(stock->loadError().empty());
 }
 
+// Deleted for good from the goods page while its opening stock is still there: the page reads
+// again without it, its batches left as history and counted nowhere.
+TEST_F(StockViewModelTest, AProductDeletedWithStockLeavesThePage) {
+    stock->toggleOnlyWithMovement(false);
+    const Product gone = addProduct("Орехи кешью", Money::fromMinor(40000), 5);
+    const auto listed = [&] {
+        std::vector<std::int64_t> ids;
+        for (int row = 0; row < stock->turnoverCount(); ++row) ids.push_back(stock->turnoverRow(row).id());
+        return ids;
+    };
+    stock->load();
+    reads->waitIdle();
+    ASSERT_EQ(listed(), (std::vector<std::int64_t>{coffeeId, gone.id(), teaId}));
+
+    ASSERT_EQ(inventory->productUsage(gone.id()), (UsageCounts{0, 0}));
+    inventory->deleteProducts({gone.id()});
+    stock->load();
+    reads->waitIdle();
+    EXPECT_EQ(stock->loadError(), "");
+    EXPECT_EQ(listed(), (std::vector<std::int64_t>{coffeeId, teaId}));
+    EXPECT_FALSE(stock->hasProblems());
+}
+
 TEST_F(StockViewModelTest, CostingMethodIsReadAtEachCall) {
     EXPECT_EQ(stock->costingMethod(), CostingMethod::average);
     repo().settings().saveSettings({{"costing_method", "fifo"}});

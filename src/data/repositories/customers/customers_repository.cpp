@@ -69,7 +69,7 @@ Customer CustomersRepository::saveCustomer(std::optional<std::int64_t> id, const
                                            const std::string& phone, const std::string& inn, const std::string& address,
                                            double discountPercent, Money creditLimit, const std::string& note) {
     const std::string trimmedName = trim(name);
-    if (trimmedName.empty()) throw FormatException("Введите имя");
+    if (looksBlank(trimmedName)) throw FormatException("Введите имя");
     if (!(discountPercent >= 0 && discountPercent <= 100)) throw FormatException("Скидка должна быть от 0 до 100 %");
     if (creditLimit < Money::zero) throw FormatException("Лимит долга не может быть отрицательным");
     requireTypedAmount(creditLimit);

@@ -56,7 +56,7 @@ Employee EmployeesRepository::saveEmployee(std::optional<std::int64_t> id, const
                                            const std::optional<std::string>& pin, const std::string& role) {
     const std::string cleanName = trim(name);
     const std::string cleanPin = typedPin(pin.value_or(std::string()));
-    if (cleanName.empty()) throw FormatException("Введите имя");
+    if (looksBlank(cleanName)) throw FormatException("Введите имя");
     requireTypedText(cleanName, "Имя");
     if (!id && !PinHasher::isClearPin(cleanPin)) throw FormatException(kPinFormatMessage);
     if (!cleanPin.empty() && !PinHasher::isClearPin(cleanPin)) throw FormatException(kPinFormatMessage);

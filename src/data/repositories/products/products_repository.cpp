@@ -107,7 +107,7 @@ StoredProduct storedFormOf(const ProductInput& input) {
 }
 
 void validate(const ProductInput& input, const StoredProduct& stored, SqliteConnection& db) {
-    if (stored.name.empty()) throw FormatException("Введите название товара");
+    if (looksBlank(stored.name)) throw FormatException("Введите название товара");
     const std::pair<const std::string&, const char*> texts[] = {
         {input.name, "Название"},  {input.barcode, "Штрихкод"},
         {input.sku, "Артикул"},    {input.category, "Категория"},

@@ -247,7 +247,9 @@ void forEachProductJournal(SqliteConnection& db, const std::optional<Period>& pe
     }
     std::optional<GroupedByProduct> batches;
     if (withBatches) {
-        batches.emplace(db.cached("SELECT product_id, TOTAL(qty_left) FROM stock_batches WHERE qty_left > 0 "
+        // A deleted product's batches keep their rest as history, under no product: off the books.
+        batches.emplace(db.cached("SELECT product_id, TOTAL(qty_left) FROM stock_batches "
+                                  "WHERE product_id IS NOT NULL AND qty_left > 0 "
                                   "GROUP BY product_id ORDER BY product_id"),
                         std::vector<SqlValue>{});
     }

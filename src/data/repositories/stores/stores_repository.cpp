@@ -52,7 +52,7 @@ std::optional<Store> StoresRepository::storeById(std::int64_t id) {
 
 Store StoresRepository::saveStore(std::optional<std::int64_t> id, const std::string& name, const std::string& address) {
     const std::string cleanName = trim(name);
-    if (cleanName.empty()) throw FormatException("Введите название");
+    if (looksBlank(cleanName)) throw FormatException("Введите название");
     requireTypedText(cleanName, "Название");
     const std::string cleanAddress = trim(address);
     requireTypedText(cleanAddress, "Адрес");
@@ -75,7 +75,7 @@ Store StoresRepository::saveStore(std::optional<std::int64_t> id, const std::str
 
 Warehouse StoresRepository::saveWarehouse(const std::string& name, std::int64_t storeId) {
     const std::string cleanName = trim(name);
-    if (cleanName.empty()) throw FormatException("Введите название");
+    if (looksBlank(cleanName)) throw FormatException("Введите название");
     requireTypedText(cleanName, "Название");
     _db().execute("INSERT INTO warehouses (store_id, name, is_default, archived) VALUES (?, ?, 0, 0)",
                   {storeId, cleanName});

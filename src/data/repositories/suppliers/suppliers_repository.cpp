@@ -67,7 +67,7 @@ Supplier SuppliersRepository::saveSupplier(std::optional<std::int64_t> id, const
                                            const std::string& note, const std::string& phone,
                                            const SupplierRequisites& requisites) {
     const std::string trimmedName = trim(name);
-    if (trimmedName.empty()) throw FormatException("Введите поставщика");
+    if (looksBlank(trimmedName)) throw FormatException("Введите поставщика");
     const std::string inn = trim(requisites.inn());
     if (!inn.empty() && !isInnFormat(inn)) {
         throw FormatException("ИНН содержит 10 цифр у организации или 12 у предпринимателя");

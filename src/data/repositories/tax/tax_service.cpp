@@ -75,7 +75,7 @@ TaxConfigValue TaxService::configOn(const std::string& code, Instant date) {
 std::int64_t TaxService::savePatent(Money cost, const std::string& name, const std::string& number, Instant validFrom,
                                     Instant validTo) {
     const std::string trimmedName = trim(name);
-    if (trimmedName.empty()) throw FormatException("Назовите патент");
+    if (looksBlank(trimmedName)) throw FormatException("Назовите патент");
     const std::string trimmedNumber = trim(number);
     requireTypedText(trimmedName, "Вид деятельности");
     requireTypedText(trimmedNumber, "Номер патента");

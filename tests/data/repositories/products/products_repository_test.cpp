@@ -10,7 +10,10 @@
 #include "core/errors/format_exception.h"
 #include "core/time/app_clock.h"
 #include "data/db/sqlite_error.h"
+#include "data/repositories/integrity/stock_integrity_repository.h"
 #include "data/repositories/products/product_search_index.h"
+#include "data/repositories/reports/control_report_repository.h"
+#include "data/repositories/reports/reports_repository.h"
 #include "data/repositories/stock_repository_fixture.h"
 #include "data/repositories/stores/stores_repository.h"
 #include "data/stock/costing_service.h"
@@ -504,6 +507,40 @@ TEST_F(ProductsTest, DeleteKeepsHistoryRowsWithTheName) {
     EXPECT_EQ(count("product_prices", "product_id = " + std::to_string(sold.id())), 0);
     EXPECT_EQ(count("audit_log", "action = 'product.deleted' AND old_value = 'Молоко 3,2%'"), 1);
     EXPECT_EQ(repo().products().productUsage(kept.id()), (UsageCounts{0, 0}));
+}
+
+// The batches of a deleted product keep their rest as history, grouped under no product: every
+// read by product passes them by, and none of that stock is counted any more.
+TEST_F(ProductsTest, AProductDeletedWithStockIsCountedNowhere) {
+    ProductInput in = milk();
+    in.openingStock = 5;
+    const Product gone = repo().products().saveProduct(in);
+    in = milk();
+    in.name = "Сыр";
+    in.barcode = "";
+    in.openingStock = 2;
+    in.cost = Money::fromMinor(30000);
+    const Product kept = repo().products().saveProduct(in);
+    const Money keptValue = Money::fromMinor(60000);
+    ASSERT_EQ(repo().products().productUsage(gone.id()), (UsageCounts{0, 0}));
+
+    repo().products().deleteProducts({gone.id()});
+    ASSERT_EQ(count("stock_batches", "product_id IS NULL AND qty_left > 0"), 1) << "the batch stays as history";
+
+    EXPECT_TRUE(repo().stockIntegrity().checkStockIntegrity().empty());
+    const Instant to = AppClock().now() + 86400;
+    const std::vector<TurnoverRow> turnover = repo().reports().turnoverReport(std::nullopt, to);
+    ASSERT_EQ(turnover.size(), 1u);
+    EXPECT_EQ(turnover[0].id(), kept.id());
+    const ReportsRepository::TurnoverOutline outline = repo().reports().turnoverOutline(std::nullopt, to);
+    EXPECT_EQ(outline.ids, std::vector<std::int64_t>{kept.id()});
+    EXPECT_EQ(outline.closingValue, keptValue);
+    EXPECT_EQ(outline.discrepancyCount, 0u);
+    EXPECT_EQ(repo().reports().stockValue(), keptValue);
+    EXPECT_EQ(repo().costing().stockValue(), keptValue);
+    const ControlReport report = repo().controlReports().controlReport(AppClock().now(), AppClock().now());
+    EXPECT_EQ(report.summary().stockValue(), keptValue);
+    EXPECT_EQ(report.productCount(), 1u);
 }
 
 TEST_F(ProductsTest, DeleteRemovesAllProductsOrNone) {

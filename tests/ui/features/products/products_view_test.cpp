@@ -1,6 +1,8 @@
 #include "ui/features/products/products_view.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -417,6 +419,60 @@ TEST_F(ProductsViewTest, NewProductFormReadsAndRefusesAsTyped) {
     EXPECT_EQ(product.priceMoney().minor(), 125050);
     EXPECT_EQ(product.costMoney().minor(), 99000);
     EXPECT_EQ(product.minStock(), 0);
+}
+
+// A name is typed into the open dialog, or pasted there where no key gives the character; one
+// that shows nothing, or holds a direction mark, is refused and nothing is saved.
+TEST_F(ProductsViewTest, ANameThatLooksBlankIsRefusedAsTyped) {
+    loginAs({"sell", "edit_products"});
+    ProductDialog& dialog = *page().openProductDialog(std::nullopt);
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QLineEdit* name = field(dialog, "productNameField");
+    const auto enter = [&](const QString& text, bool pasted) {
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(name, Qt::Key_Delete);
+        if (pasted) {
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            for (const QChar ch : text) QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(ch), {});
+        }
+        ASSERT_EQ(name->text(), text) << "the field keeps what was entered";
+        click(dialog, "saveProductButton");
+    };
+    const struct {
+        QString name;
+        bool pasted;
+        const char* refusal;
+    } cases[] = {
+        {QStringLiteral("\u3164"), false, "Введите название товара"},
+        {QStringLiteral("\u2800\u2800"), false, "Введите название товара"},
+        {QStringLiteral("\uFFA0"), false, "Введите название товара"},
+        {QStringLiteral("\u115F"), false, "Введите название товара"},
+        {QStringLiteral("\u0301"), false, "Введите название товара"},
+        {QStringLiteral("\uFE0F"), false, "Введите название товара"},
+        {QStringLiteral("\u034F"), false, "Введите название товара"},
+        {QStringLiteral("\u00AD"), true, "Введите название товара"},
+        {QStringLiteral("\u2061"), true, "Введите название товара"},
+        {QStringLiteral("Ква\u200Eс"), true, "Поле «Название» содержит недопустимый символ"},
+        {QStringLiteral("Ква\u200Fс"), true, "Поле «Название» содержит недопустимый символ"},
+        {QStringLiteral("Ква\u061Cс"), true, "Поле «Название» содержит недопустимый символ"},
+    };
+    const QPointer<ProductDialog> open(&dialog);
+    for (const auto& c : cases) {
+        enter(c.name, c.pasted);
+        ASSERT_TRUE(open && open->isVisible()) << "saved: " << c.name.toStdString();
+        EXPECT_EQ(dialogMessage(dialog), QString::fromUtf8(c.refusal)) << c.name.toStdString();
+        EXPECT_EQ(inventory().productCount(), 0) << c.name.toStdString();
+    }
+
+    // Letters of any script with their marks and an emoji with its selector are a name.
+    QSignalSpy saved(&dialog, &ProductDialog::saved);
+    enter(QStringLiteral("Чаи\u0306 ☕\uFE0F 김치"), false);
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_EQ(repository().products().listProducts().front().name(), "Чаи\u0306 ☕\uFE0F 김치");
 }
 
 TEST_F(ProductsViewTest, EditFormShowsTheCardAndKeepsTheCostFromWhoMayNotSeeIt) {

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <vector>
 
+#include <qpa/qwindowsysteminterface.h>
+
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/kavro_repository.h"
 #include "ui/core/registry/service_registry.h"
@@ -45,6 +47,14 @@ void settle() {
         }
     }
     settleEvents();
+}
+
+void turnWheel(QWidget* widget) {
+    QWidget* window = widget->window();
+    const QPointF local = widget->mapTo(window, QPointF(widget->width() / 2.0, widget->height() / 2.0));
+    QWindowSystemInterface::handleWheelEvent(window->windowHandle(), local, window->mapToGlobal(local), QPoint(),
+                                             QPoint(0, -120));
+    QWindowSystemInterface::flushWindowSystemEvents();
 }
 
 void saveScreenshot(QWidget& widget, const QString& name) {

@@ -96,6 +96,11 @@ void settle();
 // The same without waiting for the reads: for a test that holds the worker on purpose.
 void settleEvents();
 
+// One turn of the wheel away from the user with the pointer over the widget's middle, handed to its
+// window as the window system hands it: the toolkit first gives the focus to whatever under the
+// pointer takes it by the wheel, then lets the application's filters see the event.
+void turnWheel(QWidget* widget);
+
 // Saves what the widget shows as screenshots/<name>.png in the test's working folder, for a
 // person to look at.
 void saveScreenshot(QWidget& widget, const QString& name);

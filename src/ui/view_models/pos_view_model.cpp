@@ -23,6 +23,10 @@ namespace {
     throw FormatException("В наличии только " + russianQuantity(product.stock()) + " " + product.unit());
 }
 
+[[noreturn]] void refuseFraction(const Product& product) {
+    throw FormatException("Количество в " + product.unit() + " — только целое число");
+}
+
 // Units a shop counts in whole pieces, as a product's unit is written (without a closing point).
 const QStringList kCountedUnits = {
     QStringLiteral("шт"),    QStringLiteral("штук"),     QStringLiteral("штука"), QStringLiteral("уп"),
@@ -92,15 +96,26 @@ void PosViewModel::setQuantity(std::int64_t productId, double quantity) {
     const auto line = lineOf(productId);
     if (line == cart_.end()) return;
     if (quantity > 0) {
-        if (countedInWholes(line->product()) && quantity != std::floor(quantity)) {
-            throw FormatException("Количество в " + line->product().unit() + " — только целое число");
-        }
+        if (countedInWholes(line->product()) && quantity != std::floor(quantity)) refuseFraction(line->product());
         if (quantity > line->product().stock()) refuseAboveStock(line->product());
         *line = line->copyWith(quantity);
     } else {
         cart_.erase(line);
     }
     emit changed();
+}
+
+void PosViewModel::setTypedQuantity(std::int64_t productId, const std::string& text) {
+    const auto line = lineOf(productId);
+    if (line == cart_.end()) return;
+    double quantity = 0;
+    const bool reads = parseTypedNumber(text, quantity);
+    // The text is read whole or refused, never cut down to a number: "1,5" of a piece good is no 15.
+    if (countedInWholes(line->product()) && (!reads || quantity != std::floor(quantity))) {
+        refuseFraction(line->product());
+    }
+    if (!reads) throw FormatException("Введите количество числом");
+    setQuantity(productId, quantity);
 }
 
 void PosViewModel::clear() {

@@ -52,6 +52,9 @@ public:
     // Zero or less removes the line; above the line's stock, or a fraction of a good counted in
     // whole pieces, is refused.
     void setQuantity(std::int64_t productId, double quantity);
+    // The quantity as the cashier typed it: text that does not read as a number is refused, for a
+    // good counted in whole pieces as a fraction is; otherwise as setQuantity.
+    void setTypedQuantity(std::int64_t productId, const std::string& text);
     void clear();
 
     // Writes the cart as a sale, empties it and reloads the inventory. A refusal keeps the cart.

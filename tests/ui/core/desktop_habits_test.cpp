@@ -6,11 +6,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTest>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <functional>
-
-#include <QtTest/qtestspontaneevent.h>
 
 #include "ui/core/widgets/toolkit_translation.h"
 #include "ui/core/widgets/wheel_needs_focus.h"
@@ -18,16 +16,6 @@
 
 namespace kavro::test {
 namespace {
-
-// One turn of the wheel away from the user over the widget's middle, as the mouse sends it: the
-// toolkit hands on only such a wheel event that a widget left unused.
-void turnWheel(QWidget* widget) {
-    const QPointF centre(widget->width() / 2.0, widget->height() / 2.0);
-    QWheelEvent wheel(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&wheel);
-    QCoreApplication::instance()->notify(widget, &wheel);
-}
 
 TEST(DesktopHabitsTest, AnUnfocusedBoxLeavesTheWheelToThePageAndAFocusedOneTakesIt) {
     QtApplicationScope qt;
@@ -42,7 +30,7 @@ TEST(DesktopHabitsTest, AnUnfocusedBoxLeavesTheWheelToThePageAndAFocusedOneTakes
         {"drop-down",
          [] {
              auto* box = new QComboBox;
-             box->addItems({"Нет", "Принтер 1", "Принтер 2"});
+             box->addItems({"Каждый день", "Каждую неделю", "Первого числа"});
              return box;
          },
          [](QWidget* w) { return static_cast<QComboBox*>(w)->currentText(); }},
@@ -61,29 +49,40 @@ TEST(DesktopHabitsTest, AnUnfocusedBoxLeavesTheWheelToThePageAndAFocusedOneTakes
         QScrollArea page;
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
+        // The box as the screens make it, with the toolkit's own focus policy.
         QWidget* box = c.make();
-        box->setFocusPolicy(Qt::StrongFocus);
         auto* other = new QPushButton("Сохранить");
         column->addWidget(other);
+        column->addSpacing(100);
         column->addWidget(box);
         column->addSpacing(2000);
         page.setWidget(content);
         page.resize(400, 300);
         page.show();
         QApplication::setActiveWindow(&page);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
         other->setFocus();
         settle();
         const QString before = c.value(box);
 
+        // Two turns while the pointer passes over the box: the page scrolls on under it.
         turnWheel(box);
+        const int scrolled = page.verticalScrollBar()->value();
+        EXPECT_GT(scrolled, 0) << "the page scrolls";
+        turnWheel(box);
+        EXPECT_GT(page.verticalScrollBar()->value(), scrolled) << "and goes on scrolling";
         EXPECT_EQ(c.value(box), before) << "the value is not turned unseen";
-        EXPECT_GT(page.verticalScrollBar()->value(), 0) << "the page scrolls instead";
+        EXPECT_FALSE(box->hasFocus()) << "the wheel gives no focus";
+        EXPECT_TRUE(other->hasFocus());
 
-        box->setFocus();
+        // Tab brings the focus to the box, and once focused it takes the wheel.
+        QTest::keyClick(other, Qt::Key_Tab);
         settle();
         ASSERT_TRUE(box->hasFocus());
+        const int kept = page.verticalScrollBar()->value();
         turnWheel(box);
         EXPECT_NE(c.value(box), before) << "once focused the box takes the wheel";
+        EXPECT_EQ(page.verticalScrollBar()->value(), kept);
     }
 }
 

@@ -132,6 +132,38 @@ TEST_F(PosViewModelTest, AWeighedGoodIsSoldByItsWeightAndACountedOneInWholes) {
     EXPECT_TRUE(pos->cart().empty());
 }
 
+TEST_F(PosViewModelTest, ATypedQuantityIsReadWholeOrRefused) {
+    struct Case {
+        const char* unit;
+        const char* typed;
+        double taken;         // the line's quantity afterwards
+        const char* refusal;  // none: taken
+    };
+    const Case cases[] = {
+        {"кг", "0,4567", 0.4567, nullptr},
+        {"кг", " 1 250.5 ", 1250.5, nullptr},
+        {"кг", "0,3 кг", 1, "Введите количество числом"},
+        {"шт", "3", 3, nullptr},
+        {"шт", "1,5", 1, "Количество в шт — только целое число"},
+        {"шт", "2О", 1, "Количество в шт — только целое число"},
+        {"упак.", "пять", 1, "Количество в упак. — только целое число"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " " + c.typed);
+        pos->clear();
+        const Product item = addProduct(std::string("Товар в ") + c.unit, rub(10), 2000, {}, c.unit);
+        pos->add(item);
+        QSignalSpy changed(pos.get(), &PosViewModel::changed);
+        if (c.refusal == nullptr) {
+            pos->setTypedQuantity(item.id(), c.typed);
+        } else {
+            EXPECT_EQ(TillFixture::refusal([&] { pos->setTypedQuantity(item.id(), c.typed); }), c.refusal);
+        }
+        EXPECT_EQ(changed.count(), c.refusal == nullptr ? 1 : 0);
+        EXPECT_DOUBLE_EQ(pos->cart().front().quantity(), c.taken);
+    }
+}
+
 TEST_F(PosViewModelTest, ABarcodeIsTrimmedAndAnUnknownOneIsNotFound) {
     addProduct("Молоко 3,2%", rub(89), 4, "4601234567890");
     pos->addByBarcode("  4601234567890\t");

@@ -13,14 +13,32 @@ void WheelNeedsFocus::install(QCoreApplication& application) {
     application.installEventFilter(new WheelNeedsFocus(&application));
 }
 
+namespace {
+
+bool isBox(QWidget* widget) {
+    return qobject_cast<QComboBox*>(widget) != nullptr || qobject_cast<QAbstractSpinBox*>(widget) != nullptr;
+}
+
+}  // namespace
+
 bool WheelNeedsFocus::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Polish) {
+        // The toolkit gives a box that takes the focus by the wheel its focus before any filter
+        // sees the wheel, so such a box would always find itself focused: a box takes the focus by
+        // click and Tab only.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && isBox(widget) && widget->focusPolicy() == Qt::WheelFocus) {
+            widget->setFocusPolicy(Qt::StrongFocus);
+        }
+        return false;
+    }
     if (event->type() != QEvent::Wheel) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr) return false;
     // The box itself or a part of it (the spin box's line edit, a drop-down's view is a window).
     QWidget* box = nullptr;
     for (QWidget* w = widget; w != nullptr && !w->isWindow(); w = w->parentWidget()) {
-        if (qobject_cast<QComboBox*>(w) != nullptr || qobject_cast<QAbstractSpinBox*>(w) != nullptr) {
+        if (isBox(w)) {
             box = w;
             break;
         }

@@ -4,18 +4,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <optional>
 
 #include "domain/models/cart_item.h"
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/text_labels.h"
-#include "ui/view_models/pos_view_model.h"
 
 namespace kavro {
 
@@ -24,11 +21,6 @@ namespace {
 // Above and below a line's texts.
 constexpr int kPadding = 8;
 constexpr int kStepIcon = 18;
-
-// What the quantity field lets be typed: digits in groups, and for a measured good a comma or a
-// point with up to three decimals (grams of a kilogram). A fraction of a piece cannot be typed.
-const QRegularExpression kWholeQuantity(QStringLiteral("[0-9 \\x{00A0}]{0,9}"));
-const QRegularExpression kMeasuredQuantity(QStringLiteral("[0-9 \\x{00A0}]{0,9}([.,][0-9]{0,3})?"));
 
 QLineEdit* quantityField() {
     auto* field = new QLineEdit;
@@ -61,14 +53,12 @@ CartLineWidget::CartLineWidget(QWidget* parent)
       name_(textLabel({}, QStringLiteral("cartLineName"))),
       priceTimesQuantity_(hintLabel({}, QStringLiteral("cartLinePrice"))),
       quantity_(quantityField()),
-      typing_(new QRegularExpressionValidator(kWholeQuantity, quantity_)),
       minus_(stepButton(AppIcons::Kind::minus, QStringLiteral("cartLineMinus"), QStringLiteral("Меньше"))),
       plus_(stepButton(AppIcons::Kind::plus, QStringLiteral("cartLinePlus"), QStringLiteral("Больше"))) {
     setObjectName(QStringLiteral("cartLine"));
     // The whole name, over as many lines as it takes, as the receipt shows it: cut to two lines it
     // was clipped and drawn over the price under it.
     name_->setWordWrap(true);
-    quantity_->setValidator(typing_);
     quantity_->installEventFilter(this);
 
     auto* texts = new QVBoxLayout;
@@ -101,16 +91,16 @@ bool CartLineWidget::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CartLineWidget::takeTyped() {
-    const QString typed = quantity_->text().trimmed();
-    const std::optional<double> asked = typed.isEmpty() ? std::nullopt : typedNumber(typed);
-    if (!asked || *asked == current_) {
-        quantity_->setText(quantity(current_));
-        return;
-    }
+    const QString typed = quantity_->text();
+    const QString shown = quantity(current_);
+    // The field shows a weight to the gram: its own text left as it was asks for nothing, so that
+    // 0,4567 кг shown as 0,457 stays 0,4567.
+    if (typed == shown) return;
     // The field shows the cart's quantity until the cart answers, so that the focus leaving it
     // meanwhile (the line taken off) asks for nothing a second time.
-    quantity_->setText(quantity(current_));
-    emit quantityRequested(productId_, *asked);
+    quantity_->setText(shown);
+    if (typed.trimmed().isEmpty()) return;
+    emit quantityTyped(productId_, typed);
 }
 
 int CartLineWidget::oneLineHeight(QWidget& within) {
@@ -127,7 +117,6 @@ int CartLineWidget::oneLineHeight(QWidget& within) {
 void CartLineWidget::display(const CartItem& item) {
     productId_ = item.product().id();
     current_ = item.quantity();
-    typing_->setRegularExpression(PosViewModel::countedInWholes(item.product()) ? kWholeQuantity : kMeasuredQuantity);
     name_->setText(QString::fromStdString(item.product().name()));
     priceTimesQuantity_->setText(money(item.product().price()) + QStringLiteral(" × ") +
                                  quantityWithUnit(item.quantity(), item.product().unit()));

@@ -5,7 +5,6 @@
 
 class QLabel;
 class QLineEdit;
-class QRegularExpressionValidator;
 class QToolButton;
 
 namespace kavro {
@@ -14,8 +13,8 @@ class CartItem;
 
 // One line of the till's receipt: the name, the price × quantity, and minus and plus buttons
 // around the quantity, which is a field: a weight is typed there, and Enter or leaving the field
-// asks for it. A good counted in pieces takes only whole numbers there. The panel reuses the line
-// for whichever cart line sits in its place.
+// asks for it. The field takes whatever is typed, and the cart reads or refuses it whole. The panel
+// reuses the line for whichever cart line sits in its place.
 class CartLineWidget : public QWidget {
     Q_OBJECT
 public:
@@ -28,21 +27,21 @@ public:
     std::int64_t productId() const { return productId_; }
 
 signals:
-    // The quantity the cashier asked for by minus, plus or typing; whatever comes of it, the
-    // panel shows the cart's quantity again.
+    // The quantity the cashier asked for by minus or plus, or the text typed into the field in
+    // place of what it showed; whatever comes of it, the panel shows the cart's quantity again.
     void quantityRequested(std::int64_t productId, double quantity);
+    void quantityTyped(std::int64_t productId, const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The typed quantity, when it differs from the cart's; an empty field asks for nothing.
+    // The typed text, when it differs from what the field showed; an empty field asks for nothing.
     void takeTyped();
 
     QLabel* name_;
     QLabel* priceTimesQuantity_;
     QLineEdit* quantity_;
-    QRegularExpressionValidator* typing_;
     QToolButton* minus_;
     QToolButton* plus_;
     std::int64_t productId_ = 0;

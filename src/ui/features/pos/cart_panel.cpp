@@ -115,6 +115,13 @@ void CartPanel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) refresh();
 }
 
+void CartPanel::changeLine(const std::function<void()>& change) {
+    guarded(this, change);
+    // A refused quantity changed nothing the lines would hear of: the typed one goes.
+    guarded(this, [this] { refresh(); });
+    emit acted();
+}
+
 void CartPanel::refresh() {
     const std::vector<CartItem>& cart = pos_.cart();
     // Line widgets are kept and refilled in place; only the surplus at the end goes, later, since
@@ -131,11 +138,10 @@ void CartPanel::refresh() {
     }
     while (lineWidgets_.size() < cart.size()) {
         auto* line = new CartLineWidget;
-        connect(line, &CartLineWidget::quantityRequested, this, [this](std::int64_t id, double quantity) {
-            guarded(this, [&] { pos_.setQuantity(id, quantity); });
-            // A refused quantity changed nothing the lines would hear of: the typed one goes.
-            guarded(this, [this] { refresh(); });
-            emit acted();
+        connect(line, &CartLineWidget::quantityRequested, this,
+                [this](std::int64_t id, double quantity) { changeLine([&] { pos_.setQuantity(id, quantity); }); });
+        connect(line, &CartLineWidget::quantityTyped, this, [this](std::int64_t id, const QString& text) {
+            changeLine([&] { pos_.setTypedQuantity(id, text.toStdString()); });
         });
         QWidget* rule = divider();
         const int at = lines_->count() - 1;  // before the stretch

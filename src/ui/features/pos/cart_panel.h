@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -40,6 +41,8 @@ protected:
 
 private:
     void refresh();
+    // Asks the cart for a change a line wants; a refusal is shown and the lines show the cart again.
+    void changeLine(const std::function<void()>& change);
 
     PosViewModel& pos_;
     SessionViewModel& session_;

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -12,6 +14,7 @@
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/shifts/shifts_repository.h"
 #include "domain/models/employee_permissions.h"
+#include "screen_size.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/widgets/confirm_dialog.h"
 #include "ui/core/widgets/snack_bar.h"
@@ -162,6 +165,34 @@ TEST_F(EmployeesViewTest, CardsInListOrderWithDeleteDisabledOnlyOnTheOwnCard) {
     window_->resize(1280, 600);
     settle();
     saveScreenshot(*window_, "employees_page_admin");
+}
+
+// In the 700×800 window the dialog scrolls: the wheel that passes over the role scrolls it and
+// leaves the role and the focus where they were.
+TEST_F(EmployeesViewTest, TheWheelOverTheRoleScrollsTheDialog) {
+    startAndLogin();
+    const ScopedScreenSize screen({1400, 840});
+    window_->resize(700, 800);
+    settle();
+    EmployeeDialog& dialog = openNew();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QComboBox* chosen = role(dialog);
+    QScrollArea* body = nullptr;
+    for (QWidget* w = chosen->parentWidget(); w != nullptr && body == nullptr; w = w->parentWidget()) {
+        body = qobject_cast<QScrollArea*>(w);
+    }
+    ASSERT_NE(body, nullptr);
+    body->verticalScrollBar()->setValue(0);
+    body->ensureWidgetVisible(chosen, 0, 0);
+    settle();
+    const int start = body->verticalScrollBar()->value();
+    ASSERT_LT(start, body->verticalScrollBar()->maximum()) << "the dialog scrolls on under the pointer";
+
+    turnWheel(chosen);
+    turnWheel(chosen);
+    EXPECT_GT(body->verticalScrollBar()->value(), start);
+    EXPECT_EQ(chosen->currentText(), "Кассир");
+    EXPECT_TRUE(field(dialog, "employeeNameField")->hasFocus());
 }
 
 TEST_F(EmployeesViewTest, ANewEmployeeStartsWithSellAloneAndATwoDigitPinKeepsTheDialogOpen) {

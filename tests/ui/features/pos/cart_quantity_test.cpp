@@ -84,21 +84,29 @@ TEST_F(CartQuantityTest, AWeightIsTypedIntoTheCartLineWithinTheStockLeft) {
     EXPECT_TRUE(pos().cart().empty());
 }
 
-TEST_F(CartQuantityTest, AGoodCountedInPiecesTakesNoFractionAndEnterStaysInTheField) {
+TEST_F(CartQuantityTest, AGoodCountedInPiecesRefusesAFractionAsTypedAndEnterStaysInTheField) {
     openTillWithWeighedCheese();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     submit(QStringLiteral("4601234567890"));  // milk, 5 шт in stock
     ASSERT_DOUBLE_EQ(inCart(milkId_), 1);
+    const QString total = child<QLabel>(till(), "cartTotal")->text();
 
-    // The comma of "2,5" is not taken: 25 is asked for and refused above the stock.
-    QLineEdit* field = quantityOf(milkId_);
-    field->setFocus();
-    typeInto(field, QStringLiteral("2,5"));
-    EXPECT_EQ(field->text(), QStringLiteral("25"));
-    QTest::keyClick(field, Qt::Key_Return);
-    settle();
-    EXPECT_DOUBLE_EQ(inCart(milkId_), 1);
-    EXPECT_EQ(snackBarText(), QStringLiteral("В наличии только 5 шт"));
-    EXPECT_EQ(quantityOf(milkId_)->text(), QStringLiteral("1"));
+    // The field keeps every character typed, and the cart refuses what is not a whole number of
+    // pieces: "1,5" is never read as 15.
+    for (const QString& typed : {QStringLiteral("1,5"), QStringLiteral("2.5"), QStringLiteral("0,5"),
+                                 QStringLiteral("2О"), QStringLiteral("два")}) {
+        SCOPED_TRACE(typed.toStdString());
+        QLineEdit* field = quantityOf(milkId_);
+        field->setFocus();
+        typeInto(field, typed);
+        EXPECT_EQ(field->text(), typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+        EXPECT_DOUBLE_EQ(inCart(milkId_), 1);
+        EXPECT_EQ(snackBarText(), QStringLiteral("Количество в шт — только целое число"));
+        EXPECT_EQ(quantityOf(milkId_)->text(), QStringLiteral("1"));
+        EXPECT_EQ(child<QLabel>(till(), "cartTotal")->text(), total);
+    }
 
     // A text that names one good waits in the search field: Enter in the quantity neither adds
     // it nor opens the payment.
@@ -108,6 +116,45 @@ TEST_F(CartQuantityTest, AGoodCountedInPiecesTakesNoFractionAndEnterStaysInTheFi
     EXPECT_DOUBLE_EQ(inCart(breadId_), 0);
     EXPECT_EQ(till()->findChild<CheckoutDialog*>(), nullptr);
     EXPECT_EQ(pos().cart().size(), 2u);
+}
+
+// A weight kept to more grams than the field shows stays as it is when the field is left as it was,
+// and a weight typed to the gram is taken whole.
+TEST_F(CartQuantityTest, AWeightIsTakenAsTypedAndAnUnchangedFieldChangesNothing) {
+    openTill();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    ProductInput input;
+    input.name = "Конфеты «Ромашка» весовые";
+    input.unit = "кг";
+    input.price = Money::fromMinor(60000);
+    input.openingStock = 0.4567;
+    const std::int64_t sweets = repository().products().saveProduct(input).id();
+    submit(QStringLiteral("Ромашка"));
+    ASSERT_DOUBLE_EQ(inCart(sweets), 0.4567);
+    QLineEdit* field = quantityOf(sweets);
+    ASSERT_EQ(field->text(), QStringLiteral("0,457"));
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    EXPECT_DOUBLE_EQ(inCart(sweets), 0.4567) << "Enter on the field's own text";
+    EXPECT_EQ(snackBarText(), QString()) << "asks for nothing, so nothing is refused";
+    field->setFocus();
+    searchField()->setFocus();
+    settle();
+    EXPECT_DOUBLE_EQ(inCart(sweets), 0.4567) << "leaving the field as it was";
+    EXPECT_EQ(snackBarText(), QString());
+
+    typeQuantity(sweets, QStringLiteral("0,2"));
+    ASSERT_DOUBLE_EQ(inCart(sweets), 0.2);
+    typeQuantity(sweets, QStringLiteral("0,4567"));
+    EXPECT_DOUBLE_EQ(inCart(sweets), 0.4567) << "no gram of the typed weight is dropped";
+
+    // Text that is no weight is refused, and the line keeps its weight.
+    typeQuantity(sweets, QStringLiteral("0,3 кг"));
+    EXPECT_DOUBLE_EQ(inCart(sweets), 0.4567);
+    EXPECT_EQ(snackBarText(), QStringLiteral("Введите количество числом"));
+    EXPECT_EQ(quantityOf(sweets)->text(), QStringLiteral("0,457"));
 }
 
 // The refusal of a cart change stands over the goods: the receipt's lines, its total and "К оплате"
@@ -132,20 +179,31 @@ TEST_F(CartQuantityTest, ARefusedCartChangeHidesNothingOfTheReceipt) {
         const ScopedScreenSize screen(where.screen);
         window_->resize(where.window);
         settle();
+        const auto refusalStandsClear = [&](const QString& shot) {
+            auto* bar = window_->findChild<SnackBar*>(QStringLiteral("snackBar"));
+            const QRect message(bar->mapTo(window_.get(), QPoint(0, 0)), bar->size());
+            auto* cart = child<QWidget>(till(), "cartPanel");
+            const QRect receipt(cart->mapTo(window_.get(), QPoint(0, 0)), cart->size());
+            EXPECT_FALSE(message.intersects(receipt))
+                << "message " << message.y() << ".." << message.bottom() << " x " << message.x() << ".."
+                << message.right() << ", receipt from " << receipt.y() << " x " << receipt.x();
+            EXPECT_TRUE(window_->rect().contains(message));
+            saveScreenshot(*window_, shot.arg(QLatin1String(where.name)));
+            bar->dismiss();
+        };
         // One more of the display case than there is.
         QTest::mouseClick(till()->findChildren<QToolButton*>("cartLinePlus").last(), Qt::LeftButton);
         settle();
         ASSERT_EQ(snackBarText(), QStringLiteral("В наличии только 1 шт"));
-        auto* bar = window_->findChild<SnackBar*>(QStringLiteral("snackBar"));
-        const QRect message(bar->mapTo(window_.get(), QPoint(0, 0)), bar->size());
-        auto* cart = child<QWidget>(till(), "cartPanel");
-        const QRect receipt(cart->mapTo(window_.get(), QPoint(0, 0)), cart->size());
-        EXPECT_FALSE(message.intersects(receipt))
-            << "message " << message.y() << ".." << message.bottom() << " x " << message.x() << ".." << message.right()
-            << ", receipt from " << receipt.y() << " x " << receipt.x();
-        EXPECT_TRUE(window_->rect().contains(message));
-        saveScreenshot(*window_, QStringLiteral("till-refusal-%1").arg(QLatin1String(where.name)));
-        bar->dismiss();
+        refusalStandsClear(QStringLiteral("till-refusal-%1"));
+        // Half a display case.
+        QLineEdit* field = till()->findChildren<QLineEdit*>("cartLineQuantity").last();
+        field->setFocus();
+        typeInto(field, QStringLiteral("0,5"));
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+        ASSERT_EQ(snackBarText(), QStringLiteral("Количество в шт — только целое число"));
+        refusalStandsClear(QStringLiteral("till-fraction-refusal-%1"));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "screen_size.h"
 #include "settings_test_base.h"
@@ -61,6 +62,31 @@ TEST_F(ReportEmailCardTest, EveryRowHasItsHeightAndNoneCoversAnother) {
         }
         saveScreenshot(card(), QStringLiteral("report_email_card_%1").arg(QLatin1String(place.name)));
     }
+}
+
+// The wheel that passes over «Периодичность» on its way down the page scrolls the page and leaves
+// the frequency as it was, in the active window of the real start-up.
+TEST_F(ReportEmailCardTest, TheWheelOverTheFrequencyScrollsThePage) {
+    startAndLogin();
+    const ScopedScreenSize screen({1400, 840});
+    window_->resize(700, 800);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    showCard();
+    auto& frequency = child<QComboBox>(card(), "frequencyField");
+    auto* scroll = page().findChild<QScrollArea*>();
+    ASSERT_EQ(frequency.currentText(), QStringLiteral("Каждый день"));
+    // The page where it can scroll on under the pointer.
+    scroll->verticalScrollBar()->setValue(0);
+    scroll->ensureWidgetVisible(&frequency, 0, 0);
+    settle();
+    const int start = scroll->verticalScrollBar()->value();
+    ASSERT_LT(start, scroll->verticalScrollBar()->maximum());
+
+    turnWheel(&frequency);
+    turnWheel(&frequency);
+    EXPECT_GT(scroll->verticalScrollBar()->value(), start);
+    EXPECT_EQ(frequency.currentText(), QStringLiteral("Каждый день"));
+    EXPECT_FALSE(frequency.hasFocus());
 }
 
 TEST_F(ReportEmailCardTest, ASampleWithNobodyToSendToIsRefusedWithoutARedLineOnTheCard) {

@@ -123,7 +123,7 @@ void DialogFrame::grow() {
     int wanted = wantedHeight(dialog_.width());
     // A confirmation that stands in the dialog's spare room widened the bottom margin for itself;
     // the dialog grows for its content only, as high as it opens with that content, and the
-    // confirmation then stands just above the buttons for its few seconds. A refusal makes room
+    // confirmation then stands over the title for its few seconds. A refusal makes room
     // for itself.
     if (const SnackBar* bar = SnackBar::existing(&dialog_);
         bar != nullptr && bar->isVisible() && bar->kind() == SnackBar::Kind::normal) {

@@ -11,6 +11,7 @@
 
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/text_labels.h"
 
 namespace kavro {
@@ -26,7 +27,7 @@ constexpr int kLeastAreaWidth = 240;
 
 }  // namespace
 
-void SnackBar::standOver(QWidget& area) { area.setProperty(kStandingArea, true); }
+void SnackBar::standOver(QWidget& area, int preference) { area.setProperty(kStandingArea, preference); }
 
 SnackBar& SnackBar::of(QWidget* context) {
     if (SnackBar* bar = existing(context)) return *bar;
@@ -184,20 +185,33 @@ bool SnackBar::dialogHasRoom(int barHeight) const {
     return content + barHeight + kMargin <= dialog->height();
 }
 
+std::optional<QRect> SnackBar::overHead(QSize bar) const {
+    const DialogFrame* frame = DialogFrame::of(*parentWidget());
+    if (frame == nullptr) return std::nullopt;
+    const QLayout* layout = dialogLayout();
+    const int head = layout->indexOf(frame->head());
+    if (head < 0 || head + 1 >= layout->count()) return std::nullopt;
+    // From near the dialog's top edge to the first row of its body, which the bar must not reach.
+    const int top = kMargin / 2;
+    const int body = layout->itemAt(head + 1)->geometry().top();
+    if (body - top < bar.height()) return std::nullopt;
+    return QRect(QPoint((parentWidget()->width() - bar.width()) / 2, top), bar);
+}
+
 void SnackBar::place() {
     const QWidget* window = parentWidget();
     const int width = std::min(kMaxWidth, window->width() - 2 * kMargin);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
     if (QLayout* layout = dialogLayout()) {
         if (kind_ == Kind::normal && !dialogHasRoom(height)) {
-            // No room to spare: over the content just above the last row, the dialog's buttons.
+            // No room to spare below the content, whose last rows (an operation just recorded, the
+            // change) the bar would cover: over the head, the title, for its few seconds.
             makeRoom(0);
             layout->activate();
-            const QLayoutItem* last = layout->count() > 0 ? layout->itemAt(layout->count() - 1) : nullptr;
-            const int above = last != nullptr ? last->geometry().top() - kMargin / 2
-                                              : window->height() - layout->contentsMargins().bottom();
-            setGeometry((window->width() - width) / 2, std::max(0, above - height), width, height);
-            return;
+            if (const std::optional<QRect> over = overHead(QSize(width, height))) {
+                setGeometry(*over);
+                return;
+            }
         }
         makeRoom(height);
         setGeometry((window->width() - width) / 2, window->height() - height - ownBottomMargin_, width, height);
@@ -215,13 +229,16 @@ void SnackBar::place() {
 
 QWidget* SnackBar::standingArea() const {
     QWidget* window = parentWidget();
+    QWidget* chosen = nullptr;
     for (QWidget* area : window->findChildren<QWidget*>()) {
-        if (area->property(kStandingArea).toBool() && area->window() == window && area->isVisibleTo(window) &&
-            area->width() >= kLeastAreaWidth) {
-            return area;
+        const QVariant preference = area->property(kStandingArea);
+        if (preference.isValid() && area->window() == window && area->isVisibleTo(window) &&
+            area->width() >= kLeastAreaWidth &&
+            (chosen == nullptr || preference.toInt() > chosen->property(kStandingArea).toInt())) {
+            chosen = area;
         }
     }
-    return nullptr;
+    return chosen;
 }
 
 }  // namespace kavro

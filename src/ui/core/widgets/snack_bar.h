@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QRect>
 #include <functional>
 #include <optional>
 
@@ -13,11 +14,11 @@ class QToolButton;
 namespace kavro {
 
 // The short message strip at the bottom of a window; a new message replaces the shown one at once.
-// In a dialog it never covers a button or a field the message is about, and the dialog keeps its
-// size: a confirmation stands below the content where the dialog has room to spare, else just above
-// its row of buttons, and goes after its few seconds like in a main window; a refusal stands below
-// the content, which makes room for it, and stays until replaced or dismissed, and once it goes the
-// dialog has the size it had before.
+// In a dialog it never covers a button, a field or a figure: a confirmation stands below the content
+// where the dialog has room to spare, else over the dialog's head (its title), so that the dialog
+// keeps its size, and goes after its few seconds like in a main window; a refusal, and a
+// confirmation too tall for the head, stands below the content, which makes room for it; a refusal
+// stays until replaced or dismissed, and once a message goes the dialog has the size it had before.
 class SnackBar : public QFrame {
     Q_OBJECT
 public:
@@ -26,7 +27,9 @@ public:
     // Messages of the window stand at the foot of `area` while it is shown there, instead of at
     // the window's: a page names the part its user needs least after a refusal, so that the
     // message hides nothing they need next (the till keeps its receipt and pay button in view).
-    static void standOver(QWidget& area);
+    // Of several such areas shown, the one of highest preference takes them (an empty list, which
+    // holds no figure, before a full one).
+    static void standOver(QWidget& area, int preference = 0);
 
     // The snack bar of the window that holds the context widget, made on first use.
     static SnackBar& of(QWidget* context);
@@ -73,6 +76,9 @@ private:
     void makeRoom(int barHeight);
     // Whether the dialog's content fits above a bar of that height without the dialog growing.
     bool dialogHasRoom(int barHeight) const;
+    // Where a bar of that size stands over the dialog's head without reaching its body, or none
+    // where the head is too low for it.
+    std::optional<QRect> overHead(QSize bar) const;
 
     QLabel* label_;
     QPushButton* action_;

@@ -14,6 +14,7 @@
 #include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/page_header.h"
+#include "ui/core/widgets/right_click.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/features/customers/customer_account_dialog.h"
 #include "ui/features/customers/customer_dialog.h"
@@ -64,6 +65,9 @@ CustomersView::CustomersView(ServiceRegistry& registry, QWidget* parent)
             [this](const QModelIndex& index) { guarded(this, [this, &index] { openAccount(index.row()); }); });
     connect(list_, &QListView::activated, this,
             [this](const QModelIndex& index) { guarded(this, [this, &index] { openAccount(index.row()); }); });
+
+    // The row offers no menu: its operations are in the account, which a right click opens too.
+    onRightClick(*list_, *this, [this](const QModelIndex& index, QPoint) { openAccount(index.row()); });
 
     empty_->setObjectName(QStringLiteral("customersEmpty"));
     empty_->setAlignment(Qt::AlignCenter);

@@ -24,6 +24,7 @@
 #include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/page_header.h"
 #include "ui/core/widgets/reason_dialog.h"
+#include "ui/core/widgets/right_click.h"
 #include "ui/features/documents/document_dialog.h"
 #include "ui/features/documents/document_forms.h"
 #include "ui/features/documents/document_menu.h"
@@ -94,6 +95,7 @@ DocumentsView::DocumentsView(ServiceRegistry& registry, QWidget* parent)
     connect(newDocument_, &QPushButton::clicked, this, [this] { guarded(this, [this] { openNewDocument(); }); });
     connect(list_, &QListView::clicked, this,
             [this](const QModelIndex& index) { guarded(this, [&] { openMenu(index.row(), QCursor::pos()); }); });
+    onRightClick(*list_, *this, [this](const QModelIndex& index, QPoint at) { openMenu(index.row(), at); });
     list_->installEventFilter(this);
     rebuild();
 }

@@ -26,6 +26,8 @@ public:
     ~CartPanel() override;
 
     QPushButton& payButton() { return *pay_; }
+    // What the panel shows in place of lines while the cart is empty.
+    QWidget& emptyView() { return *empty_; }
     // The width the panel asks for beside the goods (none: as its content needs). It is only a
     // wish: a narrower window may squeeze it, so the panel never holds the window wide.
     void setPreferredWidth(int width);

@@ -52,8 +52,10 @@ PosView::PosView(ServiceRegistry& registry, QWidget* parent)
     layout->setSpacing(16);
     layout->addWidget(header_);
     layout->addLayout(body_, 1);
-    // A refused cart change stands over the goods, not over the receipt and "К оплате".
+    // A message stands over the goods, not over the receipt and "К оплате"; while the cart is
+    // empty, over its empty room, so that it hides none of the goods' prices and stock either.
     SnackBar::standOver(*picker_);
+    SnackBar::standOver(cart_->emptyView(), 1);
 
     connect(&session_, &SessionViewModel::changed, this, [this] { guarded(this, [this] { sessionChanged(); }); });
     connect(picker_, &ProductPicker::productChosen, this,

@@ -24,6 +24,7 @@
 #include "ui/core/widgets/menu_placement.h"
 #include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/page_header.h"
+#include "ui/core/widgets/right_click.h"
 #include "ui/core/widgets/search_index_label.h"
 #include "ui/core/widgets/segmented_selector.h"
 #include "ui/core/widgets/text_labels.h"
@@ -150,6 +151,11 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
             }
         });
     });
+    const auto menuAt = [this](const QModelIndex& index, QPoint at) {
+        if (index.data(ProductTableModel::hasMenuRole).toBool()) showMenu(index.row(), at);
+    };
+    onRightClick(*table_, *this, menuAt);
+    onRightClick(*cards_, *this, menuAt);
     connect(cards_, &ProductCardView::openRequested, this,
             [this](int row) { guarded(this, [this, row] { openRow(row); }); });
     connect(cards_, &ProductCardView::menuRequested, this,

@@ -17,6 +17,7 @@
 #include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/page_header.h"
+#include "ui/core/widgets/right_click.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/features/suppliers/supplier_account_dialog.h"
 #include "ui/features/suppliers/supplier_dialog.h"
@@ -67,6 +68,10 @@ SuppliersView::SuppliersView(ServiceRegistry& registry, QWidget* parent)
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
         guarded(this, [this, &index] { openAccount(model_->supplierAt(index.row()).id()); });
     });
+
+    // The row offers no menu: its operations are in the account, which a right click opens too.
+    onRightClick(*list_, *this,
+                 [this](const QModelIndex& index, QPoint) { openAccount(model_->supplierAt(index.row()).id()); });
 
     empty_->setObjectName(QStringLiteral("suppliersEmpty"));
     empty_->setWordWrap(true);

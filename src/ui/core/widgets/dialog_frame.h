@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <vector>
 
 #include "ui/core/widgets/dialog_body.h"
 
@@ -22,7 +23,8 @@ namespace kavro {
 // the dialog takes the width it asks for and the height of its content, within the room its
 // screen and the window it belongs to leave (room()); it grows as its content grows, up to that
 // room, and never past it, so that after an operation it has the size it opens with for the same
-// content. Enter presses its main button (DialogTyping).
+// content. Enter presses its main button (DialogTyping). A refusal shown in it goes as soon as the
+// user changes a field or a choice of the dialog: it was about the values as they were.
 class DialogFrame : public QObject {
     Q_OBJECT
 public:
@@ -69,6 +71,9 @@ private:
     void grow();
     void queueGrow();
     bool showsRefusal() const;
+    // Listens, while a refusal is shown, to the user's edits of the dialog's fields and choices.
+    void watchEdits();
+    void unwatchEdits();
     int wantedHeight(int width) const;
 
     QDialog& dialog_;
@@ -80,6 +85,7 @@ private:
     QVBoxLayout* foot_;
     QPointer<DialogBody> scroll_;
     bool growQueued_ = false;
+    std::vector<QMetaObject::Connection> edits_;
 };
 
 }  // namespace kavro

@@ -98,6 +98,8 @@ QLabel* DialogFrame::setTitle(const QString& title) {
 
 void DialogFrame::setButtons(QLayout* row) { layout_->addLayout(row); }
 
+void DialogFrame::setTallestForm(std::function<void(bool tallest)> layOut) { tallestForm_ = std::move(layOut); }
+
 int DialogFrame::wantedHeight(int width) const {
     if (scroll_) {
         scroll_->planWidth(width - layout_->contentsMargins().left() - layout_->contentsMargins().right());
@@ -113,7 +115,14 @@ void DialogFrame::fit() {
     const QSize room = DialogFrame::room(dialog_.parentWidget());
     const QSize least = dialog_.minimumSizeHint();
     const int width = std::max(std::min(width_, room.width()), least.width());
-    const int wanted = height_ > 0 ? height_ : wantedHeight(width);
+    int wanted = height_ > 0 ? height_ : wantedHeight(width);
+    if (tallestForm_ && height_ == 0) {
+        tallestForm_(true);
+        wanted = std::max(wanted, wantedHeight(width));
+        tallestForm_(false);
+        // Measured with the present form again, for the layout's next answer.
+        wantedHeight(width);
+    }
     dialog_.resize(width, std::max(std::min(wanted, room.height()), least.height()));
 }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <functional>
 #include <vector>
 
 #include "ui/core/widgets/dialog_body.h"
@@ -55,6 +56,10 @@ public:
     QVBoxLayout* foot() const { return foot_; }
     // The row of buttons at the foot, typically actionRow(...) or DialogButtons.
     void setButtons(QLayout* row);
+    // For a body whose fields come and go with a choice: `layOut(true)` shows its tallest form,
+    // `layOut(false)` its present one; the dialog opens as high as the tallest, so that a choice
+    // moves neither the dialog nor its buttons.
+    void setTallestForm(std::function<void(bool tallest)> layOut);
     // The scrolling area of the body, or none for a filling body.
     DialogBody* scrollingBody() const { return scroll_; }
 
@@ -86,6 +91,7 @@ private:
     QPointer<DialogBody> scroll_;
     bool growQueued_ = false;
     std::vector<QMetaObject::Connection> edits_;
+    std::function<void(bool)> tallestForm_;
 };
 
 }  // namespace kavro

@@ -96,6 +96,10 @@ void settle();
 // The same without waiting for the reads: for a test that holds the worker on purpose.
 void settleEvents();
 
+// Key presses carrying the characters, Cyrillic ones too (QTest's own take Latin-1 only), sent as
+// the keyboard sends them; then settles.
+void typeText(QWidget* widget, const QString& text);
+
 // Saves what the widget shows as screenshots/<name>.png in the test's working folder, for a
 // person to look at.
 void saveScreenshot(QWidget& widget, const QString& name);

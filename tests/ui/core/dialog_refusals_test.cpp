@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -78,16 +77,9 @@ protected:
         if (found == nullptr) throw std::logic_error(std::string("no widget ") + name);
         return found;
     }
-    // Key presses carrying the characters, as the keyboard sends them.
     static void typeInto(QLineEdit* field, const QString& text) {
         field->selectAll();
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(field, &press);
-            QApplication::sendEvent(field, &release);
-        }
-        settle();
+        typeText(field, text);
     }
     static QString messageIn(QWidget* dialog) {
         SnackBar* bar = SnackBar::existing(dialog);

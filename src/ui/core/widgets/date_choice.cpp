@@ -34,8 +34,11 @@ void DateChoice::pick() {
     const QDate today = calendarDate(AppClock().now());
     openDialog(this, new DatePickerDialog(calendarDate(chosen_), QDate(2020, 1, 1), today, this),
                [this](DatePickerDialog& picker) {
-                   chosen_ = midnightOf(picker.date());
+                   const Instant day = midnightOf(picker.date());
+                   if (day == chosen_) return;
+                   chosen_ = day;
                    showChosen();
+                   emit chosenChanged();
                });
 }
 

@@ -17,6 +17,10 @@ public:
 
     Instant chosen() const { return chosen_; }
 
+signals:
+    // Another day was picked.
+    void chosenChanged();
+
 private:
     void pick();
     void showChosen();

@@ -1,15 +1,20 @@
 #include "ui/core/widgets/dialog_frame.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/core/widgets/date_choice.h"
 #include "ui/core/widgets/dialog_body.h"
 #include "ui/core/widgets/dialog_typing.h"
+#include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/snack_bar.h"
 
@@ -93,6 +98,8 @@ QLabel* DialogFrame::setTitle(const QString& title) {
 
 void DialogFrame::setButtons(QLayout* row) { layout_->addLayout(row); }
 
+void DialogFrame::setTallestForm(std::function<void(bool tallest)> layOut) { tallestForm_ = std::move(layOut); }
+
 int DialogFrame::wantedHeight(int width) const {
     if (scroll_) {
         scroll_->planWidth(width - layout_->contentsMargins().left() - layout_->contentsMargins().right());
@@ -108,13 +115,51 @@ void DialogFrame::fit() {
     const QSize room = DialogFrame::room(dialog_.parentWidget());
     const QSize least = dialog_.minimumSizeHint();
     const int width = std::max(std::min(width_, room.width()), least.width());
-    const int wanted = height_ > 0 ? height_ : wantedHeight(width);
+    int wanted = height_ > 0 ? height_ : wantedHeight(width);
+    if (tallestForm_ && height_ == 0) {
+        tallestForm_(true);
+        wanted = std::max(wanted, wantedHeight(width));
+        tallestForm_(false);
+        // Measured with the present form again, for the layout's next answer.
+        wantedHeight(width);
+    }
     dialog_.resize(width, std::max(std::min(wanted, room.height()), least.height()));
 }
 
 bool DialogFrame::showsRefusal() const {
     const SnackBar* bar = SnackBar::existing(&dialog_);
     return bar != nullptr && bar->isVisible() && bar->kind() != SnackBar::Kind::normal;
+}
+
+void DialogFrame::watchEdits() {
+    unwatchEdits();
+    // Only what the user does: a field the dialog fills in itself after a refusal (a figure the
+    // refusal brought into view) leaves the refusal standing.
+    const auto drop = [this] {
+        guarded(&dialog_, [this] {
+            if (showsRefusal()) clearMessage(&dialog_);
+        });
+    };
+    const auto ownField = [this](const QWidget* widget) { return widget->window() == &dialog_; };
+    for (QLineEdit* edit : dialog_.findChildren<QLineEdit*>()) {
+        if (ownField(edit)) edits_.push_back(connect(edit, &QLineEdit::textEdited, this, drop));
+    }
+    for (QComboBox* box : dialog_.findChildren<QComboBox*>()) {
+        if (ownField(box)) edits_.push_back(connect(box, &QComboBox::activated, this, drop));
+    }
+    // Check boxes and the segments of a selector.
+    for (QAbstractButton* button : dialog_.findChildren<QAbstractButton*>()) {
+        if (ownField(button) && button->isCheckable())
+            edits_.push_back(connect(button, &QAbstractButton::clicked, this, drop));
+    }
+    for (DateChoice* date : dialog_.findChildren<DateChoice*>()) {
+        if (ownField(date)) edits_.push_back(connect(date, &DateChoice::chosenChanged, this, drop));
+    }
+}
+
+void DialogFrame::unwatchEdits() {
+    for (const QMetaObject::Connection& edit : edits_) disconnect(edit);
+    edits_.clear();
 }
 
 void DialogFrame::grow() {
@@ -155,10 +200,13 @@ bool DialogFrame::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == &dialog_ && event->type() == QEvent::ChildPolished) {
         if (auto* bar = qobject_cast<SnackBar*>(static_cast<QChildEvent*>(event)->child()))
             bar->installEventFilter(this);
-    } else if (qobject_cast<SnackBar*>(watched) != nullptr && event->type() == QEvent::Hide && dialog_.isVisible()) {
+    } else if (auto* bar = qobject_cast<SnackBar*>(watched); bar != nullptr && event->type() == QEvent::Show) {
+        if (bar->kind() != SnackBar::Kind::normal) watchEdits();
+    } else if (bar != nullptr && event->type() == QEvent::Hide) {
+        unwatchEdits();
         // A message going gives the dialog back the size it had before it; content that came
         // meanwhile (the rows of an operation just recorded) then makes the dialog grow.
-        queueGrow();
+        if (dialog_.isVisible()) queueGrow();
     } else if (event->type() == QEvent::LayoutRequest && dialog_.isVisible() &&
                ((scroll_ && watched == scroll_->widget()) || (watched == &dialog_ && showsRefusal()))) {
         // The body's content grew, or a refusal appeared under the buttons: the dialog makes room

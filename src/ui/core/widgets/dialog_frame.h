@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <functional>
+#include <vector>
 
 #include "ui/core/widgets/dialog_body.h"
 
@@ -22,7 +24,8 @@ namespace kavro {
 // the dialog takes the width it asks for and the height of its content, within the room its
 // screen and the window it belongs to leave (room()); it grows as its content grows, up to that
 // room, and never past it, so that after an operation it has the size it opens with for the same
-// content. Enter presses its main button (DialogTyping).
+// content. Enter presses its main button (DialogTyping). A refusal shown in it goes as soon as the
+// user changes a field or a choice of the dialog: it was about the values as they were.
 class DialogFrame : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +56,10 @@ public:
     QVBoxLayout* foot() const { return foot_; }
     // The row of buttons at the foot, typically actionRow(...) or DialogButtons.
     void setButtons(QLayout* row);
+    // For a body whose fields come and go with a choice: `layOut(true)` shows its tallest form,
+    // `layOut(false)` its present one; the dialog opens as high as the tallest, so that a choice
+    // moves neither the dialog nor its buttons.
+    void setTallestForm(std::function<void(bool tallest)> layOut);
     // The scrolling area of the body, or none for a filling body.
     DialogBody* scrollingBody() const { return scroll_; }
 
@@ -69,6 +76,9 @@ private:
     void grow();
     void queueGrow();
     bool showsRefusal() const;
+    // Listens, while a refusal is shown, to the user's edits of the dialog's fields and choices.
+    void watchEdits();
+    void unwatchEdits();
     int wantedHeight(int width) const;
 
     QDialog& dialog_;
@@ -80,6 +90,8 @@ private:
     QVBoxLayout* foot_;
     QPointer<DialogBody> scroll_;
     bool growQueued_ = false;
+    std::vector<QMetaObject::Connection> edits_;
+    std::function<void(bool)> tallestForm_;
 };
 
 }  // namespace kavro

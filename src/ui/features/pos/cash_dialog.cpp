@@ -61,10 +61,6 @@ CashDialog::CashDialog(PosViewModel& pos, const Employee& employee, QWidget* par
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(record, &QPushButton::clicked, this, [this] { guarded(this, [this] { this->record(); }); });
-    // A refusal was about the amount or the operation as they were; changed, they are judged anew
-    // when recorded.
-    connect(type_, &SegmentedSelector::valueChosen, this, [this] { guarded(this, [this] { clearMessage(this); }); });
-    connect(amount_, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { clearMessage(this); }); });
     connect(&pos_, &PosViewModel::changed, this, [this] { guarded(this, [this] { refresh(); }); });
     refresh();
     DialogTyping::install(*this, amount_, record);

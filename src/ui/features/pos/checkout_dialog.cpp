@@ -105,8 +105,13 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, const Employee& employee, QWid
     cancel->setObjectName(QStringLiteral("checkoutCancel"));
     complete_->setObjectName(QStringLiteral("completeSaleButton"));
     complete_->setProperty("filled", true);
+    // A way to pay with fewer fields leaves its room above the buttons, which stay put.
+    layout->addStretch(1);
     layout->addSpacing(8);
     frame->setButtons(actionRow({cancel, complete_}));
+    // Opened as high as with both ways' fields, so that choosing another way moves neither the
+    // dialog nor its buttons under the cashier's pointer.
+    frame->setTallestForm([this](bool tallest) { showFieldsOf(tallest ? QStringLiteral("mixed") : mode_); });
 
     connect(modes_, &SegmentedSelector::valueChosen, this,
             [this](const QString& mode) { guarded(this, [&] { chooseMode(mode); }); });
@@ -153,20 +158,23 @@ void CheckoutDialog::discountEdited() {
 
 void CheckoutDialog::refresh() {
     const CheckoutAmounts a = amounts();
-    const bool mixed = mode_ == QLatin1String("mixed");
     totalDue_->setText(moneyText(a.totalDue));
     withoutDiscount_->setText(QStringLiteral("без скидки ") + moneyText(a.cartTotal));
     withoutDiscount_->setVisible(a.discount != Money::zero);
     modes_->setValue(mode_);
-    cashlessBlock_->setVisible(mixed);
-    cashBlock_->setVisible(mode_ != QLatin1String("card"));
     cashDueHint_->setText(QStringLiteral("Наличными нужно ") + moneyText(a.cashDue));
-    cashDueHint_->setVisible(mixed);
     change_->setText(moneyText(a.change));
-    // Without a cash part there is nothing to give back.
-    changeRow_->setVisible(mode_ != QLatin1String("card"));
+    showFieldsOf(mode_);
     if (reasonBlock_ != nullptr) reasonBlock_->setVisible(a.discount != Money::zero);
-    adjustSize();
+}
+
+void CheckoutDialog::showFieldsOf(const QString& mode) {
+    const bool mixed = mode == QLatin1String("mixed");
+    cashlessBlock_->setVisible(mixed);
+    cashBlock_->setVisible(mode != QLatin1String("card"));
+    cashDueHint_->setVisible(mixed);
+    // Without a cash part there is nothing to give back.
+    changeRow_->setVisible(mode != QLatin1String("card"));
 }
 
 void CheckoutDialog::complete() {

@@ -35,6 +35,8 @@ private:
     void chooseMode(const QString& mode);
     void discountEdited();
     void refresh();
+    // Shows the fields the way to pay asks for.
+    void showFieldsOf(const QString& mode);
     void complete();
 
     PosViewModel& pos_;

@@ -121,15 +121,7 @@ CloseShiftDialog::CloseShiftDialog(SessionViewModel& session, QWidget* parent) :
         });
     });
     connect(close_, &QPushButton::clicked, this, [this] { guarded(this, [this] { closeShift(); }); });
-    connect(counted_, &QLineEdit::textChanged, this, [this] {
-        guarded(this, [this] {
-            // A refusal was about the count before; the new one is judged when the shift is closed.
-            clearMessage(this);
-            refresh();
-        });
-    });
-    // A comment is what a refused difference asked for.
-    connect(comment_, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { clearMessage(this); }); });
+    connect(counted_, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { refresh(); }); });
     refresh();
     DialogTyping::install(*this, counted_, close_);
 }

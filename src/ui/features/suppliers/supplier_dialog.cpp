@@ -41,6 +41,8 @@ QLabel* errorLine(const char* name) {
     auto* label = new QLabel;
     label->setObjectName(QString::fromLatin1(name));
     AppTheme::setRole(*label, "tone", QStringLiteral("error"));
+    // Under a narrow field it wraps rather than widen the field's column.
+    label->setWordWrap(true);
     label->hide();
     return label;
 }
@@ -96,9 +98,12 @@ SupplierDialog::SupplierDialog(SuppliersViewModel& suppliers, const std::optiona
     limit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto* note = addField("supplierNoteField", qt(s.note()));
 
+    // Three columns of one width: a field spans as many as what it holds needs (the account's 20
+    // digits two, the BIK's nine one), whatever the lines under the fields ask.
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(4);
+    for (int column = 0; column < 3; ++column) grid->setColumnStretch(column, 1);
     int row = 0;
     auto wide = [&](const QString& label, QLineEdit* edit, const QString& under = {}) {
         grid->addWidget(caption(label, edit), row++, 0, 1, 3);
@@ -115,7 +120,8 @@ SupplierDialog::SupplierDialog(SuppliersViewModel& suppliers, const std::optiona
     wide(QStringLiteral("Полное наименование"), fullName, QStringLiteral("Пойдёт в документы"));
     pair(QStringLiteral("ИНН"), inn, 2, QStringLiteral("КПП"), kpp);
     wide(QStringLiteral("Юридический адрес"), address);
-    pair(QStringLiteral("Телефон"), phone, 2, QStringLiteral("Email"), email);
+    // An address of mail is the longer of the two.
+    pair(QStringLiteral("Телефон"), phone, 1, QStringLiteral("Email"), email);
     grid->addWidget(divider(), row++, 0, 1, 3);
     wide(QStringLiteral("Банк"), bank);
     pair(QStringLiteral("Расчётный счёт"), account, 2, QStringLiteral("БИК"), bik);

@@ -92,17 +92,6 @@ protected:
         return *qobject_cast<ProductGridModel*>(child<QAbstractItemView>(till(), "productGrid")->model());
     }
 
-    // Key presses carrying the characters, Cyrillic ones too (QTest's own take Latin-1 only),
-    // and the searches they start read.
-    static void typeText(QWidget* widget, const QString& text) {
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(widget, &press);
-            QApplication::sendEvent(widget, &release);
-        }
-        settle();
-    }
     // Types into the till's field as a scanner does, ending with Enter.
     void submit(const QString& text) {
         searchField()->clear();

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -438,6 +439,58 @@ TEST_F(ShellTest, TheNavigationFollowsTheCustomersSwitchAtOnce) {
     EXPECT_EQ(shell().selectedPage(), Page::dashboard);
     EXPECT_NE(shell().findChild<QWidget*>("dashboardPage"), nullptr);
     EXPECT_EQ(shell().findChild<QWidget*>("customersPage"), nullptr);
+}
+
+// With customers on, the twelve pages and the employee fit the rail of the window a 1366×768
+// laptop opens with: the rows tighten rather than scroll, and only a window lower than even the
+// tight rows scrolls them.
+TEST_F(ShellTest, EveryPageOfTheRailIsWholeOnALaptopWithCustomersOn) {
+    const ScopedScreenSize laptop(QSize(1366, 768));
+    start();
+    repository().settings().saveSettings({{"customers_enabled", "1"}});
+    repository().database().db().execute(
+        "UPDATE employees SET name = ? WHERE role = 'admin'",
+        {std::string("Администратор магазина «Эфиопия Иргачефф» на Садовой улице, смена утренняя, касса один")});
+    loginWithPin(defaultPin);
+    shell().select(Page::settings);
+    settle();
+    ASSERT_EQ(shell().pages().size(), 12u);
+    const QSize opened = app().size();
+
+    const struct {
+        QSize window;
+        const char* rail;
+    } cases[] = {{opened, "extendedRail"}, {{900, opened.height()}, "narrowRail"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rail);
+        app().resize(c.window);
+        settle();
+        QWidget* rail = shell().findChild<QWidget*>(c.rail);
+        ASSERT_NE(rail, nullptr);
+        auto* scroll = rail->findChild<QScrollArea*>("railScroll");
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+        const QRect shown = scroll->viewport()->rect();
+        int pages = 0;
+        for (QToolButton* button : rail->findChildren<QToolButton*>()) {
+            if (!button->objectName().startsWith("nav_")) continue;
+            ++pages;
+            const QRect at(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(shown.contains(at)) << button->objectName().toStdString();
+            EXPECT_GE(button->height(), button->minimumSizeHint().height()) << button->objectName().toStdString();
+        }
+        EXPECT_EQ(pages, 12);
+        EXPECT_TRUE(shell().findChild<QToolButton*>("nav_settings")->isChecked());
+        auto* logout = rail->findChild<QToolButton*>("logoutButton");
+        EXPECT_TRUE(rail->rect().contains(QRect(logout->mapTo(rail, QPoint(0, 0)), logout->size())));
+        saveScreenshot(app(), QStringLiteral("rail-customers-on-%1").arg(c.rail));
+    }
+
+    // Too low for even the tight rows, the pages scroll; the chosen one can be scrolled to.
+    app().resize(opened.width(), 420);
+    settle();
+    auto* scroll = shell().findChild<QScrollArea*>("railScroll");
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    saveScreenshot(app(), QStringLiteral("rail-customers-on-low"));
 }
 
 TEST_F(ShellTest, MessageOnScreenGoesWithAPageChangeAndWithLogout) {

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QToolButton>
 
@@ -19,6 +21,7 @@
 #include "domain/partners/supplier_payment_kind.h"
 #include "domain/stock/document_line_input.h"
 #include "domain/stock/product_input.h"
+#include "screen_size.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/widgets/snack_bar.h"
 #include "ui/features/suppliers/supplier_account_dialog.h"
@@ -323,6 +326,58 @@ TEST_F(SuppliersViewTest, ALoadThatFailsShowsItsErrorOnThePage) {
     waitForReads();
     EXPECT_FALSE(app().findChild<QLabel*>("suppliersLoadError")->isVisible());
     EXPECT_EQ(rowText(0, Qt::DisplayRole), "Зерно");
+}
+
+// A supplier's requisites typed into the card: every field shows the whole of what it holds, on a
+// 1366×768 laptop and in the 700×800 window; the 20 digits of the account are not cut at the start.
+TEST_F(SuppliersViewTest, EveryFieldOfTheCardShowsTheWholeRequisite) {
+    openPage();
+    const struct {
+        const char* field;
+        const char* text;
+    } requisites[] = {
+        {"supplierInnField", "550123456789"},
+        {"supplierKppField", "550101001"},
+        {"supplierPhoneField", "+7 (3812) 55-12-34"},
+        {"supplierEmailField", "zakaz@melkombinat-sibniva.ru"},
+        {"supplierAccountField", "40702810945000012345"},
+        {"supplierBikField", "045209673"},
+        {"supplierContractField", "2026/0417-PS"},
+        {"supplierDaysField", "14"},
+    };
+    const struct {
+        QSize screen;
+        QSize window;
+    } places[] = {{{1366, 768}, {1366, 720}}, {{1400, 840}, {700, 800}}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.window.width());
+        const ScopedScreenSize screen(place.screen);
+        app().resize(place.window);
+        settle();
+        QTest::mouseClick(app().findChild<QPushButton*>("addSupplierButton"), Qt::LeftButton);
+        settle();
+        auto* card = dialog<SupplierDialog>();
+        ASSERT_NE(card, nullptr);
+        QTest::keyClicks(card->field("supplierNameField"), "Melkombinat");
+        for (const auto& r : requisites) {
+            SCOPED_TRACE(r.field);
+            QLineEdit* edit = card->field(r.field);
+            QTest::keyClicks(edit, r.text);
+            ASSERT_EQ(edit->text(), QString::fromLatin1(r.text));
+            // The room the theme leaves for the text, less the field's own margin at each side.
+            QStyleOptionFrame option;
+            option.initFrom(edit);
+            option.rect = edit->rect();
+            option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+            const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() -
+                             edit->textMargins().left() - edit->textMargins().right() - 4;
+            EXPECT_GE(room, edit->fontMetrics().horizontalAdvance(edit->text()));
+        }
+        EXPECT_GE(card->field("supplierAccountField")->width(), 2 * card->field("supplierBikField")->width() - 12);
+        saveScreenshot(*card, QStringLiteral("supplier-card-requisites-%1").arg(place.window.width()));
+        card->reject();
+        settle();
+    }
 }
 
 TEST_F(SuppliersViewTest, SavingTheCardKeepsTheRequisitesItDoesNotShow) {

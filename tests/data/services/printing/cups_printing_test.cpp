@@ -38,6 +38,7 @@
 #include "recording_print_service.h"
 #include "support/document_lines.h"
 #include "support/qt/qt_application.h"
+#include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/enter_activates_button.h"
 
 namespace kavro::test {
@@ -307,6 +308,17 @@ TEST_F(CupsPrintingTest, ReceiptsKeptOneAfterTheOtherWithEnterAreTwoFiles) {
     ScopedEnv config("XDG_CONFIG_HOME", (home.path() / ".config").c_str());
     const std::string documents = home.file("Documents");
     std::filesystem::create_directories(documents);
+    // The program's window, in its look, which its dialogs take from it.
+    QWidget window;
+    AppTheme::apply(window);
+    window.resize(1280, 720);
+    window.show();
+    // Each print is asked for in the window, in front again once the last dialog closed, as the
+    // window manager gives it back.
+    const auto inFront = [&window] {
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    };
     QtPrintDialog saveDialog;
     CupsPrintService shelf(saveDialog);
     PrintingService keeping(shelf);
@@ -321,8 +333,11 @@ TEST_F(CupsPrintingTest, ReceiptsKeptOneAfterTheOtherWithEnterAreTwoFiles) {
         QString offered;
         whenInFront(shown<QFileDialog>("pdfFileDialog"), [&](QWidget& dialog) {
             offered = dialog.findChild<QLineEdit*>("fileNameEdit")->text();
+            std::filesystem::create_directories("screenshots");
+            dialog.grab().save(QStringLiteral("screenshots/save-dialog-%1.png").arg(id));
             pressEnter();
         });
+        EXPECT_TRUE(inFront());
         keptReceipts.printReceipt(receiptOf(id, name));
         return offered.toStdString();
     };
@@ -351,6 +366,7 @@ TEST_F(CupsPrintingTest, ReceiptsKeptOneAfterTheOtherWithEnterAreTwoFiles) {
         saveDialogStayed = dialog.isVisible();
         qobject_cast<QDialog*>(&dialog)->reject();
     });
+    ASSERT_TRUE(inFront());
     keptReceipts.printReceipt(receiptOf(3, "Сахар"));
     EXPECT_EQ(title.toStdString(), "Заменить файл?");
     EXPECT_EQ(question.toStdString(),
@@ -368,6 +384,7 @@ TEST_F(CupsPrintingTest, ReceiptsKeptOneAfterTheOtherWithEnterAreTwoFiles) {
         });
         pressEnter();
     });
+    ASSERT_TRUE(inFront());
     keptReceipts.printReceipt(receiptOf(3, "Сахар"));
     EXPECT_TRUE(contains(PdfProbe(fileText(third)).text(), "Сахар"));
     EXPECT_TRUE(contains(PdfProbe(fileText(fourth)).text(), "Чай зелёный"));

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <QPushButton>
 #include <QTreeView>
 

@@ -26,8 +26,8 @@ Money roundedKopecks(double minor) { return Money::fromMinor(static_cast<std::in
 double numberOf(const SqlValue& value) { return value.toDouble().value_or(0.0); }
 
 const char* const batchColumns =
-    "SELECT b.*, COALESCE(s.name, '') AS supplier_name FROM stock_batches b "
-    "LEFT JOIN suppliers s ON s.id = b.supplier_id ";
+    "SELECT b.*, COALESCE(s.name, '') AS supplier_name, COALESCE(p.unit, '') AS unit FROM stock_batches b "
+    "LEFT JOIN suppliers s ON s.id = b.supplier_id LEFT JOIN products p ON p.id = b.product_id ";
 
 std::vector<Batch> batchesFrom(const std::vector<SqlRow>& rows) {
     std::vector<Batch> out;
@@ -244,11 +244,10 @@ Money CostingService::stockValue() {
 std::vector<Batch> CostingService::expiring() {
     const std::string horizon = Period::formatForSql(AppClock().now() + expiryHorizon);
     // As in stockValue: the rest of a deleted product's batch is no longer on the shelf.
-    return batchesFrom(
-        _db().query(std::string(batchColumns) +
-                        "WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL AND b.expires_at <= ? "
-                        "AND EXISTS (SELECT 1 FROM products p WHERE p.id = b.product_id) ORDER BY b.expires_at, b.id",
-                    {horizon}));
+    return batchesFrom(_db().query(std::string(batchColumns) +
+                                       "WHERE b.qty_left > 0 AND b.expires_at IS NOT NULL AND b.expires_at <= ? "
+                                       "AND p.id IS NOT NULL ORDER BY b.expires_at, b.id",
+                                   {horizon}));
 }
 
 std::vector<Batch> CostingService::batchesOf(std::int64_t productId) {

@@ -2,6 +2,8 @@
 
 namespace kavro {
 
+std::string PrintableForm::documentName() const { return f_.name.empty() ? f_.title + " №" + f_.number : f_.name; }
+
 double PrintableForm::totalQuantity() const {
     double total = 0;
     for (const FormRow& row : f_.rows) total += row.quantity;

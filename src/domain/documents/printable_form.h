@@ -38,6 +38,8 @@ public:
         std::string note{};
         // Small text in every page footer.
         std::string footnote{};
+        // What its print job and a file it is kept in are called; the title and number when empty.
+        std::string name{};
     };
 
     explicit PrintableForm(Fields fields) : f_(std::move(fields)) {}
@@ -57,6 +59,8 @@ public:
     const std::string& note() const { return f_.note; }
     const std::string& footnote() const { return f_.footnote; }
 
+    // The title and number ("Товарная накладная №17") unless the form was given a name of its own.
+    std::string documentName() const;
     // The sum of the rows' quantities, 0 without rows.
     double totalQuantity() const;
 

@@ -25,6 +25,8 @@ public:
     Instant createdAt() const { return f_.createdAt; }
     // The movement type code as stored.
     const std::string& type() const { return f_.type; }
+    // What the operation is called on screen and on paper ("Внесение"); an unknown code as it is.
+    std::string operationName() const;
     // Signed as stored: positive into the drawer, negative out of it.
     Money amountMoney() const { return f_.amountMoney; }
     const std::string& note() const { return f_.note; }

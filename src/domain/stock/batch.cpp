@@ -8,7 +8,7 @@
 namespace kavro {
 
 Batch::Batch(std::int64_t id, Instant receivedAt, Money cost, double quantity, double quantityLeft,
-             std::optional<Instant> expiresAt, std::string batchNumber, std::string supplierName)
+             std::optional<Instant> expiresAt, std::string batchNumber, std::string supplierName, std::string unit)
     : id_(id),
       receivedAt_(receivedAt),
       cost_(cost),
@@ -16,12 +16,14 @@ Batch::Batch(std::int64_t id, Instant receivedAt, Money cost, double quantity, d
       quantityLeft_(quantityLeft),
       expiresAt_(expiresAt),
       batchNumber_(std::move(batchNumber)),
-      supplierName_(std::move(supplierName)) {}
+      supplierName_(std::move(supplierName)),
+      unit_(std::move(unit)) {}
 
 Batch Batch::fromMap(const SqlRow& row) {
     const RowFields f(row);
     return Batch(f.id(), f.instantOrNow("received_at"), Money::fromSql(row["cost_minor"]), f.number("qty"),
-                 f.number("qty_left"), f.instant("expires_at"), f.text("batch_number"), f.text("supplier_name"));
+                 f.number("qty_left"), f.instant("expires_at"), f.text("batch_number"), f.text("supplier_name"),
+                 f.text("unit"));
 }
 
 Money Batch::valueMoney() const { return cost_.multiply(quantityLeft_); }

@@ -14,9 +14,9 @@ namespace kavro {
 class Batch {
 public:
     Batch(std::int64_t id, Instant receivedAt, Money cost, double quantity, double quantityLeft,
-          std::optional<Instant> expiresAt, std::string batchNumber, std::string supplierName);
+          std::optional<Instant> expiresAt, std::string batchNumber, std::string supplierName, std::string unit = {});
 
-    // A stock_batches row with the joined supplier_name; a missing receipt time reads as now.
+    // A stock_batches row with the joined supplier_name and unit; a missing receipt time reads as now.
     static Batch fromMap(const SqlRow& row);
 
     std::int64_t id() const { return id_; }
@@ -27,6 +27,8 @@ public:
     const std::optional<Instant>& expiresAt() const { return expiresAt_; }
     const std::string& batchNumber() const { return batchNumber_; }
     const std::string& supplierName() const { return supplierName_; }
+    // Its product's unit, '' when the product is gone.
+    const std::string& unit() const { return unit_; }
 
     // Unit cost times the quantity left, half-up.
     Money valueMoney() const;
@@ -42,6 +44,7 @@ private:
     std::optional<Instant> expiresAt_;
     std::string batchNumber_;
     std::string supplierName_;
+    std::string unit_;
 };
 
 }  // namespace kavro

@@ -2,17 +2,15 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
-#include <QTreeView>
 
 #include "host/platform/focus_before_click.h"
-#include "host/platform/russian_file_listing.h"
+#include "host/platform/pdf_save_dialog.h"
 
 namespace kavro {
 
@@ -60,6 +58,9 @@ QString QtPrintDialog::suggestedFile(const std::string& jobName, const QString& 
         name.replace(bad, QLatin1Char('-'));
     }
     if (name.isEmpty()) name = QStringLiteral("Документ");
+    // A file name holds at most 255 bytes; a supplier's long name in an act's could pass that.
+    constexpr qsizetype kMostBytes = 255 - 4;
+    while (name.toUtf8().size() > kMostBytes) name.chop(name.back().isLowSurrogate() ? 2 : 1);
     return QDir(folder).filePath(name + QStringLiteral(".pdf"));
 }
 
@@ -71,21 +72,13 @@ QString QtPrintDialog::documentsFolder() {
 
 std::optional<std::string> QtPrintDialog::choosePdfFile(const std::string& jobName) {
     const QPointer<QWidget> focusBefore = focus_->widget();
-    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Принтер не найден — сохраните документ в PDF"),
-                       suggestedFile(jobName, documentsFolder()), QStringLiteral("PDF (*.pdf)"));
-    dialog.setObjectName(QStringLiteral("pdfFileDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setProxyModel(new RussianFileListing(&dialog));
-    // The toolkit's own dialog has its list; a system dialog has none and lists in its own way.
-    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) RussianFileListing::fitColumns(*list);
+    PdfSaveDialog dialog(QApplication::activeWindow(), suggestedFile(jobName, documentsFolder()));
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (focusBefore && focusBefore->isVisible()) focusBefore->setFocus(Qt::OtherFocusReason);
     if (!accepted) return std::nullopt;
-    QString file = dialog.selectedFiles().constFirst();
+    const QString file = dialog.selectedFiles().constFirst();
     if (file.isEmpty()) return std::nullopt;
-    if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
-    return file.toStdString();
+    return PdfSaveDialog::withExtension(file).toStdString();
 }
 
 }  // namespace kavro

@@ -47,14 +47,6 @@ std::string setting(const ReportDocumentService::Settings& settings, const std::
     return it == settings.end() ? std::string() : trim(it->second);
 }
 
-std::string cashWord(const std::string& type) {
-    if (type == "sale") return "Продажа";
-    if (type == "return") return "Возврат";
-    if (type == "collection") return "Инкассация";
-    if (type == "deposit") return "Внесение";
-    return type;
-}
-
 std::string stockWord(const std::string& type) {
     if (type == "in") return "Приход";
     if (type == "out") return "Расход";
@@ -170,7 +162,7 @@ void writeSections(SectionWriter& s, const ControlReport& report, const ReportSe
         s.table({"Дата", "Операция", "Сумма", "Сотрудник", "Комментарий"},
                 firstRows(report.cashMovements(), ReportDocumentService::kJournalRows,
                           [](const CashMovementReportRow& c) -> std::vector<std::string> {
-                              return {localDateTimeText(c.createdAt()), cashWord(c.type()),
+                              return {localDateTimeText(c.createdAt()), c.operationName(),
                                       printedMoney(c.amountMoney()), c.employee(), c.note()};
                           }),
                 {2, 1.8, 1.8, 2.2, 3.2}, {2}, report.cashMovementCount());
@@ -186,12 +178,19 @@ void writeSections(SectionWriter& s, const ControlReport& report, const ReportSe
     }
 }
 
+// The period's report by name, as its print job, a file it is kept in and its running header call it.
+std::string reportName(const ControlReport& report) {
+    const std::string firstDay = localDateText(report.from());
+    const std::string lastDay = localDateText(report.to());
+    return "Контрольный отчёт за " + (firstDay == lastDay ? firstDay : firstDay + " — " + lastDay);
+}
+
 }  // namespace
 
 bool ReportDocumentService::printReport(const ControlReport& report, const ReportSectionSet& sections,
                                         const Settings& settings) {
     return printing_.printDocument(
-        PrintPageFormat::a4(), "Контрольный отчёт",
+        PrintPageFormat::a4(), reportName(report),
         [&](const PrintPageFormat& format) { return buildReport(report, sections, settings, format); }, settings, false,
         true);
 }
@@ -233,7 +232,7 @@ std::string ReportDocumentService::buildReport(const ControlReport& report, cons
         w.signatureRow(role, 130, {{8, 120, "подпись"}, {16, 170, "расшифровка подписи"}}, 9);
     }
 
-    const std::string running = "Контрольный отчёт за " + firstDay + " — " + lastDay + " · " + shop;
+    const std::string running = reportName(report) + " · " + shop;
     const std::string maker = "Сформировано программой «Kavro»";
     const double footerHeight = 8 + w.sidesHeight(maker, "Лист 9999 из 9999", 8, 12);
     const PageFlow::Area area{format.width, format.height, kTop, kTop + w.runningHeaderHeight(running, 8) + 10,

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -165,6 +166,15 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
     connect(&inventory_, &InventoryViewModel::loadFailed, this,
             [this](const std::exception_ptr& error) { guarded(this, [&] { showError(this, error); }); });
     refresh();
+}
+
+void ProductsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window back from the task bar shows the list as it was left; the page opened from the
+    // side bar lists the goods again for its own search text, as another program may have
+    // changed them meanwhile (the program's own writes reload them through the view model).
+    if (event->spontaneous()) return;
+    guarded(this, [this] { inventory_.setSearch(search_->text().toStdString()); });
 }
 
 bool ProductsView::showsTable() const { return stack_->currentWidget() == table_; }

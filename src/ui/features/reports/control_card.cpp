@@ -77,8 +77,9 @@ ControlCard::ControlCard(const ControlReport& report, bool costs, QWidget* paren
     const auto& movements = report.cashMovements();
     for (std::size_t i = 0; i < std::min(movements.size(), listedMovements); ++i) {
         const CashMovementReportRow& row = movements[i];
-        addRow(cash, QString::fromStdString(row.employee()),
-               dateTimeText(row.createdAt()) + QStringLiteral(" · ") + QString::fromStdString(row.note()),
+        QStringList what{dateTimeText(row.createdAt()), QString::fromStdString(row.operationName())};
+        if (!row.note().empty()) what << QString::fromStdString(row.note());
+        addRow(cash, QString::fromStdString(row.employee()), what.join(QStringLiteral(" · ")),
                moneyText(row.amountMoney()));
     }
     closeEmpty(cash);

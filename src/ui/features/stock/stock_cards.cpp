@@ -35,7 +35,7 @@ CardLook expiringCard(const Batch& batch, Instant now) {
     CardLook look;
     look.title = batchTitle(batch);
     look.value = moneyText(batch.valueMoney());
-    const QString left = QStringLiteral(" · остаток ") + quantity(batch.quantityLeft());
+    const QString left = QStringLiteral(" · остаток ") + quantityWithUnit(batch.quantityLeft(), batch.unit());
     const Instant expires = batch.expiresAt().value_or(now);
     if (expires < now) {
         const Instant daysAgo = (now - expires) / secondsPerDay;

@@ -1,9 +1,17 @@
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +38,8 @@
 #include "recording_print_service.h"
 #include "support/document_lines.h"
 #include "support/qt/qt_application.h"
+#include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/enter_activates_button.h"
 
 namespace kavro::test {
 namespace {
@@ -92,7 +102,7 @@ TEST_F(CupsPrintingTest, AStoppedConfiguredQueueSendsTheReceiptThroughTheDialogT
     receipts.printReceipt(map.details());
 
     ASSERT_EQ(dialog.offered.size(), 1u);
-    EXPECT_EQ(dialog.jobNames[0], "Товарный чек");
+    EXPECT_EQ(dialog.jobNames[0], "Товарный чек №42");
     EXPECT_EQ(dialog.offered[0], PrintPageFormat::millimetres(58, 220));
     const PdfProbe probe(cups->job(office, 0));
     const std::vector<PdfProbe::PageSize> pages = probe.pageSizes();
@@ -190,6 +200,9 @@ TEST_F(CupsPrintingTest, WithNoPrinterTheDocumentIsKeptAsAPdfFileTheUserChose) {
     std::vector<std::string> kept;
     system.setKeptNotice([&kept](const std::string& path) { kept.push_back(path); });
     const ControlReport report = marchReport();
+    ControlReport::Fields day;
+    day.from = day.to = localInstant(2024, 3, 5);
+    const ControlReport dayReport(day);
     const PrintableForm note = deliveryNote17();
     ReceiptMap direct;
     direct.settings["receipt_direct_print"] = "1";
@@ -202,16 +215,19 @@ TEST_F(CupsPrintingTest, WithNoPrinterTheDocumentIsKeptAsAPdfFileTheUserChose) {
         double width;  // 0: the label sheet's, whatever it is
     };
     const std::vector<Case> cases = {
-        {"чек.pdf", "Товарный чек", [&] { receipts.printReceipt(ReceiptMap().details()); }, "Кофе молотый", mm(58)},
-        {"чек сразу.pdf", "Товарный чек", [&] { receipts.printReceipt(direct.details()); }, "Кофе молотый", mm(58)},
+        {"чек.pdf", "Товарный чек №42", [&] { receipts.printReceipt(ReceiptMap().details()); }, "Кофе молотый", mm(58)},
+        {"чек сразу.pdf", "Товарный чек №42", [&] { receipts.printReceipt(direct.details()); }, "Кофе молотый", mm(58)},
         {"этикетки.pdf", "QR-этикетки товаров",
          [&] {
              labels.printLabels({labelProduct("Чай", "4600000000011")}, {}, LabelTemplate(LabelTemplate::Fields{}));
          },
          "Чай", 0},
         {"накладная.pdf", "Товарная накладная №17", [&] { forms.printForm(note, {}); }, "Товарная накладная", mm(210)},
-        {"отчёт.pdf", "Контрольный отчёт",
+        {"отчёт.pdf", "Контрольный отчёт за 01.03.2024 — 31.03.2024",
          [&] { EXPECT_TRUE(reports.printReport(report, {ReportSection::summary}, {})); }, "Основные показатели",
+         mm(210)},
+        {"отчёт за день.pdf", "Контрольный отчёт за 05.03.2024",
+         [&] { EXPECT_TRUE(reports.printReport(dayReport, {ReportSection::summary}, {})); }, "Основные показатели",
          mm(210)},
     };
     for (const Case& c : cases) {
@@ -249,6 +265,131 @@ TEST_F(CupsPrintingTest, WithNoPrinterTheDocumentIsKeptAsAPdfFileTheUserChose) {
     EXPECT_TRUE(kept.empty());
 }
 
+// Runs the step once a window the search finds is shown and in front, as a person answers what
+// they see; the step may open a modal dialog of its own, which the next step answers.
+void whenInFront(std::function<QWidget*()> find, std::function<void(QWidget&)> step) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, find = std::move(find), step = std::move(step)] {
+        QWidget* window = find();
+        if (window == nullptr || !window->isVisible() || QApplication::activeWindow() != window) return;
+        timer->stop();
+        timer->deleteLater();
+        step(*window);
+    });
+    timer->start(10);
+}
+
+template <typename Dialog>
+std::function<QWidget*()> shown(const char* objectName) {
+    return [objectName]() -> QWidget* {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<Dialog*>(widget) != nullptr && widget->objectName() == objectName && widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    };
+}
+
+void pressEnter() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// With no printer, two sales' receipts kept one after the other with Enter in the save dialog:
+// each is offered under its number, so the second does not take the first's place. The same
+// receipt kept again asks in its own words before replacing the file, and Enter there keeps it.
+TEST_F(CupsPrintingTest, ReceiptsKeptOneAfterTheOtherWithEnterAreTwoFiles) {
+    cups->removeQueues();
+    EnterActivatesButton::install(*QCoreApplication::instance());
+    TempDir home;
+    ScopedEnv homeVariable("HOME", home.path().c_str());
+    ScopedEnv config("XDG_CONFIG_HOME", (home.path() / ".config").c_str());
+    const std::string documents = home.file("Documents");
+    std::filesystem::create_directories(documents);
+    // The program's window, in its look, which its dialogs take from it.
+    QWidget window;
+    AppTheme::apply(window);
+    window.resize(1280, 720);
+    window.show();
+    // Each print is asked for in the window, in front again once the last dialog closed, as the
+    // window manager gives it back.
+    const auto inFront = [&window] {
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    };
+    QtPrintDialog saveDialog;
+    CupsPrintService shelf(saveDialog);
+    PrintingService keeping(shelf);
+    ReceiptService keptReceipts(keeping);
+    const auto receiptOf = [](std::int64_t id, const char* name) {
+        ReceiptMap map;
+        map.sale.set("id", id);
+        map.items[1].set("name", name);
+        return map.details();
+    };
+    const auto keepWithEnter = [&](std::int64_t id, const char* name) {
+        QString offered;
+        whenInFront(shown<QFileDialog>("pdfFileDialog"), [&](QWidget& dialog) {
+            offered = dialog.findChild<QLineEdit*>("fileNameEdit")->text();
+            std::filesystem::create_directories("screenshots");
+            dialog.grab().save(QStringLiteral("screenshots/save-dialog-%1.png").arg(id));
+            pressEnter();
+        });
+        EXPECT_TRUE(inFront());
+        keptReceipts.printReceipt(receiptOf(id, name));
+        return offered.toStdString();
+    };
+
+    EXPECT_EQ(keepWithEnter(3, "Кофе молотый"), "Товарный чек №3.pdf");
+    EXPECT_EQ(keepWithEnter(4, "Чай зелёный"), "Товарный чек №4.pdf");
+    const std::string third = documents + "/Товарный чек №3.pdf";
+    const std::string fourth = documents + "/Товарный чек №4.pdf";
+    EXPECT_TRUE(contains(PdfProbe(fileText(third)).text(), "Кофе молотый"));
+    EXPECT_TRUE(contains(PdfProbe(fileText(fourth)).text(), "Чай зелёный"));
+
+    // The third receipt once more, over a file that is there.
+    const std::string before = fileText(third);
+    QString title;
+    QString question;
+    bool saveDialogStayed = false;
+    whenInFront(shown<QFileDialog>("pdfFileDialog"), [&](QWidget& dialog) {
+        whenInFront(shown<QDialog>("confirmDialog"), [&](QWidget& asked) {
+            title = asked.windowTitle();
+            question = asked.findChild<QLabel*>("confirmContent")->text();
+            std::filesystem::create_directories("screenshots");
+            asked.grab().save("screenshots/replace-question.png");
+            pressEnter();
+        });
+        pressEnter();
+        saveDialogStayed = dialog.isVisible();
+        qobject_cast<QDialog*>(&dialog)->reject();
+    });
+    ASSERT_TRUE(inFront());
+    keptReceipts.printReceipt(receiptOf(3, "Сахар"));
+    EXPECT_EQ(title.toStdString(), "Заменить файл?");
+    EXPECT_EQ(question.toStdString(),
+              QStringLiteral("Файл «Товарный чек №3.pdf» уже есть в папке «%1». Если заменить его, "
+                             "прежний документ пропадёт.")
+                  .arg(QString::fromStdString(documents))
+                  .toStdString());
+    EXPECT_TRUE(saveDialogStayed);
+    EXPECT_EQ(fileText(third), before);
+
+    // Replacing it takes the question's own button.
+    whenInFront(shown<QFileDialog>("pdfFileDialog"), [&](QWidget&) {
+        whenInFront(shown<QDialog>("confirmDialog"), [](QWidget& asked) {
+            QTest::mouseClick(asked.findChild<QPushButton*>("confirmAccept"), Qt::LeftButton);
+        });
+        pressEnter();
+    });
+    ASSERT_TRUE(inFront());
+    keptReceipts.printReceipt(receiptOf(3, "Сахар"));
+    EXPECT_TRUE(contains(PdfProbe(fileText(third)).text(), "Сахар"));
+    EXPECT_TRUE(contains(PdfProbe(fileText(fourth)).text(), "Чай зелёный"));
+}
+
 // The file first offered is named after the job, without what a file name cannot hold.
 TEST(QtPrintDialogTest, TheSuggestedFileIsTheJobsNameInTheFolder) {
     EXPECT_EQ(QtPrintDialog::suggestedFile("Товарный чек", "/home/shop/Документы"),
@@ -256,6 +397,11 @@ TEST(QtPrintDialogTest, TheSuggestedFileIsTheJobsNameInTheFolder) {
     EXPECT_EQ(QtPrintDialog::suggestedFile("Акт сверки №12/2024: ООО «Ромашка»", "/tmp"),
               QStringLiteral("/tmp/Акт сверки №12-2024- ООО «Ромашка».pdf"));
     EXPECT_EQ(QtPrintDialog::suggestedFile("  ", "/tmp"), QStringLiteral("/tmp/Документ.pdf"));
+    // No longer than a file name can be.
+    const QString longest =
+        QtPrintDialog::suggestedFile("Акт сверки с " + std::string(150, 'x') + std::string(150, 'y'), "/tmp");
+    EXPECT_EQ(QFileInfo(longest).fileName().toUtf8().size(), 255);
+    EXPECT_TRUE(longest.endsWith("xyyy.pdf") || longest.endsWith("y.pdf"));
 }
 
 TEST_F(CupsPrintingTest, ChoosingAFileInTheDialogWritesTheDocumentThere) {

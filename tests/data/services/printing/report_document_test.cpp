@@ -1,3 +1,4 @@
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,7 @@ TEST_F(ReportDocumentTest, AOnePageReportCountsOneSheetHasNoRunningHeaderAndNumb
                 {{"shop_name", "  "}, {"legal_name", " ИП Иванов "}, {"inn", ""}, {"address", "Тула"}});
 
     ASSERT_EQ(dialog.jobNames.size(), 1u);
-    EXPECT_EQ(dialog.jobNames[0], "Контрольный отчёт");
+    EXPECT_EQ(dialog.jobNames[0], "Контрольный отчёт за 01.03.2024 — 31.03.2024");
     ASSERT_EQ(probe.pageSizes().size(), 1u);
     const std::string text = flat(probe.text());
     for (const char* part : {"Магазин",
@@ -82,7 +83,7 @@ TEST_F(ReportDocumentTest, AOnePageReportCountsOneSheetHasNoRunningHeaderAndNumb
                              "3. Движение денег",
                              "Продажа",
                              "350,00 руб.",
-                             "shortage",
+                             "Недостача",
                              "-5,00 руб.",
                              "Отчёт составил:",
                              "Руководитель:",
@@ -94,6 +95,58 @@ TEST_F(ReportDocumentTest, AOnePageReportCountsOneSheetHasNoRunningHeaderAndNumb
     EXPECT_LT(text.find("2. Поступления"), text.find("3. Движение денег"));
     EXPECT_FALSE(contains(text, "Популярные товары"));
     EXPECT_FALSE(contains(text, "Контрольный отчёт за"));
+}
+
+// A sum is never broken inside its cell: a cell wraps at spaces only, and the columns of sums
+// widen for the biggest ones, beside an 80-letter name and a long comment.
+TEST_F(ReportDocumentTest, BigSumsStayWholeOnTheirLineInEveryTable) {
+    const std::string longName = "Сыр Российский весовой выдержанный шесть месяцев из молока коров альпийских лугов";
+    const Money big = Money::fromMinor(148999000);
+    ControlReport::Fields f;
+    f.from = from;
+    f.to = to;
+    f.summary = ReportSummary({big, Money::zero, 1, big, 1, {}, {}, Money::zero, Money::zero});
+    Product::Fields cheese;
+    cheese.name = longName;
+    cheese.barcode = "4600000000011";
+    cheese.unit = "шт";
+    cheese.stock = 10;
+    cheese.priceMoney = big;
+    cheese.costMoney = big;
+    f.products = {Product(cheese)};
+    f.documents = {DocumentReportRow({.id = 12,
+                                      .type = "receipt",
+                                      .createdAt = to,
+                                      .supplier = "Оптторг",
+                                      .lines = 1,
+                                      .quantities = {{"шт", 10}},
+                                      .totalMoney = Money::fromMinor(1489990000),
+                                      .status = DocumentStatus::posted})};
+    f.employees = {EmployeePerformance({"Петрова Анна Сергеевна", 3, big, Money::fromMinor(-120000000)})};
+    f.cashMovements = {CashMovementReportRow({to, "collection", Money::fromMinor(-120000000),
+                                              "Размен на выходные для кассы у входа со стороны парковки", longName}),
+                       CashMovementReportRow({to, "deposit", big, "", "Петрова"})};
+
+    const PdfProbe probe = printed(ControlReport(f),
+                                   {ReportSection::summary, ReportSection::products, ReportSection::receipts,
+                                    ReportSection::employees, ReportSection::cash},
+                                   {{"shop_name", "Уют"}});
+
+    std::vector<std::string> lines;
+    std::istringstream text(probe.text());
+    for (std::string line; std::getline(text, line);) lines.push_back(flat(line));
+    const auto onOneLine = [&](const std::string& part) {
+        std::size_t whole = 0;
+        for (const std::string& line : lines) whole += occurrences(line, part);
+        return whole;
+    };
+    const std::string all = flat(probe.text());
+    for (const std::string sum : {"1 489 990,00 руб.", "14 899 900,00 руб.", "-1 200 000,00 руб."}) {
+        EXPECT_GT(occurrences(all, sum), 0u) << sum << "\n" << all;
+        EXPECT_EQ(onOneLine(sum), occurrences(all, sum)) << sum << "\n" << probe.text();
+    }
+    EXPECT_TRUE(contains(all, longName)) << all;
+    EXPECT_TRUE(contains(all, "Размен на выходные для кассы у входа со стороны парковки")) << all;
 }
 
 TEST_F(ReportDocumentTest, QuantitiesStandInTheirProductsUnitsAndADocumentsUnitsApart) {

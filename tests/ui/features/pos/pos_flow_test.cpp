@@ -228,6 +228,8 @@ TEST_F(PosFlowTest, ASaleIsPaidInCashByCardOrBothAndItsReceiptPrints) {
     settle();
     ASSERT_EQ(printing_.jobs.size(), 1u);
     EXPECT_EQ(printing_.jobs[0].pdf.rfind("%PDF", 0), 0u);
+    // Named by its number, so a receipt kept as a file is not offered over the last one.
+    EXPECT_EQ(printing_.jobs[0].jobName, "Товарный чек №" + std::to_string(sale["id"].integer()));
     printing_.refusal = "Принтер не отвечает";
     QTest::mouseClick(child<QPushButton>(receipt, "printReceiptButton"), Qt::LeftButton);
     settle();

@@ -13,12 +13,15 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <filesystem>
 
+#include "data/db/sqlite_connection.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/settings/settings_repository.h"
+#include "data/services/database/database_service.h"
 #include "screen_size.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_theme.h"
@@ -595,6 +598,47 @@ TEST_F(ProductsViewTest, WhileTheSearchIndexIsBuiltTheSearchSaysHowFarItHasGot) 
     settle();
     EXPECT_EQ(view.model().rowCount(), 11);
     EXPECT_FALSE(progress->isVisible()) << "the built index serves the next search";
+}
+
+// Another program renames a product and changes its price while the program runs: the goods page
+// opened again from the side bar lists it anew, the window back from the task bar does not.
+TEST_F(ProductsViewTest, ComingBackToTheGoodsPageListsWhatAnotherProgramChanged) {
+    const std::string longName = "Сыр Российский весовой выдержанный шесть месяцев из молока коров альпийских лугов";
+    loginAs({}, "admin");
+    const Product cheese = addProduct("Сыр", 50000, 3);
+    addProduct("Чай чёрный", 10000, 3);
+    const auto shown = [this] {
+        settle();
+        auto* view = window_->findChild<ProductsView*>("productsPage");
+        if (view == nullptr) throw std::logic_error("the goods page is not shown");
+        QStringList names;
+        for (int row = 0; row < view->model().rowCount(); ++row)
+            names << QString::fromStdString(view->model().productAt(row).name());
+        return names;
+    };
+    window_->findChild<QToolButton*>("nav_products")->click();
+    EXPECT_EQ(shown(), (QStringList{"Сыр", "Чай чёрный"}));
+
+    {
+        SqliteConnection other(repository().database().path());
+        other.execute("UPDATE products SET name = ?, price_minor = 148999000 WHERE id = ?", {longName, cheese.id()});
+    }
+    QSignalSpy listed(&inventory(), &InventoryViewModel::changed);
+    window_->setWindowState(Qt::WindowMinimized);
+    settle();
+    window_->setWindowState(Qt::WindowNoState);
+    settle();
+    EXPECT_TRUE(listed.isEmpty()) << "restoring the window listed the goods again";
+
+    window_->findChild<QToolButton*>("nav_pos")->click();
+    settle();
+    window_->findChild<QToolButton*>("nav_products")->click();
+    EXPECT_EQ(shown(), (QStringList{QString::fromStdString(longName), "Чай чёрный"}));
+    for (const QSize size : {QSize(1280, 720), QSize(700, 800)}) {
+        window_->resize(size);
+        settle();
+        saveScreenshot(*window_, QStringLiteral("products-back-%1").arg(size.width()));
+    }
 }
 
 class LabelDialogTest : public ProductsViewTest {

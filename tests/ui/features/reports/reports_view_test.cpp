@@ -25,8 +25,10 @@
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/settings/settings_repository.h"
+#include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database/database_service.h"
 #include "data/services/printing/pdf_probe.h"
+#include "domain/models/movement_codes.h"
 #include "domain/stock/product_input.h"
 #include "report_shop.h"
 #include "screen_size.h"
@@ -226,6 +228,40 @@ TEST_F(ReportsViewTest, TheUnitsFitBesideLongNamesAndBigSums) {
         scroll->ensureWidgetVisible(page.findChild<QWidget*>("abcCard"), 0, 0);
         settle();
         saveScreenshot(*page.window(), QString("reports-units-abc-%1").arg(size.width()));
+    }
+}
+
+// Each cash row says what the operation was, with its comment when it has one: a deposit without
+// a comment is no row of a date alone. Looked at with an 80-letter comment and a big sum.
+TEST_F(ReportsViewTest, EveryCashRowOfTheControlCardNamesItsOperation) {
+    const std::string longComment =
+        "Размен на выходные для кассы у входа со стороны парковки и для второй кассы у склада";
+    start();
+    ReportShop shop(repository());
+    ShiftsRepository& shifts = repository().shifts();
+    shifts.moveCash(Money::fromMinor(148999000), shop.adminId, "", std::string(CashMovementType::deposit));
+    shifts.moveCash(Money::fromMinor(20000), shop.adminId, longComment, std::string(CashMovementType::collection));
+    for (const QSize size : {QSize(1366, 768), QSize(700, 800)}) {
+        const ScopedScreenSize screen(size);
+        start();
+        QWidget& page = openReports(defaultPin);
+        if (size.width() == 700) page.window()->resize(size);
+        page.findChild<ExpandableSection*>("controlSection")->setExpanded(true);
+        page.findChild<ExpandableSection*>("cashSection")->setExpanded(true);
+        settle();
+        const QStringList rows = rowsOf(page, "cashSection");
+        ASSERT_GE(rows.size(), 3) << rows.join('\n').toStdString();
+        // "Администратор | 17.12.2026 22:19 · Внесение | ...": who and when are the run's own.
+        const auto afterTheTime = [](const QString& row) { return row.mid(row.indexOf(QStringLiteral(" · "))); };
+        EXPECT_EQ(afterTheTime(rows[0]), QString::fromStdString(" · Инкассация · " + longComment + " | -200,00 ₽"));
+        EXPECT_EQ(afterTheTime(rows[1]), " · Внесение | 1 489 990,00 ₽");
+        EXPECT_TRUE(rows.contains(rows[2].left(rows[2].indexOf(" · ")) + " · Возврат · Возврат по чеку №" +
+                                  QString::number(shop.sales.back().id()) + " | -200,00 ₽"))
+            << rows.join('\n').toStdString();
+        auto* scroll = page.findChild<QScrollArea*>();
+        scroll->ensureWidgetVisible(page.findChild<QWidget*>("cashSection"), 0, 0);
+        settle();
+        saveScreenshot(*page.window(), QString("reports-cash-rows-%1").arg(size.width()));
     }
 }
 
@@ -465,7 +501,10 @@ TEST_F(ReportsViewTest, PrintGivesTheChosenSectionsWithTheShopFromTheSettingsAnd
 
     chooseOnly(page, "printButton", "section_cash");
     ASSERT_EQ(printing_.jobs.size(), 1u);
-    EXPECT_EQ(printing_.jobs[0].jobName, "Контрольный отчёт");
+    // Named with its period, so a report kept as a file is not offered over another period's.
+    const ReportsViewModel& figures = app().registry().get<ReportsViewModel>();
+    EXPECT_EQ(printing_.jobs[0].jobName,
+              "Контрольный отчёт за " + localDateText(figures.start()) + " — " + localDateText(figures.end()));
     const std::string text = PdfProbe(printing_.jobs[0].pdf).text();
     EXPECT_NE(text.find("Лавка у дома"), std::string::npos) << text;
     EXPECT_NE(text.find("1. Движение денег"), std::string::npos) << text;

@@ -23,6 +23,7 @@
 #include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
 #include "domain/stock/batch.h"
+#include "domain/stock/document_line_input.h"
 #include "domain/stock/product_input.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/widgets/card_list_model.h"
@@ -51,14 +52,14 @@ TEST(StockCardsTest, ExpiryReadsAsDaysLeftOrExpired) {
         bool warning;
     };
     const Case cases[] = {
-        {now + 5 * kDay + 3600, "Осталось 5 дн. · остаток 2,50", false},
-        {now + 5 * 3600, "Осталось 0 дн. · остаток 2,50", false},
-        {now, "Осталось 0 дн. · остаток 2,50", false},
-        {now - 3 * 3600, "Срок истёк сегодня · остаток 2,50", true},
-        {now - 2 * kDay - 60, "Срок истёк 2 дн. назад · остаток 2,50", true},
+        {now + 5 * kDay + 3600, "Осталось 5 дн. · остаток 2,50 кг", false},
+        {now + 5 * 3600, "Осталось 0 дн. · остаток 2,50 кг", false},
+        {now, "Осталось 0 дн. · остаток 2,50 кг", false},
+        {now - 3 * 3600, "Срок истёк сегодня · остаток 2,50 кг", true},
+        {now - 2 * kDay - 60, "Срок истёк 2 дн. назад · остаток 2,50 кг", true},
     };
     for (const Case& c : cases) {
-        const Batch batch(7, now - 30 * kDay, Money::fromMinor(1000), 4, 2.5, c.expires, "", "");
+        const Batch batch(7, now - 30 * kDay, Money::fromMinor(1000), 4, 2.5, c.expires, "", "", "кг");
         const CardLook look = expiringCard(batch, now);
         EXPECT_EQ(look.subtitle, c.subtitle) << (c.expires - now);
         EXPECT_EQ(look.icon == AppIcons::Kind::warning, c.warning) << look.subtitle.toStdString();
@@ -435,17 +436,34 @@ TEST_F(StockReportViewTest, ExpiringTabAndASingleDayPeriod) {
     const std::int64_t document = receive(yoghurt, 3);
     db().execute("UPDATE stock_batches SET expires_at = ? WHERE document_id = ?",
                  {Period::formatForSql(now - 3 * 3600), document});
+    // A cheese by weight: 2,5 кг at 595 996,00 ₽ a kilogram, 1 489 990,00 ₽ in all, under an
+    // 80-letter batch number.
+    ProductInput cheeseInput;
+    cheeseInput.name = "Сыр Российский весовой";
+    cheeseInput.unit = "кг";
+    cheeseInput.price = Money::fromMinor(70000000);
+    const Product cheese = repository().products().saveProduct(cheeseInput);
+    const std::int64_t cheeseReceipt = repository().documents().createDocument(
+        {DocumentLineInput{Money::fromMinor(59599600), cheese, 2.5}}, "", std::nullopt, std::nullopt, "receipt");
+    db().execute("UPDATE stock_batches SET expires_at = ?, batch_number = ? WHERE document_id = ?",
+                 {Period::formatForSql(now + 2 * kDay + 3600),
+                  "Партия сыра выдержанного шесть месяцев из молока коров альпийских лугов Швейцарии", cheeseReceipt});
 
-    ASSERT_EQ(repository().costing().expiring().size(), 1u);
+    ASSERT_EQ(repository().costing().expiring().size(), 2u);
     StockReportView* view = page();
-    EXPECT_EQ(stock().expiring()->size(), 1u);
+    EXPECT_EQ(stock().expiring()->size(), 2u);
     auto* expiringTab = child<QPushButton>(view, "expiringSegment");
-    EXPECT_EQ(expiringTab->text(), "Сроки годности (1)");
+    EXPECT_EQ(expiringTab->text(), "Сроки годности (2)");
     expiringTab->click();
     settle();
-    EXPECT_EQ(subtitles(view->expiringModel()), QStringList{"Срок истёк сегодня · остаток 3"});
-    view->resize(900, 640);
-    saveScreenshot(*view, "stock_expiring");
+    // Each rest in its own product's unit.
+    EXPECT_EQ(subtitles(view->expiringModel()),
+              (QStringList{"Срок истёк сегодня · остаток 3 шт", "Осталось 2 дн. · остаток 2,50 кг"}));
+    for (const QSize size : {QSize(1280, 720), QSize(700, 800)}) {
+        window_->resize(size);
+        settle();
+        saveScreenshot(*window_, QStringLiteral("stock_expiring-%1").arg(size.width()));
+    }
 
     // One day chosen covers the whole of it, not just its first instant.
     const Instant today = localStartOfDay(now);
@@ -453,8 +471,8 @@ TEST_F(StockReportViewTest, ExpiringTabAndASingleDayPeriod) {
     EXPECT_TRUE(stock().loading());
     waitForReads();
     EXPECT_FALSE(stock().loading());
-    ASSERT_EQ(stock().turnoverCount(), 1);
-    EXPECT_DOUBLE_EQ(stock().turnoverRow(0).incoming(), 3);
+    ASSERT_EQ(stock().turnoverCount(), 2);
+    EXPECT_DOUBLE_EQ(stock().turnoverRow(0).incoming() + stock().turnoverRow(1).incoming(), 5.5);
     const QString day = QString::fromStdString(localDateText(today));
     EXPECT_EQ(child<QPushButton>(view, "stockPeriodButton")->text(), day + " — " + day);
 }

@@ -14,6 +14,45 @@ namespace {
 
 constexpr double kGridLine = 0.4;
 constexpr double kSignatureBox = 13;
+// What the layout's design metrics may take beyond the measured advance of a piece of text.
+constexpr double kMeasureSlack = 1;
+
+// The columns' shares of the width by their flex, except that a column narrower than it needs
+// gets what it needs, taken from the others in their proportions as far as they can spare it.
+// When the needs together pass the width, the plain shares stand and long text breaks anywhere.
+std::vector<double> columnWidths(const std::vector<FlowWriter::Column>& columns, const std::vector<double>& needs,
+                                 double width) {
+    std::vector<bool> atNeed(columns.size(), false);
+    std::vector<double> widths(columns.size(), 0);
+    for (;;) {
+        double room = width;
+        double flex = 0;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (atNeed[c])
+                room -= needs[c];
+            else
+                flex += columns[c].flex;
+        }
+        if (room < 0) break;
+        // A column given its need never gives it back: the others' shares only shrink.
+        bool grew = false;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (atNeed[c]) continue;
+            widths[c] = flex > 0 ? room * columns[c].flex / flex : 0;
+            if (widths[c] < needs[c]) atNeed[c] = grew = true;
+        }
+        if (!grew) {
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                if (atNeed[c]) widths[c] = needs[c];
+            }
+            return widths;
+        }
+    }
+    const double flexSum = std::accumulate(columns.begin(), columns.end(), 0.0,
+                                           [](double sum, const FlowWriter::Column& c) { return sum + c.flex; });
+    for (std::size_t c = 0; c < columns.size(); ++c) widths[c] = flexSum > 0 ? width * columns[c].flex / flexSum : 0;
+    return widths;
+}
 
 }  // namespace
 
@@ -72,10 +111,26 @@ void FlowWriter::rightPair(std::string regular, std::string bold, double size) {
 void FlowWriter::table(const std::vector<Column>& columns, const std::vector<std::vector<std::string>>& rows,
                        const TableStyle& style) {
     if (columns.empty()) return;
-    const double flexSum =
-        std::accumulate(columns.begin(), columns.end(), 0.0, [](double sum, const Column& c) { return sum + c.flex; });
-    std::vector<double> widths;
-    for (const Column& column : columns) widths.push_back(flexSum > 0 ? width_ * column.flex / flexSum : 0);
+    const QFont headerFont = font(style.headerSize, true);
+    const QFont rowFont = font(style.rowSize);
+    // A cell wraps at its spaces only: a sum ("1 489 990,00 руб.", its blanks no-break ones) or a
+    // date is one piece, and its column is made wide enough for its widest piece.
+    std::vector<double> needs(columns.size(), 0);
+    const auto need = [&](std::size_t c, const QFont& f, const std::string& cell) {
+        for (std::size_t from = 0; from < cell.size();) {
+            const std::size_t to = std::min(cell.find_first_of(" \n\t", from), cell.size());
+            if (to > from) {
+                needs[c] = std::max(needs[c],
+                                    pdf_.advance(f, cell.substr(from, to - from)) + 2 * style.paddingX + kMeasureSlack);
+            }
+            from = to + 1;
+        }
+    };
+    for (std::size_t c = 0; c < columns.size(); ++c) need(c, headerFont, columns[c].header);
+    for (const std::vector<std::string>& row : rows) {
+        for (std::size_t c = 0; c < columns.size() && c < row.size(); ++c) need(c, rowFont, row[c]);
+    }
+    const std::vector<double> widths = columnWidths(columns, needs, width_);
 
     // One row of cells: measured now, drawn with the grid around every cell.
     const auto addRow = [&](std::vector<std::string> cells, const QFont& f, double paddingY, bool header,
@@ -110,8 +165,7 @@ void FlowWriter::table(const std::vector<Column>& columns, const std::vector<std
 
     std::vector<std::string> headers;
     for (const Column& column : columns) headers.push_back(column.header);
-    const std::size_t header = addRow(std::move(headers), font(style.headerSize, true), style.headerPaddingY, true, 0);
-    const QFont rowFont = font(style.rowSize);
+    const std::size_t header = addRow(std::move(headers), headerFont, style.headerPaddingY, true, 0);
     for (const std::vector<std::string>& row : rows) addRow(row, rowFont, style.rowPaddingY, false, header);
 }
 

@@ -20,7 +20,6 @@ public:
         std::uint32_t schemaVersion = 0;  // bytes 60 to 63, "PRAGMA user_version"
         std::uint32_t identity = 0;       // bytes 68 to 71, 0 when the file has none
     };
-    static constexpr std::size_t kHeaderSize = 100;
 
     // The identity as the connection reads the file, 0 when it has none.
     static std::uint32_t of(SqliteConnection& db);
@@ -33,6 +32,9 @@ public:
     // The header of the first page as the file's -wal holds it last among the frames of its
     // current run (those with the log's own salt); nothing when the log holds no first page.
     static std::optional<Header> inLog(const std::string& path);
+
+private:
+    static constexpr std::size_t kHeaderSize = 100;
     static Header read(const unsigned char* bytes);
 };
 

@@ -328,7 +328,7 @@ bool DatabaseService::readsSoundWithoutItsLog(const std::string& path) {
 
 void DatabaseService::refuseAForeignLog() const {
     if (!logHoldsFrames(path_) || !readsSoundWithoutItsLog(path_)) return;
-    throw foreignLogRefusal();
+    throw FormatException(foreignLogRefusal());
 }
 
 void DatabaseService::refuseALogOfAnotherFile() const {
@@ -350,18 +350,18 @@ void DatabaseService::refuseALogOfAnotherFile() const {
         logged->schemaVersion >= alone->schemaVersion) {
         return;
     }
-    throw foreignLogRefusal();
+    throw FormatException(foreignLogRefusal());
 }
 
-FormatException DatabaseService::foreignLogRefusal() const {
+std::string DatabaseService::foreignLogRefusal() const {
     const fs::path file(path_);
     const std::string name = file.filename().string();
-    return FormatException("Журнал «" + name +
-                           "-wal» рядом с файлом базы данных — от другого файла: без него база "
-                           "исправна, а с ним читается неверно. Файл оставлен без изменений: закройте программу, "
-                           "перенесите «" +
-                           name + "-wal» и «" + name + "-shm» из папки «" + file.parent_path().string() +
-                           "» в другое место и запустите программу снова.");
+    return "Журнал «" + name +
+           "-wal» рядом с файлом базы данных — от другого файла: без него база "
+           "исправна, а с ним читается неверно. Файл оставлен без изменений: закройте программу, "
+           "перенесите «" +
+           name + "-wal» и «" + name + "-shm» из папки «" + file.parent_path().string() +
+           "» в другое место и запустите программу снова.";
 }
 
 std::string DatabaseService::checkIntegrity() const {

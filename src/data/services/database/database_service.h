@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/errors/format_exception.h"
 #include "core/time/period.h"
 #include "data/db/data_folder_lock.h"
 #include "data/db/sqlite_connection.h"
@@ -201,8 +200,8 @@ private:
     // none), or an older count of writes or schema version. A log of a new file, whose file alone
     // holds no table, is its own.
     void refuseALogOfAnotherFile() const;
-    // The refusal that names the log and where to set it aside.
-    FormatException foreignLogRefusal() const;
+    // The sentence of the refusal that names the log and where to set it aside.
+    std::string foreignLogRefusal() const;
     // Gives a file without an identity its own, written into the file itself.
     void giveTheFileItsIdentity();
     // Copies the database as SQLite reads it, with whatever its -wal holds, page by page into a new

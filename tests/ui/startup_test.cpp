@@ -620,6 +620,33 @@ TEST_F(StartupTest, AShopKilledAtWorkOrAtItsFirstStartOpensWithItsLastCommits) {
              test::putIntoTheLogOfANewFile(otherDatabase(), file);
          },
          "Первый"},
+        {"killed while writing a first page of another number",
+         [&] {
+             makeShop(support(), 300);
+             test::commitIntoTheLog(file, "INSERT INTO products (name) VALUES ('Последний')");
+             // A torn last frame: the log's salt, the file's first page with another identity, and
+             // a checksum that does not match, as SQLite never reads it.
+             std::string log;
+             {
+                 std::ifstream in(file + "-wal", std::ios::binary);
+                 log.assign(std::istreambuf_iterator<char>(in), {});
+             }
+             std::string page;
+             {
+                 std::ifstream in(file, std::ios::binary);
+                 page.assign(std::istreambuf_iterator<char>(in), {});
+             }
+             const auto pageSize = static_cast<std::size_t>(static_cast<unsigned char>(log[8])) << 24 |
+                                   static_cast<std::size_t>(static_cast<unsigned char>(log[9])) << 16 |
+                                   static_cast<std::size_t>(static_cast<unsigned char>(log[10])) << 8 |
+                                   static_cast<std::size_t>(static_cast<unsigned char>(log[11]));
+             page.resize(pageSize);
+             page[68] = static_cast<char>(page[68] ^ 0x5A);
+             std::string frame = std::string("\0\0\0\1\0\0\1\0", 8) + log.substr(16, 8) + std::string(8, '\x7F');
+             std::ofstream out(file + "-wal", std::ios::binary | std::ios::app);
+             out << frame << page;
+         },
+         "Последний"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

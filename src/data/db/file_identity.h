@@ -29,8 +29,9 @@ public:
     // The header of the database file at `path` as the file alone holds it; nothing when it has
     // no whole first page's header.
     static std::optional<Header> inFile(const std::string& path);
-    // The header of the first page as the file's -wal holds it last among the frames of its
-    // current run (those with the log's own salt); nothing when the log holds no first page.
+    // The header of the first page as the file's -wal holds it last among its committed frames
+    // (those SQLite would read: the log's own salt, a right checksum, up to the last whole commit);
+    // nothing when they hold no first page.
     static std::optional<Header> inLog(const std::string& path);
 
 private:

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -72,13 +73,41 @@ protected:
     }
 
     // A database file as the release before migration 15 left it, with the shop's name in it.
-    void makeSchema14Database() {
-        std::filesystem::create_directories(dataFolder());
-        SqliteConnection db(databasePath());
+    void makeSchema14Database() { makeSchema14Database(databasePath()); }
+    void makeSchema14Database(const std::string& path) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        SqliteConnection db(path);
         MigrationList migrations = migrationRegistry();
         std::erase_if(migrations, [](const auto& migration) { return migration->version() > 14; });
         MigrationRunner(db, nullptr, std::move(migrations)).run();
         db.execute("INSERT INTO settings (key, value) VALUES ('shop_name', ?)", {"Ромашка"});
+    }
+
+    // A shop as the program leaves it when it closes, with `products` goods ("Товар 1", ...), in the
+    // data folder of the application-support directory `support`.
+    static void makeShop(const std::string& support, int products) {
+        auto service = DatabaseService::open(support);
+        addProducts(service->db(), "Товар", products);
+    }
+    static void addProducts(SqliteConnection& db, const std::string& name, int products) {
+        db.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO products (name) SELECT ? || ' ' || i FROM n",
+            {products, name});
+    }
+    // The application-support directory of a shop of another data folder.
+    std::string support() const { return directories_.applicationSupportDirectory(); }
+    std::string otherSupport() const { return (home_.path() / "other").string(); }
+    std::string otherDatabase() const { return DatabaseService::filePathFor(otherSupport()); }
+
+    // The file and its -wal, byte for byte.
+    std::vector<std::string> fileAndLog() const {
+        std::vector<std::string> bytes;
+        for (const char* suffix : {"", "-wal"}) {
+            std::ifstream in(databasePath() + suffix, std::ios::binary);
+            bytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return bytes;
     }
 
     // A database file that a newer program, with schema 19, has written.
@@ -389,14 +418,6 @@ TEST_F(StartupTest, ASecondCopyOnTheSameDataFolderShowsTheFailureScreenAndTouche
 
 TEST_F(StartupTest, AFileTheProgramRefusesOrOnlyReadsIsLeftAsItWasWithItsLog) {
     namespace fs = std::filesystem;
-    const auto fileAndLog = [&] {
-        std::vector<std::string> bytes;
-        for (const char* suffix : {"", "-wal"}) {
-            std::ifstream in(databasePath() + suffix, std::ios::binary);
-            bytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        return bytes;
-    };
     // A current shop's file in the program's journal mode, with notes of its own over several pages.
     const auto writeShop = [](const fs::path& path, const std::string& name, int notes) {
         fs::create_directories(path.parent_path());
@@ -460,6 +481,209 @@ TEST_F(StartupTest, AFileWhoseSchemaDoesNotReadIsToldInASentenceAndAShortDetail)
     EXPECT_EQ(failureOf(window)->errorText(),
               "Файл базы данных повреждён: восстановите его из резервной копии\n"
               "malformed database schema (\uFFFD)");
+}
+
+TEST_F(StartupTest, ALogThatIsNotTheFilesOwnIsNamedWithWhereToSetItAsideAndBothAreLeftAsTheyWere) {
+    namespace fs = std::filesystem;
+    const std::string file = databasePath();
+    const auto copyLog = [](const std::string& from, const std::string& to) {
+        for (const char* suffix : {"-wal", "-shm"}) {
+            fs::copy_file(from + suffix, to + suffix, fs::copy_options::overwrite_existing);
+        }
+    };
+    // A new shop killed at its first start, whose log holds the whole of it, and the shop's real
+    // file copied in beside that log, as when a shop moves to a new computer.
+    const auto newShopsLogBeside = [&](const std::function<void(const std::string&)>& writeRealShop) {
+        makeShop(otherSupport(), 0);
+        const std::string real = (home_.path() / "real.db").string();
+        fs::remove(real);
+        writeRealShop(real);
+        fs::create_directories(dataFolder());
+        test::putIntoTheLogOfANewFile(otherDatabase(), file);
+        fs::copy_file(real, file, fs::copy_options::overwrite_existing);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> write;
+    } cases[] = {
+        {"another shop's log beside a sound shop",
+         [&] {
+             makeShop(support(), 300);
+             makeShop(otherSupport(), 40);
+             test::commitIntoTheLog(otherDatabase(),
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                                    "INSERT INTO products (name) SELECT 'Чужой ' || i FROM n");
+             copyLog(otherDatabase(), file);
+         }},
+        {"another shop's log beside a shop of an older release, with which its schema does not read",
+         [&] {
+             // Files of a release before the identity, whose tables lie on other pages.
+             const auto olderShop = [](const std::string& path, const char* before) {
+                 fs::create_directories(fs::path(path).parent_path());
+                 SqliteConnection db(path);
+                 db.exec(std::string("PRAGMA journal_mode = WAL;") + before);
+                 MigrationRunner(db, nullptr).run();
+                 addProducts(db, "Товар", 300);
+             };
+             olderShop(file, "");
+             olderShop(otherDatabase(), "CREATE TABLE first (text TEXT); INSERT INTO first VALUES (zeroblob(20000));");
+             test::commitIntoTheLog(otherDatabase(), "CREATE TABLE later (text TEXT)");
+             copyLog(otherDatabase(), file);
+         }},
+        {"the shop's own older log beside its sound file",
+         [&] {
+             makeShop(support(), 300);
+             test::commitIntoTheLog(file,
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                                    "INSERT INTO products (name) SELECT 'Новый ' || i FROM n");
+             const std::string older = (home_.path() / "older.db").string();
+             copyLog(file, older);
+             {
+                 auto service = DatabaseService::open(support());
+                 addProducts(service->db(), "Позже", 300);
+                 service->db().exec("DELETE FROM products WHERE name LIKE 'Новый %'");
+             }
+             copyLog(older, file);
+         }},
+        {"the current log beside an older copy of the file",
+         [&] {
+             makeShop(support(), 300);
+             const std::string older = (home_.path() / "older.db").string();
+             fs::copy_file(file, older, fs::copy_options::overwrite_existing);
+             {
+                 auto service = DatabaseService::open(support());
+                 service->db().exec("UPDATE products SET name = 'Яблоко' WHERE id = 20");
+             }
+             test::commitIntoTheLog(file, "UPDATE products SET price_minor = 1000 WHERE id = 20");
+             fs::copy_file(older, file, fs::copy_options::overwrite_existing);
+         }},
+        {"a new shop's log beside the real shop",
+         [&] {
+             newShopsLogBeside([&](const std::string& real) {
+                 makeShop(support(), 512);
+                 fs::rename(file, real);
+             });
+         }},
+        {"a new shop's log beside a real shop of version 14",
+         [&] {
+             newShopsLogBeside([&](const std::string& real) {
+                 makeSchema14Database(real);
+                 SqliteConnection db(real);
+                 addProducts(db, "Товар", 512);
+             });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_.reset();
+        settle();
+        fs::remove_all(dataFolder());
+        fs::remove_all(otherSupport());
+        c.write();
+        ASSERT_GT(fs::file_size(file + "-wal"), 32u) << "the log holds commits";
+        const std::vector<std::string> before = fileAndLog();
+
+        QWidget& window = start();
+
+        StartupFailure* failure = failureOf(window);
+        const QString text = failure != nullptr ? failure->errorText() : QString("opened");
+        EXPECT_TRUE(text.contains("Журнал «kavro.db-wal» рядом с файлом базы данных — от другого файла"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("«kavro.db-shm»")) << text.toStdString();
+        EXPECT_TRUE(text.contains("«" + QString::fromStdString(dataFolder()) + "»")) << text.toStdString();
+        window_.reset();
+        settle();
+        EXPECT_TRUE(fileAndLog() == before) << "the refused file or its log was written";
+        EXPECT_FALSE(fs::exists(dataFolder() + "/backups")) << "a backup was made of a refused file";
+    }
+}
+
+TEST_F(StartupTest, AShopKilledAtWorkOrAtItsFirstStartOpensWithItsLastCommits) {
+    namespace fs = std::filesystem;
+    const std::string file = databasePath();
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        const char* product;  // the last product committed
+    } cases[] = {
+        {"killed at work",
+         [&] {
+             makeShop(support(), 300);
+             test::commitIntoTheLog(file, "INSERT INTO products (name) VALUES ('Последний')");
+         },
+         "Последний"},
+        {"killed at its first start",
+         [&] {
+             makeShop(otherSupport(), 0);
+             SqliteConnection(otherDatabase()).exec("INSERT INTO products (name) VALUES ('Первый')");
+             fs::create_directories(dataFolder());
+             test::putIntoTheLogOfANewFile(otherDatabase(), file);
+         },
+         "Первый"},
+        {"killed while writing a first page of another number",
+         [&] {
+             makeShop(support(), 300);
+             test::commitIntoTheLog(file, "INSERT INTO products (name) VALUES ('Последний')");
+             // A torn last frame: the log's salt, the file's first page with another identity, and
+             // a checksum that does not match, as SQLite never reads it.
+             std::string log;
+             {
+                 std::ifstream in(file + "-wal", std::ios::binary);
+                 log.assign(std::istreambuf_iterator<char>(in), {});
+             }
+             std::string page;
+             {
+                 std::ifstream in(file, std::ios::binary);
+                 page.assign(std::istreambuf_iterator<char>(in), {});
+             }
+             const auto pageSize = static_cast<std::size_t>(static_cast<unsigned char>(log[8])) << 24 |
+                                   static_cast<std::size_t>(static_cast<unsigned char>(log[9])) << 16 |
+                                   static_cast<std::size_t>(static_cast<unsigned char>(log[10])) << 8 |
+                                   static_cast<std::size_t>(static_cast<unsigned char>(log[11]));
+             page.resize(pageSize);
+             page[68] = static_cast<char>(page[68] ^ 0x5A);
+             std::string frame = std::string("\0\0\0\1\0\0\1\0", 8) + log.substr(16, 8) + std::string(8, '\x7F');
+             std::ofstream out(file + "-wal", std::ios::binary | std::ios::app);
+             out << frame << page;
+         },
+         "Последний"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_.reset();
+        settle();
+        fs::remove_all(dataFolder());
+        fs::remove_all(otherSupport());
+        c.write();
+        ASSERT_GT(fs::file_size(file + "-wal"), 32u) << "the log holds commits";
+
+        QWidget& window = start();
+
+        ASSERT_EQ(failureOf(window), nullptr) << failureOf(window)->errorText().toStdString();
+        EXPECT_EQ(home()->objectName(), "loginView");
+        window_.reset();
+        settle();
+        // Closed, the file holds the commits of its log by itself.
+        SqliteConnection alone("file:" + file + "?immutable=1", SqliteConnection::Mode::readOnly);
+        EXPECT_EQ(alone.scalar("SELECT COUNT(*) FROM products WHERE name = ?", {c.product}).integer(), 1);
+        EXPECT_EQ(alone.scalar("PRAGMA integrity_check").text(), "ok");
+    }
+}
+
+TEST_F(StartupTest, AnUpgradeRefusedForWantOfItsBackupLeavesTheFileAsItWas) {
+    // The program's own backups are in the rollback journal's mode; one put back by hand is such a file.
+    makeSchema14Database();
+    { std::ofstream blocking(dataFolder() + "/backups"); }
+    const std::vector<std::string> before = fileAndLog();
+    ASSERT_EQ(before[0].substr(18, 2), std::string("\x01\x01", 2));
+
+    QWidget& window = start();
+
+    ASSERT_NE(failureOf(window), nullptr);
+    window_.reset();
+    settle();
+    EXPECT_TRUE(fileAndLog() == before) << "the refused file was written";
+    EXPECT_FALSE(std::filesystem::exists(databasePath() + "-wal"));
 }
 
 }  // namespace

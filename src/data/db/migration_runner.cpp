@@ -40,6 +40,8 @@ std::vector<const Migration*> MigrationRunner::pending() const {
     return result;
 }
 
+bool MigrationRunner::backupDue() const { return !pending().empty() && holdsData(schemaVersion()); }
+
 MigrationReport MigrationRunner::run() {
     const int found = schemaVersion();
     const int supported = supportedVersion();

@@ -37,6 +37,9 @@ public:
     // The registered migrations above schemaVersion, ascending.
     std::vector<const Migration*> pending() const;
 
+    // Whether run() would back the file up first: it holds data and has migrations pending. For
+    // a caller that takes the backup itself, before it writes anything to the file.
+    bool backupDue() const;
     // Refuses a newer file with SchemaTooNewException; otherwise applies every pending migration.
     // A failing migration is rolled back and its error passes on; the ones before it stay applied.
     MigrationReport run();

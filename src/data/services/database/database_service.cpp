@@ -17,6 +17,7 @@
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
 #include "data/db/database_seed.h"
+#include "data/db/file_identity.h"
 #include "data/db/migration_runner.h"
 #include "data/db/schema_check.h"
 #include "data/db/schema_too_new_exception.h"
@@ -85,6 +86,14 @@ std::string withoutItsLogUri(const fs::path& file) {
         }
     }
     return uri + "?immutable=1";
+}
+
+// Whether the file's -wal holds frames: a log of its header alone (32 bytes) holds no page that
+// could differ from the file's, and a file closed cleanly has none at all.
+bool logHoldsFrames(const fs::path& file) {
+    std::error_code missing;
+    const std::uintmax_t size = fs::file_size(withSuffix(file, "-wal"), missing);
+    return !missing && size > 32;
 }
 
 std::string damageSentence(const std::string& problem) {
@@ -172,11 +181,6 @@ void DatabaseService::openConnection() {
 
 void DatabaseService::initialize() {
     SqliteConnection& connection = db();
-    // The checks, the backup and the migrations of opening read whole tables once, which SQLite's
-    // default cache of 2 MB serves as well as a larger one. A larger one would fill with those
-    // pages, and its size also bounds what a sort holds in memory before it spills to a file:
-    // 64 MB would take the upgrade of a large shop well past 200 MB of memory.
-    connection.exec("PRAGMA cache_size = -2000");
     initializeFile();
     // 64 MB of page cache instead of SQLite's 2 MB, so searching and listing a large catalogue
     // reads its pages from memory rather than from the file at every keystroke. It fills as the
@@ -201,17 +205,25 @@ void DatabaseService::initializeFile() {
     connection.exec("PRAGMA busy_timeout = 5000");
     // Only a file that holds data is upgraded (and backed up first); a new one is merely built.
     bool upgrade = false;
-    MigrationRunner runner(connection, [this, &upgrade](int found) {
-        upgrade = true;
-        if (upgrading_) upgrading_({});
-        backupSync("before-v" + std::to_string(found), TakenName::pickAnother);
-    });
+    MigrationRunner runner(connection, nullptr);
     runner.onEachMigration([this, &upgrade](const Migration&, int place, int count) {
         if (upgrade && upgrading_) upgrading_({place, count});
     });
+    // Known before anything reads through the log: a program stopped at work leaves one.
+    const bool uncleanClose = logHoldsFrames(path_);
+    wholeCheck_ = uncleanClose;
     int found = 0;
-    std::string damage;  // what the quick check found in a current file
+    std::string damage;  // what the check found in a current file
     try {
+        // Every read of the file until it is taken runs in this guard, the first one (of the schema,
+        // by this pragma) included: with another file's log any of them may fail as damage.
+        //
+        // The checks, the backup and the migrations of opening read whole tables once, which SQLite's
+        // default cache of 2 MB serves as well as a larger one. A larger one would fill with those
+        // pages, and its size also bounds what a sort holds in memory before it spills to a file:
+        // 64 MB would take the upgrade of a large shop well past 200 MB of memory.
+        connection.exec("PRAGMA cache_size = -2000");
+        if (uncleanClose) refuseALogOfAnotherFile();
         found = schemaVersion();
         // The version is read through the log: a log of another file may be what makes a file of
         // this program look new, and so be migrated. (A newer version in a file's log is a newer
@@ -231,7 +243,7 @@ void DatabaseService::initializeFile() {
             std::error_code unknown;
             const std::uintmax_t size = fs::file_size(path_, unknown);
             checkedAtOpen_ = !unknown && size <= kCheckAtOpenLimit;
-            if (checkedAtOpen_) damage = quickCheckProblem(connection);
+            if (checkedAtOpen_) damage = integrityProblem(connection, wholeCheck_);
             if (!damage.empty()) {
                 refuseAForeignLog();
                 // Migrating would write into the damage; a file already current is opened for
@@ -250,10 +262,29 @@ void DatabaseService::initializeFile() {
         refuseWrites(damageSentence(damage), replaced_.load());
         return;
     }
+    // The backup of an upgrade comes before the first write, the journal mode included: a file
+    // whose backup cannot be written is refused as it was found.
+    if (runner.backupDue()) {
+        upgrade = true;
+        if (upgrading_) upgrading_({});
+        backupSync("before-v" + std::to_string(found), TakenName::pickAnother);
+    }
     connection.exec("PRAGMA journal_mode = WAL");
     connection.exec("PRAGMA foreign_keys = ON");
     runner.run();
     seed();
+    giveTheFileItsIdentity();
+}
+
+void DatabaseService::giveTheFileItsIdentity() {
+    SqliteConnection& connection = db();
+    if (FileIdentity::of(connection) != 0) return;
+    // Into the file itself at once, not only into its log: a log that names the file while the file
+    // alone is nameless reads as another file's. What the log held before is copied in first, so
+    // that setting such a log aside, after a stop in between, loses nothing but the name.
+    connection.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    FileIdentity::giveOne(connection);
+    connection.exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 std::unique_ptr<DatabaseService> DatabaseService::openReader() const { return openReaderAt(directory_, path_); }
@@ -271,9 +302,13 @@ std::unique_ptr<DatabaseService> DatabaseService::openReaderAt(const std::string
 }
 
 std::string DatabaseService::quickCheckProblem(SqliteConnection& connection) {
+    return integrityProblem(connection, false);
+}
+
+std::string DatabaseService::integrityProblem(SqliteConnection& connection, bool whole) {
     try {
-        const std::string check = connection.scalar("PRAGMA quick_check").text();
-        return check == "ok" ? std::string() : shortDetail(check);
+        const std::string result = connection.scalar(whole ? "PRAGMA integrity_check" : "PRAGMA quick_check").text();
+        return result == "ok" ? std::string() : shortDetail(result);
     } catch (const SqliteError& error) {
         // A page so damaged that the check itself cannot read it.
         return shortDetail(error.what());
@@ -292,18 +327,41 @@ bool DatabaseService::readsSoundWithoutItsLog(const std::string& path) {
 }
 
 void DatabaseService::refuseAForeignLog() const {
+    if (!logHoldsFrames(path_) || !readsSoundWithoutItsLog(path_)) return;
+    throw FormatException(foreignLogRefusal());
+}
+
+void DatabaseService::refuseALogOfAnotherFile() const {
+    // Without a first page of its own the log leaves the file's header, and the checks that follow
+    // read what it changed.
+    const std::optional<FileIdentity::Header> logged = FileIdentity::inLog(path_);
+    const std::optional<FileIdentity::Header> alone = FileIdentity::inFile(path_);
+    if (!logged || !alone) return;
+    try {
+        // A new file's log holds the whole of it; the file alone holds no table.
+        SqliteConnection file(withoutItsLogUri(path_), SqliteConnection::Mode::readOnly);
+        if (file.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'").integer() == 0) return;
+    } catch (const std::exception&) {
+        return;  // a file that does not read alone is told by the checks that follow
+    }
+    // The file's own log names it as the file does, and takes neither its count of writes of the
+    // first page nor its version back: an older log of the file, left beside it, does.
+    if (logged->identity == alone->identity && logged->changeCounter >= alone->changeCounter &&
+        logged->schemaVersion >= alone->schemaVersion) {
+        return;
+    }
+    throw FormatException(foreignLogRefusal());
+}
+
+std::string DatabaseService::foreignLogRefusal() const {
     const fs::path file(path_);
-    const fs::path log = withSuffix(file, "-wal");
-    std::error_code missing;
-    // A log of its header alone (32 bytes) holds no page that could differ from the file's.
-    if (fs::file_size(log, missing) <= 32 || missing || !readsSoundWithoutItsLog(path_)) return;
     const std::string name = file.filename().string();
-    throw FormatException("Журнал «" + name +
-                          "-wal» рядом с файлом базы данных — от другого файла: без него база "
-                          "исправна, а с ним читается неверно. Файл оставлен без изменений: закройте программу, "
-                          "перенесите «" +
-                          name + "-wal» и «" + name + "-shm» из папки «" + file.parent_path().string() +
-                          "» в другое место и запустите программу снова.");
+    return "Журнал «" + name +
+           "-wal» рядом с файлом базы данных — от другого файла: без него база "
+           "исправна, а с ним читается неверно. Файл оставлен без изменений: закройте программу, "
+           "перенесите «" +
+           name + "-wal» и «" + name + "-shm» из папки «" + file.parent_path().string() +
+           "» в другое место и запустите программу снова.";
 }
 
 std::string DatabaseService::checkIntegrity() const {
@@ -320,7 +378,7 @@ std::optional<std::string> DatabaseService::checkIntegrity(CheckStop& stop) cons
         if (stop.stopped_) return std::nullopt;
         stop.running_ = &reader->db();
     }
-    const std::string problem = quickCheckProblem(reader->db());
+    const std::string problem = integrityProblem(reader->db(), wholeCheck_);
     {
         const std::lock_guard lock(stop.mutex_);
         stop.running_ = nullptr;

@@ -100,8 +100,9 @@ public:
     static constexpr std::uintmax_t kCheckAtOpenLimit = 64 * 1024 * 1024;
     // Whether opening (or the last restore) has already checked the file.
     bool checkedAtOpen() const { return checkedAtOpen_; }
-    // Runs "PRAGMA quick_check" on a read-only connection of its own: empty when the file is sound,
-    // else the sentence for the owner (what is damaged and the way out). For a background thread.
+    // Runs "PRAGMA quick_check" (after an unclean close "PRAGMA integrity_check") on a read-only
+    // connection of its own: empty when the file is sound, else the sentence for the owner (what is
+    // damaged and the way out). For a background thread.
     std::string checkIntegrity() const;
     // Stops a checkIntegrity under way from another thread, and the one not yet begun.
     class CheckStop {
@@ -186,11 +187,23 @@ private:
     void requireWritable() const;
     // The quick check's first line (shortDetail) when the file is damaged, empty when it is sound.
     static std::string quickCheckProblem(SqliteConnection& connection);
+    // The same for the whole check ("PRAGMA integrity_check") when `whole`, which also reads every
+    // index against its table.
+    static std::string integrityProblem(SqliteConnection& connection, bool whole);
     // Whether the file read alone, without its -wal, is a sound file of this program.
     static bool readsSoundWithoutItsLog(const std::string& path);
     // Called when the file read with its -wal is damaged: when the log holds pages and the file
     // alone is sound, refuses with the sentence that the log is another file's and where it lies.
     void refuseAForeignLog() const;
+    // Called before the first read of a file beside a log that holds frames: refuses the log as
+    // another file's when the first page it holds has another identity than the file's own (or
+    // none), or an older count of writes or schema version. A log of a new file, whose file alone
+    // holds no table, is its own.
+    void refuseALogOfAnotherFile() const;
+    // The sentence of the refusal that names the log and where to set it aside.
+    std::string foreignLogRefusal() const;
+    // Gives a file without an identity its own, written into the file itself.
+    void giveTheFileItsIdentity();
     // Copies the database as SQLite reads it, with whatever its -wal holds, page by page into a new
     // file (0600); damage is copied as it is. The source is opened read-only and left unchanged.
     static void copyPages(const std::string& source, const std::filesystem::path& target);
@@ -218,6 +231,10 @@ private:
     std::unique_ptr<WalCheckpointer> checkpointer_;
     int depth_ = 0;
     bool checkedAtOpen_ = false;
+    // The file was opened beside a log with frames, left by a stop: its check at opening, or the
+    // late one, is the whole check. A log put back beside an older copy of its file mixes their
+    // pages so that only an index's rows tell, which the quick check does not read.
+    bool wholeCheck_ = false;
     std::atomic<int> replaced_{0};
     // Only while open() runs.
     UpgradeListener upgrading_;

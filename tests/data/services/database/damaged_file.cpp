@@ -67,4 +67,16 @@ void putForeignLogBeside(const std::filesystem::path& file, const std::filesyste
     }
 }
 
+void putIntoTheLogOfANewFile(const std::filesystem::path& shop, const std::filesystem::path& file) {
+    SqliteConnection source(shop.string(), SqliteConnection::Mode::readOnly);
+    SqliteConnection target(file.string());
+    target.exec("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
+    sqlite3_db_config(target.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_backup* copy = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+    if (copy == nullptr) throw std::runtime_error(sqlite3_errmsg(target.handle()));
+    const int stepped = sqlite3_backup_step(copy, -1);
+    sqlite3_backup_finish(copy);
+    if (stepped != SQLITE_DONE) throw std::runtime_error(sqlite3_errstr(stepped));
+}
+
 }  // namespace kavro::test

@@ -27,4 +27,9 @@ void commitIntoTheLog(const std::filesystem::path& file, const std::string& sql)
 void putForeignLogBeside(const std::filesystem::path& file, const std::filesystem::path& other,
                          const std::string& loggedSql);
 
+// Writes the whole of `shop`, a closed database file, into the log of a new file at `file`, whose
+// main file stays as SQLite makes it before its first commit is copied in: as a new shop of the
+// program is left when the program is killed at its first start.
+void putIntoTheLogOfANewFile(const std::filesystem::path& shop, const std::filesystem::path& file);
+
 }  // namespace kavro::test

@@ -444,6 +444,24 @@ TEST_F(StartupTest, AFileTheProgramRefusesOrOnlyReadsIsLeftAsItWasWithItsLog) {
     EXPECT_TRUE(fileAndLog() == before) << "the damaged file took its log in";
 }
 
+TEST_F(StartupTest, ADamagedFileThatNeedsAnUpgradeIsToldByTheLineThatNamesItsDamage) {
+    makeSchema14Database();
+    test::scribbleRootPage(databasePath(), "products");
+    const std::string damage = test::firstDamageLine(databasePath());
+
+    QWidget& window = start();
+
+    ASSERT_NE(failureOf(window), nullptr);
+    EXPECT_EQ(failureOf(window)->errorText().toStdString(),
+              "FormatException: Файл базы данных повреждён: " + damage +
+                  ". Файл оставлен без изменений: восстановите резервную копию.");
+    for (const QSize size : {QSize(700, 800), QSize(1366, 768)}) {
+        window.resize(size);
+        settle();
+        saveScreenshot(window, QString("startup-failure-damaged-%1").arg(size.width()));
+    }
+}
+
 TEST_F(StartupTest, AFileWhoseSchemaDoesNotReadIsToldInASentenceAndAShortDetail) {
     std::filesystem::create_directories(dataFolder());
     {

@@ -84,6 +84,16 @@ std::string shortDetail(std::string_view text) {
     return cut ? detail + "…" : detail;
 }
 
+std::string damageDetail(std::string_view check) {
+    constexpr std::string_view header = "*** in database ";
+    while (check.starts_with(header)) {
+        const std::size_t end = check.find('\n');
+        if (end == std::string_view::npos) break;  // nothing but the header: better than no detail
+        check.remove_prefix(end + 1);
+    }
+    return shortDetail(check);
+}
+
 std::string explainedErrorText(const std::exception& error) {
     std::string fullText = errorFullText(error);
     if (const auto* engine = dynamic_cast<const SqliteError*>(&error)) {

@@ -273,7 +273,7 @@ std::unique_ptr<DatabaseService> DatabaseService::openReaderAt(const std::string
 std::string DatabaseService::quickCheckProblem(SqliteConnection& connection) {
     try {
         const std::string check = connection.scalar("PRAGMA quick_check").text();
-        return check == "ok" ? std::string() : shortDetail(check);
+        return check == "ok" ? std::string() : damageDetail(check);
     } catch (const SqliteError& error) {
         // A page so damaged that the check itself cannot read it.
         return shortDetail(error.what());

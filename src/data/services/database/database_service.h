@@ -184,7 +184,7 @@ private:
 
     // Refuses when writes are refused.
     void requireWritable() const;
-    // The quick check's first line (shortDetail) when the file is damaged, empty when it is sound.
+    // The quick check's line that names the damage (damageDetail) when the file is damaged, empty when it is sound.
     static std::string quickCheckProblem(SqliteConnection& connection);
     // Whether the file read alone, without its -wal, is a sound file of this program.
     static bool readsSoundWithoutItsLog(const std::string& path);

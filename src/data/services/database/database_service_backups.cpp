@@ -159,7 +159,7 @@ int DatabaseService::inspectBackup(const std::string& backupPath) {
         if (found > targetSchemaVersion) throw SchemaTooNewException(found, targetSchemaVersion);
         // The full check reads every page and index, so nothing damaged replaces the database.
         const std::string check = backup.scalar("PRAGMA integrity_check").text();
-        if (asciiLower(check) != "ok") throw FormatException("Резервная копия повреждена: " + shortDetail(check));
+        if (asciiLower(check) != "ok") throw FormatException("Резервная копия повреждена: " + damageDetail(check));
         if (!SchemaCheck::problem(backup, found).empty()) throw FormatException("Это не файл резервной копии Kavro");
         return found;
     } catch (const SqliteError& error) {

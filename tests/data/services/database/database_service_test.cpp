@@ -786,14 +786,19 @@ TEST_F(DatabaseServiceRefusedFileTest, RestoringABackupOverADamagedFileWithCommi
 }
 
 TEST_F(DatabaseServiceDamageTest, DamageIsToldInOneShortLineOfValidText) {
-    // A scribbled table page: the check runs to many lines.
+    // A scribbled table page: the check runs to many lines, the first of which only names the
+    // database; the detail is the line that names the damage.
     writeShop();
     test::scribbleRootPage(databaseFile, "notes");
+    const std::string damage = test::firstDamageLine(databaseFile);
     {
         auto service = DatabaseService::open(support.path().string());
-        const std::string sentence = service->writeRefusal();
-        EXPECT_EQ(sentence.find('\n'), std::string::npos) << sentence;
-        EXPECT_LT(sentence.size(), 600u) << sentence;
+        for (const std::string& sentence : {service->writeRefusal(), service->checkIntegrity()}) {
+            EXPECT_EQ(sentence.find('\n'), std::string::npos) << sentence;
+            EXPECT_LT(sentence.size(), 600u) << sentence;
+            // "…" when the check says more.
+            EXPECT_TRUE(sentence.starts_with("Файл базы данных повреждён: " + damage)) << sentence;
+        }
     }
     // A scribbled schema: the engine's message quotes bytes that are no UTF-8.
     fs::remove_all(dataFolder);

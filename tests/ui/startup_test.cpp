@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -19,6 +20,8 @@
 #include "data/db/migration_runner.h"
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_connection.h"
+#include "data/repositories/kavro_repository.h"
+#include "data/repositories/settings/settings_repository.h"
 #include "data/services/database/damaged_file.h"
 #include "data/services/database/database_service.h"
 #include "data/services/delivery/report_delivery_service.h"
@@ -442,6 +445,55 @@ TEST_F(StartupTest, AFileTheProgramRefusesOrOnlyReadsIsLeftAsItWasWithItsLog) {
     window_.reset();
     settle();
     EXPECT_TRUE(fileAndLog() == before) << "the damaged file took its log in";
+}
+
+// The tests run as root, which writes whatever a file's mode says: what shows a read-only file
+// made writable is the mode the program leaves and the files it writes.
+TEST_F(StartupTest, AShopFileTheOwnerMadeReadOnlyOpensForReadingAndStaysReadOnly) {
+    namespace fs = std::filesystem;
+    start();
+    window_.reset();
+    settle();
+    const auto filesAndModes = [&] {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const auto& entry : fs::directory_iterator(dataFolder())) {
+            const std::string name = entry.path().filename().string();
+            if (name == "kavro.lock" || name == "cache" || name == "backups") continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+            // Its bytes' hash, so that a failure prints a line, and its mode.
+            files.emplace_back(name, std::to_string(std::hash<std::string>{}(bytes)) + " mode " +
+                                         std::to_string(static_cast<int>(entry.status().permissions())));
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    // What the program is to leave: the owner's read alone.
+    fs::permissions(databasePath(), fs::perms::owner_read, fs::perm_options::replace);
+    const auto before = filesAndModes();
+    fs::permissions(databasePath(), static_cast<fs::perms>(0444), fs::perm_options::replace);
+
+    start();
+
+    ASSERT_EQ(failureOf(*window_), nullptr) << failureOf(*window_)->errorText().toStdString();
+    ASSERT_EQ(home()->objectName(), "loginView");
+    loginWithPin(defaultPin);
+    EXPECT_EQ(home()->objectName(), "desktopShell");
+    const std::string sentence = "Файл базы данных «" + databasePath() +
+                                 "» доступен только для чтения: программа показывает его данные, но ничего в него "
+                                 "не записывает. Чтобы работать с базой, разрешите запись в файл в его свойствах и "
+                                 "запустите программу снова.";
+    try {
+        repository().settings().saveSettings({{"shop_name", "Ромашка"}});
+        ADD_FAILURE() << "a write must be refused";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(e.what(), sentence);
+    }
+    window_.reset();
+    settle();
+    // Group and others lost their read; the owner gained no write, and nothing was written.
+    EXPECT_EQ(filesAndModes(), before);
+    EXPECT_EQ(fs::status(databasePath()).permissions(), fs::perms::owner_read);
 }
 
 TEST_F(StartupTest, ADamagedFileThatNeedsAnUpgradeIsToldByTheLineThatNamesItsDamage) {

@@ -25,6 +25,7 @@
 #include "data/db/migrations/legacy_fixtures.h"
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/schema_utils.h"
+#include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_error.h"
 #include "data/db/sqlite_error_text.h"
 #include "data/services/database/damaged_file.h"
@@ -329,6 +330,143 @@ TEST_F(DatabaseServiceTest, ExistingDataFolderAndDatabaseFilesAreTightenedOnOpen
         }
         EXPECT_EQ(notes(*service), (std::vector<std::string>{"n", "m"}));
     }
+}
+
+// A data folder or database file its owner made read-only. The tests run as root, which writes
+// whatever the mode says: what shows the fault is the mode the program leaves and the bytes and
+// files it leaves, not a write the system refuses.
+class DatabaseServiceReadOnlyTest : public DatabaseServiceTest {
+protected:
+    // A shop the program has opened and closed, as the owner finds it.
+    void writeShop() {
+        writeCurrentDatabase(databaseFile, "первая");
+        DatabaseService::open(support.path().string());
+    }
+    // Every file of the data folder with its bytes, and the folder's and the file's modes.
+    struct Snapshot {
+        std::vector<std::pair<std::string, std::string>> files;
+        mode_t folder = 0;
+        mode_t file = 0;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot snapshot() {
+        Snapshot taken{{}, statMode(dataFolder), fs::exists(databaseFile) ? statMode(databaseFile) : 0};
+        for (const std::string& name : entries(dataFolder)) {
+            if (name != "kavro.lock") taken.files.emplace_back(name, fileBytes(dataFolder / name));
+        }
+        return taken;
+    }
+    static std::string sentenceFor(const fs::path& file) {
+        return "Файл базы данных «" + file.string() +
+               "» доступен только для чтения: программа показывает его данные, но ничего в него не "
+               "записывает. Чтобы работать с базой, разрешите запись в файл в его свойствах и запустите "
+               "программу снова.";
+    }
+};
+
+TEST_F(DatabaseServiceReadOnlyTest, AFileTheOwnerMadeReadOnlyOpensForReadingAndStaysReadOnly) {
+    for (const mode_t mode : {0400u, 0444u}) {
+        SCOPED_TRACE(mode);
+        fs::remove_all(dataFolder);
+        writeShop();
+        ::chmod(databaseFile.c_str(), mode);
+        Snapshot before = snapshot();
+        before.file = 0400;  // group and others lose their read, the owner gains nothing
+        {
+            auto service = DatabaseService::open(support.path().string());
+            EXPECT_EQ(service->writeRefusal(), sentenceFor(databaseFile));
+            EXPECT_EQ(notes(*service), std::vector<std::string>{"первая"});
+            EXPECT_EQ(service->openReader()->db().scalar("SELECT COUNT(*) FROM notes").integer(), 1);
+            EXPECT_EQ(service->checkIntegrity(), "");
+            // A backup is the owner's copy, and may be written.
+            const std::string backup = service->backupSync();
+            EXPECT_EQ(
+                SqliteConnection(backup, SqliteConnection::Mode::readOnly).scalar("SELECT text FROM notes").text(),
+                "первая");
+            const std::function<void()> writes[] = {
+                [&] { service->transaction([&] { service->db().execute("INSERT INTO notes (text) VALUES ('x')"); }); },
+                [&] { service->db().execute("INSERT INTO notes (text) VALUES ('x')"); },
+                [&] { service->db().exec("CREATE TABLE more (id INTEGER)"); },
+                [&] { service->restore(backup); },
+            };
+            for (const auto& write : writes) {
+                try {
+                    write();
+                    ADD_FAILURE() << "a write must be refused";
+                } catch (const FormatException& e) {
+                    EXPECT_EQ(e.what(), sentenceFor(databaseFile));
+                }
+            }
+        }
+        fs::remove_all(dataFolder / "backups");
+        EXPECT_TRUE(snapshot() == before) << "the read-only file, its mode or its folder was written";
+        EXPECT_EQ(statMode(databaseFile), 0400u);
+        // Given write again, the file is the shop it was.
+        ::chmod(databaseFile.c_str(), 0600);
+        auto service = DatabaseService::open(support.path().string());
+        EXPECT_EQ(service->writeRefusal(), "");
+        service->transaction([&] { service->db().execute("INSERT INTO notes (text) VALUES ('вторая')"); });
+    }
+}
+
+TEST_F(DatabaseServiceReadOnlyTest, AReadOnlyFileWithCommitsInItsLogIsReadWithThem) {
+    writeShop();
+    SqliteConnection(databaseFile.string()).exec("PRAGMA journal_mode = WAL");
+    test::commitIntoTheLog(databaseFile, "INSERT INTO notes (text) VALUES ('в журнале')");
+    ::chmod(databaseFile.c_str(), 0400);
+    const std::vector<std::string> before = {fileBytes(databaseFile), fileBytes(databaseFile.string() + "-wal")};
+    {
+        auto service = DatabaseService::open(support.path().string());
+        EXPECT_EQ(service->writeRefusal(), sentenceFor(databaseFile));
+        EXPECT_EQ(notes(*service), (std::vector<std::string>{"первая", "в журнале"}));
+    }
+    EXPECT_TRUE((std::vector<std::string>{fileBytes(databaseFile), fileBytes(databaseFile.string() + "-wal")}) ==
+                before)
+        << "the read-only file took its log in";
+    EXPECT_EQ(statMode(databaseFile), 0400u);
+}
+
+TEST_F(DatabaseServiceReadOnlyTest, AReadOnlyFileThatNeedsAnUpgradeOrAReadOnlyFolderIsRefusedUnchanged) {
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string refusal;
+    } cases[] = {
+        {"a file of an older version",
+         [&] {
+             fs::create_directories(dataFolder);
+             ::chmod(dataFolder.c_str(), 0700);
+             test::makeDatabaseAtVersion(databaseFile.string(), 14);
+             ::chmod(databaseFile.c_str(), 0400);
+         },
+         "Файл базы данных «" + databaseFile.string() +
+             "» доступен только для чтения, а этой версии программы нужно его обновить. Файл оставлен без "
+             "изменений: разрешите запись в файл в его свойствах и запустите программу снова."},
+        {"a read-only data folder",
+         [&] {
+             writeShop();
+             ::chmod(dataFolder.c_str(), 0500);
+         },
+         "Папка данных «" + dataFolder.string() +
+             "» доступна только для чтения: программе нужно записывать в неё журнал базы и резервные копии. Папка "
+             "оставлена без изменений: разрешите запись в неё в свойствах папки и запустите программу снова."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (fs::exists(dataFolder)) ::chmod(dataFolder.c_str(), 0700);
+        fs::remove_all(dataFolder);
+        c.make();
+        const Snapshot before = snapshot();
+        try {
+            DatabaseService::open(support.path().string());
+            ADD_FAILURE() << "opened";
+        } catch (const FormatException& e) {
+            EXPECT_EQ(e.what(), c.refusal);
+        }
+        const Snapshot after = snapshot();
+        EXPECT_TRUE(after == before) << "the refused file, its mode or its folder was written";
+    }
+    ::chmod(dataFolder.c_str(), 0700);
 }
 
 TEST_F(DatabaseServiceTest, OlderInstallationIsTakenOverWithItsWalAndLeftInPlace) {

@@ -496,6 +496,73 @@ TEST_F(StartupTest, AShopFileTheOwnerMadeReadOnlyOpensForReadingAndStaysReadOnly
     EXPECT_EQ(fs::status(databasePath()).permissions(), fs::perms::owner_read);
 }
 
+TEST_F(StartupTest, EveryRefusalOfTheStartIsARussianSentenceAndAShortDetail) {
+    namespace fs = std::filesystem;
+    const std::string folder = dataFolder();
+    const auto aside = [&](const std::string& name) {
+        return "«" + name + "» рядом с файлом базы данных — не файл журнала, а ";
+    };
+    const auto setAside = [&](const std::string& name) {
+        return ". Файл оставлен без изменений: закройте программу, перенесите «" + name + "» из папки «" + folder +
+               "» в другое место и запустите программу снова.";
+    };
+    std::unique_ptr<SqliteConnection> other;
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string text;
+    } cases[] = {
+        {"a -wal that is a folder", [&] { fs::create_directory(databasePath() + "-wal"); },
+         "FormatException: " + aside("kavro.db-wal") + "папка" + setAside("kavro.db-wal")},
+        {"a -wal that is a link", [&] { fs::create_symlink(home_.path() / "elsewhere", databasePath() + "-wal"); },
+         "FormatException: " + aside("kavro.db-wal") + "ссылка" + setAside("kavro.db-wal")},
+        {"a -shm that is a folder", [&] { fs::create_directory(databasePath() + "-shm"); },
+         "FormatException: " + aside("kavro.db-shm") + "папка" + setAside("kavro.db-shm")},
+        {"another program's long transaction",
+         [&] {
+             other = std::make_unique<SqliteConnection>(databasePath());
+             other->exec("BEGIN IMMEDIATE");
+         },
+         "База занята другой операцией, повторите через несколько секунд\ndatabase is locked"},
+        {"a backups folder that cannot be made before an upgrade",
+         [&] {
+             fs::remove_all(folder);
+             makeSchema14Database();
+             std::ofstream(folder + "/backups") << "не папка";
+         },
+         "В папке данных на месте папки программы лежит файл или на месте файла — папка: перенесите его в другое "
+         "место и запустите программу снова\nfilesystem error: cannot create directories: Not a directory [" +
+             folder + "/backups]"},
+        {"a data folder the owner made read-only",
+         [&] { fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec); },
+         "FormatException: Папка данных «" + folder +
+             "» доступна только для чтения: программе нужно записывать в неё журнал базы и резервные копии. Папка "
+             "оставлена без изменений: разрешите запись в неё в свойствах папки и запустите программу снова."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (fs::exists(folder)) fs::permissions(folder, fs::perms::owner_all);
+        fs::remove_all(folder);
+        start();
+        window_.reset();
+        settle();
+        c.make();
+
+        QWidget& window = start();
+
+        ASSERT_NE(failureOf(window), nullptr);
+        EXPECT_EQ(failureOf(window)->errorText().toStdString(), c.text);
+        if (other) {
+            other->exec("ROLLBACK");
+            other.reset();
+        }
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+    window_->resize(700, 800);
+    settle();
+    saveScreenshot(*window_, "startup-failure-read-only-folder-700");
+}
+
 TEST_F(StartupTest, ADamagedFileThatNeedsAnUpgradeIsToldByTheLineThatNamesItsDamage) {
     makeSchema14Database();
     test::scribbleRootPage(databasePath(), "products");

@@ -139,6 +139,7 @@ std::unique_ptr<DatabaseService> DatabaseService::open(const std::string& applic
     std::unique_ptr<DatabaseService> service(new DatabaseService(directory.string(), file.string()));
     service->lock_ = std::move(lock);
     service->readOnlyFile_ = ownerMadeReadOnly(file);
+    refuseLogsThatAreNoFiles(file);
     service->openConnection();
     service->checkpointer_ = std::make_unique<WalCheckpointer>(service->path_);
     service->upgrading_ = std::move(upgrading);
@@ -192,6 +193,22 @@ void DatabaseService::refuseAReadOnlyFolder(const fs::path& folder) {
                           "» доступна только для чтения: программе нужно записывать в неё журнал базы и резервные "
                           "копии. Папка оставлена без изменений: разрешите запись в неё в свойствах папки и "
                           "запустите программу снова.");
+}
+
+void DatabaseService::refuseLogsThatAreNoFiles(const fs::path& file) {
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const fs::path log = withSuffix(file, suffix);
+        std::error_code missing;
+        const fs::file_status status = fs::symlink_status(log, missing);
+        if (missing || !fs::exists(status) || fs::is_regular_file(status)) continue;
+        // SQLite opens neither, and says only that it cannot open the database.
+        const std::string name = log.filename().string();
+        const char* what = fs::is_directory(status) ? "папка" : fs::is_symlink(status) ? "ссылка" : "особый файл";
+        throw FormatException("«" + name + "» рядом с файлом базы данных — не файл журнала, а " + what +
+                              ". Файл оставлен без изменений: закройте программу, перенесите «" + name +
+                              "» из папки «" + file.parent_path().string() +
+                              "» в другое место и запустите программу снова.");
+    }
 }
 
 std::string DatabaseService::readingPath(const std::string& file) {

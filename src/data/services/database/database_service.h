@@ -173,6 +173,8 @@ private:
     void openConnection();
     // Refuses a data folder the owner made read-only, before anything is made in it.
     static void refuseAReadOnlyFolder(const std::filesystem::path& folder);
+    // Refuses a -wal or -shm beside the file that is a folder, a link or any other thing but a file.
+    static void refuseLogsThatAreNoFiles(const std::filesystem::path& file);
     // What a read-only connection opens for the database file at `file` (a path or a URI).
     static std::string readingPath(const std::string& file);
     // Opens a file the owner made read-only as a damaged one is, for reading, when it is of this

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/errors/format_exception.h"
 #include "core/security/pin_hasher.h"
@@ -467,6 +469,74 @@ TEST_F(DatabaseServiceReadOnlyTest, AReadOnlyFileThatNeedsAnUpgradeOrAReadOnlyFo
         EXPECT_TRUE(after == before) << "the refused file, its mode or its folder was written";
     }
     ::chmod(dataFolder.c_str(), 0700);
+}
+
+// What opening the data folder of `support` says as the user `uid`, in a process of its own.
+std::string openedAsUser(const fs::path& support, uid_t uid) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::string said = "opened";
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0) {
+            said = "cannot become the user";
+        } else {
+            try {
+                DatabaseService::open(support.string());
+            } catch (const std::exception& e) {
+                said = explainedErrorText(e);
+            }
+        }
+        [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return said;
+}
+
+TEST_F(DatabaseServiceTest, AFileOrFolderOfAnotherUserIsRefusedInASentenceAndAShortDetail) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user takes root";
+    constexpr uid_t nobody = 65534;
+    const std::string sentence =
+        "Файл или папка программы принадлежат другому пользователю компьютера: запустите программу от имени их "
+        "владельца\n";
+    const struct {
+        const char* name;
+        fs::path owned;  // root's, where the rest is nobody's
+        std::string detail;
+    } cases[] = {
+        {"the database file", databaseFile,
+         "filesystem error: cannot make the file private: Operation not permitted [" + databaseFile.string() + "]"},
+        {"the data folder", dataFolder,
+         "filesystem error: cannot set permissions: Operation not permitted [" + dataFolder.string() + "]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dataFolder);
+        writeCurrentDatabase(databaseFile, "n");
+        ::chmod(support.path().c_str(), 0755);
+        ::chmod(dataFolder.c_str(), 0755);
+        ::chmod(databaseFile.c_str(), 0644);
+        for (const fs::path& path : {dataFolder, databaseFile}) {
+            const uid_t owner = path == c.owned ? 0 : nobody;
+            ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
+        }
+        const std::string before = fileBytes(databaseFile);
+
+        EXPECT_EQ(openedAsUser(support.path(), nobody), sentence + c.detail);
+
+        EXPECT_TRUE(fileBytes(databaseFile) == before);
+        EXPECT_EQ(statMode(databaseFile), 0644u);
+    }
 }
 
 TEST_F(DatabaseServiceTest, OlderInstallationIsTakenOverWithItsWalAndLeftInPlace) {

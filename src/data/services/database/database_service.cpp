@@ -102,12 +102,6 @@ std::string withoutItsLogUri(const fs::path& file) {
     return uri + "?immutable=1";
 }
 
-std::string readOnlySentence(const fs::path& file) {
-    return "Файл базы данных «" + file.string() +
-           "» доступен только для чтения: программа показывает его данные, но ничего в него не записывает. "
-           "Чтобы работать с базой, разрешите запись в файл в его свойствах и запустите программу снова.";
-}
-
 std::string damageSentence(const std::string& problem) {
     return "Файл базы данных повреждён: " + problem +
            ". Чтобы не испортить данные сильнее, программа больше ничего в него не записывает: "
@@ -219,6 +213,12 @@ std::string DatabaseService::readingPath(const std::string& file) {
     return ownerMadeReadOnly(file) && (missing || log == 0) ? withoutItsLogUri(file) : file;
 }
 
+std::string DatabaseService::readOnlySentence() const {
+    return "Файл базы данных «" + path_ +
+           "» доступен только для чтения: программа показывает его данные, но ничего в него не записывает. "
+           "Чтобы работать с базой, разрешите запись в файл в его свойствах и запустите программу снова.";
+}
+
 void DatabaseService::takeAReadOnlyFile(int found, int supported) {
     if (found != supported) {
         throw FormatException("Файл базы данных «" + path_ +
@@ -226,7 +226,7 @@ void DatabaseService::takeAReadOnlyFile(int found, int supported) {
                               "оставлен без изменений: разрешите запись в файл в его свойствах и запустите программу "
                               "снова.");
     }
-    refuseWrites(readOnlySentence(path_), replaced_.load());
+    refuseWrites(readOnlySentence(), replaced_.load());
 }
 
 void DatabaseService::openConnection() {

@@ -180,6 +180,8 @@ private:
     // Opens a file the owner made read-only as a damaged one is, for reading, when it is of this
     // version; one that would need an upgrade is refused.
     void takeAReadOnlyFile(int found, int supported);
+    // The sentence writes to a read-only file are refused with (a damaged one's tells its damage).
+    std::string readOnlySentence() const;
     // Pragmas, migrations and seed on the current connection; run at opening and after a restore.
     void initialize();
     // The part of initialize that checks, upgrades and seeds the file.

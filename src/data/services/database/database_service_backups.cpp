@@ -198,7 +198,7 @@ void DatabaseService::recoverAfterFailedRestore(const std::string& safetyCopy, b
 
 RestoreReport DatabaseService::restore(const std::string& backupPath) {
     // Put in place, the copy would be a file the owner may write.
-    if (readOnlyFile_) throw FormatException(writeRefusal());
+    if (readOnlyFile_) throw FormatException(readOnlySentence());
     std::error_code ignored;
     if (!fs::exists(backupPath, ignored)) throw FormatException("Файл резервной копии не найден");
     // The chosen file may have its -wal beside it: what is checked and installed is a copy that

@@ -428,6 +428,32 @@ TEST_F(DatabaseServiceReadOnlyTest, AReadOnlyFileWithCommitsInItsLogIsReadWithTh
     EXPECT_EQ(statMode(databaseFile), 0400u);
 }
 
+TEST_F(DatabaseServiceReadOnlyTest, ADamagedReadOnlyFileTellsItsDamageAndARestoreThatItIsReadOnly) {
+    writeShop();
+    std::string backup;
+    {
+        auto sound = DatabaseService::open(support.path().string());
+        backup = sound->backupSync();
+    }
+    SqliteConnection(databaseFile.string()).exec("CREATE INDEX notes_text ON notes(text)");
+    test::scribbleRootPage(databaseFile, "notes_text");
+    ::chmod(databaseFile.c_str(), 0400);
+    const std::string before = fileBytes(databaseFile);
+    {
+        auto service = DatabaseService::open(support.path().string());
+        EXPECT_TRUE(service->writeRefusal().starts_with("Файл базы данных повреждён: ")) << service->writeRefusal();
+        try {
+            service->restore(backup);
+            ADD_FAILURE() << "a restore over a read-only file must be refused";
+        } catch (const FormatException& e) {
+            // The damage's sentence sends the owner to a restore, which is what is refused here.
+            EXPECT_EQ(e.what(), sentenceFor(databaseFile));
+        }
+    }
+    EXPECT_TRUE(fileBytes(databaseFile) == before);
+    EXPECT_EQ(statMode(databaseFile), 0400u);
+}
+
 TEST_F(DatabaseServiceReadOnlyTest, AReadOnlyFileThatNeedsAnUpgradeOrAReadOnlyFolderIsRefusedUnchanged) {
     const struct {
         const char* name;

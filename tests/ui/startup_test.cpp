@@ -558,9 +558,11 @@ TEST_F(StartupTest, EveryRefusalOfTheStartIsARussianSentenceAndAShortDetail) {
         }
     }
     fs::permissions(folder, fs::perms::owner_all);
-    window_->resize(700, 800);
-    settle();
-    saveScreenshot(*window_, "startup-failure-read-only-folder-700");
+    for (const QSize size : {QSize(700, 800), QSize(1366, 768)}) {
+        window_->resize(size);
+        settle();
+        saveScreenshot(*window_, QString("startup-failure-read-only-folder-%1").arg(size.width()));
+    }
 }
 
 TEST_F(StartupTest, ADamagedFileThatNeedsAnUpgradeIsToldByTheLineThatNamesItsDamage) {

@@ -20,6 +20,8 @@
 #include "data/db/migration_runner.h"
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_connection.h"
+#include "data/repositories/kavro_repository.h"
+#include "data/repositories/settings/settings_repository.h"
 #include "data/services/database/damaged_file.h"
 #include "data/services/database/database_service.h"
 #include "data/services/delivery/report_delivery_service.h"
@@ -463,6 +465,142 @@ TEST_F(StartupTest, AFileTheProgramRefusesOrOnlyReadsIsLeftAsItWasWithItsLog) {
     window_.reset();
     settle();
     EXPECT_TRUE(fileAndLog() == before) << "the damaged file took its log in";
+}
+
+// The tests run as root, which writes whatever a file's mode says: what shows a read-only file
+// made writable is the mode the program leaves and the files it writes.
+TEST_F(StartupTest, AShopFileTheOwnerMadeReadOnlyOpensForReadingAndStaysReadOnly) {
+    namespace fs = std::filesystem;
+    start();
+    window_.reset();
+    settle();
+    const auto filesAndModes = [&] {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const auto& entry : fs::directory_iterator(dataFolder())) {
+            const std::string name = entry.path().filename().string();
+            if (name == "kavro.lock" || name == "cache" || name == "backups") continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+            // Its bytes' hash, so that a failure prints a line, and its mode.
+            files.emplace_back(name, std::to_string(std::hash<std::string>{}(bytes)) + " mode " +
+                                         std::to_string(static_cast<int>(entry.status().permissions())));
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    // What the program is to leave: the owner's read alone.
+    fs::permissions(databasePath(), fs::perms::owner_read, fs::perm_options::replace);
+    const auto before = filesAndModes();
+    fs::permissions(databasePath(), static_cast<fs::perms>(0444), fs::perm_options::replace);
+
+    start();
+
+    ASSERT_EQ(failureOf(*window_), nullptr) << failureOf(*window_)->errorText().toStdString();
+    ASSERT_EQ(home()->objectName(), "loginView");
+    loginWithPin(defaultPin);
+    EXPECT_EQ(home()->objectName(), "desktopShell");
+    const std::string sentence = "Файл базы данных «" + databasePath() +
+                                 "» доступен только для чтения: программа показывает его данные, но ничего в него "
+                                 "не записывает. Чтобы работать с базой, разрешите запись в файл в его свойствах и "
+                                 "запустите программу снова.";
+    try {
+        repository().settings().saveSettings({{"shop_name", "Ромашка"}});
+        ADD_FAILURE() << "a write must be refused";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(e.what(), sentence);
+    }
+    window_.reset();
+    settle();
+    // Group and others lost their read; the owner gained no write, and nothing was written.
+    EXPECT_EQ(filesAndModes(), before);
+    EXPECT_EQ(fs::status(databasePath()).permissions(), fs::perms::owner_read);
+}
+
+TEST_F(StartupTest, EveryRefusalOfTheStartIsARussianSentenceAndAShortDetail) {
+    namespace fs = std::filesystem;
+    const std::string folder = dataFolder();
+    const auto aside = [&](const std::string& name) {
+        return "«" + name + "» рядом с файлом базы данных — не файл журнала, а ";
+    };
+    const auto setAside = [&](const std::string& name) {
+        return ". Файл оставлен без изменений: закройте программу, перенесите «" + name + "» из папки «" + folder +
+               "» в другое место и запустите программу снова.";
+    };
+    std::unique_ptr<SqliteConnection> other;
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string text;
+    } cases[] = {
+        {"a -wal that is a folder", [&] { fs::create_directory(databasePath() + "-wal"); },
+         "FormatException: " + aside("kavro.db-wal") + "папка" + setAside("kavro.db-wal")},
+        {"a -wal that is a link", [&] { fs::create_symlink(home_.path() / "elsewhere", databasePath() + "-wal"); },
+         "FormatException: " + aside("kavro.db-wal") + "ссылка" + setAside("kavro.db-wal")},
+        {"a -shm that is a folder", [&] { fs::create_directory(databasePath() + "-shm"); },
+         "FormatException: " + aside("kavro.db-shm") + "папка" + setAside("kavro.db-shm")},
+        {"another program's long transaction",
+         [&] {
+             other = std::make_unique<SqliteConnection>(databasePath());
+             other->exec("BEGIN IMMEDIATE");
+         },
+         "База занята другой операцией, повторите через несколько секунд\ndatabase is locked"},
+        {"a backups folder that cannot be made before an upgrade",
+         [&] {
+             fs::remove_all(folder);
+             makeSchema14Database();
+             std::ofstream(folder + "/backups") << "не папка";
+         },
+         "В папке данных на месте папки программы лежит файл или на месте файла — папка: перенесите его в другое "
+         "место и запустите программу снова\nfilesystem error: cannot create directories: Not a directory [" +
+             folder + "/backups]"},
+        {"a data folder the owner made read-only",
+         [&] { fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec); },
+         "FormatException: Папка данных «" + folder +
+             "» доступна только для чтения: программе нужно записывать в неё журнал базы и резервные копии. Папка "
+             "оставлена без изменений: разрешите запись в неё в свойствах папки и запустите программу снова."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (fs::exists(folder)) fs::permissions(folder, fs::perms::owner_all);
+        fs::remove_all(folder);
+        start();
+        window_.reset();
+        settle();
+        c.make();
+
+        QWidget& window = start();
+
+        ASSERT_NE(failureOf(window), nullptr);
+        EXPECT_EQ(failureOf(window)->errorText().toStdString(), c.text);
+        if (other) {
+            other->exec("ROLLBACK");
+            other.reset();
+        }
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+    for (const QSize size : {QSize(700, 800), QSize(1366, 768)}) {
+        window_->resize(size);
+        settle();
+        saveScreenshot(*window_, QString("startup-failure-read-only-folder-%1").arg(size.width()));
+    }
+}
+
+TEST_F(StartupTest, ADamagedFileThatNeedsAnUpgradeIsToldByTheLineThatNamesItsDamage) {
+    makeSchema14Database();
+    test::scribbleRootPage(databasePath(), "products");
+    const std::string damage = test::firstDamageLine(databasePath());
+
+    QWidget& window = start();
+
+    ASSERT_NE(failureOf(window), nullptr);
+    EXPECT_EQ(failureOf(window)->errorText().toStdString(),
+              "FormatException: Файл базы данных повреждён: " + damage +
+                  ". Файл оставлен без изменений: восстановите резервную копию.");
+    for (const QSize size : {QSize(700, 800), QSize(1366, 768)}) {
+        window.resize(size);
+        settle();
+        saveScreenshot(window, QString("startup-failure-damaged-%1").arg(size.width()));
+    }
 }
 
 TEST_F(StartupTest, AFileWhoseSchemaDoesNotReadIsToldInASentenceAndAShortDetail) {

@@ -1,7 +1,9 @@
 #include "data/db/sqlite_error_text.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include <sqlite3.h>
 
@@ -33,6 +35,28 @@ std::string_view sentenceFor(int primaryCode) {
         default:
             return {};
     }
+}
+
+// The sentence for a failure of the file system by its error, or empty. On the start-up path it
+// is the data folder and its files (the folder, the database beside it, backups/ and cache/).
+std::string_view sentenceFor(const std::error_code& code) {
+    if (code == std::errc::operation_not_permitted) {
+        return "Файл или папка программы принадлежат другому пользователю компьютера: запустите программу от "
+               "имени их владельца";
+    }
+    if (code == std::errc::permission_denied) {
+        return "Нет доступа к файлу или папке программы: проверьте права на папку данных и её файлы";
+    }
+    if (code == std::errc::not_a_directory || code == std::errc::is_a_directory ||
+        code == std::errc::too_many_symbolic_link_levels) {
+        return "В папке данных на месте папки программы лежит файл или на месте файла — папка: перенесите его в "
+               "другое место и запустите программу снова";
+    }
+    if (code == std::errc::no_space_on_device) return sentenceFor(SQLITE_FULL);
+    if (code == std::errc::read_only_file_system) {
+        return "Диск с папкой данных доступен только для чтения: программе нужно записывать на него";
+    }
+    return "Не удалось прочитать или записать файл программы: проверьте папку данных и диск";
 }
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
@@ -84,12 +108,25 @@ std::string shortDetail(std::string_view text) {
     return cut ? detail + "…" : detail;
 }
 
+std::string damageDetail(std::string_view check) {
+    constexpr std::string_view header = "*** in database ";
+    while (check.starts_with(header)) {
+        const std::size_t end = check.find('\n');
+        if (end == std::string_view::npos) break;  // nothing but the header: better than no detail
+        check.remove_prefix(end + 1);
+    }
+    return shortDetail(check);
+}
+
 std::string explainedErrorText(const std::exception& error) {
     std::string fullText = errorFullText(error);
     if (const auto* engine = dynamic_cast<const SqliteError*>(&error)) {
         if (const std::string_view sentence = sentenceFor(engine->primaryCode()); !sentence.empty()) {
             return std::string(sentence) + "\n" + shortDetail(fullText);
         }
+    }
+    if (const auto* files = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {
+        return std::string(sentenceFor(files->code())) + "\n" + shortDetail(fullText);
     }
     bool cut = false;
     return validText(fullText, true, fullText.size(), cut);

@@ -43,18 +43,33 @@ fs::path withSuffix(const fs::path& path, const char* suffix) {
 }
 
 // The database and its backups hold PIN hashes and the whole business: only the user who runs
-// the program may read them. Folders are 0700 and files 0600, tightened when they already exist.
+// the program may read them. Group and others lose every right to the folders and files, which
+// are created 0700 and 0600; what the owner has taken from themselves is never given back.
 void makePrivateFolder(const fs::path& folder) {
     fs::create_directories(folder);
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    fs::permissions(folder, fs::perms::group_all | fs::perms::others_all, fs::perm_options::remove);
 }
 
-void makePrivateIfPresent(const fs::path& file) {
+// A file the owner may write becomes 0600; one the owner made read-only keeps only the owner's read.
+void makePrivateIfPresent(const fs::path& file, bool ownerWrites) {
     std::error_code missing;
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, missing);
+    if (ownerWrites) {
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, missing);
+    } else {
+        fs::permissions(file, fs::perms::owner_exec | fs::perms::group_all | fs::perms::others_all,
+                        fs::perm_options::remove, missing);
+    }
     if (missing && missing != std::errc::no_such_file_or_directory) {
         throw fs::filesystem_error("cannot make the file private", file, missing);
     }
+}
+
+// Whether the owner has taken write away from the file or folder. The mode tells, not a failing
+// write: a program run as root writes whatever the mode says.
+bool ownerMadeReadOnly(const fs::path& path) {
+    std::error_code missing;
+    const fs::file_status status = fs::status(path, missing);
+    return !missing && fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none;
 }
 
 // What opening read and sorted is freed by then, but the C library keeps freed memory for later
@@ -117,6 +132,7 @@ std::unique_ptr<DatabaseService> DatabaseService::open(const std::string& applic
                                                        const std::string& homeDir, UpgradeListener upgrading) {
     const fs::path file = filePathFor(applicationSupportDir);
     const fs::path directory = file.parent_path();
+    refuseAReadOnlyFolder(directory);
     makePrivateFolder(directory);
     // The takeover, the clean-up and every later restore run under the lock.
     auto lock = std::make_unique<DataFolderLock>(directory.string(), (directory / "kavro.lock").string());
@@ -125,6 +141,8 @@ std::unique_ptr<DatabaseService> DatabaseService::open(const std::string& applic
 
     std::unique_ptr<DatabaseService> service(new DatabaseService(directory.string(), file.string()));
     service->lock_ = std::move(lock);
+    service->readOnlyFile_ = ownerMadeReadOnly(file);
+    refuseLogsThatAreNoFiles(file);
     service->openConnection();
     service->checkpointer_ = std::make_unique<WalCheckpointer>(service->path_);
     service->upgrading_ = std::move(upgrading);
@@ -172,7 +190,60 @@ void DatabaseService::importLegacyDatabaseIfNeeded(const fs::path& databasePath,
     }
 }
 
+void DatabaseService::refuseAReadOnlyFolder(const fs::path& folder) {
+    if (!ownerMadeReadOnly(folder)) return;
+    throw FormatException("Папка данных «" + folder.string() +
+                          "» доступна только для чтения: программе нужно записывать в неё журнал базы и резервные "
+                          "копии. Папка оставлена без изменений: разрешите запись в неё в свойствах папки и "
+                          "запустите программу снова.");
+}
+
+void DatabaseService::refuseLogsThatAreNoFiles(const fs::path& file) {
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const fs::path log = withSuffix(file, suffix);
+        std::error_code missing;
+        const fs::file_status status = fs::symlink_status(log, missing);
+        if (missing || !fs::exists(status) || fs::is_regular_file(status)) continue;
+        // SQLite opens neither, and says only that it cannot open the database.
+        const std::string name = log.filename().string();
+        const char* what = fs::is_directory(status) ? "папка" : fs::is_symlink(status) ? "ссылка" : "особый файл";
+        throw FormatException("«" + name + "» рядом с файлом базы данных — не файл журнала, а " + what +
+                              ". Файл оставлен без изменений: закройте программу, перенесите «" + name +
+                              "» из папки «" + file.parent_path().string() +
+                              "» в другое место и запустите программу снова.");
+    }
+}
+
+std::string DatabaseService::readingPath(const std::string& file) {
+    std::error_code missing;
+    const std::uintmax_t log = fs::file_size(withSuffix(file, "-wal"), missing);
+    // With no commits in a log, the file read as it stands is the whole database, and nothing is
+    // made beside it, not even an empty -wal and -shm; no program of the owner's changes it meanwhile.
+    return ownerMadeReadOnly(file) && (missing || log == 0) ? withoutItsLogUri(file) : file;
+}
+
+std::string DatabaseService::readOnlySentence() const {
+    return "Файл базы данных «" + path_ +
+           "» доступен только для чтения: программа показывает его данные, но ничего в него не записывает. "
+           "Чтобы работать с базой, разрешите запись в файл в его свойствах и запустите программу снова.";
+}
+
+void DatabaseService::takeAReadOnlyFile(int found, int supported) {
+    if (found != supported) {
+        throw FormatException("Файл базы данных «" + path_ +
+                              "» доступен только для чтения, а этой версии программы нужно его обновить. Файл "
+                              "оставлен без изменений: разрешите запись в файл в его свойствах и запустите программу "
+                              "снова.");
+    }
+    refuseWrites(readOnlySentence(), replaced_.load());
+}
+
 void DatabaseService::openConnection() {
+    if (readOnlyFile_) {
+        db_ = std::make_unique<SqliteConnection>(readingPath(path_), SqliteConnection::Mode::readOnly);
+        db_->checkpointOnClose(false);
+        return;
+    }
     db_ = std::make_unique<SqliteConnection>(path_);
     // Until initialize has taken the file as sound and writable: a refused or damaged file, and one
     // whose checks threw half-way, is closed as it was found, with its -wal unapplied.
@@ -200,8 +271,9 @@ void DatabaseService::closeConnection() {
 
 void DatabaseService::initializeFile() {
     SqliteConnection& connection = db();
-    // SQLite has created the file if it was missing, and gives a new -wal and -shm the file's mode.
-    for (const char* suffix : {"", "-wal", "-shm"}) makePrivateIfPresent(withSuffix(path_, suffix));
+    // SQLite has created the file if it was missing, and gives a new -wal and -shm the file's mode:
+    // they follow the file.
+    for (const char* suffix : {"", "-wal", "-shm"}) makePrivateIfPresent(withSuffix(path_, suffix), !readOnlyFile_);
     connection.exec("PRAGMA busy_timeout = 5000");
     // Only a file that holds data is upgraded (and backed up first); a new one is merely built.
     bool upgrade = false;
@@ -262,6 +334,10 @@ void DatabaseService::initializeFile() {
         refuseWrites(damageSentence(damage), replaced_.load());
         return;
     }
+    if (readOnlyFile_) {
+        takeAReadOnlyFile(found, runner.supportedVersion());
+        return;
+    }
     // The backup of an upgrade comes before the first write, the journal mode included: a file
     // whose backup cannot be written is refused as it was found.
     if (runner.backupDue()) {
@@ -291,7 +367,7 @@ std::unique_ptr<DatabaseService> DatabaseService::openReader() const { return op
 
 std::unique_ptr<DatabaseService> DatabaseService::openReaderAt(const std::string& directory, const std::string& path) {
     std::unique_ptr<DatabaseService> reader(new DatabaseService(directory, path));
-    reader->db_ = std::make_unique<SqliteConnection>(path, SqliteConnection::Mode::readOnly);
+    reader->db_ = std::make_unique<SqliteConnection>(readingPath(path), SqliteConnection::Mode::readOnly);
     reader->db_->checkpointOnClose(false);
     reader->db_->exec("PRAGMA busy_timeout = 5000");
     // Readers walk whole tables, which the file system caches anyway; a smaller page cache also
@@ -307,8 +383,8 @@ std::string DatabaseService::quickCheckProblem(SqliteConnection& connection) {
 
 std::string DatabaseService::integrityProblem(SqliteConnection& connection, bool whole) {
     try {
-        const std::string result = connection.scalar(whole ? "PRAGMA integrity_check" : "PRAGMA quick_check").text();
-        return result == "ok" ? std::string() : shortDetail(result);
+        const std::string check = connection.scalar(whole ? "PRAGMA integrity_check" : "PRAGMA quick_check").text();
+        return check == "ok" ? std::string() : damageDetail(check);
     } catch (const SqliteError& error) {
         // A page so damaged that the check itself cannot read it.
         return shortDetail(error.what());

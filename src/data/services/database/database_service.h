@@ -45,6 +45,9 @@ public:
     // it, opening refuses with "Программа уже запущена на этом компьютере" and touches nothing.
     // Without a kavro.db there, the file of an older installation (kavro-data/kavro.db in the
     // user's home folder) is taken over; an empty home folder looks for none.
+    // A kavro.db its owner made read-only is opened as a damaged one is, for reading only, every
+    // write refused with a sentence that says so, and its mode is never given write; a data
+    // folder the owner made read-only is refused as it is.
     //
     // Opening may take minutes when the file needs an upgrade; it may run on any one thread, and
     // `upgrading`, when given, is told on that thread what the upgrade of a file that holds data
@@ -167,8 +170,19 @@ private:
     DatabaseService(std::string directory, std::string path);
 
     // Opens the program's connection to the file, which checkpoints nothing until initialize has
-    // taken the file.
+    // taken the file; a read-only one only to read.
     void openConnection();
+    // Refuses a data folder the owner made read-only, before anything is made in it.
+    static void refuseAReadOnlyFolder(const std::filesystem::path& folder);
+    // Refuses a -wal or -shm beside the file that is a folder, a link or any other thing but a file.
+    static void refuseLogsThatAreNoFiles(const std::filesystem::path& file);
+    // What a read-only connection opens for the database file at `file` (a path or a URI).
+    static std::string readingPath(const std::string& file);
+    // Opens a file the owner made read-only as a damaged one is, for reading, when it is of this
+    // version; one that would need an upgrade is refused.
+    void takeAReadOnlyFile(int found, int supported);
+    // The sentence writes to a read-only file are refused with (a damaged one's tells its damage).
+    std::string readOnlySentence() const;
     // Pragmas, migrations and seed on the current connection; run at opening and after a restore.
     void initialize();
     // The part of initialize that checks, upgrades and seeds the file.
@@ -185,7 +199,7 @@ private:
 
     // Refuses when writes are refused.
     void requireWritable() const;
-    // The quick check's first line (shortDetail) when the file is damaged, empty when it is sound.
+    // The quick check's line that names the damage (damageDetail) when the file is damaged, empty when it is sound.
     static std::string quickCheckProblem(SqliteConnection& connection);
     // The same for the whole check ("PRAGMA integrity_check") when `whole`, which also reads every
     // index against its table.
@@ -235,6 +249,7 @@ private:
     // late one, is the whole check. A log put back beside an older copy of its file mixes their
     // pages so that only an index's rows tell, which the quick check does not read.
     bool wholeCheck_ = false;
+    bool readOnlyFile_ = false;  // the owner made kavro.db read-only
     std::atomic<int> replaced_{0};
     // Only while open() runs.
     UpgradeListener upgrading_;

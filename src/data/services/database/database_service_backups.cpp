@@ -91,7 +91,7 @@ const char* const kCreateRestoreLog =
 
 void DatabaseService::copyPages(const std::string& source, const fs::path& target) {
     fs::remove(target);
-    SqliteConnection from(source, SqliteConnection::Mode::readOnly);
+    SqliteConnection from(readingPath(source), SqliteConnection::Mode::readOnly);
     from.checkpointOnClose(false);
     SqliteConnection to(target.string());
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
@@ -159,7 +159,7 @@ int DatabaseService::inspectBackup(const std::string& backupPath) {
         if (found > targetSchemaVersion) throw SchemaTooNewException(found, targetSchemaVersion);
         // The full check reads every page and index, so nothing damaged replaces the database.
         const std::string check = backup.scalar("PRAGMA integrity_check").text();
-        if (asciiLower(check) != "ok") throw FormatException("Резервная копия повреждена: " + shortDetail(check));
+        if (asciiLower(check) != "ok") throw FormatException("Резервная копия повреждена: " + damageDetail(check));
         if (!SchemaCheck::problem(backup, found).empty()) throw FormatException("Это не файл резервной копии Kavro");
         return found;
     } catch (const SqliteError& error) {
@@ -197,6 +197,8 @@ void DatabaseService::recoverAfterFailedRestore(const std::string& safetyCopy, b
 }
 
 RestoreReport DatabaseService::restore(const std::string& backupPath) {
+    // Put in place, the copy would be a file the owner may write.
+    if (readOnlyFile_) throw FormatException(readOnlySentence());
     std::error_code ignored;
     if (!fs::exists(backupPath, ignored)) throw FormatException("Файл резервной копии не найден");
     // The chosen file may have its -wal beside it: what is checked and installed is a copy that

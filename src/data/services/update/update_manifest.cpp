@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/errors/format_exception.h"
+#include "data/db/sqlite_error_text.h"
 
 namespace kavro {
 
@@ -124,7 +125,13 @@ AppUpdateInfo UpdateManifest::parse(const std::string& json, const std::string& 
     try {
         manifest = Json::parse(json);
     } catch (const Json::exception& error) {
-        throw FormatException(std::string("Неверный формат файла обновления: ") + error.what());
+        // The reader's words are for whoever helps: a short detail under the sentence, without the
+        // reader's tag ("[json.exception.parse_error.101] ").
+        std::string_view detail = error.what();
+        if (const std::size_t tag = detail.find("] "); detail.starts_with("[json.exception.") && tag != detail.npos) {
+            detail.remove_prefix(tag + 2);
+        }
+        throw FormatException("Неверный формат файла обновления\n" + shortDetail(detail));
     }
     if (!manifest.is_object()) throw FormatException("Неверный формат файла обновления");
 

@@ -25,6 +25,16 @@ void scribbleRootPage(const std::filesystem::path& file, const std::string& name
     out.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
 }
 
+std::string firstDamageLine(const std::filesystem::path& file) {
+    const std::string check =
+        SqliteConnection(file.string(), SqliteConnection::Mode::readOnly).scalar("PRAGMA quick_check").text();
+    const std::size_t first = check.find('\n');
+    if (!check.starts_with("*** in database main ***") || first == std::string::npos) {
+        throw std::runtime_error("the quick check did not find the damage: " + check);
+    }
+    return check.substr(first + 1, check.find('\n', first + 1) - first - 1);
+}
+
 void scribbleSchemaText(const std::filesystem::path& file, const std::string& name) {
     std::string bytes;
     {

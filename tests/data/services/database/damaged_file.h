@@ -10,6 +10,10 @@ namespace kavro::test {
 // and reading that table fails, while the rest of the file reads as before.
 void scribbleRootPage(const std::filesystem::path& file, const std::string& name);
 
+// What SQLite's own "PRAGMA quick_check" of the closed, damaged file says first about the damage:
+// the second line of its first row, after the line that names the database.
+std::string firstDamageLine(const std::filesystem::path& file);
+
 // Overwrites the name and the word CREATE in the schema's row of the named table of a closed
 // database file with bytes that are no UTF-8: the file's schema no longer reads, and the engine's
 // message quotes the name as those bytes.

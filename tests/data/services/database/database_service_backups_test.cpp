@@ -23,6 +23,7 @@
 #include "data/repositories/backups/backups_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/settings/settings_repository.h"
+#include "data/services/database/damaged_file.h"
 #include "data/services/database/database_service.h"
 #include "support/open_files.h"
 #include "support/temp_dir.h"
@@ -316,6 +317,19 @@ TEST_F(DatabaseServiceBackupsTest, EveryRefusalLeavesTheDatabaseAsItWas) {
         EXPECT_EQ(fileBytes(c.path), before);
         expectUsable("Текущая база");
     }
+}
+
+TEST_F(DatabaseServiceBackupsTest, ADamagedBackupIsToldByTheLineThatNamesItsDamage) {
+    const std::string backup = backupOfCurrent("damaged.db", "Из копии");
+    setShopName("Текущая база");
+    test::scribbleRootPage(backup, "settings");
+    const std::string damage = test::firstDamageLine(backup);
+
+    const Failure failure = failureOf([&] { service().restore(backup); });
+
+    EXPECT_EQ(failure.kind, "format");
+    EXPECT_EQ(failure.message, "Резервная копия повреждена: " + damage);
+    expectUsable("Текущая база");
 }
 
 TEST_F(DatabaseServiceBackupsTest, TheLogsThreadLetsGoOfTheFileARestoreReplacesAndCopiesTheRestoredOnesLog) {

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/errors/format_exception.h"
 #include "core/security/pin_hasher.h"
@@ -25,6 +27,7 @@
 #include "data/db/migrations/legacy_fixtures.h"
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/schema_utils.h"
+#include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_error.h"
 #include "data/db/sqlite_error_text.h"
 #include "data/services/database/damaged_file.h"
@@ -355,6 +358,237 @@ TEST_F(DatabaseServiceTest, ExistingDataFolderAndDatabaseFilesAreTightenedOnOpen
             EXPECT_EQ(statMode(databaseFile.string() + suffix), 0600u) << "kavro.db" << suffix;
         }
         EXPECT_EQ(notes(*service), (std::vector<std::string>{"n", "m"}));
+    }
+}
+
+// A data folder or database file its owner made read-only. The tests run as root, which writes
+// whatever the mode says: what shows the fault is the mode the program leaves and the bytes and
+// files it leaves, not a write the system refuses.
+class DatabaseServiceReadOnlyTest : public DatabaseServiceTest {
+protected:
+    // A shop the program has opened and closed, as the owner finds it.
+    void writeShop() {
+        writeCurrentDatabase(databaseFile, "первая");
+        DatabaseService::open(support.path().string());
+    }
+    // Every file of the data folder with its bytes, and the folder's and the file's modes.
+    struct Snapshot {
+        std::vector<std::pair<std::string, std::string>> files;
+        mode_t folder = 0;
+        mode_t file = 0;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot snapshot() {
+        Snapshot taken{{}, statMode(dataFolder), fs::exists(databaseFile) ? statMode(databaseFile) : 0};
+        for (const std::string& name : entries(dataFolder)) {
+            if (name != "kavro.lock") taken.files.emplace_back(name, fileBytes(dataFolder / name));
+        }
+        return taken;
+    }
+    static std::string sentenceFor(const fs::path& file) {
+        return "Файл базы данных «" + file.string() +
+               "» доступен только для чтения: программа показывает его данные, но ничего в него не "
+               "записывает. Чтобы работать с базой, разрешите запись в файл в его свойствах и запустите "
+               "программу снова.";
+    }
+};
+
+TEST_F(DatabaseServiceReadOnlyTest, AFileTheOwnerMadeReadOnlyOpensForReadingAndStaysReadOnly) {
+    for (const mode_t mode : {0400u, 0444u}) {
+        SCOPED_TRACE(mode);
+        fs::remove_all(dataFolder);
+        writeShop();
+        ::chmod(databaseFile.c_str(), mode);
+        Snapshot before = snapshot();
+        before.file = 0400;  // group and others lose their read, the owner gains nothing
+        {
+            auto service = DatabaseService::open(support.path().string());
+            EXPECT_EQ(service->writeRefusal(), sentenceFor(databaseFile));
+            EXPECT_EQ(notes(*service), std::vector<std::string>{"первая"});
+            EXPECT_EQ(service->openReader()->db().scalar("SELECT COUNT(*) FROM notes").integer(), 1);
+            EXPECT_EQ(service->checkIntegrity(), "");
+            // A backup is the owner's copy, and may be written.
+            const std::string backup = service->backupSync();
+            EXPECT_EQ(
+                SqliteConnection(backup, SqliteConnection::Mode::readOnly).scalar("SELECT text FROM notes").text(),
+                "первая");
+            const std::function<void()> writes[] = {
+                [&] { service->transaction([&] { service->db().execute("INSERT INTO notes (text) VALUES ('x')"); }); },
+                [&] { service->db().execute("INSERT INTO notes (text) VALUES ('x')"); },
+                [&] { service->db().exec("CREATE TABLE more (id INTEGER)"); },
+                [&] { service->restore(backup); },
+            };
+            for (const auto& write : writes) {
+                try {
+                    write();
+                    ADD_FAILURE() << "a write must be refused";
+                } catch (const FormatException& e) {
+                    EXPECT_EQ(e.what(), sentenceFor(databaseFile));
+                }
+            }
+        }
+        fs::remove_all(dataFolder / "backups");
+        EXPECT_TRUE(snapshot() == before) << "the read-only file, its mode or its folder was written";
+        EXPECT_EQ(statMode(databaseFile), 0400u);
+        // Given write again, the file is the shop it was.
+        ::chmod(databaseFile.c_str(), 0600);
+        auto service = DatabaseService::open(support.path().string());
+        EXPECT_EQ(service->writeRefusal(), "");
+        service->transaction([&] { service->db().execute("INSERT INTO notes (text) VALUES ('вторая')"); });
+    }
+}
+
+TEST_F(DatabaseServiceReadOnlyTest, AReadOnlyFileWithCommitsInItsLogIsReadWithThem) {
+    writeShop();
+    SqliteConnection(databaseFile.string()).exec("PRAGMA journal_mode = WAL");
+    test::commitIntoTheLog(databaseFile, "INSERT INTO notes (text) VALUES ('в журнале')");
+    ::chmod(databaseFile.c_str(), 0400);
+    const std::vector<std::string> before = {fileBytes(databaseFile), fileBytes(databaseFile.string() + "-wal")};
+    {
+        auto service = DatabaseService::open(support.path().string());
+        EXPECT_EQ(service->writeRefusal(), sentenceFor(databaseFile));
+        EXPECT_EQ(notes(*service), (std::vector<std::string>{"первая", "в журнале"}));
+    }
+    EXPECT_TRUE((std::vector<std::string>{fileBytes(databaseFile), fileBytes(databaseFile.string() + "-wal")}) ==
+                before)
+        << "the read-only file took its log in";
+    EXPECT_EQ(statMode(databaseFile), 0400u);
+}
+
+TEST_F(DatabaseServiceReadOnlyTest, ADamagedReadOnlyFileTellsItsDamageAndARestoreThatItIsReadOnly) {
+    writeShop();
+    std::string backup;
+    {
+        auto sound = DatabaseService::open(support.path().string());
+        backup = sound->backupSync();
+    }
+    SqliteConnection(databaseFile.string()).exec("CREATE INDEX notes_text ON notes(text)");
+    test::scribbleRootPage(databaseFile, "notes_text");
+    ::chmod(databaseFile.c_str(), 0400);
+    const std::string before = fileBytes(databaseFile);
+    {
+        auto service = DatabaseService::open(support.path().string());
+        EXPECT_TRUE(service->writeRefusal().starts_with("Файл базы данных повреждён: ")) << service->writeRefusal();
+        try {
+            service->restore(backup);
+            ADD_FAILURE() << "a restore over a read-only file must be refused";
+        } catch (const FormatException& e) {
+            // The damage's sentence sends the owner to a restore, which is what is refused here.
+            EXPECT_EQ(e.what(), sentenceFor(databaseFile));
+        }
+    }
+    EXPECT_TRUE(fileBytes(databaseFile) == before);
+    EXPECT_EQ(statMode(databaseFile), 0400u);
+}
+
+TEST_F(DatabaseServiceReadOnlyTest, AReadOnlyFileThatNeedsAnUpgradeOrAReadOnlyFolderIsRefusedUnchanged) {
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string refusal;
+    } cases[] = {
+        {"a file of an older version",
+         [&] {
+             fs::create_directories(dataFolder);
+             ::chmod(dataFolder.c_str(), 0700);
+             test::makeDatabaseAtVersion(databaseFile.string(), 14);
+             ::chmod(databaseFile.c_str(), 0400);
+         },
+         "Файл базы данных «" + databaseFile.string() +
+             "» доступен только для чтения, а этой версии программы нужно его обновить. Файл оставлен без "
+             "изменений: разрешите запись в файл в его свойствах и запустите программу снова."},
+        {"a read-only data folder",
+         [&] {
+             writeShop();
+             ::chmod(dataFolder.c_str(), 0500);
+         },
+         "Папка данных «" + dataFolder.string() +
+             "» доступна только для чтения: программе нужно записывать в неё журнал базы и резервные копии. Папка "
+             "оставлена без изменений: разрешите запись в неё в свойствах папки и запустите программу снова."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (fs::exists(dataFolder)) ::chmod(dataFolder.c_str(), 0700);
+        fs::remove_all(dataFolder);
+        c.make();
+        const Snapshot before = snapshot();
+        try {
+            DatabaseService::open(support.path().string());
+            ADD_FAILURE() << "opened";
+        } catch (const FormatException& e) {
+            EXPECT_EQ(e.what(), c.refusal);
+        }
+        const Snapshot after = snapshot();
+        EXPECT_TRUE(after == before) << "the refused file, its mode or its folder was written";
+    }
+    ::chmod(dataFolder.c_str(), 0700);
+}
+
+// What opening the data folder of `support` says as the user `uid`, in a process of its own.
+std::string openedAsUser(const fs::path& support, uid_t uid) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::string said = "opened";
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0) {
+            said = "cannot become the user";
+        } else {
+            try {
+                DatabaseService::open(support.string());
+            } catch (const std::exception& e) {
+                said = explainedErrorText(e);
+            }
+        }
+        [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return said;
+}
+
+TEST_F(DatabaseServiceTest, AFileOrFolderOfAnotherUserIsRefusedInASentenceAndAShortDetail) {
+    if (::geteuid() != 0) GTEST_SKIP() << "acting as another user takes root";
+    constexpr uid_t nobody = 65534;
+    const std::string sentence =
+        "Файл или папка программы принадлежат другому пользователю компьютера: запустите программу от имени их "
+        "владельца\n";
+    const struct {
+        const char* name;
+        fs::path owned;  // root's, where the rest is nobody's
+        std::string detail;
+    } cases[] = {
+        {"the database file", databaseFile,
+         "filesystem error: cannot make the file private: Operation not permitted [" + databaseFile.string() + "]"},
+        {"the data folder", dataFolder,
+         "filesystem error: cannot set permissions: Operation not permitted [" + dataFolder.string() + "]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dataFolder);
+        writeCurrentDatabase(databaseFile, "n");
+        ::chmod(support.path().c_str(), 0755);
+        ::chmod(dataFolder.c_str(), 0755);
+        ::chmod(databaseFile.c_str(), 0644);
+        for (const fs::path& path : {dataFolder, databaseFile}) {
+            const uid_t owner = path == c.owned ? 0 : nobody;
+            ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
+        }
+        const std::string before = fileBytes(databaseFile);
+
+        EXPECT_EQ(openedAsUser(support.path(), nobody), sentence + c.detail);
+
+        EXPECT_TRUE(fileBytes(databaseFile) == before);
+        EXPECT_EQ(statMode(databaseFile), 0644u);
     }
 }
 
@@ -813,14 +1047,19 @@ TEST_F(DatabaseServiceRefusedFileTest, RestoringABackupOverADamagedFileWithCommi
 }
 
 TEST_F(DatabaseServiceDamageTest, DamageIsToldInOneShortLineOfValidText) {
-    // A scribbled table page: the check runs to many lines.
+    // A scribbled table page: the check runs to many lines, the first of which only names the
+    // database; the detail is the line that names the damage.
     writeShop();
     test::scribbleRootPage(databaseFile, "notes");
+    const std::string damage = test::firstDamageLine(databaseFile);
     {
         auto service = DatabaseService::open(support.path().string());
-        const std::string sentence = service->writeRefusal();
-        EXPECT_EQ(sentence.find('\n'), std::string::npos) << sentence;
-        EXPECT_LT(sentence.size(), 600u) << sentence;
+        for (const std::string& sentence : {service->writeRefusal(), service->checkIntegrity()}) {
+            EXPECT_EQ(sentence.find('\n'), std::string::npos) << sentence;
+            EXPECT_LT(sentence.size(), 600u) << sentence;
+            // "…" when the check says more.
+            EXPECT_TRUE(sentence.starts_with("Файл базы данных повреждён: " + damage)) << sentence;
+        }
     }
     // A scribbled schema: the engine's message quotes bytes that are no UTF-8.
     fs::remove_all(dataFolder);

@@ -119,6 +119,16 @@ TEST_F(UpdateCardTest, ACheckFromTheCardSaysWhatItFound) {
     EXPECT_EQ(shown(), "Сервер обновлений ответил 500");
     EXPECT_TRUE(shownAsError());
 
+    // A page in place of the manifest: the sentence, then the JSON reader's words as a short detail.
+    server->answer(kManifestPath, {200, "text/html", "<!DOCTYPE html><html><body>Сайт на обслуживании</body></html>"});
+    checkNow();
+    const QString notJson =
+        "Неверный формат файла обновления\n"
+        "parse error at line 1, column 1: syntax error while parsing value - invalid literal; last read: '<'";
+    EXPECT_EQ(shown(), notJson);
+    EXPECT_EQ(card->findChild<QLabel*>("updateStatus")->text(), notJson);
+    saveScreenshot(window, "update_card_not_json_700");
+
     // A check the card did not ask for (the periodic one) ends without a message.
     dismissMessage();
     serve("2.2.0");

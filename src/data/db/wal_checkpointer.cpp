@@ -15,6 +15,12 @@ namespace kavro {
 namespace {
 
 constexpr std::chrono::milliseconds pause{100};
+// How long a round waits for the writer's transaction to end before it leaves the rest to the next.
+constexpr std::chrono::milliseconds writerWait{1000};
+// How long the writer, held off, waits for the readers of older snapshots: a few frames' worth at
+// the mark, a tenth of a second more for every 16 MB past it.
+constexpr std::chrono::milliseconds readerWait{10};
+constexpr std::chrono::milliseconds readerWaitPerThousandPages{25};
 constexpr std::chrono::microseconds writerStep{100};
 
 }  // namespace
@@ -133,15 +139,21 @@ bool WalCheckpointer::checkpoint() {
     // copied at a later one.
     if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) != SQLITE_OK) return false;
     if (logged < pagesBeforeRestart) return true;
-    writerWaitEnds_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(writerWaitMs);
+    writerWaitEnds_ = std::chrono::steady_clock::now() + writerWait;
     try {
         gate_->exec("BEGIN IMMEDIATE");
     } catch (const SqliteError&) {
         return true;  // the writer's transaction went on, or closing
     }
-    // What the commits since the first copy added; a reader's old snapshot still holds its
-    // frames back, as it would hold back any checkpoint.
-    sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // What the commits since the first copy added. A reader that took its snapshot before the
+    // last of them holds it back: it is given a moment to end, the writer waiting meanwhile, and
+    // a longer one the further the log has grown past the mark.
+    const auto readersEnd = std::chrono::steady_clock::now() + readerWait +
+                            readerWaitPerThousandPages * ((logged - pagesBeforeRestart) / pagesBeforeCheckpoint);
+    while (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) == SQLITE_OK &&
+           copied < logged && std::chrono::steady_clock::now() < readersEnd) {
+        std::this_thread::sleep_for(writerStep);
+    }
     try {
         gate_->exec("ROLLBACK");
     } catch (const SqliteError&) {

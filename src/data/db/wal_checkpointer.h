@@ -24,9 +24,10 @@ class SqliteConnection;
 // while the next transaction is already under way, and the log grows by every page written. So
 // once the log holds `pagesBeforeRestart` pages the thread holds the writer off between two of its
 // transactions (takes the write lock on a second connection of its own) while it copies the rest.
-// It never waits for a reader meanwhile: a reader still in the log when the writer goes on puts
-// the start over off to a later round. The commit that starts it over cuts the file back to
-// `bytesKept`.
+// A reader of an older snapshot holds that copy back; the writer waits for it a little, the
+// longer the further the log has grown, and otherwise a later round tries again. A reader still
+// in the log when the writer goes on also puts the start over off to a later round. The commit
+// that starts the log over cuts the file back to `bytesKept`.
 //
 // The thread has a connection of its own to the file, opened when the first checkpoint is due;
 // `close` ends it before the file is replaced, and the next `watch` lets it open again.
@@ -37,9 +38,6 @@ public:
     // About 16 MB at SQLite's page size of 4 KiB.
     static constexpr int pagesBeforeRestart = 4 * pagesBeforeCheckpoint;
     static constexpr long long bytesKept = 16LL << 20;
-    // How long a round waits for the writer's transaction to end before it leaves the copy of the
-    // rest to the next round.
-    static constexpr int writerWaitMs = 1000;
 
     explicit WalCheckpointer(std::string path);
     // Interrupts a checkpoint under way; what it had copied stays copied.

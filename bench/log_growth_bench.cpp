@@ -3,7 +3,8 @@
 // taking turns, then product saves, each on the program's writing connection, while a reader on a
 // connection of its own keeps reading the lists as the screens do after a write. After every write
 // it takes the size of the -wal file; the log has to start over now and then and stay well under
-// 64 MB, where it used to grow by every page written until the program closed.
+// 64 MB, where it used to grow by every page written until the program closed. It also prints the
+// longest write, which the writer's wait while a long log is copied to its end lengthens.
 //
 // The shop is a small one seeded by code. KAVRO_OPERATIONS sets the writes of each kind of run
 // (3000).

@@ -215,13 +215,15 @@ TEST_F(DatabaseServiceTransactionTest, ErrorOfATransactionSqliteRolledBackItself
     }
 }
 
-// Commits `pages` pages in all, in commits of `each`: a note fills a page of its own.
-void commitPages(DatabaseService& service, int pages, int each) {
+// Commits `pages` pages in all, in commits of `each`: a note fills a page of its own. `afterEach`
+// runs after every commit.
+void commitPages(DatabaseService& service, int pages, int each, const std::function<void()>& afterEach = {}) {
     const std::string text(3000, 'x');
     for (int done = 0; done < pages; done += each) {
         service.transaction([&] {
             for (int i = 0; i < each; ++i) service.db().execute("INSERT INTO notes (text) VALUES (?)", {text});
         });
+        if (afterEach) afterEach();
     }
 }
 
@@ -290,17 +292,13 @@ TEST_F(DatabaseServiceTransactionTest, AnUnbrokenRunOfCommitsStartsTheLogOverOnc
     EXPECT_GE(held, 6000u * 4096u);
 
     // The commits go on back to back, with no pause for a checkpoint to copy the log whole in.
-    const std::string text(3000, 'x');
     int cutBack = 0;
     std::uintmax_t last = held;
-    for (int commit = 0; commit < 20000 / 20; ++commit) {
-        service->transaction([&] {
-            for (int i = 0; i < 20; ++i) service->db().execute("INSERT INTO notes (text) VALUES (?)", {text});
-        });
+    commitPages(*service, 20000, 20, [&] {
         const std::uintmax_t now = logBytes();
         if (now < last) ++cutBack;
         last = now;
-    }
+    });
     EXPECT_GE(cutBack, 1);
     EXPECT_LT(last, std::uintmax_t{64} << 20);
     EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 6000 + 20000);

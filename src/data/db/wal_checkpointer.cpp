@@ -1,5 +1,6 @@
 #include "data/db/wal_checkpointer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -18,9 +19,11 @@ constexpr std::chrono::milliseconds pause{100};
 // How long a round waits for the writer's transaction to end before it leaves the rest to the next.
 constexpr std::chrono::milliseconds writerWait{1000};
 // How long the writer, held off, waits for the readers of older snapshots: a few frames' worth at
-// the mark, a tenth of a second more for every 16 MB past it.
+// the mark, a tenth of a second more for every 16 MB past it, and never long enough to come near
+// the writer's own busy timeout (five seconds), past which its commit would fail.
 constexpr std::chrono::milliseconds readerWait{10};
 constexpr std::chrono::milliseconds readerWaitPerThousandPages{25};
+constexpr std::chrono::milliseconds readerWaitMost{250};
 constexpr std::chrono::microseconds writerStep{100};
 
 }  // namespace
@@ -148,8 +151,10 @@ bool WalCheckpointer::checkpoint() {
     // What the commits since the first copy added. A reader that took its snapshot before the
     // last of them holds it back: it is given a moment to end, the writer waiting meanwhile, and
     // a longer one the further the log has grown past the mark.
-    const auto readersEnd = std::chrono::steady_clock::now() + readerWait +
-                            readerWaitPerThousandPages * ((logged - pagesBeforeRestart) / pagesBeforeCheckpoint);
+    const auto readersEnd =
+        std::chrono::steady_clock::now() +
+        std::min(readerWaitMost,
+                 readerWait + readerWaitPerThousandPages * ((logged - pagesBeforeRestart) / pagesBeforeCheckpoint));
     while (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) == SQLITE_OK &&
            copied < logged && std::chrono::steady_clock::now() < readersEnd) {
         std::this_thread::sleep_for(writerStep);

@@ -24,10 +24,10 @@ class SqliteConnection;
 // while the next transaction is already under way, and the log grows by every page written. So
 // once the log holds `pagesBeforeRestart` pages the thread holds the writer off between two of its
 // transactions (takes the write lock on a second connection of its own) while it copies the rest.
-// A reader of an older snapshot holds that copy back; the writer waits for it a little, the
-// longer the further the log has grown, and otherwise a later round tries again. A reader still
-// in the log when the writer goes on also puts the start over off to a later round. The commit
-// that starts the log over cuts the file back to `bytesKept`.
+// A reader of an older snapshot holds that copy back; the writer waits for it a little, the longer
+// the further the log has grown (a quarter of a second at the most), and otherwise a later round
+// tries again. A reader still in the log when the writer goes on also puts the start over off to
+// a later round. The commit that starts the log over cuts the file back to `bytesKept`.
 //
 // The thread has a connection of its own to the file, opened when the first checkpoint is due;
 // `close` ends it before the file is replaced, and the next `watch` lets it open again.

@@ -1,7 +1,10 @@
 #include "data/db/wal_checkpointer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 #include <string_view>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -13,6 +16,15 @@ namespace kavro {
 namespace {
 
 constexpr std::chrono::milliseconds pause{100};
+// How long a round waits for the writer's transaction to end before it leaves the rest to the next.
+constexpr std::chrono::milliseconds writerWait{1000};
+// How long the writer, held off, waits for the readers of older snapshots: a few frames' worth at
+// the mark, a tenth of a second more for every 16 MB past it, and never long enough to come near
+// the writer's own busy timeout (five seconds), past which its commit would fail.
+constexpr std::chrono::milliseconds readerWait{10};
+constexpr std::chrono::milliseconds readerWaitPerThousandPages{25};
+constexpr std::chrono::milliseconds readerWaitMost{250};
+constexpr std::chrono::microseconds writerStep{100};
 
 }  // namespace
 
@@ -33,6 +45,9 @@ WalCheckpointer::~WalCheckpointer() {
 }
 
 void WalCheckpointer::watch(SqliteConnection& connection) {
+    // The commit that starts the log over cuts the file back; without a limit it keeps the size of
+    // the longest log it ever held until the program closes.
+    connection.exec("PRAGMA journal_size_limit = " + std::to_string(bytesKept));
     std::lock_guard lock(mutex_);
     closing_ = false;
     watched_ = connection.handle();
@@ -74,6 +89,7 @@ void WalCheckpointer::loop() {
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || closing_ || due_; });
         if (stopping_ || closing_) {
+            gate_.reset();
             connection_.reset();
             closed_.notify_all();
             if (stopping_) return;
@@ -85,24 +101,8 @@ void WalCheckpointer::loop() {
         bool made = false;
         lock.unlock();
         try {
-            if (!connection_) {
-                auto opened = std::make_unique<SqliteConnection>(path_, SqliteConnection::Mode::readWrite);
-                // Its checkpoints are the ones asked for: closing, it leaves the log to the
-                // program's connection, which knows whether the file may take it.
-                opened->checkpointOnClose(false);
-                // A checkpoint copies frames without the page cache.
-                opened->exec("PRAGMA cache_size = -256");
-                lock.lock();
-                connection_ = std::move(opened);
-                // Asked to close while it opened: the file may be about to be replaced.
-                const bool go = !closing_ && !stopping_;
-                lock.unlock();
-                if (!go) throw SqliteError("closing", SQLITE_INTERRUPT);
-            }
-            // Passive: neither the writer nor the readers wait for it; frames a reader still needs
-            // are copied at a later one.
-            made = sqlite3_wal_checkpoint_v2(connection_->handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                             nullptr) == SQLITE_OK;
+            if (!connection_) open();
+            made = checkpoint();
         } catch (const SqliteError&) {
             // Not opened, or closing: the next commit past the threshold asks again.
         }
@@ -115,6 +115,71 @@ void WalCheckpointer::loop() {
         // that the next commit starts it over.
         wake_.wait_for(lock, pause, [this] { return stopping_ || closing_; });
     }
+}
+
+void WalCheckpointer::open() {
+    auto opened = std::make_unique<SqliteConnection>(path_, SqliteConnection::Mode::readWrite);
+    // Its checkpoints are the ones asked for: closing, it leaves the log to the program's
+    // connection, which knows whether the file may take it.
+    opened->checkpointOnClose(false);
+    // A checkpoint copies frames without the page cache.
+    opened->exec("PRAGMA cache_size = -256");
+    auto gate = std::make_unique<SqliteConnection>(path_, SqliteConnection::Mode::readWrite);
+    gate->checkpointOnClose(false);
+    sqlite3_busy_handler(gate->handle(), &WalCheckpointer::waitForWriter, this);
+    const std::lock_guard lock(mutex_);
+    connection_ = std::move(opened);
+    gate_ = std::move(gate);
+    // Asked to close while it opened: the file may be about to be replaced.
+    if (closing_ || stopping_) throw SqliteError("closing", SQLITE_INTERRUPT);
+}
+
+bool WalCheckpointer::checkpoint() {
+    sqlite3* const db = connection_->handle();
+    int logged = 0;
+    int copied = 0;
+    // Passive: neither the writer nor the readers wait for it; frames a reader still needs are
+    // copied at a later one.
+    if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) != SQLITE_OK) return false;
+    if (logged < pagesBeforeRestart) return true;
+    writerWaitEnds_ = std::chrono::steady_clock::now() + writerWait;
+    try {
+        gate_->exec("BEGIN IMMEDIATE");
+    } catch (const SqliteError&) {
+        return true;  // the writer's transaction went on, or closing
+    }
+    // What the commits since the first copy added. A reader that took its snapshot before the
+    // last of them holds it back: it is given a moment to end, the writer waiting meanwhile, and
+    // a longer one the further the log has grown past the mark.
+    const auto readersEnd =
+        std::chrono::steady_clock::now() +
+        std::min(readerWaitMost,
+                 readerWait + readerWaitPerThousandPages * ((logged - pagesBeforeRestart) / pagesBeforeCheckpoint));
+    while (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) == SQLITE_OK &&
+           copied < logged && std::chrono::steady_clock::now() < readersEnd) {
+        std::this_thread::sleep_for(writerStep);
+    }
+    try {
+        gate_->exec("ROLLBACK");
+    } catch (const SqliteError&) {
+        // Closing lets go of the write lock whatever happened; the next round opens again.
+        const std::lock_guard lock(mutex_);
+        gate_.reset();
+        connection_.reset();
+    }
+    return true;
+}
+
+int WalCheckpointer::waitForWriter(void* self, int) {
+    auto* checkpointer = static_cast<WalCheckpointer*>(self);
+    {
+        const std::lock_guard lock(checkpointer->mutex_);
+        if (checkpointer->closing_ || checkpointer->stopping_) return 0;
+    }
+    if (std::chrono::steady_clock::now() >= checkpointer->writerWaitEnds_) return 0;
+    // Short steps: through a run of commits the write lock is free only between two of them.
+    std::this_thread::sleep_for(writerStep);
+    return 1;
 }
 
 }  // namespace kavro

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -18,8 +19,15 @@ class SqliteConnection;
 // window for half a second or more.
 //
 // A commit that leaves a thousand pages or more in the log asks for a checkpoint. The log starts
-// over at the first commit after one that copied it whole; through an unbroken run of commits it
-// grows until they pause, as a reader holding an old snapshot makes it grow with SQLite's way too.
+// over at a commit whose transaction began after a checkpoint had copied it whole, when no reader
+// is still in it. Through an unbroken run of commits that never happens by itself: each copy ends
+// while the next transaction is already under way, and the log grows by every page written. So
+// once the log holds `pagesBeforeRestart` pages the thread holds the writer off between two of its
+// transactions (takes the write lock on a second connection of its own) while it copies the rest.
+// A reader of an older snapshot holds that copy back; the writer waits for it a little, the longer
+// the further the log has grown (a quarter of a second at the most), and otherwise a later round
+// tries again. A reader still in the log when the writer goes on also puts the start over off to
+// a later round. The commit that starts the log over cuts the file back to `bytesKept`.
 //
 // The thread has a connection of its own to the file, opened when the first checkpoint is due;
 // `close` ends it before the file is replaced, and the next `watch` lets it open again.
@@ -27,6 +35,9 @@ class WalCheckpointer {
 public:
     // SQLite's own threshold.
     static constexpr int pagesBeforeCheckpoint = 1000;
+    // About 16 MB at SQLite's page size of 4 KiB.
+    static constexpr int pagesBeforeRestart = 4 * pagesBeforeCheckpoint;
+    static constexpr long long bytesKept = 16LL << 20;
 
     explicit WalCheckpointer(std::string path);
     // Interrupts a checkpoint under way; what it had copied stays copied.
@@ -45,7 +56,11 @@ public:
 
 private:
     static int onCommit(void* self, sqlite3* db, const char* database, int pages);
+    static int waitForWriter(void* self, int tries);
     void loop();
+    void open();
+    // Copies what it can; true when it ran.
+    bool checkpoint();
 
     const std::string path_;
     mutable std::mutex mutex_;
@@ -59,6 +74,9 @@ private:
     int made_ = 0;
     // Worker only, except that it is interrupted and replaced under the mutex.
     std::unique_ptr<SqliteConnection> connection_;
+    // Holds the writer off while the rest of a long log is copied; worker only, like connection_.
+    std::unique_ptr<SqliteConnection> gate_;
+    std::chrono::steady_clock::time_point writerWaitEnds_;  // worker only
     std::thread worker_;
 };
 

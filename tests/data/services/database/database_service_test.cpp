@@ -25,6 +25,7 @@
 #include "core/time/period.h"
 #include "data/db/migration_runner.h"
 #include "data/db/migrations/legacy_fixtures.h"
+#include "data/db/read_transaction.h"
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/schema_utils.h"
 #include "data/db/sqlite_connection.h"
@@ -217,13 +218,15 @@ TEST_F(DatabaseServiceTransactionTest, ErrorOfATransactionSqliteRolledBackItself
     }
 }
 
-// Commits `pages` pages in all, in commits of `each`: a note fills a page of its own.
-void commitPages(DatabaseService& service, int pages, int each) {
+// Commits `pages` pages in all, in commits of `each`: a note fills a page of its own. `afterEach`
+// runs after every commit.
+void commitPages(DatabaseService& service, int pages, int each, const std::function<void()>& afterEach = {}) {
     const std::string text(3000, 'x');
     for (int done = 0; done < pages; done += each) {
         service.transaction([&] {
             for (int i = 0; i < each; ++i) service.db().execute("INSERT INTO notes (text) VALUES (?)", {text});
         });
+        if (afterEach) afterEach();
     }
 }
 
@@ -276,6 +279,32 @@ TEST_F(DatabaseServiceTransactionTest, TheLogIsCopiedIntoTheFileOnAThreadOfItsOw
     waitForCheckpoints(*service, before + 1);
     EXPECT_LT(service->backgroundCheckpoints() - before, 200 / 4);
     EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 1200 + 6 * 1200 + 4000);
+}
+
+TEST_F(DatabaseServiceTransactionTest, AnUnbrokenRunOfCommitsStartsTheLogOverOnceAReaderThatHeldItLetsGo) {
+    const auto logBytes = [&] { return fs::file_size(databaseFile.string() + "-wal"); };
+    {
+        // A reader's snapshot keeps every later frame in the log while it is held.
+        const std::unique_ptr<DatabaseService> reader = service->openReader();
+        const ReadTransaction read(reader->db());
+        EXPECT_EQ(reader->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1);
+        commitPages(*service, 6000, 20);
+        EXPECT_EQ(reader->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1);
+    }
+    const std::uintmax_t held = logBytes();
+    EXPECT_GE(held, 6000u * 4096u);
+
+    // The commits go on back to back, with no pause for a checkpoint to copy the log whole in.
+    int cutBack = 0;
+    std::uintmax_t last = held;
+    commitPages(*service, 20000, 20, [&] {
+        const std::uintmax_t now = logBytes();
+        if (now < last) ++cutBack;
+        last = now;
+    });
+    EXPECT_GE(cutBack, 1);
+    EXPECT_LT(last, std::uintmax_t{64} << 20);
+    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 6000 + 20000);
 }
 
 TEST_F(DatabaseServiceTest, OpenSetsUpTheDataFolderAndTheConnection) {

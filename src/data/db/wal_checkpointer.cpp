@@ -19,10 +19,13 @@ constexpr std::chrono::milliseconds pause{100};
 // How long a round waits for the writer's transaction to end before it leaves the rest to the next.
 constexpr std::chrono::milliseconds writerWait{1000};
 // How long the writer, held off, waits for the readers of older snapshots: a few frames' worth at
-// the mark, a tenth of a second more for every 16 MB past it, and never long enough to come near
-// the writer's own busy timeout (five seconds), past which its commit would fail.
-constexpr std::chrono::milliseconds readerWait{10};
-constexpr std::chrono::milliseconds readerWaitPerThousandPages{25};
+// the mark, and a twentieth of a second more for every 4 MB past it, so that a reader that holds
+// its snapshot for longer (the search index catching up on many product saves holds one for
+// about 200 ms) is waited for before the log passes 32 MB; never long enough to come near the
+// writer's own busy timeout (five seconds), past which its commit would fail. The wait ends as
+// soon as the copy is whole, so without such a reader the writer waits for the copy alone.
+constexpr std::chrono::milliseconds readerWait{20};
+constexpr std::chrono::milliseconds readerWaitPerThousandPages{50};
 constexpr std::chrono::milliseconds readerWaitMost{250};
 constexpr std::chrono::microseconds writerStep{100};
 

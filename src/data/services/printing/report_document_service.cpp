@@ -47,13 +47,6 @@ std::string setting(const ReportDocumentService::Settings& settings, const std::
     return it == settings.end() ? std::string() : trim(it->second);
 }
 
-std::string stockWord(const std::string& type) {
-    if (type == "in") return "Приход";
-    if (type == "out") return "Расход";
-    if (type == "adjust") return "Корректировка";
-    return type;
-}
-
 // The sections of one report: numbered headings, tables or the line for no data.
 class SectionWriter {
 public:
@@ -171,7 +164,7 @@ void writeSections(SectionWriter& s, const ControlReport& report, const ReportSe
         s.table({"Дата", "Товар", "Операция", "Количество", "Основание"},
                 firstRows(report.stockMovements(), ReportDocumentService::kJournalRows,
                           [](const StockMovementReportRow& m) -> std::vector<std::string> {
-                              return {localDateTimeText(m.createdAt()), m.product(), stockWord(m.type()),
+                              return {localDateTimeText(m.createdAt()), m.product(), m.operationName(),
                                       withUnit(m.quantity(), m.unit()), m.reason()};
                           }),
                 {2, 3.6, 1.6, 1.4, 2.8}, {3}, report.stockMovementCount());

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/text/number_text.h"
 #include "core/text/trim.h"
 #include "core/time/app_clock.h"
 #include "data/services/printing/document_text.h"
@@ -27,12 +26,10 @@ constexpr double kBottom = 36;
 
 using Rows = std::vector<std::vector<std::string>>;
 
-std::string quantity(double value) { return wholeOrFixed(value, 2); }
-
 // A quantity beside a product, in that product's unit.
-std::string withUnit(double value, const std::string& unit) { return quantity(value) + " " + unit; }
+std::string withUnit(double value, const std::string& unit) { return printedQuantity(value) + " " + unit; }
 
-// What a document moved, each unit apart ("85 шт, 0.45 кг"): pieces and kilograms do not add up.
+// What a document moved, each unit apart ("85 шт, 0,45 кг"): pieces and kilograms do not add up.
 std::string quantitiesOf(const DocumentReportRow& d) {
     std::string text;
     for (const UnitQuantity& part : d.quantities()) {

@@ -29,6 +29,8 @@ public:
     const std::string& unit() const { return f_.unit; }
     // The movement type code as stored.
     const std::string& type() const { return f_.type; }
+    // What the movement is called on screen and on paper ("Приход"); an unknown code as it is.
+    std::string operationName() const;
     // Signed: positive in, negative out.
     double quantity() const { return f_.quantity; }
     const std::string& reason() const { return f_.reason; }

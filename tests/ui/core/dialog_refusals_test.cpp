@@ -1,15 +1,18 @@
 // A refusal in a dialog is about the values it was given: through the real start-up, the dialogs of
 // the suppliers', the customers' and the money page drop it as soon as the user changes what it
-// was about, and their buttons stay where they were; untouched, it stays.
+// was about, and their buttons stay where they were; untouched, it stays. The line under a field
+// that names its slip goes as soon as that field is changed, and the other fields' lines stay.
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
+#include <vector>
 
 #include "data/repositories/customers/customers_repository.h"
 #include "data/repositories/kavro_repository.h"
@@ -86,6 +89,40 @@ protected:
         return bar != nullptr && bar->isVisible() ? bar->text() : QString();
     }
     static QRect onScreen(QWidget* widget) { return {widget->mapToGlobal(QPoint(0, 0)), widget->size()}; }
+    // The line under a field, as the user sees it: empty when it is not shown.
+    static QString lineUnder(QWidget* dialog, const char* name) {
+        auto* line = child<QLabel>(dialog, name);
+        return line->isVisible() ? line->text() : QString();
+    }
+    // Opens each case's dialog in turn, on a laptop's screen with the window as large as it goes and
+    // in the narrow window, and runs `check` on it once it is active; `shot` names the case and the
+    // window's width.
+    template <class Case, std::size_t count, class Check>
+    void inEachDialog(const Case (&cases)[count], Check check) {
+        const struct {
+            QSize screen;
+            QSize window;
+        } places[] = {{{1366, 768}, {1366, 720}}, {{1400, 840}, {700, 800}}};
+        for (const auto& place : places) {
+            SCOPED_TRACE(place.window.width());
+            const ScopedScreenSize screen(place.screen);
+            window_->resize(place.window);
+            settle();
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name);
+                QDialog* dialog = c.open();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+                check(c, dialog,
+                      QString::fromLatin1(c.name).replace(' ', '-') + QStringLiteral("-%1").arg(place.window.width()));
+            }
+        }
+    }
+    QDialog* openFrom(Page page, const char* button, const char* dialog) {
+        showPage(page);
+        QTest::mouseClick(child<QPushButton>(&app(), button), Qt::LeftButton);
+        settle();
+        return shownDialog(dialog);
+    }
 };
 
 TEST_F(DialogRefusalsTest, ARefusalGoesOnceTheValueItWasAboutIsChanged) {
@@ -130,45 +167,108 @@ TEST_F(DialogRefusalsTest, ARefusalGoesOnceTheValueItWasAboutIsChanged) {
              ASSERT_GE(articles->currentIndex(), 0);
          }},
     };
-    // A laptop's screen with the window as large as it goes, and the narrow window.
-    const struct {
-        QSize screen;
-        QSize window;
-    } places[] = {{{1366, 768}, {1366, 720}}, {{1400, 840}, {700, 800}}};
-    for (const auto& place : places)
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            SCOPED_TRACE(place.window.width());
-            const ScopedScreenSize screen(place.screen);
-            window_->resize(place.window);
-            settle();
-            const QString shot =
-                QString::fromLatin1(c.name).replace(' ', '-') + QStringLiteral("-%1").arg(place.window.width());
-            QDialog* dialog = c.open();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-            c.refused(dialog);
-            auto* button = child<QPushButton>(dialog, c.button);
-            const QRect before = onScreen(button);
-            QTest::mouseClick(button, Qt::LeftButton);
-            settle();
-            ASSERT_EQ(messageIn(dialog), c.refusal);
-            saveScreenshot(*dialog, QStringLiteral("refused-") + shot);
-            // Nothing changed, it stays.
-            settle();
-            EXPECT_EQ(messageIn(dialog), c.refusal);
+    inEachDialog(cases, [&](const Case& c, QDialog* dialog, const QString& shot) {
+        c.refused(dialog);
+        auto* button = child<QPushButton>(dialog, c.button);
+        const QRect before = onScreen(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(messageIn(dialog), c.refusal);
+        saveScreenshot(*dialog, QStringLiteral("refused-") + shot);
+        // Nothing changed, it stays.
+        settle();
+        EXPECT_EQ(messageIn(dialog), c.refusal);
 
-            c.mend(dialog);
-            settle();
-            EXPECT_EQ(messageIn(dialog), QString());
-            EXPECT_EQ(onScreen(button), before);
-            saveScreenshot(*dialog, QStringLiteral("mended-") + shot);
-            dialog->reject();
-            settle();
-            for (QDialog* open : app().findChildren<QDialog*>()) {
-                if (open->isVisible()) open->reject();
-            }
-            settle();
+        c.mend(dialog);
+        settle();
+        EXPECT_EQ(messageIn(dialog), QString());
+        EXPECT_EQ(onScreen(button), before);
+        saveScreenshot(*dialog, QStringLiteral("mended-") + shot);
+        dialog->reject();
+        settle();
+        for (QDialog* open : app().findChildren<QDialog*>()) {
+            if (open->isVisible()) open->reject();
         }
+        settle();
+    });
+}
+
+TEST_F(DialogRefusalsTest, TheLineUnderAFieldGoesOnceThatFieldIsChanged) {
+    const QString longName =
+        QStringLiteral("Общество с ограниченной ответственностью «Торговый дом Сибирская нива» Омск");
+    struct Field {
+        const char* field;
+        QString refused;
+        const char* line;
+        QString message;
+        QString mended;
+    };
+    const struct Case {
+        const char* name;
+        std::function<QDialog*()> open;
+        // What else the press needs, typed or chosen before it.
+        std::function<void(QDialog*)> prepare;
+        const char* button;
+        std::vector<Field> fields;
+    } cases[] = {
+        {"expense",
+         [this] { return openFrom(Page::finance, "addExpenseButton", "expenseDialog"); },
+         [](QDialog* dialog) {
+             auto* articles = child<QComboBox>(dialog, "expenseCategoryField");
+             articles->setFocus();
+             QTest::keyClick(articles, Qt::Key_Down);
+         },
+         "expenseRecordButton",
+         {{"expenseAmountField", QStringLiteral("12,5О"), "expenseAmountFieldError",
+           QStringLiteral("Введите сумму числом"), QStringLiteral("1 489 990,00")}}},
+        {"supplier card",
+         [this] { return openFrom(Page::suppliers, "addSupplierButton", "supplierDialog"); },
+         [longName](QDialog* dialog) { typeInto(child<QLineEdit>(dialog, "supplierNameField"), longName); },
+         "supplierSaveButton",
+         {{"supplierDaysField", QStringLiteral("две недели"), "supplierDaysError",
+           QStringLiteral("Введите целое число дней"), QStringLiteral("14")},
+          {"supplierLimitField", QStringLiteral("много"), "supplierLimitError", QStringLiteral("Введите сумму"),
+           QStringLiteral("1 489 990,00")}}},
+        {"customer card",
+         [this] { return openFrom(Page::customers, "addCustomerButton", "customerDialog"); },
+         [longName](QDialog* dialog) { typeInto(child<QLineEdit>(dialog, "customerNameField"), longName); },
+         "customerSaveButton",
+         {{"customerDiscountField", QStringLiteral("пять"), "customerDiscountError", QStringLiteral("Введите число"),
+           QStringLiteral("5")},
+          {"customerLimitField", QStringLiteral("10 тыс"), "customerLimitError", QStringLiteral("Введите сумму"),
+           QStringLiteral("10000")}}},
+        {"product card",
+         [this] { return openFrom(Page::products, "newProductButton", "productDialog"); },
+         [](QDialog*) {},
+         "saveProductButton",
+         {{"productNameField", QString(), "productNameFieldError", QStringLiteral("Обязательное поле"), longName},
+          {"productPriceField", QStringLiteral("12,5О"), "productPriceFieldError", QStringLiteral("Введите число"),
+           QStringLiteral("1 489 990,00")}}},
+    };
+    inEachDialog(cases, [&](const Case& c, QDialog* dialog, const QString& shot) {
+        c.prepare(dialog);
+        for (const Field& f : c.fields) typeInto(child<QLineEdit>(dialog, f.field), f.refused);
+        QTest::mouseClick(child<QPushButton>(dialog, c.button), Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(dialog->isVisible());
+        for (const Field& f : c.fields) EXPECT_EQ(lineUnder(dialog, f.line), f.message) << f.field;
+        saveScreenshot(*dialog, QStringLiteral("field-refused-") + shot);
+        // Nothing changed, they stay.
+        settle();
+        for (const Field& f : c.fields) EXPECT_EQ(lineUnder(dialog, f.line), f.message) << f.field;
+
+        // Each field mended in turn: its own line goes, the lines of those not yet mended stay.
+        for (std::size_t i = 0; i < c.fields.size(); ++i) {
+            typeInto(child<QLineEdit>(dialog, c.fields[i].field), c.fields[i].mended);
+            settle();
+            EXPECT_EQ(lineUnder(dialog, c.fields[i].line), QString()) << c.fields[i].field;
+            for (std::size_t j = i + 1; j < c.fields.size(); ++j)
+                EXPECT_EQ(lineUnder(dialog, c.fields[j].line), c.fields[j].message) << c.fields[j].field;
+        }
+        saveScreenshot(*dialog, QStringLiteral("field-mended-") + shot);
+        dialog->reject();
+        settle();
+    });
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/text/number_text.h"
 #include "core/text/trim.h"
 #include "core/time/app_clock.h"
 #include "data/services/printing/document_text.h"
@@ -27,12 +26,10 @@ constexpr double kBottom = 36;
 
 using Rows = std::vector<std::vector<std::string>>;
 
-std::string quantity(double value) { return wholeOrFixed(value, 2); }
-
 // A quantity beside a product, in that product's unit.
-std::string withUnit(double value, const std::string& unit) { return quantity(value) + " " + unit; }
+std::string withUnit(double value, const std::string& unit) { return printedQuantity(value) + " " + unit; }
 
-// What a document moved, each unit apart ("85 шт, 0.45 кг"): pieces and kilograms do not add up.
+// What a document moved, each unit apart ("85 шт, 0,45 кг"): pieces and kilograms do not add up.
 std::string quantitiesOf(const DocumentReportRow& d) {
     std::string text;
     for (const UnitQuantity& part : d.quantities()) {
@@ -45,13 +42,6 @@ std::string quantitiesOf(const DocumentReportRow& d) {
 std::string setting(const ReportDocumentService::Settings& settings, const std::string& key) {
     const auto it = settings.find(key);
     return it == settings.end() ? std::string() : trim(it->second);
-}
-
-std::string stockWord(const std::string& type) {
-    if (type == "in") return "Приход";
-    if (type == "out") return "Расход";
-    if (type == "adjust") return "Корректировка";
-    return type;
 }
 
 // The sections of one report: numbered headings, tables or the line for no data.
@@ -171,7 +161,7 @@ void writeSections(SectionWriter& s, const ControlReport& report, const ReportSe
         s.table({"Дата", "Товар", "Операция", "Количество", "Основание"},
                 firstRows(report.stockMovements(), ReportDocumentService::kJournalRows,
                           [](const StockMovementReportRow& m) -> std::vector<std::string> {
-                              return {localDateTimeText(m.createdAt()), m.product(), stockWord(m.type()),
+                              return {localDateTimeText(m.createdAt()), m.product(), m.operationName(),
                                       withUnit(m.quantity(), m.unit()), m.reason()};
                           }),
                 {2, 3.6, 1.6, 1.4, 2.8}, {3}, report.stockMovementCount());

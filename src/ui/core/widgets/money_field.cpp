@@ -5,16 +5,15 @@
 #include <QVBoxLayout>
 
 #include "ui/core/formatters/formatters.h"
-#include "ui/core/widgets/text_labels.h"
+#include "ui/core/widgets/field_error.h"
 
 namespace kavro {
 
 MoneyField::MoneyField(const QString& objectName, QWidget* parent)
-    : QWidget(parent), edit_(new QLineEdit(this)), error_(errorHint(QString(), objectName + QStringLiteral("Error"))) {
+    : QWidget(parent), edit_(new QLineEdit(this)), error_(fieldError(*edit_, objectName + QStringLiteral("Error"))) {
     edit_->setObjectName(objectName);
     edit_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     error_->setParent(this);
-    error_->hide();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -25,8 +24,7 @@ MoneyField::MoneyField(const QString& objectName, QWidget* parent)
 
 std::optional<Money> MoneyField::value() {
     const std::optional<Money> amount = typedMoney(edit_->text());
-    error_->setText(amount ? QString() : QString::fromUtf8(kUnreadableMoney));
-    error_->setVisible(!amount);
+    showFieldError(*error_, amount ? QString() : QString::fromUtf8(kUnreadableMoney));
     return amount;
 }
 

@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 
 #include "ui/core/formatters/formatters.h"
-#include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
+#include "ui/core/widgets/field_error.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/view_models/customers_view_model.h"
 
@@ -17,14 +17,6 @@ namespace kavro {
 namespace {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* errorLine(const char* name) {
-    auto* label = new QLabel;
-    label->setObjectName(QString::fromLatin1(name));
-    AppTheme::setRole(*label, "tone", QStringLiteral("error"));
-    label->hide();
-    return label;
-}
 
 }  // namespace
 
@@ -38,8 +30,6 @@ CustomerDialog::CustomerDialog(CustomersViewModel& customers, const std::optiona
       customers_(customers),
       customer_(customer),
       body_(new QWidget(this)),
-      discountError_(errorLine("customerDiscountError")),
-      limitError_(errorLine("customerLimitError")),
       save_(new QPushButton(QStringLiteral("Сохранить"))) {
     setObjectName(QStringLiteral("customerDialog"));
     const QString title = customer ? QStringLiteral("Карточка покупателя") : QStringLiteral("Новый покупатель");
@@ -55,10 +45,12 @@ CustomerDialog::CustomerDialog(CustomersViewModel& customers, const std::optiona
     address_ = addField("customerAddressField", QStringLiteral("Адрес"), c ? qt(c->address()) : QString());
     discount_ = addField("customerDiscountField", QStringLiteral("Постоянная скидка, %"),
                          c ? discountText(c->discountPercent()) : QString());
+    discountError_ = fieldError(*discount_, QStringLiteral("customerDiscountError"));
     fields->addWidget(discountError_);
     limit_ = addField("customerLimitField", QStringLiteral("Лимит долга, ₽"),
                       c && c->creditLimitMoney() != Money::zero ? moneyFieldText(c->creditLimitMoney()) : QString(),
                       QStringLiteral("Пусто — продажа в долг запрещена"));
+    limitError_ = fieldError(*limit_, QStringLiteral("customerLimitError"));
     fields->addWidget(limitError_);
     note_ = addField("customerNoteField", QStringLiteral("Заметка"), c ? qt(c->note()) : QString());
 
@@ -98,10 +90,8 @@ void CustomerDialog::save() {
     // A slip in a number is named under its field, never saved as zero.
     const std::optional<double> discount = typedNumber(discount_->text());
     const std::optional<Money> limit = typedMoney(limit_->text());
-    discountError_->setText(QStringLiteral("Введите число"));
-    discountError_->setVisible(!discount);
-    limitError_->setText(QStringLiteral("Введите сумму"));
-    limitError_->setVisible(!limit);
+    showFieldError(*discountError_, discount ? QString() : QStringLiteral("Введите число"));
+    showFieldError(*limitError_, limit ? QString() : QStringLiteral("Введите сумму"));
     if (!discount || !limit) return;
     save_->setEnabled(false);
     try {

@@ -36,8 +36,8 @@ private:
     QLineEdit* discount_;
     QLineEdit* limit_;
     QLineEdit* note_;
-    QLabel* discountError_;
-    QLabel* limitError_;
+    QLabel* discountError_ = nullptr;
+    QLabel* limitError_ = nullptr;
     QPushButton* save_;
 };
 

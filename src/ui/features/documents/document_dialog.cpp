@@ -23,6 +23,7 @@
 #include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/dialog_typing.h"
+#include "ui/core/widgets/field_error.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/icon_button.h"
 #include "ui/core/widgets/list_row.h"
@@ -222,16 +223,8 @@ DocumentDialog::Field DocumentDialog::field(const QString& objectName, const QSt
     f.edit->setObjectName(objectName);
     f.edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     f.label->setBuddy(f.edit);
-    f.error = new QLabel;
-    f.error->setObjectName(objectName + QStringLiteral("Error"));
-    AppTheme::setRole(*f.error, "tone", QStringLiteral("error"));
-    f.error->hide();
+    f.error = fieldError(*f.edit, objectName + QStringLiteral("Error"));
     return f;
-}
-
-void DocumentDialog::markField(const Field& field, const QString& message) {
-    field.error->setText(message);
-    field.error->setVisible(!message.isEmpty());
 }
 
 void DocumentDialog::chooseType(const QString& code) {
@@ -255,7 +248,7 @@ void DocumentDialog::refreshType() {
     quantity_.label->setText(type_ == inventoryType ? QStringLiteral("Факт. остаток") : QStringLiteral("Количество"));
     cost_.label->setVisible(hasCost);
     cost_.edit->setVisible(hasCost);
-    if (!hasCost) markField(cost_, {});
+    if (!hasCost) showFieldError(*cost_.error, {});
     supplierBox_->setVisible(hasCost);
 }
 
@@ -297,7 +290,7 @@ void DocumentDialog::keepChoice() {
 void DocumentDialog::addLine() {
     if (!current_) throw FormatException("Выберите товар");
     const std::optional<double> quantity = typedQuantity(quantity_.edit->text());
-    markField(quantity_, quantity ? QString() : QStringLiteral("Введите число"));
+    showFieldError(*quantity_.error, quantity ? QString() : QStringLiteral("Введите число"));
     Money cost = current_->costMoney();
     bool costReads = true;
     if (documentTypeHasCost(type_) && !cost_.edit->text().trimmed().isEmpty()) {
@@ -305,7 +298,7 @@ void DocumentDialog::addLine() {
         costReads = typed.has_value();
         if (typed) cost = *typed;
     }
-    markField(cost_, costReads ? QString() : QStringLiteral("Введите число"));
+    showFieldError(*cost_.error, costReads ? QString() : QStringLiteral("Введите число"));
     if (!quantity || !costReads) return;
     if (*quantity < 0 || (*quantity == 0 && type_ != inventoryType)) throw FormatException("Укажите количество");
 

@@ -45,7 +45,6 @@ private:
         QLabel* error = nullptr;
     };
     Field field(const QString& objectName, const QString& label);
-    static void markField(const Field& field, const QString& message);
     void keepChoice();
     void addLine();
     void removeLine(std::int64_t productId);

@@ -14,6 +14,7 @@
 #include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
 #include "ui/core/widgets/dialog_typing.h"
+#include "ui/core/widgets/field_error.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/text_labels.h"
@@ -158,10 +159,9 @@ ProductDialog::Field& ProductDialog::addField(const QString& objectName, const Q
     field.label = plainLabel(label, body_);
     field.label->setBuddy(field.edit);
     field.label->setProperty("muted", true);
-    field.error = plainLabel({}, body_);
-    field.error->setObjectName(objectName + QStringLiteral("Error"));
-    AppTheme::setRole(*field.error, "tone", QStringLiteral("error"));
-    field.error->hide();
+    field.error = fieldError(*field.edit, objectName + QStringLiteral("Error"));
+    // Marked while its field is hidden, a line without a parent would stand as a window of its own.
+    field.error->setParent(body_);
     fields_.push_back(field);
     return fields_.back();
 }
@@ -233,29 +233,25 @@ void ProductDialog::showMoreFields(bool on) {
     placeFields();
 }
 
-void ProductDialog::markField(Field& field, const QString& message) {
-    field.error->setText(message);
-    field.error->setVisible(!message.isEmpty());
-}
-
 void ProductDialog::save(bool printLabel) {
     bool valid = true;
     const QString typedName = fields_[name].edit->text();
-    markField(fields_[name], typedName.trimmed().isEmpty() ? QStringLiteral("Обязательное поле") : QString());
+    showFieldError(*fields_[name].error,
+                   typedName.trimmed().isEmpty() ? QStringLiteral("Обязательное поле") : QString());
     valid = !typedName.trimmed().isEmpty();
 
     // A field typed with a slip is named, never taken for zero: "12,5О" is no free product.
     const auto money = [&](std::size_t index) {
         Field& field = fields_[index];
         const std::optional<Money> value = typedMoney(field.edit->text());
-        markField(field, value ? QString() : QStringLiteral("Введите число"));
+        showFieldError(*field.error, value ? QString() : QStringLiteral("Введите число"));
         valid = valid && value.has_value();
         return value.value_or(Money::zero);
     };
     const auto number = [&](std::size_t index) {
         Field& field = fields_[index];
         const std::optional<double> value = typedNumber(field.edit->text());
-        markField(field, value ? QString() : QStringLiteral("Введите число"));
+        showFieldError(*field.error, value ? QString() : QStringLiteral("Введите число"));
         valid = valid && value.has_value();
         return value.value_or(0.0);
     };
@@ -283,7 +279,7 @@ void ProductDialog::save(bool printLabel) {
         for (std::size_t index : extra_) {
             if (fields_[index].error->isVisibleTo(this) || !fields_[index].error->text().isEmpty()) {
                 if (!showMore_) showMoreFields(true);
-                markField(fields_[index], fields_[index].error->text());
+                showFieldError(*fields_[index].error, fields_[index].error->text());
             }
         }
         return;

@@ -42,8 +42,6 @@ private:
     Field& addField(const QString& objectName, const QString& label, const QString& text, bool wide = false);
     void placeFields();
     void showMoreFields(bool on);
-    // Shows the field's message, or takes it away when empty.
-    static void markField(Field& field, const QString& message);
     void save(bool printLabel);
 
     InventoryViewModel& inventory_;

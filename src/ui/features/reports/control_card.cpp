@@ -36,6 +36,14 @@ QString quantitiesText(const DocumentReportRow& row) {
     return parts.join(QStringLiteral(", "));
 }
 
+// When a journal row was made, what the operation was and, when it has one, its comment or reason:
+// a row without a comment still says what it was.
+QString journalSubtitle(Instant when, const std::string& operation, const std::string& comment) {
+    QStringList what{dateTimeText(when), QString::fromStdString(operation)};
+    if (!comment.empty()) what << QString::fromStdString(comment);
+    return what.join(QStringLiteral(" · "));
+}
+
 void closeEmpty(ExpandableSection* part) {
     if (part->body()->count() == 0)
         part->body()->addWidget(new ListRow(nullptr, QStringLiteral("За период данных нет"), {}, {}));
@@ -77,10 +85,8 @@ ControlCard::ControlCard(const ControlReport& report, bool costs, QWidget* paren
     const auto& movements = report.cashMovements();
     for (std::size_t i = 0; i < std::min(movements.size(), listedMovements); ++i) {
         const CashMovementReportRow& row = movements[i];
-        QStringList what{dateTimeText(row.createdAt()), QString::fromStdString(row.operationName())};
-        if (!row.note().empty()) what << QString::fromStdString(row.note());
-        addRow(cash, QString::fromStdString(row.employee()), what.join(QStringLiteral(" · ")),
-               moneyText(row.amountMoney()));
+        addRow(cash, QString::fromStdString(row.employee()),
+               journalSubtitle(row.createdAt(), row.operationName(), row.note()), moneyText(row.amountMoney()));
     }
     closeEmpty(cash);
 
@@ -89,7 +95,7 @@ ControlCard::ControlCard(const ControlReport& report, bool costs, QWidget* paren
     for (std::size_t i = 0; i < std::min(stockMovements.size(), listedMovements); ++i) {
         const StockMovementReportRow& row = stockMovements[i];
         addRow(stock, QString::fromStdString(row.product()),
-               dateTimeText(row.createdAt()) + QStringLiteral(" · ") + QString::fromStdString(row.reason()),
+               journalSubtitle(row.createdAt(), row.operationName(), row.reason()),
                quantityWithUnit(row.quantity(), row.unit()));
     }
     closeEmpty(stock);

@@ -12,6 +12,7 @@
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/dialog_frame.h"
 #include "ui/core/widgets/dialog_rows.h"
+#include "ui/core/widgets/field_error.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/view_models/suppliers_view_model.h"
 
@@ -34,16 +35,6 @@ QLabel* hint(const QString& text) {
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     label->setFont(font);
-    return label;
-}
-
-QLabel* errorLine(const char* name) {
-    auto* label = new QLabel;
-    label->setObjectName(QString::fromLatin1(name));
-    AppTheme::setRole(*label, "tone", QStringLiteral("error"));
-    // Under a narrow field it wraps rather than widen the field's column.
-    label->setWordWrap(true);
-    label->hide();
     return label;
 }
 
@@ -70,8 +61,6 @@ SupplierDialog::SupplierDialog(SuppliersViewModel& suppliers, const std::optiona
     : QDialog(parent),
       suppliers_(suppliers),
       supplier_(supplier),
-      daysError_(errorLine("supplierDaysError")),
-      limitError_(errorLine("supplierLimitError")),
       saveButton_(new QPushButton(QStringLiteral("Сохранить"))) {
     setObjectName(QStringLiteral("supplierDialog"));
     const QString title = supplier ? QStringLiteral("Реквизиты поставщика") : QStringLiteral("Новый поставщик");
@@ -93,9 +82,11 @@ SupplierDialog::SupplierDialog(SuppliersViewModel& suppliers, const std::optiona
     auto* contract = addField("supplierContractField", qt(r.contractNumber()));
     auto* days = addField("supplierDaysField", r.paymentDays() == 0 ? QString() : QString::number(r.paymentDays()));
     days->setInputMethodHints(Qt::ImhDigitsOnly);
+    daysError_ = fieldError(*days, QStringLiteral("supplierDaysError"));
     auto* limit = addField("supplierLimitField",
                            r.creditLimitMoney() == Money::zero ? QString() : moneyFieldText(r.creditLimitMoney()));
     limit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    limitError_ = fieldError(*limit, QStringLiteral("supplierLimitError"));
     auto* note = addField("supplierNoteField", qt(s.note()));
 
     // Three columns of one width: a field spans as many as what it holds needs (the account's 20
@@ -162,10 +153,8 @@ void SupplierDialog::save() {
     const std::optional<std::int64_t> days = typedDays(field("supplierDaysField")->text());
     const std::optional<Money> limit = typedMoney(field("supplierLimitField")->text());
     // A slip in a number is named under its field, never saved as zero.
-    daysError_->setText(QStringLiteral("Введите целое число дней"));
-    daysError_->setVisible(!days);
-    limitError_->setText(QStringLiteral("Введите сумму"));
-    limitError_->setVisible(!limit);
+    showFieldError(*daysError_, days ? QString() : QStringLiteral("Введите целое число дней"));
+    showFieldError(*limitError_, limit ? QString() : QStringLiteral("Введите сумму"));
     if (!days || !limit) return;
 
     SupplierRequisites::Fields kept;

@@ -30,8 +30,8 @@ private:
     SuppliersViewModel& suppliers_;
     std::optional<Supplier> supplier_;
     std::map<std::string, QLineEdit*> fields_;
-    QLabel* daysError_;
-    QLabel* limitError_;
+    QLabel* daysError_ = nullptr;
+    QLabel* limitError_ = nullptr;
     QPushButton* saveButton_;
 };
 

@@ -61,6 +61,14 @@ bool spinUntil(const std::function<bool()>& condition) {
     return condition();
 }
 
+// The ListRows of the named part of the page, "title | subtitle | value", with plain blanks.
+QStringList rowsOf(QWidget& page, const char* part) {
+    QStringList rows;
+    for (ListRow* row : page.findChild<QWidget*>(part)->findChildren<ListRow*>())
+        rows << plain(row->title() + " | " + row->subtitle() + " | " + row->value());
+    return rows;
+}
+
 class ReportsViewTest : public UiTest {
 protected:
     // Logs in with the PIN and opens the reports page in the shell.
@@ -94,6 +102,25 @@ protected:
     QString textOf(QWidget& page, const char* name) {
         auto* label = page.findChild<QLabel*>(name);
         return label != nullptr ? plain(label->text()) : QString();
+    }
+
+    // Runs `check` on the rows of one part of the control card, opened on a 1366×768 screen and in a
+    // 700×800 window, and keeps a screenshot of the part at each, named `shot` and the width.
+    void inControlPart(const char* part, const char* shot, const std::function<void(const QStringList& rows)>& check) {
+        for (const QSize size : {QSize(1366, 768), QSize(700, 800)}) {
+            SCOPED_TRACE(size.width());
+            const ScopedScreenSize screen(size);
+            start();
+            QWidget& page = openReports(defaultPin);
+            if (size.width() == 700) page.window()->resize(size);
+            page.findChild<ExpandableSection*>("controlSection")->setExpanded(true);
+            page.findChild<ExpandableSection*>(part)->setExpanded(true);
+            settle();
+            check(rowsOf(page, part));
+            page.findChild<QScrollArea*>()->ensureWidgetVisible(page.findChild<QWidget*>(part), 0, 0);
+            settle();
+            saveScreenshot(*page.window(), QString("%1-%2").arg(shot).arg(size.width()));
+        }
     }
 
     // Clicks the return button of the sale tile in the given row of the sales list.
@@ -142,14 +169,6 @@ TEST_F(ReportsViewTest, AdministratorSeesAllActionsFiguresAndTheSalesHistory) {
     page.window()->resize(1280, 1600);
     settle();
     saveScreenshot(*page.window(), "reports-1280");
-}
-
-// The ListRows of the named part of the page, "title | subtitle | value", with plain blanks.
-QStringList rowsOf(QWidget& page, const char* part) {
-    QStringList rows;
-    for (ListRow* row : page.findChild<QWidget*>(part)->findChildren<ListRow*>())
-        rows << plain(row->title() + " | " + row->subtitle() + " | " + row->value());
-    return rows;
 }
 
 // The shop of ReportShop with a cheese sold by weight: 0,45 кг sold at 800,00 ₽, and a count of
@@ -241,15 +260,7 @@ TEST_F(ReportsViewTest, EveryCashRowOfTheControlCardNamesItsOperation) {
     ShiftsRepository& shifts = repository().shifts();
     shifts.moveCash(Money::fromMinor(148999000), shop.adminId, "", std::string(CashMovementType::deposit));
     shifts.moveCash(Money::fromMinor(20000), shop.adminId, longComment, std::string(CashMovementType::collection));
-    for (const QSize size : {QSize(1366, 768), QSize(700, 800)}) {
-        const ScopedScreenSize screen(size);
-        start();
-        QWidget& page = openReports(defaultPin);
-        if (size.width() == 700) page.window()->resize(size);
-        page.findChild<ExpandableSection*>("controlSection")->setExpanded(true);
-        page.findChild<ExpandableSection*>("cashSection")->setExpanded(true);
-        settle();
-        const QStringList rows = rowsOf(page, "cashSection");
+    inControlPart("cashSection", "reports-cash-rows", [&](const QStringList& rows) {
         ASSERT_GE(rows.size(), 3) << rows.join('\n').toStdString();
         // "Администратор | 17.12.2026 22:19 · Внесение | ...": who and when are the run's own.
         const auto afterTheTime = [](const QString& row) { return row.mid(row.indexOf(QStringLiteral(" · "))); };
@@ -258,11 +269,43 @@ TEST_F(ReportsViewTest, EveryCashRowOfTheControlCardNamesItsOperation) {
         EXPECT_TRUE(rows.contains(rows[2].left(rows[2].indexOf(" · ")) + " · Возврат · Возврат по чеку №" +
                                   QString::number(shop.sales.back().id()) + " | -200,00 ₽"))
             << rows.join('\n').toStdString();
-        auto* scroll = page.findChild<QScrollArea*>();
-        scroll->ensureWidgetVisible(page.findChild<QWidget*>("cashSection"), 0, 0);
-        settle();
-        saveScreenshot(*page.window(), QString("reports-cash-rows-%1").arg(size.width()));
-    }
+    });
+}
+
+// Each stock row says what the movement was, with its reason when it has one: a row an older
+// version wrote without a reason, or a transfer, is no row of a date alone or of a stored code.
+TEST_F(ReportsViewTest, EveryStockRowOfTheControlCardNamesItsMovement) {
+    const std::string longName = "Сыр Российский весовой выдержанный шесть месяцев из молока коров альпийских лугов";
+    start();
+    ReportShop shop(repository());
+    addWeighedCheese(repository(), shop, longName);
+    const auto movement = [&](std::string_view type, double qty) {
+        repository().database().db().execute(
+            "INSERT INTO stock_movements (product_id, product_name, type, qty, reason, ref_type, warehouse_id) "
+            "SELECT id, name, ?, ?, '', '', 1 FROM products WHERE name = ?",
+            {std::string(type), qty, longName});
+    };
+    movement(StockMovementType::transferOut, -0.45);
+    movement(StockMovementType::transferIn, 0.45);
+    movement(StockMovementType::adjust, 1489.99);
+    inControlPart("stockSection", "reports-stock-rows", [&](const QStringList& rows) {
+        ASSERT_GE(rows.size(), 4) << rows.join('\n').toStdString();
+        // "Сыр … | 17.12.2026 22:19 · Корректировка | 1 489,99 кг": when is the run's own.
+        const auto afterTheTime = [](const QString& row) {
+            const qsizetype title = row.indexOf(QStringLiteral(" | "));
+            return row.left(title) + row.mid(row.indexOf(QStringLiteral(" · "), title));
+        };
+        const QString name = QString::fromStdString(longName);
+        EXPECT_EQ(afterTheTime(rows[0]), name + " · Корректировка | 1 489,99 кг");
+        EXPECT_EQ(afterTheTime(rows[1]), name + " · Перемещение (приход) | 0,45 кг");
+        EXPECT_EQ(afterTheTime(rows[2]), name + " · Перемещение (расход) | -0,45 кг");
+        QStringList rest;
+        for (const QString& row : rows.mid(3)) rest << afterTheTime(row);
+        EXPECT_TRUE(rest.contains("Кофе молотый · Расход · Продажа | -1 шт")) << rest.join('\n').toStdString();
+        EXPECT_TRUE(rest.contains("Кофе молотый · Приход · Возврат по чеку №" +
+                                  QString::number(shop.sales.back().id()) + " | 1 шт"))
+            << rest.join('\n').toStdString();
+    });
 }
 
 TEST_F(ReportsViewTest, TwoHundredAndOneSalesShowTheNewest200AndTheNoteOfTheOneLeftOut) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/text/number_text.h"
 #include "core/text/trim.h"
 #include "core/time/app_clock.h"
 #include "data/services/printing/document_text.h"
@@ -26,10 +27,12 @@ constexpr double kBottom = 36;
 
 using Rows = std::vector<std::vector<std::string>>;
 
-// A quantity beside a product, in that product's unit.
-std::string withUnit(double value, const std::string& unit) { return printedQuantity(value) + " " + unit; }
+std::string quantity(double value) { return wholeOrFixed(value, 2); }
 
-// What a document moved, each unit apart ("85 шт, 0,45 кг"): pieces and kilograms do not add up.
+// A quantity beside a product, in that product's unit.
+std::string withUnit(double value, const std::string& unit) { return quantity(value) + " " + unit; }
+
+// What a document moved, each unit apart ("85 шт, 0.45 кг"): pieces and kilograms do not add up.
 std::string quantitiesOf(const DocumentReportRow& d) {
     std::string text;
     for (const UnitQuantity& part : d.quantities()) {

@@ -1,6 +1,7 @@
 #include "data/services/printing/report_document_service.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "core/text/number_text.h"
@@ -13,6 +14,7 @@
 #include "data/services/printing/pdf/pdf_text.h"
 #include "data/services/printing/printing_service.h"
 #include "domain/documents/joined_parts.h"
+#include "domain/models/movement_codes.h"
 #include "domain/models/report_section_value.h"
 #include "domain/reports/control_report.h"
 
@@ -28,6 +30,23 @@ constexpr double kBottom = 36;
 using Rows = std::vector<std::vector<std::string>>;
 
 std::string quantity(double value) { return wholeOrFixed(value, 2); }
+
+// The printed report's operation words, for the kinds of movement it names; any other kind is
+// written as stored, as the report has always printed it.
+std::string printedOperation(const CashMovementReportRow& c) {
+    for (const std::string_view named : {CashMovementType::sale, CashMovementType::saleReturn,
+                                         CashMovementType::collection, CashMovementType::deposit}) {
+        if (c.type() == named) return c.operationName();
+    }
+    return c.type();
+}
+
+std::string printedOperation(const StockMovementReportRow& m) {
+    for (const std::string_view named : {StockMovementType::in, StockMovementType::out, StockMovementType::adjust}) {
+        if (m.type() == named) return m.operationName();
+    }
+    return m.type();
+}
 
 // A quantity beside a product, in that product's unit.
 std::string withUnit(double value, const std::string& unit) { return quantity(value) + " " + unit; }
@@ -155,7 +174,7 @@ void writeSections(SectionWriter& s, const ControlReport& report, const ReportSe
         s.table({"Дата", "Операция", "Сумма", "Сотрудник", "Комментарий"},
                 firstRows(report.cashMovements(), ReportDocumentService::kJournalRows,
                           [](const CashMovementReportRow& c) -> std::vector<std::string> {
-                              return {localDateTimeText(c.createdAt()), c.operationName(),
+                              return {localDateTimeText(c.createdAt()), printedOperation(c),
                                       printedMoney(c.amountMoney()), c.employee(), c.note()};
                           }),
                 {2, 1.8, 1.8, 2.2, 3.2}, {2}, report.cashMovementCount());
@@ -164,7 +183,7 @@ void writeSections(SectionWriter& s, const ControlReport& report, const ReportSe
         s.table({"Дата", "Товар", "Операция", "Количество", "Основание"},
                 firstRows(report.stockMovements(), ReportDocumentService::kJournalRows,
                           [](const StockMovementReportRow& m) -> std::vector<std::string> {
-                              return {localDateTimeText(m.createdAt()), m.product(), m.operationName(),
+                              return {localDateTimeText(m.createdAt()), m.product(), printedOperation(m),
                                       withUnit(m.quantity(), m.unit()), m.reason()};
                           }),
                 {2, 3.6, 1.6, 1.4, 2.8}, {3}, report.stockMovementCount());

@@ -83,7 +83,7 @@ TEST_F(ReportDocumentTest, AOnePageReportCountsOneSheetHasNoRunningHeaderAndNumb
                              "3. Движение денег",
                              "Продажа",
                              "350,00 руб.",
-                             "Недостача",
+                             "shortage",
                              "-5,00 руб.",
                              "Отчёт составил:",
                              "Руководитель:",

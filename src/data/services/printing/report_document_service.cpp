@@ -190,11 +190,9 @@ void writeSections(SectionWriter& s, const ControlReport& report, const ReportSe
     }
 }
 
-// The period's report by name, as its print job, a file it is kept in and its running header call it.
+// The period's report by name, as its running header, its print job and a file it is kept in call it.
 std::string reportName(const ControlReport& report) {
-    const std::string firstDay = localDateText(report.from());
-    const std::string lastDay = localDateText(report.to());
-    return "Контрольный отчёт за " + (firstDay == lastDay ? firstDay : firstDay + " — " + lastDay);
+    return "Контрольный отчёт за " + localDateText(report.from()) + " — " + localDateText(report.to());
 }
 
 }  // namespace

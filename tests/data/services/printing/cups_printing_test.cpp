@@ -226,7 +226,7 @@ TEST_F(CupsPrintingTest, WithNoPrinterTheDocumentIsKeptAsAPdfFileTheUserChose) {
         {"отчёт.pdf", "Контрольный отчёт за 01.03.2024 — 31.03.2024",
          [&] { EXPECT_TRUE(reports.printReport(report, {ReportSection::summary}, {})); }, "Основные показатели",
          mm(210)},
-        {"отчёт за день.pdf", "Контрольный отчёт за 05.03.2024",
+        {"отчёт за день.pdf", "Контрольный отчёт за 05.03.2024 — 05.03.2024",
          [&] { EXPECT_TRUE(reports.printReport(dayReport, {ReportSection::summary}, {})); }, "Основные показатели",
          mm(210)},
     };

@@ -4,9 +4,10 @@ function(kavro_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
 endfunction()
 
-# Test and benchmark code needs no more debug information than a stack trace's file and line:
-# full information made up half of its compile time and most of its link time.
-set(KAVRO_TEST_DEBUG_INFO -g1)
+# Test code is built at -O1 with no more debug information than a stack trace's file and line:
+# -O2 and full information made up more than half of its compile time, and the code it tests is
+# built as the program is.
+set(KAVRO_TEST_CODE_OPTIONS -O1 -g1)
 
 # kavro_precompile(<target> <headers...>)
 # Headers most of a target's files include (the toolkit's, GoogleTest), parsed once per target
@@ -34,7 +35,7 @@ function(kavro_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV;PRECOMPILE" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   kavro_warnings(${name})
-  target_compile_options(${name} PRIVATE ${KAVRO_TEST_DEBUG_INFO})
+  target_compile_options(${name} PRIVATE ${KAVRO_TEST_CODE_OPTIONS})
   kavro_precompile(${name} ${KAVRO_TEST_PRECOMPILED} ${ARG_PRECOMPILE})
   # Through a precompiled header GCC 12 no longer takes the standard headers for system ones, and
   # reports its known false bounds and overflow warnings on std::string concatenation in tests.

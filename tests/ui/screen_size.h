@@ -18,4 +18,12 @@ private:
     QJsonObject before_;
 };
 
+// A window on its screen, as a test looks at a screen in both: the laptop's default window on a
+// 1366×768 screen, and the narrow 700×800 window on a desktop screen.
+struct ScreenAndWindow {
+    QSize screen;
+    QSize window;
+};
+inline const ScreenAndWindow kLaptopAndNarrowWindows[] = {{{1366, 768}, {1366, 720}}, {{1400, 840}, {700, 800}}};
+
 }  // namespace kavro::test

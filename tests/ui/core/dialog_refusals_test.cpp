@@ -99,11 +99,7 @@ protected:
     // window's width.
     template <class Case, std::size_t count, class Check>
     void inEachDialog(const Case (&cases)[count], Check check) {
-        const struct {
-            QSize screen;
-            QSize window;
-        } places[] = {{{1366, 768}, {1366, 720}}, {{1400, 840}, {700, 800}}};
-        for (const auto& place : places) {
+        for (const ScreenAndWindow& place : kLaptopAndNarrowWindows) {
             SCOPED_TRACE(place.window.width());
             const ScopedScreenSize screen(place.screen);
             window_->resize(place.window);

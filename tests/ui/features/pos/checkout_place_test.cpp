@@ -10,10 +10,6 @@ namespace {
 class CheckoutPlaceTest : public PosFlowTest {};
 
 TEST_F(CheckoutPlaceTest, TheDialogAndItsButtonsKeepTheirPlaceWhenTheWayToPayChanges) {
-    const struct {
-        QSize screen;
-        QSize window;
-    } places[] = {{{1366, 768}, {1366, 720}}, {{1400, 840}, {700, 800}}};
     openTill();
     QTest::mouseClick(child<QPushButton>(till(), "shiftButton"), Qt::LeftButton);
     // A display case of 80 letters at 1 489 990,00 ₽.
@@ -22,7 +18,7 @@ TEST_F(CheckoutPlaceTest, TheDialogAndItsButtonsKeepTheirPlaceWhenTheWayToPayCha
         {addProduct("Витрина холодильная «Арктика Люкс» с подсветкой и стеклянной дверью, 1,5 метра", 148999000, 1,
                     "")})));
     settle();
-    for (const auto& place : places) {
+    for (const ScreenAndWindow& place : kLaptopAndNarrowWindows) {
         SCOPED_TRACE(place.window.width());
         const ScopedScreenSize screen(place.screen);
         window_->resize(place.window);

@@ -345,11 +345,7 @@ TEST_F(SuppliersViewTest, EveryFieldOfTheCardShowsTheWholeRequisite) {
         {"supplierContractField", "2026/0417-PS"},
         {"supplierDaysField", "14"},
     };
-    const struct {
-        QSize screen;
-        QSize window;
-    } places[] = {{{1366, 768}, {1366, 720}}, {{1400, 840}, {700, 800}}};
-    for (const auto& place : places) {
+    for (const ScreenAndWindow& place : kLaptopAndNarrowWindows) {
         SCOPED_TRACE(place.window.width());
         const ScopedScreenSize screen(place.screen);
         app().resize(place.window);

@@ -641,6 +641,82 @@ TEST_F(ProductsViewTest, ComingBackToTheGoodsPageListsWhatAnotherProgramChanged)
     }
 }
 
+// The admin ticks a product in the real window and clicks where «Этикетки» stood: the labels open,
+// never the question of deleting for good, at the laptop's widths and in the 700 px window.
+TEST_F(ProductsViewTest, TickingAProductMovesNoButtonOfTheHeader) {
+    loginAs({}, "admin");
+    const std::string longName = "Витрина холодильная «Арктика Люкс» с подсветкой и стеклянной дверью, 1,5 метра";
+    addProduct(longName, 148999000, 1);
+    addProduct("Чай чёрный", 10000, 3);
+    const ScreenAndWindow places[] = {
+        kLaptopAndNarrowWindows[0], {{1366, 768}, {1280, 720}}, kLaptopAndNarrowWindows[1]};
+    for (const ScreenAndWindow& place : places) {
+        const QString where = QString::number(place.window.width());
+        SCOPED_TRACE(where.toStdString());
+        const ScopedScreenSize screen(place.screen);
+        window_->resize(place.window);
+        window_->findChild<QToolButton*>("nav_products")->click();
+        settle();
+        auto* view = window_->findChild<ProductsView*>("productsPage");
+        ASSERT_NE(view, nullptr);
+        auto* labels = view->findChild<QPushButton*>("printLabelsButton");
+        auto* remove = view->findChild<QPushButton*>("deleteProductsButton");
+        auto* newProduct = view->findChild<QPushButton*>("newProductButton");
+        const auto inWindow = [this](QWidget* widget) {
+            return QRect(widget->mapTo(window_.get(), QPoint(0, 0)), widget->size());
+        };
+        const QRect labelsBefore = inWindow(labels);
+        const QRect newBefore = inWindow(newProduct);
+        saveScreenshot(*window_, "products-header-none-" + where);
+
+        // Ticked as the user ticks: a click on the first row's tick box.
+        const ProductTableModel& model = view->model();
+        const auto tick = [view, &model] {
+            if (view->showsTable()) {
+                auto* table = view->findChild<QTableView*>("productsTable");
+                QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                                  table->visualRect(model.index(0, model.columnOf(Column::check))).center());
+            } else {
+                auto* cards = view->findChild<ProductCardView*>();
+                QTest::mouseClick(cards->viewport(), Qt::LeftButton, {},
+                                  ProductCardView::checkArea(cards->visualRect(model.index(0, 0))).center());
+            }
+            settle();
+        };
+        tick();
+        ASSERT_EQ(labels->text(), "Этикетки (1)");
+        ASSERT_TRUE(remove->isVisible());
+        EXPECT_EQ(remove->text(), "Удалить (1)");
+        saveScreenshot(*window_, "products-header-one-" + where);
+        EXPECT_EQ(inWindow(labels), labelsBefore);
+        EXPECT_EQ(inWindow(newProduct), newBefore);
+        EXPECT_FALSE(inWindow(remove).intersects(labelsBefore));
+        EXPECT_FALSE(inWindow(remove).intersects(newBefore));
+        // The red button's icon is drawn on its red, as the filled buttons' are on their green.
+        ASSERT_FALSE(remove->icon().isNull());
+        const QImage icon = remove->icon().pixmap(remove->iconSize()).toImage();
+        EXPECT_EQ(pixelsOfColour(icon, ConfirmDialog::warningColour()), 0) << "the icon vanishes into the red";
+        EXPECT_GT(pixelsOfColour(icon, AppTheme::onError()), 0);
+
+        // A click where «Этикетки» stood opens the labels.
+        QWidget* under = window_->childAt(labelsBefore.center());
+        ASSERT_NE(under, nullptr);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(window_.get(), labelsBefore.center()));
+        settle();
+        EXPECT_EQ(view->findChild<ConfirmDialog*>(), nullptr) << "the click asked to delete";
+        auto* dialog = view->findChild<LabelPrintDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->reject();
+        settle();
+        // Unticked, the buttons stand where they were.
+        tick();
+        EXPECT_EQ(labels->text(), "Этикетки (0)");
+        EXPECT_EQ(inWindow(labels), labelsBefore);
+        window_->findChild<QToolButton*>("nav_pos")->click();
+        settle();
+    }
+}
+
 class LabelDialogTest : public ProductsViewTest {
 protected:
     LabelPrintDialog& open(const std::vector<Product>& products) {

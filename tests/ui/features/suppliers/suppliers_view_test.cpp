@@ -300,6 +300,70 @@ TEST_F(SuppliersViewTest, TheAccountShowsEveryFigureWholeWhateverTheLengthOfTheT
     EXPECT_GT(payment->height(), payment->fontMetrics().height() * 2);
 }
 
+// The payment to a supplier of 80 letters, owed 1 489 990,00 ₽: choosing another way to pay or
+// another operation moves neither the dialog nor «Записать» under the pointer, on a 1366×768 laptop
+// and in the 700×800 window.
+TEST_F(SuppliersViewTest, ThePaymentDialogKeepsItsSizeAndPlaceForEveryWayToPay) {
+    start();
+    const std::int64_t id =
+        addSupplier("Мелькомбинат «Сибирская нива», оптовый отдел продаж муки, круп и отрубей, Омск");
+    receive(id, Money::fromMinor(14899900));
+    loginWithPin(defaultPin);
+    for (const ScreenAndWindow& place : kLaptopAndNarrowWindows) {
+        const QString where = QString::number(place.window.width());
+        SCOPED_TRACE(where.toStdString());
+        const ScopedScreenSize screen(place.screen);
+        window_->resize(place.window);
+        app().findChild<QToolButton*>("nav_suppliers")->click();
+        waitForReads();
+        auto* list = app().findChild<QListView*>("suppliersList");
+        emit list->clicked(list->model()->index(0, 0));
+        settle();
+        auto* account = dialog<SupplierAccountDialog>();
+        ASSERT_NE(account, nullptr);
+        QTest::mouseClick(account->findChild<QPushButton*>("supplierPayButton"), Qt::LeftButton);
+        settle();
+        auto* payment = dialog<SupplierPaymentDialog>();
+        ASSERT_NE(payment, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(payment));
+        auto* record = payment->findChild<QPushButton*>("supplierPaymentRecord");
+        const QRect opened = payment->frameGeometry();
+        const QPoint recordAt = record->mapToGlobal(QPoint(0, 0));
+        saveScreenshot(*payment, "supplier-payment-bank-" + where);
+
+        auto* kind = payment->findChild<QComboBox*>("supplierPaymentKind");
+        const auto choose = [&](const char* method) {
+            QTest::mouseClick(payment->findChild<QPushButton*>(QString::fromLatin1(method) + "Segment"),
+                              Qt::LeftButton);
+            settle();
+        };
+        // Every way to pay for a payment, then every operation by the keyboard while paid in cash.
+        for (const char* method : {"cash", "card", "cash", "bank", "cash"}) {
+            SCOPED_TRACE(method);
+            choose(method);
+            EXPECT_EQ(payment->frameGeometry(), opened);
+            EXPECT_EQ(record->mapToGlobal(QPoint(0, 0)), recordAt);
+            EXPECT_TRUE(record->isVisible());
+        }
+        EXPECT_TRUE(payment->findChild<QLabel*>("supplierCashNote")->isVisible());
+        saveScreenshot(*payment, "supplier-payment-cash-" + where);
+        kind->setFocus();
+        for (int step = 0; step < 3; ++step) {
+            QTest::keyClick(kind, Qt::Key_Down);
+            settle();
+            SCOPED_TRACE(kind->currentText().toStdString());
+            EXPECT_EQ(payment->frameGeometry(), opened);
+            EXPECT_EQ(record->mapToGlobal(QPoint(0, 0)), recordAt);
+        }
+        ASSERT_EQ(kind->currentText(), "Корректировка расчётов");
+        EXPECT_TRUE(payment->findChild<QLabel*>("supplierAdjustmentNote")->isVisible());
+        saveScreenshot(*payment, "supplier-payment-adjustment-" + where);
+        payment->reject();
+        account->reject();
+        settle();
+    }
+}
+
 // A read that fails says so on the page, instead of "Загрузка…" or an empty list for ever.
 TEST_F(SuppliersViewTest, ALoadThatFailsShowsItsErrorOnThePage) {
     start();

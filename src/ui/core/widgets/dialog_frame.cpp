@@ -11,6 +11,7 @@
 #include "ui/core/widgets/dialog_body.h"
 #include "ui/core/widgets/dialog_typing.h"
 #include "ui/core/widgets/discard_question.h"
+#include "ui/core/widgets/field_starts.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/snack_bar.h"
@@ -189,6 +190,7 @@ bool DialogFrame::eventFilter(QObject* watched, QEvent* event) {
         fit();
         // The fields are all made by now, with the values the dialog gave them.
         discard_->watch();
+        FieldStarts::install(dialog_);
     } else if (watched == &dialog_ && event->type() == QEvent::ChildPolished) {
         if (auto* bar = qobject_cast<SnackBar*>(static_cast<QChildEvent*>(event)->child()))
             bar->installEventFilter(this);

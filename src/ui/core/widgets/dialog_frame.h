@@ -28,7 +28,8 @@ class DiscardQuestion;
 // room, and never past it, so that after an operation it has the size it opens with for the same
 // content. Enter presses its main button (DialogTyping). A refusal shown in it goes as soon as the
 // user changes a field or a choice of the dialog: it was about the values as they were. Escape and
-// the close button ask before they throw away what the user changed (DiscardQuestion).
+// the close button ask before they throw away what the user changed (DiscardQuestion), and a field
+// the user is not typing in shows the start of its text (FieldStarts).
 class DialogFrame : public QObject {
     Q_OBJECT
 public:

@@ -1,13 +1,16 @@
 // Enter in the program's dialogs: typed into the field that has the focus when the dialog opens,
 // it presses the dialog's main button, in every dialog that has one; in a document's line fields
-// it adds the line and posts nothing.
+// it adds the line and posts nothing. Escape closes a dialog at once, but asks first in every
+// dialog that records what the user changed in it.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -19,17 +22,21 @@
 #include "data/services/printing/label_print_service.h"
 #include "domain/stock/product_input.h"
 #include "ui/core/registry/service_registry.h"
+#include "ui/core/widgets/confirm_dialog.h"
 #include "ui/core/widgets/dialog_opener.h"
+#include "ui/core/widgets/reason_dialog.h"
 #include "ui/features/customers/customer_dialog.h"
 #include "ui/features/customers/customer_payment_dialog.h"
 #include "ui/features/documents/document_dialog.h"
 #include "ui/features/employees/employee_dialog.h"
+#include "ui/features/finance/delete_expense_dialog.h"
 #include "ui/features/finance/expense_dialog.h"
 #include "ui/features/pos/cash_dialog.h"
 #include "ui/features/pos/close_shift_dialog.h"
 #include "ui/features/products/label_print_dialog.h"
 #include "ui/features/products/product_dialog.h"
 #include "ui/features/products/product_rights.h"
+#include "ui/features/reports/report_sections_dialog.h"
 #include "ui/features/settings/store_dialog.h"
 #include "ui/features/settings/warehouses_dialog.h"
 #include "ui/features/suppliers/supplier_dialog.h"
@@ -199,6 +206,139 @@ TEST_F(DialogTypingTest, EnterInAFieldPressesTheMainButtonOfEveryDialog) {
             dialog->reject();
             settle();
         }
+    }
+}
+
+// A line added by clicks alone: a good chosen in the list and the add button.
+void addLineByClicks(QDialog& dialog) {
+    auto* products = dialog.findChild<QListView*>("documentProducts");
+    ASSERT_GT(products->model()->rowCount(), 0);
+    emit products->clicked(products->model()->index(0, 0));
+    QTest::mouseClick(dialog.findChild<QWidget*>("addLineButton"), Qt::LeftButton);
+    settle();
+    bool added = false;
+    for (const QWidget* widget : dialog.findChildren<QWidget*>())
+        added |= widget->objectName().startsWith("documentLine_");
+    ASSERT_TRUE(added);
+}
+
+// A click where the widget is drawn, scrolled into view first as the user scrolls to it.
+void click(QDialog& dialog, const char* name) {
+    auto* widget = dialog.findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(widget, nullptr) << name;
+    if (auto* body = dialog.findChild<QScrollArea*>("dialogBody")) body->ensureWidgetVisible(widget);
+    settle();
+    // A tick box answers on its box and its text, not on the rest of its row.
+    const bool tick = qobject_cast<QCheckBox*>(widget) != nullptr;
+    QTest::mouseClick(widget, Qt::LeftButton, {}, tick ? QPoint(8, widget->height() / 2) : widget->rect().center());
+    settle();
+}
+
+TEST_F(DialogTypingTest, EscapeAsksFirstInEveryDialogThatRecordsWhatTheUserChanged) {
+    const Employee admin = *session().employee();
+    struct Change {
+        const char* name;
+        std::function<QDialog*(QWidget*)> make;
+        // What the user changes; none: "1" typed into the field the dialog opens in.
+        std::function<void(QDialog&)> change;
+        bool asks;
+    };
+    const auto document = [&](QWidget* p) {
+        return new DocumentDialog(get<InventoryViewModel>(), get<SuppliersViewModel>(), repository(), p);
+    };
+    const auto supplierPayment = [&](QWidget* p) {
+        return new SupplierPaymentDialog(get<SuppliersViewModel>(), session(), supplier_, p);
+    };
+    const std::vector<Change> rows = {
+        {"supplier",
+         [&](QWidget* p) { return new SupplierDialog(get<SuppliersViewModel>(), std::nullopt, p); },
+         {},
+         true},
+        {"supplier payment", supplierPayment, {}, true},
+        {"supplier payment in cash", supplierPayment, [](QDialog& d) { click(d, "cashSegment"); }, true},
+        {"customer",
+         [&](QWidget* p) { return new CustomerDialog(get<CustomersViewModel>(), std::nullopt, p); },
+         {},
+         true},
+        {"customer payment",
+         [&](QWidget* p) { return new CustomerPaymentDialog(get<CustomersViewModel>(), session(), customer_, p); },
+         {},
+         true},
+        {"expense", [&](QWidget* p) { return new ExpenseDialog(get<FinanceViewModel>(), admin.id(), p); }, {}, true},
+        {"patent", [&](QWidget* p) { return new PatentDialog(get<TaxesViewModel>(), p); }, {}, true},
+        {"contribution", [&](QWidget* p) { return new ContributionDialog(get<TaxesViewModel>(), p); }, {}, true},
+        {"tax profile", [&](QWidget* p) { return new TaxProfileDialog(get<TaxesViewModel>(), p); },
+         [](QDialog& d) { click(d, "psnRegime"); }, true},
+        {"store", [&](QWidget* p) { return new StoreDialog(repository(), std::nullopt, p); }, {}, true},
+        {"document lines", document, addLineByClicks, true},
+        {"cash", [&](QWidget* p) { return new CashDialog(get<PosViewModel>(), admin, p); }, {}, true},
+        {"close shift", [&](QWidget* p) { return new CloseShiftDialog(session(), p); }, {}, true},
+        {"product",
+         [&](QWidget* p) {
+             return new ProductDialog(get<InventoryViewModel>(), ProductRights::of(admin), std::nullopt, p);
+         },
+         {},
+         true},
+        {"employee rights", [&](QWidget* p) { return new EmployeeDialog(get<AdminViewModel>(), std::nullopt, p); },
+         [](QDialog& d) { click(d, "permission_returns"); }, true},
+        {"labels",
+         [&](QWidget* p) {
+             return new LabelPrintDialog(get<AdminViewModel>(), get<LabelPrintService>(), {product_}, p);
+         },
+         {},
+         true},
+        // What is searched for is no part of a document; questions close as their answer no.
+        {"document search", document, {}, false},
+        {"reason",
+         [](QWidget* p) {
+             return new ReasonDialog(QStringLiteral("Выровнять остаток?"), QStringLiteral("Молоко"),
+                                     QStringLiteral("Причина"), QStringLiteral("Выровнять"), p);
+         },
+         {},
+         false},
+        {"expense deletion", [](QWidget* p) { return new DeleteExpenseDialog(Expense(), p); }, {}, false},
+        {"report sections", [](QWidget* p) { return new ReportSectionsDialog(QStringLiteral("Печать отчёта"), p); },
+         [](QDialog& d) { click(d, "allSections"); }, false},
+    };
+    const auto open = [&](const Change& row) {
+        QPointer<QDialog> dialog = openDialog(window_.get(), row.make(window_.get()));
+        waitForLoads();
+        if (!QTest::qWaitForWindowActive(dialog)) ADD_FAILURE() << "the dialog is not active";
+        return dialog;
+    };
+    const auto escape = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        settle();
+    };
+    for (const Change& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Unchanged, any dialog closes at once.
+        QPointer<QDialog> dialog = open(row);
+        ASSERT_TRUE(dialog);
+        escape();
+        EXPECT_TRUE(dialog.isNull() || !dialog->isVisible()) << "closed only after a question";
+
+        dialog = open(row);
+        ASSERT_TRUE(dialog);
+        if (row.change) {
+            row.change(*dialog);
+        } else {
+            ASSERT_NE(dialog->focusWidget(), nullptr);
+            QTest::keyClicks(dialog->focusWidget(), QStringLiteral("1"));
+        }
+        escape();
+        auto* question = dialog ? dialog->findChild<ConfirmDialog*>("discardQuestion") : nullptr;
+        if (row.asks) {
+            ASSERT_TRUE(dialog && dialog->isVisible()) << "closed without a word";
+            ASSERT_NE(question, nullptr);
+            QTest::mouseClick(question->findChild<QPushButton*>("confirmAccept"), Qt::LeftButton);
+            settle();
+        } else {
+            EXPECT_EQ(question, nullptr);
+        }
+        EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     }
 }
 

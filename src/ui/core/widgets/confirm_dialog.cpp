@@ -12,7 +12,7 @@
 namespace kavro {
 
 ConfirmDialog::ConfirmDialog(const QString& title, const QString& content, const QString& confirmText, QWidget* parent,
-                             bool warning)
+                             bool warning, const QString& cancelText)
     : QDialog(parent) {
     setObjectName(QStringLiteral("confirmDialog"));
     setWindowTitle(title);
@@ -22,7 +22,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& content, const
     text->setObjectName(QStringLiteral("confirmContent"));
     text->setWordWrap(true);
 
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"));
+    auto* cancel = new QPushButton(cancelText);
     cancel->setObjectName(QStringLiteral("confirmCancel"));
     auto* confirm = new QPushButton(confirmText);
     confirm->setObjectName(QStringLiteral("confirmAccept"));
@@ -38,6 +38,8 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& content, const
     frame->setTitle(title)->setObjectName(QStringLiteral("confirmTitle"));
     frame->body()->addWidget(text);
     frame->setButtons(buttons);
+    // A question: closing it is the answer no, which loses nothing.
+    frame->setAsksBeforeClosing(false);
 }
 
 }  // namespace kavro

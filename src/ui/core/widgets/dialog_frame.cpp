@@ -1,22 +1,21 @@
 #include "ui/core/widgets/dialog_frame.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ui/core/widgets/date_choice.h"
 #include "ui/core/widgets/dialog_body.h"
 #include "ui/core/widgets/dialog_typing.h"
+#include "ui/core/widgets/discard_question.h"
+#include "ui/core/widgets/field_starts.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/heading_label.h"
 #include "ui/core/widgets/snack_bar.h"
+#include "ui/core/widgets/user_edits.h"
 
 namespace kavro {
 
@@ -49,7 +48,8 @@ DialogFrame::DialogFrame(QDialog& dialog, int width, Body body, int height)
       layout_(new QVBoxLayout(&dialog)),
       head_(new QVBoxLayout),
       body_(new QVBoxLayout),
-      foot_(new QVBoxLayout) {
+      foot_(new QVBoxLayout),
+      discard_(new DiscardQuestion(dialog)) {
     setObjectName(QStringLiteral("dialogFrame"));
     layout_->setContentsMargins(margin, margin, margin, bottomMargin);
     layout_->setSpacing(12);
@@ -100,6 +100,12 @@ void DialogFrame::setButtons(QLayout* row) { layout_->addLayout(row); }
 
 void DialogFrame::setTallestForm(std::function<void(bool tallest)> layOut) { tallestForm_ = std::move(layOut); }
 
+void DialogFrame::setAsksBeforeClosing(bool asks) { discard_->setAsks(asks); }
+
+void DialogFrame::setHoldsChanges(std::function<bool()> holds) { discard_->setHoldsChanges(std::move(holds)); }
+
+void DialogFrame::notAChange(QWidget& field) { DiscardQuestion::notAChange(field); }
+
 int DialogFrame::wantedHeight(int width) const {
     if (scroll_) {
         scroll_->planWidth(width - layout_->contentsMargins().left() - layout_->contentsMargins().right());
@@ -135,26 +141,11 @@ void DialogFrame::watchEdits() {
     unwatchEdits();
     // Only what the user does: a field the dialog fills in itself after a refusal (a figure the
     // refusal brought into view) leaves the refusal standing.
-    const auto drop = [this] {
+    edits_ = onUserEdits(dialog_, this, [this](QWidget&) {
         guarded(&dialog_, [this] {
             if (showsRefusal()) clearMessage(&dialog_);
         });
-    };
-    const auto ownField = [this](const QWidget* widget) { return widget->window() == &dialog_; };
-    for (QLineEdit* edit : dialog_.findChildren<QLineEdit*>()) {
-        if (ownField(edit)) edits_.push_back(connect(edit, &QLineEdit::textEdited, this, drop));
-    }
-    for (QComboBox* box : dialog_.findChildren<QComboBox*>()) {
-        if (ownField(box)) edits_.push_back(connect(box, &QComboBox::activated, this, drop));
-    }
-    // Check boxes and the segments of a selector.
-    for (QAbstractButton* button : dialog_.findChildren<QAbstractButton*>()) {
-        if (ownField(button) && button->isCheckable())
-            edits_.push_back(connect(button, &QAbstractButton::clicked, this, drop));
-    }
-    for (DateChoice* date : dialog_.findChildren<DateChoice*>()) {
-        if (ownField(date)) edits_.push_back(connect(date, &DateChoice::chosenChanged, this, drop));
-    }
+    });
 }
 
 void DialogFrame::unwatchEdits() {
@@ -197,6 +188,9 @@ bool DialogFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &dialog_ && event->type() == QEvent::Show && !event->spontaneous()) {
         // Before the dialog's own show, which centres it at the size it has then.
         fit();
+        // The fields are all made by now, with the values the dialog gave them.
+        discard_->watch();
+        FieldStarts::install(dialog_);
     } else if (watched == &dialog_ && event->type() == QEvent::ChildPolished) {
         if (auto* bar = qobject_cast<SnackBar*>(static_cast<QChildEvent*>(event)->child()))
             bar->installEventFilter(this);

@@ -18,6 +18,8 @@ class QWidget;
 
 namespace kavro {
 
+class DiscardQuestion;
+
 // The frame every dialog of the program is built in: the title at the top, then the body, then
 // the row of buttons at the foot. The body scrolls once the dialog is lower than its fields, and
 // the title and the buttons stay where they are, so the buttons are always in view. When shown,
@@ -25,7 +27,9 @@ namespace kavro {
 // screen and the window it belongs to leave (room()); it grows as its content grows, up to that
 // room, and never past it, so that after an operation it has the size it opens with for the same
 // content. Enter presses its main button (DialogTyping). A refusal shown in it goes as soon as the
-// user changes a field or a choice of the dialog: it was about the values as they were.
+// user changes a field or a choice of the dialog: it was about the values as they were. Escape and
+// the close button ask before they throw away what the user changed (DiscardQuestion), and a field
+// the user is not typing in shows the start of its text (FieldStarts).
 class DialogFrame : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +66,14 @@ public:
     void setTallestForm(std::function<void(bool tallest)> layOut);
     // The scrolling area of the body, or none for a filling body.
     DialogBody* scrollingBody() const { return scroll_; }
+    // Off for a question or a read-only dialog: Escape and the close button close it at once,
+    // whatever was typed or chosen in it.
+    void setAsksBeforeClosing(bool asks);
+    // What the dialog holds beyond its fields (a document's lines): while `holds` answers true, it
+    // asks before it is closed, as for a typed field.
+    void setHoldsChanges(std::function<bool()> holds);
+    // A field whose text is no part of what the dialog records (a search): typing there asks nothing.
+    static void notAChange(QWidget& field);
 
     static constexpr int margin = 24;
     static constexpr int bottomMargin = 20;
@@ -89,6 +101,7 @@ private:
     QVBoxLayout* body_;
     QVBoxLayout* foot_;
     QPointer<DialogBody> scroll_;
+    DiscardQuestion* discard_;
     bool growQueued_ = false;
     std::vector<QMetaObject::Connection> edits_;
     std::function<void(bool)> tallestForm_;

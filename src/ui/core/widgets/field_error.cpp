@@ -6,21 +6,17 @@
 #include <stdexcept>
 
 #include "ui/core/widgets/text_labels.h"
+#include "ui/core/widgets/user_edits.h"
 
 namespace kavro {
 
 QLabel* fieldError(QWidget& field, const QString& objectName) {
+    if (qobject_cast<QLineEdit*>(&field) == nullptr && qobject_cast<QComboBox*>(&field) == nullptr)
+        throw std::invalid_argument("a field's error line needs a line edit or a combo box");
     QLabel* line = errorHint({}, objectName);
     line->hide();
     // Only what the user does: the dialog filling the field in itself leaves the message standing.
-    const auto drop = [line] { showFieldError(*line, {}); };
-    if (auto* edit = qobject_cast<QLineEdit*>(&field)) {
-        QObject::connect(edit, &QLineEdit::textEdited, line, drop);
-    } else if (auto* box = qobject_cast<QComboBox*>(&field)) {
-        QObject::connect(box, &QComboBox::activated, line, drop);
-    } else {
-        throw std::invalid_argument("a field's error line needs a line edit or a combo box");
-    }
+    onUserEdit(field, line, [line] { showFieldError(*line, {}); });
     return line;
 }
 

@@ -188,6 +188,9 @@ DocumentDialog::DocumentDialog(InventoryViewModel& inventory, SuppliersViewModel
     layout->addLayout(bottom);
     layout->addSpacing(8);
     frame->setButtons(actionRow({cancel, post_}));
+    // The lines added are the document, though no field shows them; what is searched for is not.
+    frame->setHoldsChanges([this] { return !lines_.empty(); });
+    DialogFrame::notAChange(*search_);
 
     connect(types_, &QComboBox::activated, this,
             [this](int index) { guarded(this, [&] { chooseType(types_->itemData(index).toString()); }); });

@@ -39,6 +39,8 @@ DeleteExpenseDialog::DeleteExpenseDialog(const Expense& expense, QWidget* parent
         new DialogButtons(*this, QStringLiteral("Отмена"), "deleteCancel", QStringLiteral("Удалить"), "deleteConfirm");
     AppTheme::setRole(*buttons->yes(), "destructive");
     frame->setButtons(buttons);
+    // A question: closing it deletes nothing, which is what a reason was typed to avoid.
+    frame->setAsksBeforeClosing(false);
 }
 
 QString DeleteExpenseDialog::reason() const { return reason_->text(); }

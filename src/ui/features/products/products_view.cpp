@@ -54,6 +54,24 @@ QPushButton* headerButton(const QString& objectName, AppIcons::Kind icon, const 
     return button;
 }
 
+// The widest count a selection's button keeps room for: ticking up to this many products widens
+// no button, so none moves the others in the header's rows.
+const QString kWidestCount = QStringLiteral("999");
+
+QString countButtonText(const QString& label, qint64 count) {
+    return label + QStringLiteral(" (") + wholeNumber(count) + QLatin1Char(')');
+}
+
+// Makes the button at least as wide as it is with the widest count, in the font it is drawn with.
+void keepRoomForCount(QPushButton& button) {
+    const QFontMetrics metrics = button.fontMetrics();
+    const QString text = button.text();
+    const qsizetype open = text.lastIndexOf(QLatin1Char('('));
+    const QString count = open < 0 ? QString() : text.mid(open + 1, text.size() - open - 2);
+    const int more = metrics.horizontalAdvance(kWidestCount) - metrics.horizontalAdvance(count);
+    button.setMinimumWidth(button.sizeHint().width() + std::max(0, more));
+}
+
 }  // namespace
 
 ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
@@ -63,8 +81,9 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
       admin_(registry.get<AdminViewModel>()),
       labels_(registry.get<LabelPrintService>()),
       model_(new ProductTableModel(this)),
-      deleteButton_(headerButton(QStringLiteral("deleteProductsButton"), AppIcons::Kind::trash,
-                                 ConfirmDialog::warningColour(), QString())),
+      // On the red fill, as the filled buttons' icons stand on their green.
+      deleteButton_(
+          headerButton(QStringLiteral("deleteProductsButton"), AppIcons::Kind::trash, AppTheme::onError(), QString())),
       labelsButton_(
           headerButton(QStringLiteral("printLabelsButton"), AppIcons::Kind::qr, AppTheme::primary(), QString())),
       newButton_(headerButton(QStringLiteral("newProductButton"), AppIcons::Kind::plus, AppTheme::onPrimary(),
@@ -80,6 +99,8 @@ ProductsView::ProductsView(ServiceRegistry& registry, QWidget* parent)
     AppTheme::setRole(*deleteButton_, "destructive");
     newButton_->setProperty("filled", true);
     header_ = new PageHeader(QStringLiteral("Товары"), QString(), {deleteButton_, labelsButton_, newButton_});
+    // The sheet gives the buttons their font: their room for a count is measured in it.
+    for (QPushButton* button : {deleteButton_, labelsButton_}) button->installEventFilter(this);
 
     switch_->setObjectName(QStringLiteral("productsArchiveSwitch"));
     switch_->addSegment(kActive, QString(), AppIcons::Kind::box);
@@ -181,6 +202,10 @@ bool ProductsView::showsTable() const { return stack_->currentWidget() == table_
 
 bool ProductsView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == stack_ && event->type() == QEvent::Resize) chooseLayout();
+    if ((watched == deleteButton_ || watched == labelsButton_) &&
+        (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)) {
+        keepRoomForCount(*static_cast<QPushButton*>(watched));
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -242,11 +267,17 @@ void ProductsView::refresh() {
 void ProductsView::showSelection() {
     const ProductRights& rights = model_->rights();
     const auto count = static_cast<qint64>(model_->selectedProducts().size());
-    deleteButton_->setText(QStringLiteral("Удалить (") + wholeNumber(count) + QLatin1Char(')'));
+    // The red button keeps its place while it is hidden, so that ticking a product moves no
+    // other button into the header's next row, and the red one never appears where another stood.
+    QSizePolicy policy = deleteButton_->sizePolicy();
+    policy.setRetainSizeWhenHidden(rights.canEdit);
+    deleteButton_->setSizePolicy(policy);
+    deleteButton_->setText(countButtonText(QStringLiteral("Удалить"), count));
     deleteButton_->setVisible(rights.canEdit && count > 0);
-    labelsButton_->setText(QStringLiteral("Этикетки (") + wholeNumber(count) + QLatin1Char(')'));
+    labelsButton_->setText(countButtonText(QStringLiteral("Этикетки"), count));
     labelsButton_->setVisible(rights.canPrint && !showArchived_);
     labelsButton_->setEnabled(count > 0);
+    for (QPushButton* button : {deleteButton_, labelsButton_}) keepRoomForCount(*button);
 }
 
 void ProductsView::showArchive(bool archived) {

@@ -50,6 +50,8 @@ ReportSectionsDialog::ReportSectionsDialog(const QString& title, QWidget* parent
     proceed_ = buttons->yes();
 
     frame->setButtons(buttons);
+    // A question before the report goes out: closing it is the answer no.
+    frame->setAsksBeforeClosing(false);
     showChoice();
 }
 

@@ -82,6 +82,8 @@ AuditLogDialog::AuditLogDialog(BackgroundReads& reads, QWidget* parent)
     layout->addWidget(empty_, 1);
     layout->addWidget(hintLabel(QStringLiteral("Записи журнала нельзя изменить или удалить.")));
     frame->setButtons(actionRow({close}));
+    // It shows the journal and records nothing: a filter chosen is no change to keep.
+    frame->setAsksBeforeClosing(false);
 
     connect(model_, &AuditLogModel::loadingChanged, this, [this] { showState(); });
     connect(model_, &AuditLogModel::readFailed, this, [this](std::exception_ptr error) { showError(this, error); });

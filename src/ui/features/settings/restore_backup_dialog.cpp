@@ -75,6 +75,8 @@ RestoreBackupDialog::RestoreBackupDialog(AdminViewModel& admin, QWidget* parent)
     layout->addWidget(confirmationBox_);
     layout->addStretch(1);
     frame->setButtons(buttons);
+    // A question: closing it restores nothing, whatever was chosen or typed to confirm.
+    frame->setAsksBeforeClosing(false);
 
     connect(&admin_, &AdminViewModel::changed, this, [this] { guarded(this, [this] { showBackups(); }); });
     showBackups();

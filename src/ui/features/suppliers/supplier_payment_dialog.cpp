@@ -92,16 +92,23 @@ SupplierPaymentDialog::SupplierPaymentDialog(SuppliersViewModel& suppliers, Sess
     layout->addWidget(comment_);
     layout->addWidget(adjustmentNote_);
     layout->addWidget(date_);
+    // An operation or a way to pay with fewer notes leaves its room above the buttons, which stay put.
+    layout->addStretch(1);
     frame->setButtons(actionRow({cancel, record_}));
+    // Opened as high as with every note shown, so that a choice moves neither the dialog nor
+    // «Записать» under the pointer.
+    frame->setTallestForm([this](bool tallest) { showNotes(tallest); });
     updateNotes();
     amount_->setFocus();
 }
 
-void SupplierPaymentDialog::updateNotes() {
+void SupplierPaymentDialog::updateNotes() { showNotes(false); }
+
+void SupplierPaymentDialog::showNotes(bool all) {
     const auto kind = static_cast<SupplierPaymentKind::Value>(kind_->currentData().toInt());
-    cashNote_->setVisible(method_->value() == QStringLiteral("cash") &&
-                          (kind == SupplierPaymentKind::payment || kind == SupplierPaymentKind::advance));
-    adjustmentNote_->setVisible(kind == SupplierPaymentKind::adjustment);
+    cashNote_->setVisible(all || (method_->value() == QStringLiteral("cash") &&
+                                  (kind == SupplierPaymentKind::payment || kind == SupplierPaymentKind::advance)));
+    adjustmentNote_->setVisible(all || kind == SupplierPaymentKind::adjustment);
 }
 
 void SupplierPaymentDialog::record() {

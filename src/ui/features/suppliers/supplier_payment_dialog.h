@@ -27,6 +27,8 @@ public:
 
 private:
     void updateNotes();
+    // The notes of the present choice, or every note (the tallest form).
+    void showNotes(bool all);
     void record();
 
     SuppliersViewModel& suppliers_;

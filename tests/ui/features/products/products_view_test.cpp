@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include <qpa/qwindowsysteminterface.h>
+
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
@@ -638,6 +640,181 @@ TEST_F(ProductsViewTest, ComingBackToTheGoodsPageListsWhatAnotherProgramChanged)
         window_->resize(size);
         settle();
         saveScreenshot(*window_, QStringLiteral("products-back-%1").arg(size.width()));
+    }
+}
+
+// The admin ticks a product in the real window and clicks where «Этикетки» stood: the labels open,
+// never the question of deleting for good, at the laptop's widths and in the 700 px window.
+TEST_F(ProductsViewTest, TickingAProductMovesNoButtonOfTheHeader) {
+    loginAs({}, "admin");
+    const std::string longName = "Витрина холодильная «Арктика Люкс» с подсветкой и стеклянной дверью, 1,5 метра";
+    addProduct(longName, 148999000, 1);
+    addProduct("Чай чёрный", 10000, 3);
+    const ScreenAndWindow places[] = {
+        kLaptopAndNarrowWindows[0], {{1366, 768}, {1280, 720}}, kLaptopAndNarrowWindows[1]};
+    for (const ScreenAndWindow& place : places) {
+        const QString where = QString::number(place.window.width());
+        SCOPED_TRACE(where.toStdString());
+        const ScopedScreenSize screen(place.screen);
+        window_->resize(place.window);
+        window_->findChild<QToolButton*>("nav_products")->click();
+        settle();
+        auto* view = window_->findChild<ProductsView*>("productsPage");
+        ASSERT_NE(view, nullptr);
+        auto* labels = view->findChild<QPushButton*>("printLabelsButton");
+        auto* remove = view->findChild<QPushButton*>("deleteProductsButton");
+        auto* newProduct = view->findChild<QPushButton*>("newProductButton");
+        const auto inWindow = [this](QWidget* widget) {
+            return QRect(widget->mapTo(window_.get(), QPoint(0, 0)), widget->size());
+        };
+        const QRect labelsBefore = inWindow(labels);
+        const QRect newBefore = inWindow(newProduct);
+        saveScreenshot(*window_, "products-header-none-" + where);
+
+        // Ticked as the user ticks: a click on the first row's tick box.
+        const ProductTableModel& model = view->model();
+        const auto tick = [view, &model] {
+            if (view->showsTable()) {
+                auto* table = view->findChild<QTableView*>("productsTable");
+                QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                                  table->visualRect(model.index(0, model.columnOf(Column::check))).center());
+            } else {
+                auto* cards = view->findChild<ProductCardView*>();
+                QTest::mouseClick(cards->viewport(), Qt::LeftButton, {},
+                                  ProductCardView::checkArea(cards->visualRect(model.index(0, 0))).center());
+            }
+            settle();
+        };
+        tick();
+        ASSERT_EQ(labels->text(), "Этикетки (1)");
+        ASSERT_TRUE(remove->isVisible());
+        EXPECT_EQ(remove->text(), "Удалить (1)");
+        saveScreenshot(*window_, "products-header-one-" + where);
+        EXPECT_EQ(inWindow(labels), labelsBefore);
+        EXPECT_EQ(inWindow(newProduct), newBefore);
+        EXPECT_FALSE(inWindow(remove).intersects(labelsBefore));
+        EXPECT_FALSE(inWindow(remove).intersects(newBefore));
+        // The red button's icon is drawn on its red, as the filled buttons' are on their green.
+        ASSERT_FALSE(remove->icon().isNull());
+        const QImage icon = remove->icon().pixmap(remove->iconSize()).toImage();
+        EXPECT_EQ(pixelsOfColour(icon, ConfirmDialog::warningColour()), 0) << "the icon vanishes into the red";
+        EXPECT_GT(pixelsOfColour(icon, AppTheme::onError()), 0);
+
+        // A click where «Этикетки» stood opens the labels.
+        QWidget* under = window_->childAt(labelsBefore.center());
+        ASSERT_NE(under, nullptr);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(window_.get(), labelsBefore.center()));
+        settle();
+        EXPECT_EQ(view->findChild<ConfirmDialog*>(), nullptr) << "the click asked to delete";
+        auto* dialog = view->findChild<LabelPrintDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->reject();
+        settle();
+        // Unticked, the buttons stand where they were.
+        tick();
+        EXPECT_EQ(labels->text(), "Этикетки (0)");
+        EXPECT_EQ(inWindow(labels), labelsBefore);
+        window_->findChild<QToolButton*>("nav_pos")->click();
+        settle();
+    }
+}
+
+// «Новый товар» opened from the page in the active window: what the user typed is not thrown away
+// by Escape or the close button without a question, whose Enter goes on with the dialog; a dialog
+// with nothing typed closes at once.
+TEST_F(ProductsViewTest, EscapeOrTheCloseButtonAsksBeforeThrowingAwayWhatWasTyped) {
+    loginAs({}, "admin");
+    window_->findChild<QToolButton*>("nav_products")->click();
+    settle();
+    auto* view = window_->findChild<ProductsView*>("productsPage");
+    ASSERT_NE(view, nullptr);
+    const auto openNew = [&]() -> ProductDialog* {
+        QTest::mouseClick(view->findChild<QPushButton*>("newProductButton"), Qt::LeftButton);
+        settle();
+        auto* dialog = view->findChild<ProductDialog*>();
+        if (dialog == nullptr || !QTest::qWaitForWindowActive(dialog)) return nullptr;
+        return dialog;
+    };
+    const auto question = [&](QWidget& dialog) { return dialog.findChild<ConfirmDialog*>("discardQuestion"); };
+    // The close button as the window system presses it.
+    const auto closeButton = [](QWidget& dialog) {
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(dialog.windowHandle());
+        settle();
+    };
+    const QString name =
+        QStringLiteral("Витрина холодильная «Арктика Люкс» с подсветкой и стеклянной дверью, 1,5 метра");
+
+    for (const auto& [place, byEscape] :
+         {std::pair{kLaptopAndNarrowWindows[0], true}, std::pair{kLaptopAndNarrowWindows[1], false},
+          std::pair{kLaptopAndNarrowWindows[0], false}, std::pair{kLaptopAndNarrowWindows[1], true}}) {
+        const QString where = QString::number(place.window.width());
+        SCOPED_TRACE(where.toStdString() + (byEscape ? " Escape" : " close button"));
+        const ScopedScreenSize screen(place.screen);
+        window_->resize(place.window);
+        settle();
+        // Nothing typed: the dialog closes at once, the program's own «шт» and «0» being no change.
+        QPointer<ProductDialog> dialog = openNew();
+        ASSERT_NE(dialog, nullptr);
+        if (byEscape) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            settle();
+        } else {
+            closeButton(*dialog);
+        }
+        EXPECT_TRUE(dialog.isNull() || !dialog->isVisible()) << "an untouched dialog asked or stayed";
+
+        dialog = openNew();
+        ASSERT_NE(dialog, nullptr);
+        QLineEdit* field = dialog->findChild<QLineEdit*>("productNameField");
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        typeText(field, name);
+        const auto closeIt = [&] {
+            if (byEscape) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                settle();
+            } else {
+                closeButton(*dialog);
+            }
+        };
+        closeIt();
+        ASSERT_TRUE(dialog && dialog->isVisible()) << "closed without a word";
+        ConfirmDialog* asked = question(*dialog);
+        ASSERT_NE(asked, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(asked));
+        EXPECT_EQ(asked->findChild<QLabel*>("confirmTitle")->text(), "Закрыть без сохранения?");
+        EXPECT_EQ(asked->findChild<QPushButton*>("confirmCancel")->text(), "Продолжить редактирование");
+        EXPECT_EQ(asked->findChild<QPushButton*>("confirmAccept")->text(), "Закрыть");
+        saveScreenshot(*asked, QStringLiteral("product-discard-question-") + where);
+        saveScreenshot(*dialog, QStringLiteral("product-dialog-typed-") + where);
+        // Enter goes on with the dialog, as it was.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        EXPECT_EQ(question(*dialog), nullptr);
+        ASSERT_TRUE(dialog && dialog->isVisible());
+        EXPECT_EQ(field->text(), name);
+
+        EXPECT_EQ(dialog->focusWidget(), field);
+
+        // Asked again, «Закрыть» throws the typing away and saves nothing. Offscreen, the dialog
+        // takes its activation back from the closed question only when asked.
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        closeIt();
+        asked = question(*dialog);
+        ASSERT_NE(asked, nullptr);
+        auto* close = asked->findChild<QPushButton*>("confirmAccept");
+        if (byEscape) {
+            // By the keyboard alone: Tab to «Закрыть», Enter.
+            ASSERT_TRUE(QTest::qWaitForWindowActive(asked));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), close);
+            QTest::keyClick(close, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(close, Qt::LeftButton);
+        }
+        settle();
+        EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+        EXPECT_EQ(inventory().productCount(), 0);
     }
 }
 

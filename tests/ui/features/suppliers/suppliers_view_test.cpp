@@ -86,6 +86,16 @@ protected:
         return nullptr;
     }
 
+    // The suppliers page opened from the side bar and the account of its first supplier.
+    SupplierAccountDialog* openFirstAccount() {
+        app().findChild<QToolButton*>("nav_suppliers")->click();
+        waitForReads();
+        auto* list = app().findChild<QListView*>("suppliersList");
+        emit list->clicked(list->model()->index(0, 0));
+        settle();
+        return dialog<SupplierAccountDialog>();
+    }
+
     QString rowText(int row, int role) {
         auto* list = app().findChild<QListView*>("suppliersList");
         return list->model()->index(row, 0).data(role).toString();
@@ -300,6 +310,65 @@ TEST_F(SuppliersViewTest, TheAccountShowsEveryFigureWholeWhateverTheLengthOfTheT
     EXPECT_GT(payment->height(), payment->fontMetrics().height() * 2);
 }
 
+// The payment to a supplier of 80 letters, owed 1 489 990,00 ₽: choosing another way to pay or
+// another operation moves neither the dialog nor «Записать» under the pointer, on a 1366×768 laptop
+// and in the 700×800 window.
+TEST_F(SuppliersViewTest, ThePaymentDialogKeepsItsSizeAndPlaceForEveryWayToPay) {
+    start();
+    const std::int64_t id =
+        addSupplier("Мелькомбинат «Сибирская нива», оптовый отдел продаж муки, круп и отрубей, Омск");
+    receive(id, Money::fromMinor(14899900));
+    loginWithPin(defaultPin);
+    for (const ScreenAndWindow& place : kLaptopAndNarrowWindows) {
+        const QString where = QString::number(place.window.width());
+        SCOPED_TRACE(where.toStdString());
+        const ScopedScreenSize screen(place.screen);
+        window_->resize(place.window);
+        auto* account = openFirstAccount();
+        ASSERT_NE(account, nullptr);
+        QTest::mouseClick(account->findChild<QPushButton*>("supplierPayButton"), Qt::LeftButton);
+        settle();
+        auto* payment = dialog<SupplierPaymentDialog>();
+        ASSERT_NE(payment, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(payment));
+        auto* record = payment->findChild<QPushButton*>("supplierPaymentRecord");
+        const QRect opened = payment->frameGeometry();
+        const QPoint recordAt = record->mapToGlobal(QPoint(0, 0));
+        saveScreenshot(*payment, "supplier-payment-bank-" + where);
+
+        auto* kind = payment->findChild<QComboBox*>("supplierPaymentKind");
+        const auto choose = [&](const char* method) {
+            QTest::mouseClick(payment->findChild<QPushButton*>(QString::fromLatin1(method) + "Segment"),
+                              Qt::LeftButton);
+            settle();
+        };
+        // Every way to pay for a payment, then every operation by the keyboard while paid in cash.
+        for (const char* method : {"cash", "card", "cash", "bank", "cash"}) {
+            SCOPED_TRACE(method);
+            choose(method);
+            EXPECT_EQ(payment->frameGeometry(), opened);
+            EXPECT_EQ(record->mapToGlobal(QPoint(0, 0)), recordAt);
+            EXPECT_TRUE(record->isVisible());
+        }
+        EXPECT_TRUE(payment->findChild<QLabel*>("supplierCashNote")->isVisible());
+        saveScreenshot(*payment, "supplier-payment-cash-" + where);
+        kind->setFocus();
+        for (int step = 0; step < 3; ++step) {
+            QTest::keyClick(kind, Qt::Key_Down);
+            settle();
+            SCOPED_TRACE(kind->currentText().toStdString());
+            EXPECT_EQ(payment->frameGeometry(), opened);
+            EXPECT_EQ(record->mapToGlobal(QPoint(0, 0)), recordAt);
+        }
+        ASSERT_EQ(kind->currentText(), "Корректировка расчётов");
+        EXPECT_TRUE(payment->findChild<QLabel*>("supplierAdjustmentNote")->isVisible());
+        saveScreenshot(*payment, "supplier-payment-adjustment-" + where);
+        payment->reject();
+        account->reject();
+        settle();
+    }
+}
+
 // A read that fails says so on the page, instead of "Загрузка…" or an empty list for ever.
 TEST_F(SuppliersViewTest, ALoadThatFailsShowsItsErrorOnThePage) {
     start();
@@ -374,6 +443,62 @@ TEST_F(SuppliersViewTest, EveryFieldOfTheCardShowsTheWholeRequisite) {
         card->reject();
         settle();
     }
+}
+
+// A supplier's card opened with requisites longer than their fields: each shows its start, the way
+// it reads, until the user goes into it.
+TEST_F(SuppliersViewTest, TheCardShowsTheStartOfEveryRequisiteTooLongForItsField) {
+    start();
+    SupplierRequisites::Fields fields;
+    fields.fullName = "Общество с ограниченной ответственностью «Мелькомбинат Сибирская нива и партнёры»";
+    fields.email = "zakupki.otdel.prodazh@melkombinat-sibirskaya-niva-omsk.ru";
+    fields.legalAddress = "644024, Омская область, город Омск, улица Красный Путь, дом 101, корпус 2, офис 315";
+    fields.bankName = "Омское отделение № 8634 публичного акционерного общества «Сбербанк России»";
+    repository().suppliers().saveSupplier(
+        std::nullopt, "Мелькомбинат «Сибирская нива», оптовый отдел продаж муки, круп и отрубей, Омск", "",
+        "+7 (3812) 55-12-34", SupplierRequisites(fields));
+    loginWithPin(defaultPin);
+    const ScopedScreenSize screen(kLaptopAndNarrowWindows[1].screen);
+    window_->resize(kLaptopAndNarrowWindows[1].window);
+    auto* account = openFirstAccount();
+    ASSERT_NE(account, nullptr);
+    QTest::mouseClick(account->findChild<QPushButton*>("supplierCardButton"), Qt::LeftButton);
+    settle();
+    auto* card = dialog<SupplierDialog>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(card));
+    saveScreenshot(*card, "supplier-card-long-requisites-700");
+    for (const char* name : {"supplierEmailField", "supplierFullNameField", "supplierAddressField", "supplierBankField",
+                             "supplierNameField"}) {
+        SCOPED_TRACE(name);
+        QLineEdit* edit = card->field(name);
+        ASSERT_GT(edit->fontMetrics().horizontalAdvance(edit->text()), edit->width()) << "the text fits its field";
+        if (edit->hasFocus()) {
+            // The field the card opens in keeps the cursor where typing goes on.
+            EXPECT_EQ(edit->cursorPosition(), edit->text().size());
+            continue;
+        }
+        EXPECT_EQ(edit->cursorPosition(), 0);
+        // Drawn from its first letter: the place of the text's start is at the field's left.
+        EXPECT_LT(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), edit->width() / 4);
+    }
+    // The field the user types in keeps the cursor where the typing goes; one only passed through
+    // shows its start again.
+    QLineEdit* email = card->field("supplierEmailField");
+    QTest::mouseClick(email, Qt::LeftButton);
+    QTest::keyClick(email, Qt::Key_End);
+    QTest::keyClicks(email, "x");
+    EXPECT_TRUE(email->text().endsWith(".rux"));
+    EXPECT_EQ(email->cursorPosition(), email->text().size());
+    QTest::keyClick(email, Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(email->cursorPosition(), email->text().size());
+    QLineEdit* bank = card->field("supplierBankField");
+    ASSERT_TRUE(bank->hasFocus());
+    QTest::keyClick(bank, Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(bank->cursorPosition(), 0);
+    saveScreenshot(*card, "supplier-card-long-requisites-typed-700");
 }
 
 TEST_F(SuppliersViewTest, SavingTheCardKeepsTheRequisitesItDoesNotShow) {

@@ -32,12 +32,14 @@
 #include "ui/features/finance/delete_expense_dialog.h"
 #include "ui/features/finance/expense_dialog.h"
 #include "ui/features/pos/cash_dialog.h"
+#include "ui/features/pos/checkout_dialog.h"
 #include "ui/features/pos/close_shift_dialog.h"
 #include "ui/features/products/label_print_dialog.h"
 #include "ui/features/products/product_dialog.h"
 #include "ui/features/products/product_rights.h"
 #include "ui/features/reports/report_sections_dialog.h"
 #include "ui/features/settings/store_dialog.h"
+#include "ui/features/settings/time_picker_dialog.h"
 #include "ui/features/settings/warehouses_dialog.h"
 #include "ui/features/suppliers/supplier_dialog.h"
 #include "ui/features/suppliers/supplier_payment_dialog.h"
@@ -299,6 +301,10 @@ TEST_F(DialogTypingTest, EscapeAsksFirstInEveryDialogThatRecordsWhatTheUserChang
         {"expense deletion", [](QWidget* p) { return new DeleteExpenseDialog(Expense(), p); }, {}, false},
         {"report sections", [](QWidget* p) { return new ReportSectionsDialog(QStringLiteral("Печать отчёта"), p); },
          [](QDialog& d) { click(d, "allSections"); }, false},
+        // Nothing is recorded before the sale, and the cart stays: the till goes back at once.
+        {"checkout", [&](QWidget* p) { return new CheckoutDialog(get<PosViewModel>(), admin, p); }, {}, false},
+        // A choice for the field that opened it, which keeps its value.
+        {"time picker", [](QWidget* p) { return new TimePickerDialog(9, 30, p); }, {}, false},
     };
     const auto open = [&](const Change& row) {
         QPointer<QDialog> dialog = openDialog(window_.get(), row.make(window_.get()));

@@ -26,6 +26,8 @@ DatePickerDialog::DatePickerDialog(QDate chosen, QDate earliest, QDate latest, Q
 
     auto* frame = new DialogFrame(*this, 360);
     frame->body()->addWidget(calendar_);
+    // A choice for the field that opened it: Escape keeps the field's value, which loses nothing.
+    frame->setAsksBeforeClosing(false);
     frame->setButtons(
         new DialogButtons(*this, QStringLiteral("Отмена"), "dateCancel", QStringLiteral("Выбрать"), "dateApply"));
 }

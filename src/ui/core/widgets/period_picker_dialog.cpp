@@ -49,6 +49,8 @@ PeriodPickerDialog::PeriodPickerDialog(QDate first, QDate last, QWidget* parent,
 
     auto* frame = new DialogFrame(*this, 640);
     frame->body()->addLayout(calendars);
+    // A choice for the field that opened it: Escape keeps the field's value, which loses nothing.
+    frame->setAsksBeforeClosing(false);
     frame->setButtons(buttons);
 }
 

@@ -112,6 +112,9 @@ CheckoutDialog::CheckoutDialog(PosViewModel& pos, const Employee& employee, QWid
     // Opened as high as with both ways' fields, so that choosing another way moves neither the
     // dialog nor its buttons under the cashier's pointer.
     frame->setTallestForm([this](bool tallest) { showFieldsOf(tallest ? QStringLiteral("mixed") : mode_); });
+    // The cart stays as it was and nothing is recorded before the sale: Escape takes the cashier
+    // back to the till at once, without a question between a customer and the next good.
+    frame->setAsksBeforeClosing(false);
 
     connect(modes_, &SegmentedSelector::valueChosen, this,
             [this](const QString& mode) { guarded(this, [&] { chooseMode(mode); }); });

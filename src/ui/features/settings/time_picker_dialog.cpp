@@ -17,6 +17,8 @@ TimePickerDialog::TimePickerDialog(int hour, int minute, QWidget* parent) : QDia
     auto* frame = new DialogFrame(*this, 300);
     frame->setTitle(QStringLiteral("Время отправки"));
     frame->body()->addWidget(time_);
+    // A choice for the field that opened it: Escape keeps the field's value, which loses nothing.
+    frame->setAsksBeforeClosing(false);
     frame->setButtons(
         new DialogButtons(*this, QStringLiteral("Отмена"), "timeCancel", QStringLiteral("Выбрать"), "timeAccept"));
 }

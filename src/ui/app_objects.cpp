@@ -169,10 +169,17 @@ std::unique_ptr<AppObjects> AppObjects::create(const PlatformServices& platform,
     // sentence saying what to do.
     if (!objects->database_->checkedAtOpen()) {
         DatabaseService& database = *objects->database_;
+        SessionViewModel& session = *objects->session_;
         const int file = database.replacedFile();
-        objects->integrityCheck_ = std::make_unique<IntegrityCheckAside>(
-            database, [&database, file](const std::string& sentence) { database.refuseWrites(sentence, file); });
+        objects->integrityCheck_ =
+            std::make_unique<IntegrityCheckAside>(database, [&database, &session, file](const std::string& sentence) {
+                database.refuseWrites(sentence, file);
+                session.recheckWrites();
+            });
     }
+    // The administrator may change the default PIN on the employees page too.
+    QObject::connect(objects->admin_.get(), &AdminViewModel::changed, objects->session_.get(),
+                     [&session = *objects->session_] { session.recheckDefaultPin(); });
 
     // A restore leaves every view model holding the previous file's data; the sale being rung up
     // names goods and stock of that file.

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,6 +21,7 @@
 #include "data/db/migration_runner.h"
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_connection.h"
+#include "data/db/sqlite_error_text.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/settings/settings_repository.h"
 #include "data/services/database/damaged_file.h"
@@ -30,8 +32,11 @@
 #include "data/services/printing/printing_service.h"
 #include "data/services/printing/receipt_service.h"
 #include "data/services/printing/report_document_service.h"
+#include "screen_size.h"
+#include "support/unchangeable_mark.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/features/shell/desktop_shell.h"
 #include "ui/kavro_app.h"
 #include "ui/main.h"
 #include "ui/startup_failure.h"
@@ -110,6 +115,67 @@ protected:
             bytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
         return bytes;
+    }
+
+    // The page shows the notice that the shop takes no writes, with the sentence, whole and within
+    // the window.
+    static ::testing::AssertionResult showsTheNotice(QWidget& page, const std::string& sentence) {
+        auto* notice = page.findChild<QWidget*>("readOnlyNotice");
+        auto* title = page.findChild<QLabel*>("readOnlyTitle");
+        auto* text = page.findChild<QLabel*>("readOnlyText");
+        if (notice == nullptr || title == nullptr || text == nullptr) {
+            return ::testing::AssertionFailure() << page.objectName().toStdString() << " has no notice";
+        }
+        if (!notice->isVisible()) return ::testing::AssertionFailure() << "the notice is hidden";
+        QString shown = text->text();
+        shown.remove(QChar(0x200B));  // where the path may break
+        if (title->text() != "База открыта только для чтения" || shown.toStdString() != sentence) {
+            return ::testing::AssertionFailure() << title->text().toStdString() << " / " << shown.toStdString();
+        }
+        for (QWidget* part : {static_cast<QWidget*>(title), static_cast<QWidget*>(text)}) {
+            if (const auto whole = showsWhole(*part); !whole) return whole;
+            const QRect placed(part->mapTo(page.window(), QPoint(0, 0)), part->size());
+            if (!page.window()->rect().contains(placed)) return ::testing::AssertionFailure() << "past the window";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // From the login screen on, typed in an active window, to the shell and two of its pages,
+    // each shows the notice at the laptop's and the narrow window's size.
+    void expectTheNoticeFromTheLoginOn(const std::string& sentence, const QString& shots) {
+        ASSERT_EQ(failureOf(*window_), nullptr) << failureOf(*window_)->errorText().toStdString();
+        ASSERT_EQ(home()->objectName(), "loginView");
+        const auto everySize = [&](const QString& name) {
+            for (const ScreenAndWindow& size : kLaptopAndNarrowWindows) {
+                const ScopedScreenSize screen(size.screen);
+                window_->resize(size.window);
+                settle();
+                EXPECT_TRUE(showsTheNotice(*home(), sentence)) << name.toStdString() << " " << size.window.width();
+                saveScreenshot(*window_, QString("%1-%2-%3").arg(shots, name).arg(size.window.width()));
+            }
+        };
+        everySize("login");
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        enterPin(defaultPin);
+        ASSERT_EQ(home()->objectName(), "desktopShell");
+        // Nothing asks for a PIN the file could not store.
+        EXPECT_EQ(window_->findChild<QDialog*>("ownPinDialog"), nullptr);
+        everySize("dashboard");
+        auto* shell = qobject_cast<DesktopShell*>(home());
+        for (const auto& [page, name] :
+             {std::pair{ShellDestination::Page::pos, "till"}, std::pair{ShellDestination::Page::products, "goods"}}) {
+            shell->select(page);
+            settle();
+            ASSERT_EQ(shell->selectedPage(), page);
+            everySize(name);
+        }
+    }
+
+    // A data folder far down a long path, as the sentence names it.
+    FakeDirectoryProvider deepFolder() const {
+        return FakeDirectoryProvider(
+            (home_.path() / "Магазин-Ромашка-на-Садовой-улице-дом-15-корпус-2" / "торговый-зал-и-склад-Кассы-1-и-2")
+                .string());
     }
 
     // A database file that a newer program, with schema 19, has written.
@@ -514,6 +580,113 @@ TEST_F(StartupTest, AShopFileTheOwnerMadeReadOnlyOpensForReadingAndStaysReadOnly
     // Group and others lost their read; the owner gained no write, and nothing was written.
     EXPECT_EQ(filesAndModes(), before);
     EXPECT_EQ(fs::status(databasePath()).permissions(), fs::perms::owner_read);
+}
+
+TEST_F(StartupTest, AShopFileThatTakesNoWritesIsToldInSightFromTheLoginOnEveryPage) {
+    namespace fs = std::filesystem;
+    FakeDirectoryProvider deep = deepFolder();
+    const std::string file = DatabaseService::filePathFor(deep.applicationSupportDirectory());
+    const struct {
+        const char* name;
+        std::function<std::string()> make;  // the sentence
+    } cases[] = {
+        {"read-only",
+         [&] {
+             makeShop(deep.applicationSupportDirectory(), 80);
+             fs::permissions(file, fs::perms::owner_read, fs::perm_options::replace);
+             return "Файл базы данных «" + file +
+                    "» доступен только для чтения: программа показывает его данные, но ничего в него не "
+                    "записывает. Чтобы работать с базой, разрешите запись в файл в его свойствах и запустите "
+                    "программу снова.";
+         }},
+        {"damaged",
+         [&] {
+             makeShop(deep.applicationSupportDirectory(), 80);
+             {
+                 SqliteConnection db(file);
+                 db.exec(
+                     "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT NOT NULL);"
+                     "CREATE INDEX notes_text ON notes(text);"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                     "INSERT INTO notes (text) SELECT printf('%0200d', i) FROM n");
+             }
+             test::scribbleRootPage(file, "notes_text");
+             const std::string check =
+                 SqliteConnection(file, SqliteConnection::Mode::readOnly).scalar("PRAGMA quick_check").text();
+             return "Файл базы данных повреждён: " + damageDetail(check) +
+                    ". Чтобы не испортить данные сильнее, программа больше ничего в него не записывает: "
+                    "восстановите резервную копию.";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_.reset();
+        settle();
+        if (fs::exists(file)) fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        fs::remove_all(fs::path(file).parent_path());
+        const std::string sentence = c.make();
+        start(deep);
+        expectTheNoticeFromTheLoginOn(sentence, QString("read-only-notice-") + c.name);
+    }
+
+    // A file that takes writes shows nothing of it, neither on the login screen nor in the shell.
+    window_.reset();
+    settle();
+    fs::remove_all(fs::path(file).parent_path());
+    makeShop(deep.applicationSupportDirectory(), 80);
+    start(deep);
+    auto* notice = home()->findChild<QWidget*>("shopNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+    loginWithPin(defaultPin);
+    notice = home()->findChild<QWidget*>("readOnlyNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+}
+
+TEST_F(StartupTest, AShopFileMarkedUnchangeableOpensForReadingAndSaysWhoMayLiftTheMark) {
+    namespace fs = std::filesystem;
+    FakeDirectoryProvider deep = deepFolder();
+    makeShop(deep.applicationSupportDirectory(), 80);
+    const std::string file = DatabaseService::filePathFor(deep.applicationSupportDirectory());
+    if (const std::string why = UnchangeableMark::whyNotMarkable(fs::path(file).parent_path()); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const UnchangeableMark mark(file);
+    start(deep);
+    expectTheNoticeFromTheLoginOn("Файл базы данных «" + file +
+                                      "» помечен как неизменяемый: программа показывает его данные, но ничего в "
+                                      "него не записывает. Снять отметку может только администратор компьютера, "
+                                      "например командой «chattr -i " +
+                                      file + "»; затем запустите программу снова.",
+                                  "unchangeable-notice");
+    window_.reset();
+    settle();
+}
+
+TEST_F(StartupTest, AnUnchangeableLogIsRefusedWithWhoMayLiftTheMark) {
+    makeShop(support(), 10);
+    const std::string log = databasePath() + "-wal";
+    test::commitIntoTheLog(databasePath(), "INSERT INTO products (name) VALUES ('В журнале')");
+    if (const std::string why = UnchangeableMark::whyNotMarkable(dataFolder()); !why.empty()) GTEST_SKIP() << why;
+    const UnchangeableMark mark(log);
+
+    QWidget& window = start();
+
+    ASSERT_NE(failureOf(window), nullptr);
+    EXPECT_EQ(failureOf(window)->errorText().toStdString(),
+              "Файл «" + log +
+                  "» помечен как неизменяемый: его не может изменить никто, даже владелец. Снять отметку может "
+                  "только администратор компьютера, например командой «chattr -i " +
+                  log + "»\nfilesystem error: cannot make the file private: Operation not permitted [" + log + "]");
+    for (const ScreenAndWindow& size : kLaptopAndNarrowWindows) {
+        const ScopedScreenSize screen(size.screen);
+        window.resize(size.window);
+        settle();
+        saveScreenshot(window, QString("startup-failure-unchangeable-log-%1").arg(size.window.width()));
+    }
+    window_.reset();
+    settle();
 }
 
 TEST_F(StartupTest, EveryRefusalOfTheStartIsARussianSentenceAndAShortDetail) {

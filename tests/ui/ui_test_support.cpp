@@ -1,6 +1,7 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -126,10 +127,12 @@ UiTest::~UiTest() {
     settle();
 }
 
-QWidget& UiTest::start() {
+QWidget& UiTest::start() { return start(directories_); }
+
+QWidget& UiTest::start(DirectoryProvider& directories) {
     window_.reset();
     settle();
-    const PlatformServices platform{&directories_, &printing_, &urls_};
+    const PlatformServices platform{&directories, &printing_, &urls_};
     window_ = kavro::main(platform);
     QApplication::setActiveWindow(window_.get());
     waitForLoads();
@@ -178,6 +181,17 @@ SessionViewModel& UiTest::session() { return app().registry().get<SessionViewMod
 QWidget* UiTest::home() { return app().home(); }
 
 void UiTest::loginWithPin(const QString& pin) {
+    enterPin(pin);
+    auto* asked = window_->findChild<QDialog*>(QStringLiteral("ownPinDialog"));
+    if (asked == nullptr || !asked->isVisible()) return;
+    QTest::mouseClick(asked->findChild<QPushButton*>(QStringLiteral("putOffPinButton")), Qt::LeftButton);
+    // A window system gives the window back the activation its dialog took; the offscreen one does not.
+    window_->activateWindow();
+    if (!QTest::qWaitForWindowActive(window_.get())) throw std::logic_error("the window is not active again");
+    settle();
+}
+
+void UiTest::enterPin(const QString& pin) {
     auto* field = window_->findChild<QLineEdit*>(QStringLiteral("pinField"));
     auto* button = window_->findChild<QPushButton*>(QStringLiteral("loginButton"));
     if (field == nullptr || button == nullptr) throw std::logic_error("the login screen is not shown");

@@ -60,6 +60,8 @@ protected:
     // Runs start-up and waits for its loads; the window stays open until the test ends or
     // start() is called again.
     QWidget& start();
+    // The same on the data folder of another application-support directory.
+    QWidget& start(DirectoryProvider& directories);
     // Starts the program on a catalogue of `products` goods ("Товар 1", ...) whose search index is
     // yet to be built: the first listing on the window's connection starts building it.
     QWidget& startWithUnindexedCatalogue(int products);
@@ -71,8 +73,11 @@ protected:
     // The page the application shows now (login screen, shell, ...).
     QWidget* home();
 
-    // Types the PIN into the login screen, presses "Войти" and waits for the answer.
+    // Types the PIN into the login screen, presses "Войти" and waits for the answer; an
+    // administrator asked for a PIN of their own after the default one puts it off.
     void loginWithPin(const QString& pin);
+    // The same without an answer to that question.
+    void enterPin(const QString& pin);
     // Waits for the answer to a PIN sent from the login screen, then settles.
     void waitForPinCheck();
     // The text of the window's snack bar, empty when none is shown.

@@ -4,12 +4,16 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/errors/error_text.h"
 #include "core/text/utf8_characters.h"
 #include "data/db/sqlite_error.h"
+#include "data/db/unchangeable_mark.h"
 
 namespace kavro {
 
@@ -37,22 +41,71 @@ std::string_view sentenceFor(int primaryCode) {
     }
 }
 
-// The sentence for a failure of the file system by its error, or empty. On the start-up path it
-// is the data folder and its files (the folder, the database beside it, backups/ and cache/).
-std::string_view sentenceFor(const std::error_code& code) {
-    if (code == std::errc::operation_not_permitted) {
-        return "Файл или папка программы принадлежат другому пользователю компьютера: запустите программу от "
-               "имени их владельца";
+// The paths a failure of the file system names, each followed by its folder: an entry is made,
+// renamed or removed in its folder, which may be what the system refused.
+std::vector<std::filesystem::path> namedPaths(const std::filesystem::filesystem_error& error) {
+    std::vector<std::filesystem::path> paths;
+    for (const std::filesystem::path& path : {error.path1(), error.path2()}) {
+        if (path.empty()) continue;
+        paths.push_back(path);
+        if (path.has_parent_path()) paths.push_back(path.parent_path());
     }
+    return paths;
+}
+
+// "файл «…»" or "папка «…»": the first of the named paths that exists, or empty.
+std::string existingNamed(const std::vector<std::filesystem::path>& paths) {
+    for (const std::filesystem::path& path : paths) {
+        std::error_code unknown;
+        const std::filesystem::file_status status = std::filesystem::status(path, unknown);
+        if (unknown || !std::filesystem::exists(status)) continue;
+        return std::string(std::filesystem::is_directory(status) ? "папке «" : "файлу «") + path.string() + "»";
+    }
+    return {};
+}
+
+// An operation the system did not permit (EPERM). On a file or folder of one's own that is what a
+// mark of unchangeability does, told by the mark itself; on another user's, it is their file.
+std::string notPermittedSentence(const std::filesystem::filesystem_error& error) {
+    const std::vector<std::filesystem::path> paths = namedPaths(error);
+    for (const std::filesystem::path& path : paths) {
+        if (!markedUnchangeable(path)) continue;
+        std::error_code unknown;
+        const bool folder = std::filesystem::is_directory(path, unknown);
+        return (folder ? "Папка «" : "Файл «") + path.string() +
+               (folder ? "» помечена как неизменяемая: её не может изменить никто, даже владелец. "
+                       : "» помечен как неизменяемый: его не может изменить никто, даже владелец. ") +
+               liftingTheMark(path);
+    }
+    for (const std::filesystem::path& path : paths) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) continue;
+        if (info.st_uid != ::geteuid()) {
+            return "Файл или папка программы принадлежат другому пользователю компьютера: запустите программу от "
+                   "имени их владельца";
+        }
+        break;
+    }
+    return "Система не разрешает изменить файл или папку программы: проверьте их свойства и диск, на котором лежит "
+           "папка данных";
+}
+
+// The sentence for a failure of the file system. On the start-up path it is the data folder and
+// its files (the folder, the database beside it, backups/ and cache/).
+std::string sentenceFor(const std::filesystem::filesystem_error& error) {
+    const std::error_code& code = error.code();
+    if (code == std::errc::operation_not_permitted) return notPermittedSentence(error);
     if (code == std::errc::permission_denied) {
-        return "Нет доступа к файлу или папке программы: проверьте права на папку данных и её файлы";
+        const std::string named = existingNamed(namedPaths(error));
+        return "Нет доступа к " + (named.empty() ? std::string("файлу или папке программы") : named) +
+               ": проверьте права на папку данных и её файлы";
     }
     if (code == std::errc::not_a_directory || code == std::errc::is_a_directory ||
         code == std::errc::too_many_symbolic_link_levels) {
         return "В папке данных на месте папки программы лежит файл или на месте файла — папка: перенесите его в "
                "другое место и запустите программу снова";
     }
-    if (code == std::errc::no_space_on_device) return sentenceFor(SQLITE_FULL);
+    if (code == std::errc::no_space_on_device) return std::string(sentenceFor(SQLITE_FULL));
     if (code == std::errc::read_only_file_system) {
         return "Диск с папкой данных доступен только для чтения: программе нужно записывать на него";
     }
@@ -126,7 +179,7 @@ std::string explainedErrorText(const std::exception& error) {
         }
     }
     if (const auto* files = dynamic_cast<const std::filesystem::filesystem_error*>(&error)) {
-        return std::string(sentenceFor(files->code())) + "\n" + shortDetail(fullText);
+        return sentenceFor(*files) + "\n" + shortDetail(fullText);
     }
     bool cut = false;
     return validText(fullText, true, fullText.size(), cut);

@@ -24,8 +24,10 @@ std::string damageDetail(std::string_view check);
 // The full text form of an error (errorFullText) with a Russian sentence put first, on a line of
 // its own, when it is one of the database engine's common failures (a full disk, a busy, damaged
 // or foreign file...), told by the engine's result code, or any failure of the file system, told
-// by its error code: the English text alone tells a cashier nothing, but stays for whoever helps. Any other error, and
-// every refusal of the program itself, gives its full text form unchanged. With a sentence the English text follows as
+// by its error code and, where the code alone would not say what is so, by the file or folder it
+// names as it stands now (whose it is, whether it is marked unchangeable): the English text alone
+// tells a cashier nothing, but stays for whoever helps. Any other error, and every refusal of the
+// program itself, gives its full text form unchanged. With a sentence the English text follows as
 // a short detail (shortDetail); the result is always valid UTF-8.
 std::string explainedErrorText(const std::exception& error);
 // The same for a caught exception of any type.

@@ -10,12 +10,13 @@
 #include "data/repositories/employees/pin_check.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/repositories/shifts/shifts_repository.h"
+#include "data/services/database/database_service.h"
 #include "domain/reports/shift_report.h"
 
 namespace kavro {
 
 SessionViewModel::SessionViewModel(KavroRepository& repository, QObject* parent)
-    : QObject(parent), repository_(repository) {}
+    : QObject(parent), repository_(repository), writeRefusal_(repository.database().writeRefusal()) {}
 
 SessionViewModel::~SessionViewModel() {
     // Their answers, posted to this object, go with it.
@@ -83,8 +84,11 @@ void SessionViewModel::finishLogin(const PinCheck& check, std::optional<std::int
         if (error) std::rethrow_exception(error);
         Employee employee = repository_.employees().finishLogin(check, matchingEmployee);
         const bool open = repository_.shifts().openShiftIdFor(employee.id()).has_value();
+        // The PIN that matched is the default one: no second verification needed.
+        const bool defaultPin = employee.isAdmin() && check.pin() == repository_.employees().defaultAdminPin();
         employee_ = std::move(employee);
         shiftOpen_ = open;
+        usesDefaultPin_ = defaultPin;
     } catch (...) {
         setChecking(false);
         emit loginRefused(std::current_exception());
@@ -104,12 +108,44 @@ void SessionViewModel::logout() {
     repository_.employees().clearActor();
     employee_.reset();
     shiftOpen_ = false;
+    usesDefaultPin_ = false;
     // The administrator may have changed the default PIN meanwhile.
     lookUpPinHint();
     emit changed();
 }
 
+void SessionViewModel::changeOwnPin(const std::string& pin, const std::string& repeated) {
+    if (!employee_) throw FormatException("Нет текущего сотрудника");
+    if (pin != repeated) throw FormatException("PIN не совпадают: введите новый PIN ещё раз");
+    if (pin == repository_.employees().defaultAdminPin()) {
+        throw FormatException("Новый PIN должен отличаться от PIN первого входа");
+    }
+    employee_ = repository_.employees().changePin(employee_->id(), pin);
+    usesDefaultPin_ = false;
+    lookUpPinHint();
+    emit defaultPinChanged();
+}
+
+void SessionViewModel::recheckDefaultPin() noexcept {
+    if (!employee_ || !usesDefaultPin_) return;
+    try {
+        if (repository_.employees().defaultPinOpens(employee_->id())) return;
+    } catch (...) {
+        return;
+    }
+    usesDefaultPin_ = false;
+    emit defaultPinChanged();
+}
+
+void SessionViewModel::recheckWrites() {
+    std::string refusal = repository_.database().writeRefusal();
+    if (refusal == writeRefusal_) return;
+    writeRefusal_ = std::move(refusal);
+    emit writeRefusalChanged();
+}
+
 void SessionViewModel::recheckEmployee() {
+    recheckWrites();
     if (!employee_) return;
     const std::vector<Employee> active = repository_.employees().listEmployees();
     const auto stored =
@@ -120,6 +156,7 @@ void SessionViewModel::recheckEmployee() {
     }
     employee_ = *stored;
     shiftOpen_ = repository_.shifts().openShiftIdFor(stored->id()).has_value();
+    recheckDefaultPin();
     emit changed();
 }
 

@@ -45,9 +45,26 @@ public:
     // (the administrator may have changed it meanwhile); none until the answer, which is told by
     // pinHintChanged whatever it is.
     const std::optional<std::string>& pinHint() const { return pinHint_; }
+    // The logged-in administrator came in with the default PIN, which still opens their card:
+    // anyone who saw the login screen's hint can. The shell asks for a PIN of their own.
+    bool usesDefaultPin() const { return usesDefaultPin_; }
+    // Gives the logged-in employee a PIN of their own, typed twice and other than the default one;
+    // the employees' rules of PINs otherwise. Tells defaultPinChanged, and looks the hint up anew.
+    void changeOwnPin(const std::string& pin, const std::string& repeated);
+    // After employees were saved (on the employees page too) or the file replaced: whether the
+    // default PIN still opens the logged-in administrator's card. Only a hint of the shell: a
+    // failure to tell keeps what was known.
+    void recheckDefaultPin() noexcept;
+    // The sentence every write is refused with while the shop's file takes none (read-only, marked
+    // unchangeable or damaged), empty while it takes writes: the window keeps it in sight.
+    const std::string& writeRefusal() const { return writeRefusal_; }
+    // Reads it anew once something may have changed it (the late check found damage, a restore
+    // replaced the file); tells writeRefusalChanged when it did.
+    void recheckWrites();
     void logout();
     // After the database file was replaced: logs out an employee who is not active in the new one,
-    // else takes the employee's card and shift as the new file has them.
+    // else takes the employee's card and shift as the new file has them; the write refusal and
+    // the default PIN are read anew.
     void recheckEmployee();
     // Returns the employee's open shift or opens one; does nothing while nobody is logged in.
     void openShift();
@@ -69,6 +86,8 @@ signals:
     void checkingChanged();
     void loginRefused(const std::exception_ptr& error);
     void pinHintChanged();
+    void defaultPinChanged();
+    void writeRefusalChanged();
     // A shift was closed: the figures of the reports have changed.
     void shiftClosed();
 
@@ -93,6 +112,8 @@ private:
     std::thread hintChecker_;
     std::optional<Employee> employee_;
     bool shiftOpen_ = false;
+    bool usesDefaultPin_ = false;
+    std::string writeRefusal_;
 };
 
 }  // namespace kavro

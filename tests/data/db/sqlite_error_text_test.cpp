@@ -1,8 +1,11 @@
 #include "data/db/sqlite_error_text.h"
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -11,6 +14,7 @@
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_error.h"
 #include "support/temp_dir.h"
+#include "support/unchangeable_mark.h"
 
 namespace kavro::test {
 namespace {
@@ -94,6 +98,77 @@ TEST(SqliteErrorTextTest, OtherErrorsAndTheProgramsOwnRefusalsKeepTheirFullText)
     EXPECT_EQ(explainedErrorText(std::exception_ptr()), "Неизвестная ошибка");
     EXPECT_EQ(explainedErrorText(std::make_exception_ptr(SqliteError("database or disk is full", SQLITE_FULL))),
               "Диск заполнен: освободите место и повторите\ndatabase or disk is full");
+}
+
+// A failure of the file system says what is so about the file or folder it names, as it stands.
+TEST(SqliteErrorTextTest, AFileSystemFailureNamesAnUnchangeableMarkAndWhoMayLiftIt) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    if (const std::string why = UnchangeableMark::whyNotMarkable(dir.path()); !why.empty()) GTEST_SKIP() << why;
+    const fs::path file = dir.path() / "kavro.db-wal";
+    const fs::path folder = dir.path() / "backups";
+    const fs::path spaced = dir.path() / "Мой магазин's";
+    std::ofstream(file) << "log";
+    fs::create_directory(folder);
+    fs::create_directory(spaced);
+    const UnchangeableMark markedFile(file);
+    const UnchangeableMark markedFolder(folder);
+    const UnchangeableMark markedSpaced(spaced);
+    const auto failureOf = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const fs::filesystem_error& e) {
+            return explainedErrorText(e);
+        }
+        return std::string("no failure");
+    };
+    const struct {
+        const char* name;
+        std::function<void()> action;
+        std::string text;
+    } cases[] = {
+        {"a mode change of a marked file",
+         [&] { fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write); },
+         "Файл «" + file.string() +
+             "» помечен как неизменяемый: его не может изменить никто, даже владелец. Снять отметку может только "
+             "администратор компьютера, например командой «chattr -i " +
+             file.string() + "»\nfilesystem error: cannot set permissions: Operation not permitted [" + file.string() +
+             "]"},
+        {"a file made in a marked folder", [&] { fs::create_directory(folder / "new"); },
+         "Папка «" + folder.string() +
+             "» помечена как неизменяемая: её не может изменить никто, даже владелец. Снять отметку может только "
+             "администратор компьютера, например командой «chattr -i " +
+             folder.string() + "»\nfilesystem error: cannot create directory: Operation not permitted [" +
+             (folder / "new").string() + "]"},
+        {"a marked folder whose name the shell would split", [&] { fs::permissions(spaced, fs::perms::owner_all); },
+         "Папка «" + spaced.string() +
+             "» помечена как неизменяемая: её не может изменить никто, даже владелец. Снять отметку может только "
+             "администратор компьютера, например командой «chattr -i '" +
+             dir.path().string() +
+             "/Мой магазин'\\''s'»\nfilesystem error: cannot set permissions: Operation not "
+             "permitted [" +
+             spaced.string() + "]"},
+        // Neither marked nor another user's: nothing is claimed of the file.
+        {"an unmarked file of one's own",
+         [&] {
+             throw fs::filesystem_error("cannot make the file private", dir.path() / "kavro.db",
+                                        std::make_error_code(std::errc::operation_not_permitted));
+         },
+         "Система не разрешает изменить файл или папку программы: проверьте их свойства и диск, на котором лежит "
+         "папка данных\nfilesystem error: cannot make the file private: Operation not permitted [" +
+             (dir.path() / "kavro.db").string() + "]"},
+        // A backup named in a folder that takes none is told by its folder.
+        {"no access to the folder of a file to be made",
+         [&] {
+             throw fs::filesystem_error("cannot create a backup file", folder / ".unfinished-kavro.db.XXXXXX",
+                                        std::make_error_code(std::errc::permission_denied));
+         },
+         "Нет доступа к папке «" + folder.string() +
+             "»: проверьте права на папку данных и её файлы\nfilesystem error: cannot create a backup file: "
+             "Permission denied [" +
+             (folder / ".unfinished-kavro.db.XXXXXX").string() + "]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(failureOf(c.action), c.text) << c.name;
 }
 
 TEST(SqliteErrorTextTest, RealEngineFailuresAreRecognised) {

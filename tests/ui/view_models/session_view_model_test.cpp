@@ -136,6 +136,59 @@ TEST_F(SessionViewModelTest, RefusalsChangeNothingAndReachLoginRefused) {
     EXPECT_EQ(changed.count(), 0);
 }
 
+TEST_F(SessionViewModelTest, TheDefaultPinIsToldUntilTheAdministratorsCardHasAnotherHoweverItWasChanged) {
+    repository_.employees().saveEmployee(std::nullopt, "Анна", {"sell"}, std::string("5555"), "cashier");
+    loginAndWait(session_, "5555");
+    EXPECT_FALSE(session_.usesDefaultPin()) << "a cashier's own PIN";
+    session_.logout();
+    loginAndWait(session_, "9274");
+    ASSERT_TRUE(session_.usesDefaultPin());
+    const Employee admin = *session_.employee();
+    QSignalSpy told(&session_, &SessionViewModel::defaultPinChanged);
+
+    // Saved unchanged elsewhere (the name only), it still is the default one.
+    repository_.employees().saveEmployee(admin.id(), "Анна Петровна", admin.permissions(), std::nullopt, "admin");
+    session_.recheckDefaultPin();
+    EXPECT_TRUE(session_.usesDefaultPin());
+    EXPECT_EQ(told.count(), 0);
+    // Another PIN given on the employees page ends it.
+    repository_.employees().saveEmployee(admin.id(), "Анна Петровна", admin.permissions(), std::string("4815"),
+                                         "admin");
+    session_.recheckDefaultPin();
+    EXPECT_FALSE(session_.usesDefaultPin());
+    EXPECT_EQ(told.count(), 1);
+
+    // Its own change takes the employees' rules, and refuses before anything is written.
+    session_.logout();
+    repository_.employees().saveEmployee(admin.id(), "Анна Петровна", admin.permissions(), std::string("9274"),
+                                         "admin");
+    loginAndWait(session_, "9274");
+    ASSERT_TRUE(session_.usesDefaultPin());
+    expectRefusal([&] { session_.changeOwnPin("5555", "5555"); }, "Такой PIN уже занят");
+    expectRefusal([&] { session_.changeOwnPin("1234567", "1234567"); }, "PIN должен содержать 4–6 цифр");
+    expectRefusal([&] { session_.changeOwnPin("", ""); }, "PIN должен содержать 4–6 цифр");
+    EXPECT_TRUE(session_.usesDefaultPin());
+    session_.changeOwnPin("4816", "4816");
+    EXPECT_FALSE(session_.usesDefaultPin());
+    EXPECT_EQ(told.count(), 2);
+    EXPECT_EQ(session_.employee()->name(), "Анна Петровна");
+    EXPECT_EQ(repository_.employees().login("4816").id(), admin.id());
+}
+
+TEST_F(SessionViewModelTest, TheWriteRefusalIsReadAnewAndToldWhenItChanges) {
+    EXPECT_EQ(session_.writeRefusal(), "");
+    QSignalSpy told(&session_, &SessionViewModel::writeRefusalChanged);
+    session_.recheckWrites();
+    EXPECT_EQ(told.count(), 0);
+    // As the late check of a large file does when it finds damage.
+    database_->refuseWrites("Файл базы данных повреждён: тест.", database_->replacedFile());
+    session_.recheckWrites();
+    EXPECT_EQ(session_.writeRefusal(), "Файл базы данных повреждён: тест.");
+    EXPECT_EQ(told.count(), 1);
+    session_.recheckWrites();
+    EXPECT_EQ(told.count(), 1);
+}
+
 TEST_F(SessionViewModelTest, PinHintIsLookedUpAsideAtStartAndAfterEachLogout) {
     QSignalSpy looked(&session_, &SessionViewModel::pinHintChanged);
     session_.initialize();

@@ -166,6 +166,21 @@ Employee EmployeesRepository::finishLogin(const PinCheck& check, std::optional<s
     throw FormatException("Неверный PIN");
 }
 
+Employee EmployeesRepository::changePin(std::int64_t id, const std::string& pin) {
+    if (!PinHasher::isClearPin(typedPin(pin))) throw FormatException(kPinFormatMessage);
+    const auto row = _db().queryOne("SELECT * FROM employees WHERE id = ? AND archived = 0", {id});
+    if (!row) throw FormatException(kNotFoundMessage);
+    const Employee present = Employee::fromMap(*row);
+    return saveEmployee(id, present.name(), present.permissions(), pin, present.role());
+}
+
+std::string EmployeesRepository::defaultAdminPin() { return ProgramSettings::defaultAdminPin(_db()); }
+
+bool EmployeesRepository::defaultPinOpens(std::int64_t id) {
+    const auto row = _db().queryOne("SELECT pin FROM employees WHERE id = ? AND role = 'admin' AND archived = 0", {id});
+    return row && PinHasher::verify(defaultAdminPin(), (*row)["pin"].text());
+}
+
 void EmployeesRepository::clearActor() { audit_.setActor(); }
 
 std::optional<std::string> EmployeesRepository::defaultAdminPinHint() {
@@ -180,7 +195,7 @@ PinCheck EmployeesRepository::defaultAdminPinCheck() {
          _db().query("SELECT id, pin FROM employees WHERE role = 'admin' AND archived = 0 ORDER BY id")) {
         admins.emplace_back(row["id"].integer(), row["pin"].text());
     }
-    return PinCheck(ProgramSettings::defaultAdminPin(_db()), std::move(admins));
+    return PinCheck(defaultAdminPin(), std::move(admins));
 }
 
 void EmployeesRepository::_ensureAnotherAdmin(std::int64_t id) {

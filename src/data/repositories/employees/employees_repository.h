@@ -48,6 +48,13 @@ public:
     Employee finishLogin(const PinCheck& check, std::optional<std::int64_t> matchingEmployee);
     // Logout: later audit rows carry no employee.
     void clearActor();
+    // Gives the employee a new PIN by the rules of saveEmployee (4 to 6 digits, none of another
+    // active employee); an empty one is refused too, as it would keep the present one.
+    Employee changePin(std::int64_t id, const std::string& pin);
+    // The PIN a new administrator gets (ProgramSettings::defaultAdminPin).
+    std::string defaultAdminPin();
+    // Whether that PIN opens the card of this active administrator.
+    bool defaultPinOpens(std::int64_t id);
     // The default administrator PIN while an active administrator can still log in with it.
     std::optional<std::string> defaultAdminPinHint();
     // The same for a caller that checks on another thread: the default PIN and the active

@@ -23,6 +23,7 @@
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_error.h"
 #include "data/db/sqlite_error_text.h"
+#include "data/db/unchangeable_mark.h"
 
 namespace kavro {
 
@@ -71,6 +72,10 @@ bool ownerMadeReadOnly(const fs::path& path) {
     const fs::file_status status = fs::status(path, missing);
     return !missing && fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none;
 }
+
+// Whether the program can never write the file, whoever runs it: its owner made it read-only, or
+// it is marked unchangeable, which not even root may write through.
+bool takesNoWrites(const fs::path& file) { return ownerMadeReadOnly(file) || markedUnchangeable(file); }
 
 // What opening read and sorted is freed by then, but the C library keeps freed memory for later
 // allocations, a finished thread's arena included, unless asked to give it back.
@@ -141,7 +146,8 @@ std::unique_ptr<DatabaseService> DatabaseService::open(const std::string& applic
 
     std::unique_ptr<DatabaseService> service(new DatabaseService(directory.string(), file.string()));
     service->lock_ = std::move(lock);
-    service->readOnlyFile_ = ownerMadeReadOnly(file);
+    service->unchangeableFile_ = markedUnchangeable(file);
+    service->readOnlyFile_ = service->unchangeableFile_ || ownerMadeReadOnly(file);
     refuseLogsThatAreNoFiles(file);
     service->openConnection();
     service->checkpointer_ = std::make_unique<WalCheckpointer>(service->path_);
@@ -219,16 +225,27 @@ std::string DatabaseService::readingPath(const std::string& file) {
     const std::uintmax_t log = fs::file_size(withSuffix(file, "-wal"), missing);
     // With no commits in a log, the file read as it stands is the whole database, and nothing is
     // made beside it, not even an empty -wal and -shm; no program of the owner's changes it meanwhile.
-    return ownerMadeReadOnly(file) && (missing || log == 0) ? withoutItsLogUri(file) : file;
+    return takesNoWrites(file) && (missing || log == 0) ? withoutItsLogUri(file) : file;
 }
 
 std::string DatabaseService::readOnlySentence() const {
+    if (unchangeableFile_) {
+        return "Файл базы данных «" + path_ +
+               "» помечен как неизменяемый: программа показывает его данные, но ничего в него не записывает. " +
+               liftingTheMark(path_) + "; затем запустите программу снова.";
+    }
     return "Файл базы данных «" + path_ +
            "» доступен только для чтения: программа показывает его данные, но ничего в него не записывает. "
            "Чтобы работать с базой, разрешите запись в файл в его свойствах и запустите программу снова.";
 }
 
 void DatabaseService::takeAReadOnlyFile(int found, int supported) {
+    if (found != supported && unchangeableFile_) {
+        throw FormatException("Файл базы данных «" + path_ +
+                              "» помечен как неизменяемый, а этой версии программы нужно его обновить. Файл оставлен "
+                              "без изменений. " +
+                              liftingTheMark(path_) + "; затем запустите программу снова.");
+    }
     if (found != supported) {
         throw FormatException("Файл базы данных «" + path_ +
                               "» доступен только для чтения, а этой версии программы нужно его обновить. Файл "
@@ -273,7 +290,11 @@ void DatabaseService::initializeFile() {
     SqliteConnection& connection = db();
     // SQLite has created the file if it was missing, and gives a new -wal and -shm the file's mode:
     // they follow the file.
-    for (const char* suffix : {"", "-wal", "-shm"}) makePrivateIfPresent(withSuffix(path_, suffix), !readOnlyFile_);
+    // An unchangeable file keeps its mode: nobody may change it.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        if (*suffix == '\0' && unchangeableFile_) continue;
+        makePrivateIfPresent(withSuffix(path_, suffix), !readOnlyFile_);
+    }
     connection.exec("PRAGMA busy_timeout = 5000");
     // Only a file that holds data is upgraded (and backed up first); a new one is merely built.
     bool upgrade = false;

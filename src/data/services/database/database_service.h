@@ -46,8 +46,9 @@ public:
     // Without a kavro.db there, the file of an older installation (kavro-data/kavro.db in the
     // user's home folder) is taken over; an empty home folder looks for none.
     // A kavro.db its owner made read-only is opened as a damaged one is, for reading only, every
-    // write refused with a sentence that says so, and its mode is never given write; a data
-    // folder the owner made read-only is refused as it is.
+    // write refused with a sentence that says so, and its mode is never given write; so is one
+    // marked unchangeable, which the owner can neither write nor make writable, but may still
+    // look into and back up. A data folder the owner made read-only is refused as it is.
     //
     // Opening may take minutes when the file needs an upgrade; it may run on any one thread, and
     // `upgrading`, when given, is told on that thread what the upgrade of a file that holds data
@@ -159,7 +160,8 @@ public:
     std::string backupDirectory() const;
     // A "kavro" backup made on the user's request; returns its path.
     std::string createBackup();
-    // The *.db files directly in the backups folder, newest first.
+    // The *.db files directly in the backups folder, newest first; a folder there already is read
+    // as it stands.
     std::vector<BackupFile> listBackups() const;
     std::optional<Instant> lastBackupAt() const;
     // Replaces the database by a checked backup, keeping a "before-restore" copy, then migrates and
@@ -249,7 +251,8 @@ private:
     // late one, is the whole check. A log put back beside an older copy of its file mixes their
     // pages so that only an index's rows tell, which the quick check does not read.
     bool wholeCheck_ = false;
-    bool readOnlyFile_ = false;  // the owner made kavro.db read-only
+    bool readOnlyFile_ = false;      // the owner made kavro.db read-only, or it is unchangeable
+    bool unchangeableFile_ = false;  // kavro.db is marked unchangeable
     std::atomic<int> replaced_{0};
     // Only while open() runs.
     UpgradeListener upgrading_;

@@ -127,7 +127,11 @@ std::vector<BackupFile> DatabaseService::listBackups() const {
         timespec modified;
     };
     std::vector<Found> found;
-    for (const auto& entry : fs::directory_iterator(ensureBackupFolder())) {
+    // Made when missing, else read as it stands: a folder the program cannot make private (one
+    // marked unchangeable) is still listed.
+    fs::path folder = fs::path(directory_) / "backups";
+    if (!fs::exists(folder)) folder = ensureBackupFolder();
+    for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string path = entry.path().string();
         struct stat info {};
         // stat follows links, like the regular-file test of the folder listing.
@@ -236,7 +240,7 @@ RestoreReport DatabaseService::restore(const std::string& backupPath) {
         replaceDatabaseFile(source);
     } catch (const std::exception& error) {
         recoverAfterFailedRestore(safety, false);
-        throw FormatException("Не удалось восстановить копию: " + std::string(error.what()));
+        throw FormatException("Не удалось восстановить копию: " + explainedErrorText(error));
     }
     try {
         openConnection();

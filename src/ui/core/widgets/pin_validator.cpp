@@ -1,5 +1,7 @@
 #include "ui/core/widgets/pin_validator.h"
 
+#include <QLineEdit>
+
 namespace kavro {
 
 QValidator::State PinValidator::validate(QString& input, int& position) const {
@@ -14,6 +16,12 @@ QValidator::State PinValidator::validate(QString& input, int& position) const {
     input = digits;
     position = newPosition;
     return Acceptable;
+}
+
+void PinValidator::install(QLineEdit& field) {
+    field.setEchoMode(QLineEdit::Password);
+    field.setValidator(new PinValidator(&field));
+    field.setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
 }
 
 }  // namespace kavro

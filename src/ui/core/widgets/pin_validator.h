@@ -2,6 +2,8 @@
 
 #include <QValidator>
 
+class QLineEdit;
+
 namespace kavro {
 
 // Lets only digits into the PIN field, at most six: other characters are dropped and longer
@@ -13,6 +15,10 @@ public:
 
     using QValidator::QValidator;
     State validate(QString& input, int& position) const override;
+
+    // Makes the line a PIN field: this validator, each digit shown as "•", and a keyboard of
+    // digits that neither predicts nor keeps what is typed.
+    static void install(QLineEdit& field);
 };
 
 }  // namespace kavro

@@ -11,6 +11,7 @@
 #include "ui/core/widgets/centered_scroll_area.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/pin_validator.h"
+#include "ui/core/widgets/shop_notice.h"
 #include "ui/view_models/session_view_model.h"
 
 namespace kavro {
@@ -53,10 +54,8 @@ LoginView::LoginView(ServiceRegistry& registry, QWidget* parent)
     auto* pinLabel = new QLabel(QStringLiteral("PIN"));
     pinLabel->setBuddy(pin_);
     pin_->setObjectName(QStringLiteral("pinField"));
-    pin_->setEchoMode(QLineEdit::Password);
+    PinValidator::install(*pin_);
     pin_->setAlignment(Qt::AlignCenter);
-    pin_->setValidator(new PinValidator(pin_));
-    pin_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     pin_->addAction(AppIcons::icon(AppIcons::Kind::lock, AppTheme::onSurfaceVariant()), QLineEdit::LeadingPosition);
     QFont pinFont = pin_->font();
     pinFont.setPointSizeF(pinFont.pointSizeF() * 1.6);
@@ -95,7 +94,10 @@ LoginView::LoginView(ServiceRegistry& registry, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new CenteredScrollArea(card, kCardWidth));
+    layout->setSpacing(0);
+    // Above the card that scrolls, so that it stays in sight in a low window.
+    layout->addWidget(new ShopNotice(session_, ShopNotice::Place::login, *this));
+    layout->addWidget(new CenteredScrollArea(card, kCardWidth), 1);
 
     connect(enter, &QPushButton::clicked, this, [this] { guarded(this, [this] { submit(); }); });
     connect(pin_, &QLineEdit::returnPressed, this, [this] { guarded(this, [this] { submit(); }); });

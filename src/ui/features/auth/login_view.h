@@ -13,6 +13,7 @@ class SessionViewModel;
 
 // The login screen: the PIN field and the "Войти" button; the first-start PIN hint is shown
 // only while some active administrator can still log in with it (SessionViewModel::pinHint).
+// Above them, while the shop's file takes no writes, the notice that says so (ShopNotice).
 class LoginView : public QWidget {
     Q_OBJECT
 public:

@@ -57,9 +57,7 @@ EmployeeDialog::EmployeeDialog(AdminViewModel& admin, const std::optional<Employ
     if (employee) name_->setText(QString::fromStdString(employee->name()));
 
     pin_->setObjectName(QStringLiteral("employeePinField"));
-    pin_->setEchoMode(QLineEdit::Password);
-    pin_->setValidator(new PinValidator(pin_));
-    pin_->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    PinValidator::install(*pin_);
     pin_->addAction(AppIcons::icon(AppIcons::Kind::dialpad, iconColour), QLineEdit::LeadingPosition);
     QLabel* pinLabel = fieldLabel(
         employee ? QStringLiteral("Новый PIN (оставьте пустым, чтобы не менять)") : QStringLiteral("PIN, 4–6 цифр"),

@@ -10,11 +10,14 @@
 
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/theme/app_theme.h"
+#include "ui/core/widgets/dialog_opener.h"
 #include "ui/core/widgets/discard_later.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/icon_button.h"
 #include "ui/core/widgets/messages.h"
+#include "ui/core/widgets/shop_notice.h"
 #include "ui/core/widgets/snack_bar.h"
+#include "ui/features/auth/own_pin_dialog.h"
 #include "ui/features/shell/shell_drawer.h"
 #include "ui/features/shell/shell_page_factory.h"
 #include "ui/features/shell/shell_rail.h"
@@ -50,13 +53,17 @@ DesktopShell::DesktopShell(ServiceRegistry& registry, QWidget* parent)
       session_(registry.get<SessionViewModel>()),
       update_(registry.find<UpdateViewModel>()),
       row_(new QHBoxLayout(this)),
-      column_(new QVBoxLayout) {
+      column_(new QVBoxLayout),
+      notice_(new ShopNotice(session_, ShopNotice::Place::shell, *this)) {
     setObjectName(QStringLiteral("desktopShell"));
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(0);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
     row_->addLayout(column_, 1);
+    // Under the top bar, above whichever page is shown.
+    column_->addWidget(notice_);
+    connect(notice_, &ShopNotice::changePinAsked, this, [this] { guarded(this, [this] { askForOwnPin(); }); });
     connect(&session_, &SessionViewModel::changed, this, [this] { guarded(this, [this] { rebuild(); }); });
     // The settings page is shown while its switch changes; it stays, the rail follows.
     connect(&session_, &SessionViewModel::customersEnabledChanged, this,
@@ -65,6 +72,18 @@ DesktopShell::DesktopShell(ServiceRegistry& registry, QWidget* parent)
         connect(update_, &UpdateViewModel::changed, this, [this] { guarded(this, [this] { noticeUpdate(); }); });
     }
     rebuild();
+    // Asked after the first frame, and only once: the shell is made anew at every login. A file
+    // that takes no writes could not store the PIN.
+    if (session_.usesDefaultPin() && session_.writeRefusal().empty()) {
+        QTimer::singleShot(0, this, [this] {
+            if (window()->isVisible()) guarded(this, [this] { askForOwnPin(); });
+        });
+    }
+}
+
+void DesktopShell::askForOwnPin() {
+    openDialog(this, new OwnPinDialog(session_, this),
+               [this](OwnPinDialog&) { showSuccess(this, QStringLiteral("PIN изменён")); });
 }
 
 void DesktopShell::noticeUpdate() {

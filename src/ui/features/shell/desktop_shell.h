@@ -13,10 +13,13 @@ namespace kavro {
 
 class ServiceRegistry;
 class SessionViewModel;
+class ShopNotice;
 class UpdateViewModel;
 
 // What a logged-in employee sees: the navigation between the pages this employee may use,
-// laid out by the window's width, the chosen page and the logout control.
+// laid out by the window's width, the chosen page and the logout control, and above the page
+// what keeps the shop from working as usual (ShopNotice). An administrator who came in with the
+// default PIN is asked, once per login, to choose one of their own.
 class DesktopShell : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +48,7 @@ private:
     void logout();
     // Once per login, for an administrator, when an installable update is known.
     void noticeUpdate();
+    void askForOwnPin();
 
     ServiceRegistry& registry_;
     SessionViewModel& session_;
@@ -57,6 +61,7 @@ private:
 
     QHBoxLayout* row_;
     QVBoxLayout* column_;
+    ShopNotice* notice_;
     QList<QWidget*> navigation_;
     QWidget* page_ = nullptr;
     std::optional<ShellDestination::Page> pageShown_;

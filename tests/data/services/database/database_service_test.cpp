@@ -33,6 +33,7 @@
 #include "data/db/sqlite_error_text.h"
 #include "data/services/database/damaged_file.h"
 #include "support/temp_dir.h"
+#include "support/unchangeable_mark.h"
 
 namespace kavro {
 namespace {
@@ -551,6 +552,85 @@ TEST_F(DatabaseServiceReadOnlyTest, AReadOnlyFileThatNeedsAnUpgradeOrAReadOnlyFo
         EXPECT_TRUE(after == before) << "the refused file, its mode or its folder was written";
     }
     ::chmod(dataFolder.c_str(), 0700);
+}
+
+// The mark keeps even root from writing the file: the program reads it as a read-only one.
+TEST_F(DatabaseServiceReadOnlyTest, AFileMarkedUnchangeableOpensForReadingAndIsLeftAsItWas) {
+    if (const std::string why = test::UnchangeableMark::whyNotMarkable(support.path()); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const std::string sentence = "Файл базы данных «" + databaseFile.string() +
+                                 "» помечен как неизменяемый: программа показывает его данные, но ничего в него не "
+                                 "записывает. Снять отметку может только администратор компьютера, например командой "
+                                 "«chattr -i " +
+                                 databaseFile.string() + "»; затем запустите программу снова.";
+    for (const bool logged : {false, true}) {
+        SCOPED_TRACE(logged ? "with commits in its log" : "closed cleanly");
+        fs::remove_all(dataFolder);
+        writeShop();
+        std::vector<std::string> expected{"первая"};
+        if (logged) {
+            SqliteConnection(databaseFile.string()).exec("PRAGMA journal_mode = WAL");
+            test::commitIntoTheLog(databaseFile, "INSERT INTO notes (text) VALUES ('в журнале')");
+            expected.push_back("в журнале");
+        }
+        // A reader of a log keeps its index in the -shm, whatever the file.
+        const auto withoutIndex = [&] {
+            Snapshot taken = snapshot();
+            std::erase_if(taken.files, [](const auto& file) { return file.first == "kavro.db-shm"; });
+            return taken;
+        };
+        const Snapshot before = withoutIndex();
+        {
+            const test::UnchangeableMark mark(databaseFile);
+            auto service = DatabaseService::open(support.path().string());
+            EXPECT_EQ(service->writeRefusal(), sentence);
+            EXPECT_EQ(notes(*service), expected);
+            EXPECT_EQ(service->openReader()->db().scalar("SELECT COUNT(*) FROM notes").integer(),
+                      static_cast<std::int64_t>(expected.size()));
+            const std::string backup = service->backupSync();
+            EXPECT_EQ(SqliteConnection(backup, SqliteConnection::Mode::readOnly)
+                          .scalar("SELECT COUNT(*) FROM notes")
+                          .integer(),
+                      static_cast<std::int64_t>(expected.size()));
+            for (const std::function<void()>& write : std::initializer_list<std::function<void()>>{
+                     [&] {
+                         service->transaction([&] { service->db().execute("INSERT INTO notes (text) VALUES ('x')"); });
+                     },
+                     [&] { service->restore(backup); },
+                 }) {
+                try {
+                    write();
+                    ADD_FAILURE() << "a write must be refused";
+                } catch (const FormatException& e) {
+                    EXPECT_EQ(e.what(), sentence);
+                }
+            }
+        }
+        fs::remove_all(dataFolder / "backups");
+        EXPECT_TRUE(withoutIndex() == before) << "the unchangeable file, its log or its folder was written";
+    }
+
+    // One that would need an upgrade is refused as it is.
+    fs::remove_all(dataFolder);
+    fs::create_directories(dataFolder);
+    ::chmod(dataFolder.c_str(), 0700);
+    test::makeDatabaseAtVersion(databaseFile.string(), 14);
+    const Snapshot before = snapshot();
+    {
+        const test::UnchangeableMark mark(databaseFile);
+        try {
+            DatabaseService::open(support.path().string());
+            ADD_FAILURE() << "opened";
+        } catch (const FormatException& e) {
+            EXPECT_EQ(e.what(), "Файл базы данных «" + databaseFile.string() +
+                                    "» помечен как неизменяемый, а этой версии программы нужно его обновить. Файл "
+                                    "оставлен без изменений. Снять отметку может только администратор компьютера, "
+                                    "например командой «chattr -i " +
+                                    databaseFile.string() + "»; затем запустите программу снова.");
+        }
+    }
+    EXPECT_TRUE(snapshot() == before) << "the refused file or its folder was written";
 }
 
 // What opening the data folder of `support` says as the user `uid`, in a process of its own.

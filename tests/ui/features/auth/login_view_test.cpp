@@ -1,19 +1,24 @@
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/time/app_clock.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
 #include "data/services/database/database_service.h"
+#include "screen_size.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/messages.h"
 #include "ui/core/widgets/snack_bar.h"
+#include "ui/features/shell/desktop_shell.h"
 #include "ui/kavro_app.h"
 #include "ui/view_models/session_view_model.h"
 #include "ui_test_support.h"
@@ -273,6 +278,126 @@ TEST_F(LoginViewTest, FirstStartHintOnlyWhileAnAdministratorHasTheDefaultPin) {
     hint = window.findChild<QLabel*>("pinHint");
     ASSERT_TRUE(QTest::qWaitFor([&] { return hint->isVisible(); }, 30000));
     EXPECT_EQ(hint->text(), QString("Первый вход: PIN ") + defaultPin);
+}
+
+TEST_F(LoginViewTest, TheDefaultPinAsksTheAdministratorForAPinOfTheirOwnUntilItIsChanged) {
+    QWidget& window = start();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* hint = window.findChild<QLabel*>("pinHint");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hint->isVisible(); }, 30000)) << "a new shop is told how to get in";
+    // The default PIN shows nowhere but in the login screen's hint.
+    const auto showsThePin = [](QWidget& within) {
+        for (const QLabel* label : within.findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text().contains(defaultPin)) return true;
+        }
+        return false;
+    };
+    const auto shell = [&] { return qobject_cast<DesktopShell*>(home()); };
+    const auto dialogSays = [](QDialog& dialog) {
+        const auto* bar = dialog.findChild<SnackBar*>("snackBar");
+        return bar != nullptr && bar->isVisible() ? bar->text() : QString();
+    };
+    const auto everySize = [&](QWidget& shown, const QString& name) {
+        for (const ScreenAndWindow& size : kLaptopAndNarrowWindows) {
+            const ScopedScreenSize screen(size.screen);
+            window.resize(size.window);
+            settle();
+            saveScreenshot(window, QString("%1-%2").arg(name).arg(size.window.width()));
+            if (&shown != &window) saveScreenshot(shown, QString("%1-dialog-%2").arg(name).arg(size.window.width()));
+        }
+    };
+
+    // Asked at once after the login.
+    enterPin(defaultPin);
+    ASSERT_NE(shell(), nullptr);
+    QPointer<QDialog> asked = window.findChild<QDialog*>("ownPinDialog");
+    ASSERT_FALSE(asked.isNull()) << "nothing asks for a PIN of the administrator's own";
+    ASSERT_TRUE(asked->isVisible());
+    EXPECT_FALSE(showsThePin(*asked));
+    everySize(*asked, "own-pin-asked");
+
+    // Put off, the shell says so on every page, and its action asks again.
+    QTest::mouseClick(asked->findChild<QPushButton*>("putOffPinButton"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(asked.isNull());
+    for (const ShellDestination::Page page : {ShellDestination::Page::dashboard, ShellDestination::Page::pos}) {
+        shell()->select(page);
+        settle();
+        auto* line = shell()->findChild<QWidget*>("defaultPinNotice");
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_TRUE(showsWhole(*line->findChild<QLabel*>("defaultPinText")));
+        EXPECT_TRUE(showsWhole(*line->findChild<QPushButton*>("changePinButton")));
+        EXPECT_FALSE(showsThePin(window));
+        everySize(window, QString("own-pin-put-off-%1").arg(static_cast<int>(page)));
+    }
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(shell()->findChild<QPushButton*>("changePinButton"), Qt::LeftButton);
+    settle();
+    asked = window.findChild<QDialog*>("ownPinDialog");
+    ASSERT_FALSE(asked.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(asked.data()));
+
+    // What it refuses, it says in it, keeping what was typed.
+    auto* pin = asked->findChild<QLineEdit*>("newPinField");
+    auto* repeated = asked->findChild<QLineEdit*>("repeatedPinField");
+    auto* save = asked->findChild<QPushButton*>("saveOwnPinButton");
+    const struct {
+        const char* pin;
+        const char* repeated;
+        const char* refusal;
+    } refused[] = {
+        {"4815", "4816", "PIN не совпадают: введите новый PIN ещё раз"},
+        {defaultPin, defaultPin, "Новый PIN должен отличаться от PIN первого входа"},
+        {"48", "48", "PIN должен содержать 4–6 цифр"},
+    };
+    for (const auto& r : refused) {
+        pin->clear();
+        repeated->clear();
+        typeText(pin, r.pin);
+        typeText(repeated, r.repeated);
+        QTest::mouseClick(save, Qt::LeftButton);
+        settle();
+        ASSERT_FALSE(asked.isNull()) << r.refusal;
+        EXPECT_EQ(dialogSays(*asked), r.refusal);
+        EXPECT_EQ(repeated->text(), r.repeated);
+    }
+    EXPECT_TRUE(shell()->findChild<QWidget*>("defaultPinNotice")->isVisible());
+
+    // Changed: the line goes, then the hint; the new PIN logs in and the default one no longer.
+    pin->clear();
+    repeated->clear();
+    typeText(pin, "4815");
+    typeText(repeated, "4815");
+    QTest::keyClick(repeated, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(asked.isNull());
+    EXPECT_EQ(snackBarText(), "PIN изменён");
+    EXPECT_FALSE(shell()->findChild<QWidget*>("defaultPinNotice")->isVisible());
+    EXPECT_FALSE(shell()->findChild<QWidget*>("shopNotice")->isVisible());
+    QSignalSpy looked(&session(), &SessionViewModel::pinHintChanged);
+    QTest::mouseClick(shell()->findChild<QToolButton*>("logoutButton"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(home()->objectName(), "loginView");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return looked.count() >= 1 && !session().pinHint(); }, 30000));
+    EXPECT_FALSE(window.findChild<QLabel*>("pinHint")->isVisible());
+    enterPin(defaultPin);
+    EXPECT_EQ(snackBarText(), "Неверный PIN");
+    EXPECT_EQ(home()->objectName(), "loginView");
+    enterPin("4815");
+    ASSERT_NE(shell(), nullptr);
+    EXPECT_EQ(window.findChild<QDialog*>("ownPinDialog"), nullptr);
+    EXPECT_FALSE(shell()->findChild<QWidget*>("shopNotice")->isVisible());
+    // Neither PIN went into the audit log.
+    EXPECT_EQ(repository()
+                  .database()
+                  .db()
+                  .scalar("SELECT COUNT(*) FROM audit_log WHERE COALESCE(old_value, '') || COALESCE(new_value, '') "
+                          "|| COALESCE(reason, '') LIKE '%4815%' OR COALESCE(old_value, '') || "
+                          "COALESCE(new_value, '') || COALESCE(reason, '') LIKE '%9274%'")
+                  .integer(),
+              0);
 }
 
 }  // namespace

@@ -164,7 +164,10 @@ TEST_F(PosFlowTest, ScanningAndSearchingFillTheCartWithinTheStock) {
     settle();
     EXPECT_EQ(cart(), (std::vector<std::pair<std::string, double>>{{"Молоко 3,2%", 2}}));
 
-    // Side by side from 920 pixels of body, the cart 410 wide from 1100; stacked below 920.
+    // Side by side from 920 pixels of body, the cart 410 wide from 1100; stacked below 920. With a PIN of
+    // the administrator's own nothing stands above the till.
+    session().changeOwnPin("4815", "4815");
+    settle();
     QWidget* picker = child(till(), "productPicker");
     QWidget* panel = child(till(), "cartPanel");
     struct Case {

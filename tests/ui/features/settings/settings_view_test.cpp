@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <filesystem>
 #include <functional>
 
 #include "data/db/sqlite_connection.h"
@@ -22,8 +23,10 @@
 #include "data/services/printing/printing_service.h"
 #include "data/services/printing/receipt_service.h"
 #include "domain/stock/product_input.h"
+#include "screen_size.h"
 #include "settings_test_base.h"
 #include "support/qt/qt_loopback_http_server.h"
+#include "support/unchangeable_mark.h"
 #include "ui/core/platform/url_opener.h"
 #include "ui/core/theme/app_theme.h"
 #include "ui/features/settings/report_email_card.h"
@@ -429,6 +432,31 @@ TEST_F(SettingsViewTest, DataCardCopiesThePathAndSwitchesCustomersAtOnce) {
     // The whole column, the cards below the fold included.
     auto& scroll = child<QScrollArea>(page(), "settingsScroll");
     saveScreenshot(*scroll.widget(), "settings_column_720");
+}
+
+TEST_F(SettingsViewTest, ABackupIntoAFolderTheProgramCannotWriteIsToldInASentenceAndAShortDetail) {
+    startAndLogin();
+    const std::string backups = dataFolder() + "/backups";
+    std::filesystem::create_directories(backups);
+    if (const std::string why = UnchangeableMark::whyNotMarkable(backups); !why.empty()) GTEST_SKIP() << why;
+    const UnchangeableMark mark(backups);
+
+    click(page(), "createBackupButton");
+
+    const QString said = snackBarText();
+    const QString expected = QString::fromStdString(
+        "Папка «" + backups +
+        "» помечена как неизменяемая: её не может изменить никто, даже владелец. Снять отметку может только "
+        "администратор компьютера, например командой «chattr -i " +
+        backups + "»\nfilesystem error: cannot set permissions: Operation not permitted [" + backups + "]");
+    EXPECT_EQ(said, expected);
+    EXPECT_EQ(child<QLabel>(page(), "lastBackupText").text(), "Резервных копий ещё нет");
+    for (const ScreenAndWindow& size : kLaptopAndNarrowWindows) {
+        const ScopedScreenSize screen(size.screen);
+        window_->resize(size.window);
+        settle();
+        saveScreenshot(*window_, QString("settings-backup-refused-%1").arg(size.window.width()));
+    }
 }
 
 }  // namespace

@@ -304,7 +304,7 @@ void DocumentsRepository::_postTransferLine(std::int64_t documentId, std::int64_
 
 void DocumentsRepository::cancelDocument(std::int64_t documentId, const std::string& reason) {
     const std::string trimmedReason = trim(reason);
-    if (trimmedReason.empty()) throw FormatException("Укажите причину отмены");
+    if (looksBlank(trimmedReason)) throw FormatException("Укажите причину отмены");
     requireTypedText(trimmedReason, "Причина отмены");
 
     database_.transaction([&] {

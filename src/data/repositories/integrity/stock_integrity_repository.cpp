@@ -42,7 +42,7 @@ std::vector<StockDiscrepancy> StockIntegrityRepository::checkStockIntegrity() {
 
 void StockIntegrityRepository::reconcileStock(std::int64_t productId, const std::string& reason) {
     const std::string why = trim(reason);
-    if (why.empty()) throw FormatException("Укажите причину исправления");
+    if (looksBlank(why)) throw FormatException("Укажите причину исправления");
     requireTypedText(why, "Причина");
     database_.transaction([&] {
         const std::optional<StockDiscrepancy> found = _stockDiscrepancy(productId);

@@ -106,8 +106,8 @@ void settleEvents();
 // pointer takes it by the wheel, then lets the application's filters see the event.
 void turnWheel(QWidget* widget);
 
-// Key presses carrying the characters, Cyrillic ones too (QTest's own take Latin-1 only), sent as
-// the keyboard sends them; then settles.
+// Key presses carrying the characters, Cyrillic ones too (QTest's own take Latin-1 only), one a
+// character, sent as the keyboard sends them; then settles.
 void typeText(QWidget* widget, const QString& text);
 
 // Saves what the widget shows as screenshots/<name>.png in the test's working folder, for a

@@ -23,10 +23,15 @@ bool refused(UChar32 c, bool manyLines) {
 
 bool shows(UChar32 c) {
     if (c < 0) return true;  // a byte that is no UTF-8 is drawn as a replacement sign
-    // Blank in every font, yet a symbol to Unicode.
-    if (c == 0x2800) return false;
+    // Blank in every font, yet symbols to Unicode: the blank Braille pattern, and the object
+    // replacement sign, which stands for an object the text does not hold and is drawn as nothing.
+    if (c == 0x2800 || c == 0xFFFC) return false;
     if (u_isUWhiteSpace(c) || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return false;
+    // Never a character (U+FDD0 to U+FDEF, and the last two of every plane, U+10FFFF among them).
+    if (u_hasBinaryProperty(c, UCHAR_NONCHARACTER_CODE_POINT)) return false;
     switch (u_charType(c)) {
+        // No character yet, so no font draws one: a box at best.
+        case U_UNASSIGNED:
         case U_CONTROL_CHAR:
         case U_FORMAT_CHAR:
         case U_NON_SPACING_MARK:

@@ -29,11 +29,12 @@ void requireTypedText(std::string_view text, const std::string& field, std::size
 // not.
 void requireTypedLines(std::string_view text, const std::string& field);
 
-// Whether the text shows nothing, so that a name made of it is no name: it holds no character
-// but white space, the characters ignorable by default (the zero-width ones, the Hangul fillers,
-// the soft hyphen, the grapheme joiner, invisible operators, variation selectors), other format
-// and control characters, marks with no letter to sit on, and the blank Braille pattern. Letters
-// of any script, digits, signs and emoji show.
+// Whether the text shows nothing, so that a name or a reason made of it is none: it holds no
+// character but white space, the characters ignorable by default (the zero-width ones, the Hangul
+// fillers, the soft hyphen, the grapheme joiner, invisible operators, variation selectors, tags),
+// other format and control characters, marks with no letter to sit on, the blank Braille pattern,
+// the object replacement sign, code points Unicode has not assigned and its noncharacters. Letters
+// of any script, digits, signs and emoji show. The one rule for every text the program requires.
 bool looksBlank(std::string_view text);
 
 // The text without the characters requireTypedText refuses: a search pasted with a tab, a line

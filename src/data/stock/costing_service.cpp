@@ -11,6 +11,7 @@
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
 #include "data/db/sqlite_connection.h"
+#include "domain/stock/quantity_rounding.h"
 
 namespace kavro {
 
@@ -66,10 +67,11 @@ std::int64_t CostingService::receiveAtAverage(std::int64_t productId, double qua
 
 std::int64_t CostingService::_receive(Money unitCost, std::int64_t productId, double quantity, const Arrival& arrival,
                                       std::vector<OpenBatch> open) {
-    double shortfall = std::min(quantity, std::max(0.0, -arrival.stockBefore));
+    quantity = roundedQuantity(quantity);
+    double shortfall = roundedQuantity(std::min(quantity, std::max(0.0, -arrival.stockBefore)));
     if (shortfall <= quantityTolerance) shortfall = 0;
     if (quantity - shortfall <= quantityTolerance) shortfall = quantity;
-    const double left = quantity - shortfall;
+    const double left = roundedQuantity(quantity - shortfall);
 
     SqliteConnection& db = _db();
     db.execute(
@@ -92,19 +94,21 @@ std::int64_t CostingService::_receive(Money unitCost, std::int64_t productId, do
 CostingService::Taken CostingService::_consume(std::int64_t productId, std::vector<OpenBatch>& open, double quantity,
                                                const std::string& refType, std::optional<std::int64_t> refId) {
     SqliteConnection& db = _db();
-    Taken taken{.rest = quantity, .cost = Money::zero};
+    Taken taken{.rest = roundedQuantity(quantity), .cost = Money::zero};
     for (OpenBatch& batch : open) {
         if (taken.rest <= quantityTolerance) break;
-        if (!(batch.left > 0)) continue;
-        const double take = std::min(batch.left, taken.rest);
-        db.execute("UPDATE stock_batches SET qty_left = qty_left - ? WHERE id = ?", {take, batch.id});
+        // A split over batches is figured to the thousandth, or each rest carries the noise of
+        // the differences before it (0.8 − 0.3 leaves 0.5000000000000001).
+        const double take = roundedQuantity(std::min(batch.left, taken.rest));
+        if (!(take > 0)) continue;
+        batch.left = roundedQuantity(batch.left - take);
+        db.execute("UPDATE stock_batches SET qty_left = ? WHERE id = ?", {batch.left, batch.id});
         db.execute(
             "INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, cost_minor) "
             "VALUES (?, ?, ?, ?, ?, ?)",
             {batch.id, productId, refType, refId, take, batch.unitCost.minor()});
-        batch.left -= take;
         taken.cost += batch.unitCost.multiply(take);
-        taken.rest -= take;
+        taken.rest = roundedQuantity(taken.rest - take);
     }
     return taken;
 }
@@ -116,6 +120,7 @@ CostOfGoods CostingService::issue(std::int64_t productId, std::int64_t refId, co
 
 CostOfGoods CostingService::issue(std::int64_t productId, std::int64_t refId, const std::string& refType,
                                   double quantity, CostingMethod method) {
+    quantity = roundedQuantity(quantity);
     if (!(quantity > 0)) return {};
     // The open batches are read once: the average before the issue, the consumption and the
     // average after it all come from these rows. The stored average is read only when no batch
@@ -178,8 +183,8 @@ void CostingService::revertDocument(std::int64_t documentId, const std::vector<D
         touched.insert(productId);
         if (move->quantity > 0) {
             // What the card no longer holds was never in the batches.
-            const double leaving = std::min(move->quantity, std::max(0.0, card));
-            card -= move->quantity;
+            const double leaving = roundedQuantity(std::min(move->quantity, std::max(0.0, card)));
+            card = roundedQuantity(card - move->quantity);
             if (leaving <= quantityTolerance) continue;
             std::vector<OpenBatch> open = _openBatches(productId, documentId);
             _consume(productId, open, leaving, "document_cancel", documentId);
@@ -187,19 +192,21 @@ void CostingService::revertDocument(std::int64_t documentId, const std::vector<D
         }
         const double quantity = -move->quantity;
         // Goods coming back make up a shortfall first; only the rest goes back into batches.
-        double back = quantity - std::min(quantity, std::max(0.0, -card));
-        card += quantity;
+        double back = roundedQuantity(quantity - std::min(quantity, std::max(0.0, -card)));
+        card = roundedQuantity(card + quantity);
         std::vector<TakenFrom>& taken = takenByProduct[productId];
         for (auto from = taken.rbegin(); from != taken.rend() && back > quantityTolerance; ++from) {
-            const double give = std::min(from->quantity, back);
+            const double give = roundedQuantity(std::min(from->quantity, back));
             if (!(give > 0)) continue;
-            from->quantity -= give;
-            back -= give;
+            from->quantity = roundedQuantity(from->quantity - give);
+            back = roundedQuantity(back - give);
             if (from->closed) {
                 receive(from->unitCost, productId, give);
                 continue;
             }
-            db.execute("UPDATE stock_batches SET qty_left = qty_left + ? WHERE id = ?", {give, from->batchId});
+            const double left = numberOf(db.scalar("SELECT qty_left FROM stock_batches WHERE id = ?", {from->batchId}));
+            db.execute("UPDATE stock_batches SET qty_left = ? WHERE id = ?",
+                       {roundedQuantity(left + give), from->batchId});
             db.execute(
                 "INSERT INTO stock_batch_consumption (batch_id, product_id, ref_type, ref_id, qty, cost_minor) "
                 "VALUES (?, ?, 'document_cancel', ?, ?, ?)",
@@ -216,14 +223,15 @@ void CostingService::settleBatches(std::int64_t productId, const std::string& ba
     std::vector<OpenBatch> open = _openBatches(productId);
     double held = 0;
     for (const OpenBatch& batch : open) held += batch.left;
-    const double wanted = std::max(0.0, stock);
+    held = roundedQuantity(held);
+    const double wanted = roundedQuantity(std::max(0.0, stock));
     if (held > wanted + quantityTolerance) {
-        _consume(productId, open, held - wanted, "reconcile", std::nullopt);
+        _consume(productId, open, roundedQuantity(held - wanted), "reconcile", std::nullopt);
         const std::optional<Money> after = _heldAverage(open);
         _storeAverage(productId, after ? *after : _storedAverage(productId));
     } else if (held < wanted - quantityTolerance) {
         const std::optional<Money> average = _heldAverage(open);
-        _receive(average ? *average : _storedAverage(productId), productId, wanted - held,
+        _receive(average ? *average : _storedAverage(productId), productId, roundedQuantity(wanted - held),
                  Arrival{.batchNumber = batchNumber}, std::move(open));
     }
 }

@@ -1,6 +1,5 @@
 #include "ui/view_models/pos_view_model.h"
 
-#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +11,9 @@
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/sales/sales_repository.h"
 #include "data/repositories/shifts/shifts_repository.h"
+#include "domain/stock/counted_units.h"
+#include "domain/stock/quantity_rounding.h"
+#include "domain/stock/typed_quantity.h"
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/search_index_progress.h"
 
@@ -23,18 +25,7 @@ namespace {
     throw FormatException("В наличии только " + russianQuantity(product.stock()) + " " + product.unit());
 }
 
-[[noreturn]] void refuseFraction(const Product& product) {
-    throw FormatException("Количество в " + product.unit() + " — только целое число");
-}
-
-// Units a shop counts in whole pieces, as a product's unit is written (without a closing point).
-const QStringList kCountedUnits = {
-    QStringLiteral("шт"),    QStringLiteral("штук"),     QStringLiteral("штука"), QStringLiteral("уп"),
-    QStringLiteral("упак"),  QStringLiteral("упаковка"), QStringLiteral("пач"),   QStringLiteral("пачка"),
-    QStringLiteral("компл"), QStringLiteral("комплект"), QStringLiteral("пар"),   QStringLiteral("пара"),
-    QStringLiteral("бут"),   QStringLiteral("бутылка"),  QStringLiteral("рул"),   QStringLiteral("рулон"),
-    QStringLiteral("кор"),   QStringLiteral("коробка"),  QStringLiteral("банка"), QStringLiteral("набор"),
-};
+[[noreturn]] void refuseFraction(const Product& product) { throw FormatException(fractionRefusal(product.unit())); }
 
 }  // namespace
 
@@ -64,22 +55,19 @@ std::vector<CartItem>::iterator PosViewModel::lineOf(std::int64_t productId) {
                         [productId](const CartItem& item) { return item.product().id() == productId; });
 }
 
-bool PosViewModel::countedInWholes(const Product& product) {
-    QString unit = QString::fromStdString(product.unit()).trimmed().toLower();
-    if (unit.endsWith(QLatin1Char('.'))) unit.chop(1);
-    return unit.isEmpty() || kCountedUnits.contains(unit);
-}
+bool PosViewModel::countedInWholes(const Product& product) { return kavro::countedInWholes(product.unit()); }
 
 void PosViewModel::add(const Product& product) {
     const auto line = lineOf(product.id());
     const double current = line == cart_.end() ? 0.0 : line->quantity();
+    // The stock to the thousandth, as it is shown and as the sale takes it.
+    const double stock = roundedQuantity(product.stock());
     // The last less than a whole kilogram of a weighed good is sold too: the line takes it all,
     // and the weight is typed into it.
-    const bool restOfWeighed =
-        line == cart_.end() && product.stock() > 0 && product.stock() < 1 && !countedInWholes(product);
-    if (current + 1 > product.stock() && !restOfWeighed) refuseAboveStock(product);
+    const bool restOfWeighed = line == cart_.end() && stock > 0 && stock < 1 && !countedInWholes(product);
+    if (current + 1 > stock && !restOfWeighed) refuseAboveStock(product);
     if (line == cart_.end()) {
-        cart_.emplace_back(product, std::min(1.0, product.stock()));
+        cart_.emplace_back(product, std::min(1.0, stock));
     } else {
         *line = line->copyWith(current + 1);
     }
@@ -95,10 +83,13 @@ void PosViewModel::addByBarcode(const std::string& code) {
 void PosViewModel::setQuantity(std::int64_t productId, double quantity) {
     const auto line = lineOf(productId);
     if (line == cart_.end()) return;
-    if (quantity > 0) {
+    // A line holds its quantity as the screen shows it and the sale stores it, to the thousandth:
+    // the total is the one the receipt will have.
+    const double kept = roundedQuantity(quantity);
+    if (kept > 0) {
         if (countedInWholes(line->product()) && quantity != std::floor(quantity)) refuseFraction(line->product());
-        if (quantity > line->product().stock()) refuseAboveStock(line->product());
-        *line = line->copyWith(quantity);
+        if (kept > roundedQuantity(line->product().stock())) refuseAboveStock(line->product());
+        *line = line->copyWith(kept);
     } else {
         cart_.erase(line);
     }
@@ -110,11 +101,16 @@ void PosViewModel::setTypedQuantity(std::int64_t productId, const std::string& t
     if (line == cart_.end()) return;
     double quantity = 0;
     const bool reads = parseTypedNumber(text, quantity);
+    // Typed, nothing at or below zero takes the line off: "-1" meant as one less would lose it
+    // without a word. Its own button takes a line off.
+    if (reads && !(quantity > 0)) throw FormatException("Количество должно быть больше нуля");
     // The text is read whole or refused, never cut down to a number: "1,5" of a piece good is no 15.
     if (countedInWholes(line->product()) && (!reads || quantity != std::floor(quantity))) {
         refuseFraction(line->product());
     }
     if (!reads) throw FormatException("Введите количество числом");
+    // Less than the thousandth the line shows would be kept as nothing.
+    requireTypedQuantity(quantity);
     setQuantity(productId, quantity);
 }
 

@@ -49,11 +49,12 @@ public:
     void add(const Product& product);
     // The active product with the trimmed code, else "Товар не найден".
     void addByBarcode(const std::string& code);
-    // Zero or less removes the line; above the line's stock, or a fraction of a good counted in
-    // whole pieces, is refused.
+    // Zero or less removes the line (its minus button at one); above the line's stock, or a
+    // fraction of a good counted in whole pieces, is refused. The line keeps it to the thousandth.
     void setQuantity(std::int64_t productId, double quantity);
-    // The quantity as the cashier typed it: text that does not read as a number is refused, for a
-    // good counted in whole pieces as a fraction is; otherwise as setQuantity.
+    // The quantity as the cashier typed it: zero or less is refused and the line kept, and so is
+    // text that does not read as a number, for a good counted in whole pieces as a fraction is;
+    // otherwise as setQuantity.
     void setTypedQuantity(std::int64_t productId, const std::string& text);
     void clear();
 

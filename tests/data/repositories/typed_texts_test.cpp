@@ -34,6 +34,43 @@ using test::rub;
 
 const std::string kNul = std::string("Нуль") + '\0' + "внутри";
 
+// Unicode's white space, the zero-width characters, the fillers, the blank Braille pattern, the
+// soft hyphen, the joiners, invisible operators, variation selectors, tags and marks with no letter
+// to sit on, the object replacement sign, unassigned code points and noncharacters: each of these
+// shows as nothing, or as a box.
+const std::string kBlanks[] = {
+    "\u00A0\u00A0",
+    "\u202F",
+    "\u3000",
+    "\u2003\u2009",
+    "\u200B",
+    "\u200B\u200C\u200D",
+    "\u2060\uFEFF",
+    " \u00A0\t\u200B ",
+    "\u3164",
+    "\u2800\u2800",
+    "\u00AD",
+    "\u034F",
+    "\u115F\u1160",
+    "\uFFA0",
+    "\u0301",
+    "\u0301\u0308",
+    "\u2061",
+    "\uFE0F",
+    "\u20E3",
+    "\u3164 \u00AD\uFE0F",
+    "\u180E",
+    "\u2062\u2064",
+    "\U000E0020\U000E007F",
+    "\u17B4\u17B5",
+    "\uFFFC",
+    "\u0378",
+    "\U0010FFFF",
+    "\uFDD0\uFDEF",
+    "\uFFFE\U0001FFFF",
+    "\u3164\uFFFC\u0378",
+};
+
 class TypedTextsTest : public test::TillFixture {
 protected:
     void SetUp() override {
@@ -180,21 +217,6 @@ TEST_F(TypedTextsTest, ANameThatLooksBlankOrHoldsControlOrDirectionCharactersIsR
              repo().tax().savePatent(rub(1000), name, "", kNow - 86400, kNow + 30 * 86400);
          }},
     };
-    // Unicode's white space, the zero-width characters, the fillers, the blank Braille pattern,
-    // the soft hyphen, the joiners, invisible operators, variation selectors and marks with no
-    // letter to sit on: each of these shows as nothing, or as a box.
-    const std::string blanks[] = {
-        "\u00A0\u00A0", "\u202F",
-        "\u3000",       "\u2003\u2009",
-        "\u200B",       "\u200B\u200C\u200D",
-        "\u2060\uFEFF", " \u00A0\t\u200B ",
-        "\u3164",       "\u2800\u2800",
-        "\u00AD",       "\u034F",
-        "\u115F\u1160", "\uFFA0",
-        "\u0301",       "\u0301\u0308",
-        "\u2061",       "\uFE0F",
-        "\u20E3",       "\u3164 \u00AD\uFE0F",
-    };
     // Control characters print as garbage or break the line; direction overrides, embeddings and
     // isolates turn what follows them around.
     const std::string wrongs[] = {
@@ -204,7 +226,7 @@ TEST_F(TypedTextsTest, ANameThatLooksBlankOrHoldsControlOrDirectionCharactersIsR
     };
     const std::vector<std::int64_t> before = footprint();
     for (const NameSaver& saver : savers) {
-        for (const std::string& name : blanks) {
+        for (const std::string& name : kBlanks) {
             EXPECT_EQ(refusal([&] { saver.save(name); }), saver.blank) << saver.blank << " " << name;
         }
         for (const std::string& name : wrongs) {
@@ -228,6 +250,40 @@ TEST_F(TypedTextsTest, ANameThatLooksBlankOrHoldsControlOrDirectionCharactersIsR
     EXPECT_EQ(trimmed.name(), "Зерно");
     // The direction marks are refused inside a name and trimmed away around it, all three alike.
     EXPECT_EQ(repo().suppliers().saveSupplier(std::nullopt, "\u061C\u200FКвас\u200E", "", "").name(), "Квас");
+}
+
+// Every text the program requires is judged by the one rule a name is: a reason that shows
+// nothing is no reason, and is refused with the reason's own words.
+TEST_F(TypedTextsTest, AReasonThatShowsNothingIsRefusedWithItsOwnWordsAndNothingIsWritten) {
+    const struct {
+        const char* words;
+        std::function<void(const std::string&)> give;
+    } reasons[] = {
+        {"Укажите причину отмены", [&](const std::string& why) { repo().documents().cancelDocument(writeoffId, why); }},
+        {"Укажите причину удаления", [&](const std::string& why) { repo().expenses().deleteExpense(expenseId, why); }},
+        {"Укажите причину исправления",
+         [&](const std::string& why) { repo().stockIntegrity().reconcileStock(coffeeId, why); }},
+        // One rouble more in the drawer than expected.
+        {"Расхождение 1,00\u00A0₽ — опишите причину",
+         [&](const std::string& why) { repo().shifts().closeShift(cashierId, why, rub(1)); }},
+        {"Корректировка требует обоснования",
+         [&](const std::string& why) {
+             repo().suppliers().paySupplier(rub(1), cashierId, SupplierPaymentKind::adjustment, "bank", why, kNow,
+                                            supplierId);
+         }},
+    };
+    const std::vector<std::int64_t> before = footprint();
+    const std::int64_t closed = count("SELECT COUNT(*) FROM shifts WHERE closed_at IS NOT NULL");
+    for (const auto& reason : reasons) {
+        for (const std::string& blank : kBlanks) {
+            EXPECT_EQ(refusal([&] { reason.give(blank); }), reason.words) << reason.words << " " << blank;
+        }
+    }
+    EXPECT_EQ(footprint(), before);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM shifts WHERE closed_at IS NOT NULL"), closed);
+    // A reason of a mark on its letter, or of an emoji, is one.
+    EXPECT_EQ(refusal([&] { repo().documents().cancelDocument(writeoffId, "\u0301й"); }), "(accepted)");
+    EXPECT_EQ(refusal([&] { repo().expenses().deleteExpense(expenseId, "👍🏽"); }), "(accepted)");
 }
 
 TEST_F(TypedTextsTest, ACommentMayRunOverLinesButHoldsNoOtherControlOrDirectionCharacter) {

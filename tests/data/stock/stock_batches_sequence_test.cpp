@@ -24,6 +24,7 @@
 #include "data/repositories/settings/settings_repository.h"
 #include "data/repositories/stores/stores_repository.h"
 #include "data/repositories/till_fixture.h"
+#include "domain/stock/counted_units.h"
 #include "domain/stock/document_line_input.h"
 #include "domain/stock/product_input.h"
 
@@ -36,18 +37,22 @@ class StockBatchesSequenceTest : public test::TillFixture {
 protected:
     void SetUp() override {
         TillFixture::SetUp();
+        // Coffee is counted in pieces, the tea weighed.
+        db().execute("UPDATE products SET unit = 'кг' WHERE id = ?", {teaId});
         products = {coffeeId, teaId};
         secondWarehouse = repo().stores().saveWarehouse("Склад у кассы", 1).id();
     }
 
     double stockOf(std::int64_t productId) { return product(productId).stock(); }
 
-    // A quantity of whole units, halves or thousandths, from the smallest the program takes up.
-    double quantityUpTo(double most) {
+    // A quantity of the product: of a weighed one whole units, halves or thousandths, from the
+    // smallest the program takes up; of one counted in pieces whole pieces.
+    double quantityUpTo(double most, bool pieces) {
         const double whole = std::floor(most);
-        switch (std::uniform_int_distribution<int>(0, 2)(random)) {
+        switch (pieces ? 0 : std::uniform_int_distribution<int>(0, 2)(random)) {
             case 0:
                 if (whole >= 1) return static_cast<double>(std::uniform_int_distribution<int>(1, int(whole))(random));
+                if (pieces) return 1;
                 break;
             case 1:
                 if (most >= 0.5) return 0.5 * std::uniform_int_distribution<int>(1, int(most * 2))(random);
@@ -73,12 +78,13 @@ protected:
     std::string step() {
         const std::int64_t productId = anyProduct();
         const double stock = stockOf(productId);
+        const bool inPieces = countedInWholes(product(productId).unit());
         std::ostringstream did;
         did << "product " << productId << " at " << stock << ": ";
         switch (std::uniform_int_distribution<int>(0, 13)(random)) {
             case 0:
             case 1: {
-                const double q = quantityUpTo(20);
+                const double q = quantityUpTo(20, inPieces);
                 document("receipt", productId, q);
                 did << "receipt " << q;
                 break;
@@ -86,7 +92,7 @@ protected:
             case 2:
             case 3:
                 if (stock >= 0.001) {
-                    const double q = quantityUpTo(stock);
+                    const double q = quantityUpTo(stock, inPieces);
                     sales.push_back(sellForCash({{productId, q}}).id());
                     did << "sale " << q;
                 }
@@ -98,7 +104,7 @@ protected:
                     for (const SaleLine& line : repo().sales().saleLines(saleId)) {
                         const double left = line.quantity() - line.returnedQuantity();
                         if (left < 0.001) continue;
-                        const double q = quantityUpTo(left);
+                        const double q = quantityUpTo(left, inPieces);
                         repo().returns().returnSaleItems(cashierId, {{.quantity = q, .saleItemId = line.id()}}, saleId);
                         did << "return " << q << " of sale " << saleId;
                     }
@@ -108,20 +114,21 @@ protected:
                 const char* outgoing[] = {"writeoff", "internal_use", "supplier_return"};
                 if (stock >= 0.001) {
                     const char* type = outgoing[std::uniform_int_distribution<int>(0, 2)(random)];
-                    const double q = quantityUpTo(stock);
+                    const double q = quantityUpTo(stock, inPieces);
                     document(type, productId, q);
                     did << type << " " << q;
                 }
                 break;
             }
             case 6: {
-                const double counted = std::uniform_int_distribution<int>(0, 3)(random) == 0 ? 0 : quantityUpTo(15);
+                const double counted =
+                    std::uniform_int_distribution<int>(0, 3)(random) == 0 ? 0 : quantityUpTo(15, inPieces);
                 document("inventory", productId, counted);
                 did << "count to " << counted;
                 break;
             }
             case 7: {
-                const double q = quantityUpTo(5);
+                const double q = quantityUpTo(5, inPieces);
                 document("surplus", productId, q);
                 did << "surplus " << q;
                 break;
@@ -133,11 +140,11 @@ protected:
                 }
                 const double most = std::min(stock, holding);
                 if (most >= 0.001) {
-                    const double q = quantityUpTo(most);
+                    const double q = quantityUpTo(most, inPieces);
                     document("transfer", productId, q, secondWarehouse);
                     did << "transfer " << q;
                 } else {
-                    document("order", productId, quantityUpTo(10));
+                    document("order", productId, quantityUpTo(10, inPieces));
                     did << "order";
                 }
                 break;
@@ -158,7 +165,11 @@ protected:
                 input.name = "Товар " + std::to_string(products.size() + 1);
                 input.price = kop(std::uniform_int_distribution<std::int64_t>(5'000, 30'000)(random));
                 input.cost = kop(4'000);
-                input.openingStock = std::uniform_int_distribution<int>(0, 1)(random) == 0 ? 0 : quantityUpTo(12);
+                // Every other new product is weighed.
+                const bool weighed = products.size() % 2 == 1;
+                input.unit = weighed ? "кг" : "шт";
+                input.openingStock =
+                    std::uniform_int_distribution<int>(0, 1)(random) == 0 ? 0 : quantityUpTo(12, !weighed);
                 products.push_back(repo().products().saveProduct(input).id());
                 did << "new product with " << input.openingStock;
                 break;

@@ -1,7 +1,8 @@
 // A refusal in a dialog is about the values it was given: through the real start-up, the dialogs of
 // the suppliers', the customers' and the money page drop it as soon as the user changes what it
 // was about, and their buttons stay where they were; untouched, it stays. The line under a field
-// that names its slip goes as soon as that field is changed, and the other fields' lines stay.
+// that names its slip goes as soon as that field is changed, and the other fields' lines stay. A
+// reason typed of characters that show nothing is no reason to any dialog that asks for one.
 
 #include <QApplication>
 #include <QComboBox>
@@ -9,21 +10,31 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
 #include <vector>
 
+#include "core/time/app_clock.h"
+#include "data/db/sqlite_connection.h"
 #include "data/repositories/customers/customers_repository.h"
+#include "data/repositories/documents/documents_repository.h"
+#include "data/repositories/expenses/expenses_repository.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/products/products_repository.h"
 #include "data/repositories/suppliers/suppliers_repository.h"
+#include "data/services/database/database_service.h"
 #include "domain/models/supplier_requisites.h"
+#include "domain/stock/document_line_input.h"
+#include "domain/stock/product_input.h"
 #include "screen_size.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/widgets/snack_bar.h"
 #include "ui/features/shell/desktop_shell.h"
 #include "ui/kavro_app.h"
 #include "ui/view_models/background_reads.h"
+#include "ui/view_models/session_view_model.h"
 #include "ui_test_support.h"
 
 namespace kavro::test {
@@ -265,6 +276,137 @@ TEST_F(DialogRefusalsTest, TheLineUnderAFieldGoesOnceThatFieldIsChanged) {
         dialog->reject();
         settle();
     });
+}
+
+// A reason the program asks for holds something to read. Typed into its dialog in an active window,
+// of characters that show nothing (Hangul fillers, the blank Braille pattern, a Mongolian vowel
+// separator, invisible operators, marks with no letter to sit on, a variation selector, a tag), it
+// is refused with the reason's own words and nothing is written: cancelling a document, deleting
+// an expense, correcting the stock, closing a shift with a difference.
+TEST_F(DialogRefusalsTest, AReasonTypedOfCharactersThatShowNothingIsRefusedWithItsOwnWords) {
+    ProductInput rice;
+    rice.name = "Рис круглозёрный «Кубань» шлифованный, первый сорт, мешок 25 кг, урожай этого года";
+    rice.price = Money::fromMinor(148999000);
+    rice.cost = Money::fromMinor(99000);
+    rice.openingStock = 5;
+    const Product saved = repository().products().saveProduct(rice);
+    repository().documents().createDocument({{.cost = rice.cost, .product = saved, .quantity = 2}}, "", std::nullopt,
+                                            std::nullopt, "receipt");
+    SqliteConnection& db = repository().database().db();  // this start's
+    // A card one more than its journal, for the stock page to correct.
+    db.execute("UPDATE products SET stock = stock + 1 WHERE id = ?", {saved.id()});
+    repository().expenses().addExpense(
+        Money::fromMinor(148999000), db.scalar("SELECT id FROM expense_categories WHERE code = 'rent'").integer(), "",
+        "Счёт 4", db.scalar("SELECT id FROM employees WHERE role = 'admin'").integer(), "", "bank", AppClock().now());
+    // The shop as the program finds it at its start, with the shift open for its closing.
+    start();
+    loginWithPin(defaultPin);
+    const ScopedScreenSize screen(kLaptopAndNarrowWindows[0].screen);
+    window_->resize(kLaptopAndNarrowWindows[0].window);
+    showPage(Page::pos);
+    QTest::mouseClick(child<QPushButton>(&app(), "shiftButton"), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(session().shiftOpen());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+
+    const struct Case {
+        const char* name;
+        std::function<QDialog*()> open;
+        const char* field;
+        const char* confirm;
+        QString refusal;
+        // Where the refusal shows: in the dialog that stays open, or on the page once it has closed.
+        bool inDialog;
+    } cases[] = {
+        {"cancelling a document",
+         [this] {
+             showPage(Page::documents);
+             auto* list = child<QListView>(&app(), "documentsList");
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                               list->visualRect(list->model()->index(0, 0)).center());
+             settle();
+             auto* menu = child<QMenu>(&app(), "documentMenu");
+             child<QAction>(menu, "menu_cancel")->trigger();
+             menu->close();
+             settle();
+             return shownDialog("reasonDialog");
+         },
+         "reasonField", "confirmAccept", QStringLiteral("Укажите причину отмены"), false},
+        {"deleting an expense",
+         [this] {
+             showPage(Page::finance);
+             QTest::mouseClick(child<QAbstractButton>(&app(), "deleteExpenseButton"), Qt::LeftButton);
+             settle();
+             return shownDialog("deleteExpenseDialog");
+         },
+         "deleteReasonField", "deleteConfirm", QStringLiteral("Укажите причину удаления"), false},
+        {"correcting the stock",
+         [this, &saved] {
+             showPage(Page::stock);
+             QTest::mouseClick(child<QAbstractButton>(&app(), "problemsSegment"), Qt::LeftButton);
+             settle();
+             auto* card = app().findChild<QWidget*>(QStringLiteral("discrepancy_") + QString::number(saved.id()));
+             QTest::mouseClick(child<QAbstractButton>(card, "reconcileButton"), Qt::LeftButton);
+             settle();
+             return shownDialog("reasonDialog");
+         },
+         "reasonField", "confirmAccept", QStringLiteral("Укажите причину исправления"), false},
+        {"closing a shift with a difference",
+         [this] {
+             showPage(Page::pos);
+             QTest::mouseClick(child<QPushButton>(&app(), "shiftButton"), Qt::LeftButton);
+             settle();
+             QDialog* close = shownDialog("closeShiftDialog");
+             typeInto(child<QLineEdit>(close, "countedCashField"), QStringLiteral("1 489 990,00"));
+             return close;
+         },
+         "cashierCommentField", "confirmCloseShiftButton",
+         QStringLiteral("Расхождение 1\u00A0489\u00A0990,00\u00A0₽ — опишите причину"),
+         true},
+    };
+    const QString blanks[] = {
+        QStringLiteral("\u3164"),       QStringLiteral("\uFFA0\u3164"), QStringLiteral("\u115F\u1160"),
+        QStringLiteral("\u2800\u2800"), QStringLiteral("\u180E"),       QStringLiteral("\u2061\u2062"),
+        QStringLiteral("\u0301"),       QStringLiteral("\uFE0F"),       QString::fromUcs4(U"\U000E0020"),
+        QStringLiteral("\u034F\u17B4"),
+    };
+    // Everything the four would write.
+    const auto footprint = [this] {
+        std::vector<std::int64_t> out;
+        for (const char* sql :
+             {"SELECT COUNT(*) FROM documents WHERE status = 'cancelled'", "SELECT COUNT(*) FROM expenses",
+              "SELECT COUNT(*) FROM stock_movements", "SELECT COUNT(*) FROM stock_batches",
+              "SELECT COUNT(*) FROM cash_movements", "SELECT COUNT(*) FROM shifts WHERE closed_at IS NOT NULL",
+              "SELECT COUNT(*) FROM audit_log"}) {
+            out.push_back(repository().database().db().scalar(sql).integer());
+        }
+        return out;
+    };
+    const std::vector<std::int64_t> before = footprint();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& blank : blanks) {
+            SCOPED_TRACE(blank.toStdString());
+            if (SnackBar* bar = SnackBar::existing(window_.get())) bar->dismiss();
+            QDialog* dialog = c.open();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            auto* field = child<QLineEdit>(dialog, c.field);
+            field->setFocus();
+            typeText(field, blank);
+            ASSERT_EQ(field->text(), blank) << "typed as it is";
+            QTest::mouseClick(child<QPushButton>(dialog, c.confirm), Qt::LeftButton);
+            settle();
+            if (c.inDialog) {
+                EXPECT_EQ(messageIn(dialog), c.refusal);
+                dialog->reject();
+                settle();
+            } else {
+                EXPECT_EQ(snackBarText(), c.refusal);
+            }
+            EXPECT_EQ(footprint(), before);
+        }
+    }
+    EXPECT_TRUE(session().shiftOpen());
 }
 
 }  // namespace

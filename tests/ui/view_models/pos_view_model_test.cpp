@@ -140,9 +140,14 @@ TEST_F(PosViewModelTest, ATypedQuantityIsReadWholeOrRefused) {
         const char* refusal;  // none: taken
     };
     const Case cases[] = {
-        {"кг", "0,4567", 0.4567, nullptr},
+        {"кг", "0,4567", 0.457, nullptr},  // to the gram, as the line shows it and the sale stores it
         {"кг", " 1 250.5 ", 1250.5, nullptr},
         {"кг", "0,3 кг", 1, "Введите количество числом"},
+        {"кг", "0,0004", 1, "Количество должно быть не меньше 0,001"},
+        // Nothing typed at or below zero takes the line off: the line has its own button for that.
+        {"кг", "-0,5", 1, "Количество должно быть больше нуля"},
+        {"шт", "-1", 1, "Количество должно быть больше нуля"},
+        {"шт", "0", 1, "Количество должно быть больше нуля"},
         {"шт", "3", 3, nullptr},
         {"шт", "1,5", 1, "Количество в шт — только целое число"},
         {"шт", "2О", 1, "Количество в шт — только целое число"},

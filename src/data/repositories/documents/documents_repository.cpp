@@ -24,6 +24,8 @@
 #include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
 #include "domain/models/row_fields.h"
+#include "domain/stock/counted_units.h"
+#include "domain/stock/quantity_rounding.h"
 #include "domain/stock/typed_quantity.h"
 
 namespace kavro {
@@ -103,18 +105,20 @@ std::int64_t DocumentsRepository::createDocument(const std::vector<DocumentLineI
             for (const DocumentLineInput& line : lines) {
                 product->bind(1, line.product.id());
                 if (!product->step()) throw FormatException("Товар «" + line.product.name() + "» не найден");
-                const double quantity = line.quantity;
-                if (!(quantity >= 0) || (quantity == 0 && type != "inventory")) {
+                if (!(line.quantity >= 0) || (line.quantity == 0 && type != "inventory")) {
                     throw FormatException("Укажите корректное количество");
                 }
-                requireTypedQuantity(quantity);
+                requireTypedQuantity(line.quantity);
+                const double quantity = roundedQuantity(line.quantity);
+                std::string unit = product->isNull(1) ? std::string("шт") : product->text(1);
+                // Every kind alike: a piece counted, ordered or moved in halves is never a piece on the shelf.
+                requireWholeIfCounted(unit, quantity);
                 if (line.cost < Money::zero) throw FormatException("Закупка не может быть отрицательной");
                 requireTypedAmount(line.cost);
                 const Money price = Money::fromSql(product->column(2));
                 const Money cost = Money::fromSql(product->column(3));
                 cards.try_emplace(line.product.id(),
-                                  PostedCard{product->isNull(1) ? std::string("шт") : product->text(1),
-                                             RowFields::numberOf(product->column(4))});
+                                  PostedCard{std::move(unit), RowFields::numberOf(product->column(4))});
                 posting.push_back(
                     {line.product.id(), product->isNull(0) ? std::string() : product->text(0), quantity, line.cost});
                 prices.push_back(price);
@@ -212,24 +216,29 @@ void DocumentsRepository::_postLines(std::int64_t documentId, const std::string&
         }
         PostedCard& card = found->second;
 
-        const double q = line.quantity;
-        const double stock = card.stock;
+        // Both to the thousandth, so that what the card and the journal are given is figured
+        // without the noise of the binary fractions.
+        const double q = roundedQuantity(line.quantity);
+        const double stock = roundedQuantity(card.stock);
         const auto shortage = [&] {
             return russianQuantity(q) + " " + card.unit + " «" + name + "»: в наличии " + russianQuantity(stock);
         };
+        const auto setStock = [&](double to) {
+            card.stock = roundedQuantity(to);
+            _db().execute("UPDATE products SET stock = ? WHERE id = ?", {card.stock, productId});
+        };
         const auto issueOut = [&](const char* refusal, const std::string& reason) {
             if (stock < q) throw FormatException(refusal + shortage());
-            _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {q, productId});
-            card.stock = stock - q;
+            setStock(stock - q);
             costing_.issue(productId, documentId, "document", q, costingMethod());
             steps_.recordMovement(productId, StockMovementType::out, reason, MovementRef::document, documentId, -q,
                                   warehouseId);
         };
 
         if (type == "receipt") {
-            _db().execute("UPDATE products SET stock = stock + ?, cost_minor = ? WHERE id = ?",
-                          {q, line.cost.minor(), productId});
-            card.stock = stock + q;
+            card.stock = roundedQuantity(stock + q);
+            _db().execute("UPDATE products SET stock = ?, cost_minor = ? WHERE id = ?",
+                          {card.stock, line.cost.minor(), productId});
             costing_.receive(
                 line.cost, productId, q,
                 CostingService::Arrival{.documentId = documentId, .supplierId = supplierId, .stockBefore = stock});
@@ -245,17 +254,15 @@ void DocumentsRepository::_postLines(std::int64_t documentId, const std::string&
         } else if (type == "writeoff") {
             issueOut("Нельзя списать ", noteOr(note, "Списание"));
         } else if (type == "surplus") {
-            _db().execute("UPDATE products SET stock = stock + ? WHERE id = ?", {q, productId});
-            card.stock = stock + q;
+            setStock(stock + q);
             costing_.receiveAtAverage(productId, q,
                                       CostingService::Arrival{.documentId = documentId, .stockBefore = stock});
             steps_.recordMovement(productId, StockMovementType::in, noteOr(note, "Оприходование излишков"),
                                   MovementRef::document, documentId, q, warehouseId);
         } else if (type == "inventory") {
-            const double difference = q - stock;
+            const double difference = roundedQuantity(q - stock);
             // A line counted as booked changes nothing: the card already holds exactly that.
-            if (q != stock) _db().execute("UPDATE products SET stock = ? WHERE id = ?", {q, productId});
-            card.stock = q;
+            if (q != card.stock) setStock(q);
             if (std::abs(difference) > kQuantityTolerance) {
                 if (difference > 0) {
                     costing_.receiveAtAverage(productId, difference,
@@ -304,7 +311,7 @@ void DocumentsRepository::_postTransferLine(std::int64_t documentId, std::int64_
 
 void DocumentsRepository::cancelDocument(std::int64_t documentId, const std::string& reason) {
     const std::string trimmedReason = trim(reason);
-    if (trimmedReason.empty()) throw FormatException("Укажите причину отмены");
+    if (looksBlank(trimmedReason)) throw FormatException("Укажите причину отмены");
     requireTypedText(trimmedReason, "Причина отмены");
 
     database_.transaction([&] {
@@ -336,11 +343,19 @@ void DocumentsRepository::cancelDocument(std::int64_t documentId, const std::str
             }
             // Before the cards change: the batches follow the stock each row undoes.
             costing_.revertDocument(documentId, moves);
+            // Each card as the rows undone so far leave it.
+            std::map<std::int64_t, double> stock;
             for (const SqlRow& movement : movements) {
                 const RowFields cells(movement);
                 const std::int64_t productId = *cells.optionalInteger("product_id");
                 const double qty = cells.number("qty");
-                _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {qty, productId});
+                const auto [card, first] = stock.try_emplace(productId);
+                if (first) {
+                    card->second =
+                        RowFields::numberOf(_db().scalar("SELECT stock FROM products WHERE id = ?", {productId}));
+                }
+                card->second = roundedQuantity(card->second - qty);
+                _db().execute("UPDATE products SET stock = ? WHERE id = ?", {card->second, productId});
                 steps_.recordMovement(productId, StockMovementType::reverse, label, MovementRef::document, documentId,
                                       -qty, cells.id("warehouse_id"));
             }

@@ -66,7 +66,7 @@ std::int64_t ExpensesRepository::addExpense(Money amount, std::int64_t categoryI
 
 void ExpensesRepository::deleteExpense(std::int64_t expenseId, const std::string& reason) {
     const std::string trimmedReason = trim(reason);
-    if (trimmedReason.empty()) throw FormatException("Укажите причину удаления");
+    if (looksBlank(trimmedReason)) throw FormatException("Укажите причину удаления");
     requireTypedText(trimmedReason, "Причина удаления");
 
     database_.transaction([&] {

@@ -1,6 +1,7 @@
 #include "data/repositories/integrity/stock_integrity_repository.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,8 +21,16 @@
 #include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
 #include "domain/models/row_fields.h"
+#include "domain/stock/quantity_rounding.h"
 
 namespace kavro {
+
+namespace {
+
+// What a difference of two quantities kept to the thousandth is off by at the most.
+constexpr double kNoise = 1e-9;
+
+}  // namespace
 
 StockIntegrityRepository::StockIntegrityRepository(DatabaseService& database, SharedSteps& steps, AuditService& audit,
                                                    CostingService& costing)
@@ -42,7 +51,7 @@ std::vector<StockDiscrepancy> StockIntegrityRepository::checkStockIntegrity() {
 
 void StockIntegrityRepository::reconcileStock(std::int64_t productId, const std::string& reason) {
     const std::string why = trim(reason);
-    if (why.empty()) throw FormatException("Укажите причину исправления");
+    if (looksBlank(why)) throw FormatException("Укажите причину исправления");
     requireTypedText(why, "Причина");
     database_.transaction([&] {
         const std::optional<StockDiscrepancy> found = _stockDiscrepancy(productId);
@@ -51,8 +60,14 @@ void StockIntegrityRepository::reconcileStock(std::int64_t productId, const std:
         // The card is the truth here: the journal and the batches are brought to it, the card
         // stays as it is.
         if (d.journalDiffers()) {
+            // To the thousandth, as every journal row is, without the noise of the difference; a
+            // gap finer than that (a card or rows of an older file or another program) is met as
+            // it is, or the journal would differ still.
+            const double gap = d.stock() - d.journal();
+            const double rounded = roundedQuantity(gap);
             steps_.recordMovement(productId, StockMovementType::adjust, "Сверка остатка: " + why,
-                                  MovementRef::reconcile, std::nullopt, d.stock() - d.journal());
+                                  MovementRef::reconcile, std::nullopt,
+                                  std::abs(rounded - gap) <= kNoise ? rounded : gap);
         }
         std::string before = "журнал " + shortestDecimal(d.journal());
         if (d.batchesDiffer()) {

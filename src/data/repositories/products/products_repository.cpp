@@ -21,6 +21,8 @@
 #include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
 #include "domain/models/row_fields.h"
+#include "domain/stock/counted_units.h"
+#include "domain/stock/quantity_rounding.h"
 #include "domain/stock/typed_quantity.h"
 
 namespace kavro {
@@ -122,6 +124,8 @@ void validate(const ProductInput& input, const StoredProduct& stored, SqliteConn
     }
     // NaN passes every comparison above, and a huge opening stock breaks the average cost.
     for (double quantity : {input.minStock, input.maxStock, input.openingStock}) requireTypedQuantity(quantity);
+    // Only a new card takes its opening stock; an edit passes whatever the card shows.
+    if (!input.id) requireWholeIfCounted(stored.unit, input.openingStock);
     for (Money amount : {input.price, input.cost, input.wholesalePrice, input.minPrice}) requireTypedAmount(amount);
     if (input.minPrice > Money::zero && input.price < input.minPrice) {
         throw FormatException("Минимальная цена не может быть выше розничной");
@@ -269,19 +273,20 @@ Product ProductsRepository::saveProduct(const ProductInput& input) {
         std::optional<Product> previous;
         std::int64_t id = 0;
         if (!input.id) {
+            const double openingStock = roundedQuantity(input.openingStock);
             _db().execute(
                 "INSERT INTO products (name, barcode, sku, category, unit, price_minor, cost_minor, stock, "
                 "min_stock, wholesale_price_minor, min_price_minor, max_stock, manufacturer, country, "
                 "storage_place, archived, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)",
                 {stored.name, stored.barcode, stored.sku, stored.category, stored.unit, input.price.minor(),
-                 input.cost.minor(), input.openingStock, input.minStock, input.wholesalePrice.minor(),
-                 input.minPrice.minor(), input.maxStock, stored.manufacturer, stored.country, stored.storagePlace,
+                 input.cost.minor(), openingStock, input.minStock, input.wholesalePrice.minor(), input.minPrice.minor(),
+                 input.maxStock, stored.manufacturer, stored.country, stored.storagePlace,
                  Period::formatForSql(clock_.now())});
             id = _db().lastInsertRowid();
-            if (input.openingStock > 0) {
+            if (openingStock > 0) {
                 steps_.recordMovement(id, StockMovementType::in, kOpeningStock, MovementRef::none, std::nullopt,
-                                      input.openingStock);
-                costing_.receive(input.cost, id, input.openingStock, kOpeningStock);
+                                      openingStock);
+                costing_.receive(input.cost, id, openingStock, kOpeningStock);
             }
             _recordInitialPrice(id, input.price);
         } else {

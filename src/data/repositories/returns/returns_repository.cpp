@@ -19,6 +19,8 @@
 #include "data/repositories/shifts/shifts_repository.h"
 #include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
+#include "domain/stock/counted_units.h"
+#include "domain/stock/quantity_rounding.h"
 #include "domain/stock/typed_quantity.h"
 
 namespace kavro {
@@ -80,7 +82,7 @@ SqliteConnection& ReturnsRepository::_db() { return database_.db(); }
 void ReturnsRepository::returnSale(std::int64_t saleId, std::int64_t employeeId) {
     std::vector<ReturnLineInput> rest;
     for (const SaleLine& line : sales_.saleLines(saleId)) {
-        const double left = std::max(0.0, line.quantity() - line.returnedQuantity());
+        const double left = roundedQuantity(std::max(0.0, line.quantity() - line.returnedQuantity()));
         if (left > kQuantityTolerance) rest.push_back({.quantity = left, .saleItemId = line.id()});
     }
     if (rest.empty()) throw FormatException("Этот чек уже возвращён");
@@ -118,22 +120,30 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
         for (const ReturnLineInput& item : items) {
             if (!(item.quantity > 0)) throw FormatException("Количество возврата должно быть больше нуля");
             requireTypedQuantity(item.quantity);
+            const double quantity = roundedQuantity(item.quantity);
             const auto found = accounts.find(item.saleItemId);
             if (found == accounts.end()) throw FormatException("Позиция не найдена в этом чеке");
             LineAccount& account = found->second;
             const double sold = account.line.quantity();
-            const double returnable = std::max(0.0, sold - account.returned);
-            if (item.quantity > returnable + kQuantityTolerance) {
+            const double returnable = roundedQuantity(std::max(0.0, sold - account.returned));
+            // Pieces come back whole; only what is left of a line sold in a fraction of a piece
+            // (in an older file) comes back as it was sold, so that such a sale can still be returned.
+            if (account.line.productId() && quantity != returnable) {
+                const SqlValue unit =
+                    _db().scalar("SELECT unit FROM products WHERE id = ?", {*account.line.productId()});
+                requireWholeIfCounted(unit.isNull() ? std::string() : unit.text(), quantity);
+            }
+            if (quantity > returnable + kQuantityTolerance) {
                 throw FormatException("По позиции «" + account.line.name() + "» можно вернуть не больше " +
                                       russianQuantity(returnable) + " — продано " + russianQuantity(sold) +
                                       ", уже возвращено " + russianQuantity(account.returned));
             }
             const double from = account.returned;
-            const double to = from + item.quantity;
+            const double to = roundedQuantity(from + quantity);
             refund += account.upTo(account.paid, to) - account.upTo(account.paid, from);
             cost += account.upTo(account.cost, to) - account.upTo(account.cost, from);
             account.returned = to;
-            parts.push_back({&account, item.quantity});
+            parts.push_back({&account, quantity});
         }
 
         if (sale.paymentMethod() == "cash" && shifts_.cashOnHand() < refund) {
@@ -158,14 +168,15 @@ std::int64_t ReturnsRepository::returnSaleItems(std::int64_t employeeId, const s
                 "cost_minor) VALUES (?, ?, ?, ?, ?, ?, ?)",
                 {returnId, line.id(), SqlValue(line.productId()), line.name(), part.quantity,
                  netUnitPrice(line).minor(), line.costMoney().minor()});
-            _db().execute("UPDATE sale_items SET returned_qty = returned_qty + ? WHERE id = ?",
-                          {part.quantity, line.id()});
+            // What the line has given back with all of this return's records.
+            _db().execute("UPDATE sale_items SET returned_qty = ? WHERE id = ?", {part.account->returned, line.id()});
             // A deleted product has no stock to go back to; the return line keeps its name.
             if (!line.productId()) continue;
             const std::int64_t productId = *line.productId();
             const double stock =
                 _db().scalar("SELECT stock FROM products WHERE id = ?", {productId}).toDouble().value_or(0.0);
-            _db().execute("UPDATE products SET stock = stock + ? WHERE id = ?", {part.quantity, productId});
+            _db().execute("UPDATE products SET stock = ? WHERE id = ?",
+                          {roundedQuantity(stock + part.quantity), productId});
             costing_.receive(line.costMoney(), productId, part.quantity,
                              CostingService::Arrival{.batchNumber = "Возврат покупателя", .stockBefore = stock});
             steps_.recordMovement(productId, StockMovementType::in, note, MovementRef::saleReturn, returnId,

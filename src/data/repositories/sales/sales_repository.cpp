@@ -22,6 +22,8 @@
 #include "data/repositories/stores/stores_repository.h"
 #include "data/services/database/database_service.h"
 #include "data/stock/costing_service.h"
+#include "domain/stock/counted_units.h"
+#include "domain/stock/quantity_rounding.h"
 #include "domain/stock/typed_quantity.h"
 
 namespace kavro {
@@ -80,19 +82,23 @@ Sale SalesRepository::createSale(Money cashReceived, Money cashless, Money disco
         std::vector<CheckedLine> lines;
         lines.reserve(items.size());
         std::map<std::int64_t, double> quantityByProduct;
+        // Each product's stock as this sale leaves it, line by line.
+        std::map<std::int64_t, double> stockLeft;
         Money subtotal;
         for (const CartItem& item : items) {
-            const double quantity = item.quantity();
-            if (!(quantity > 0)) throw FormatException("Количество должно быть больше нуля");
-            requireTypedQuantity(quantity);
+            if (!(item.quantity() > 0)) throw FormatException("Количество должно быть больше нуля");
+            requireTypedQuantity(item.quantity());
+            const double quantity = roundedQuantity(item.quantity());
             const std::optional<SqlRow> row =
                 _db().queryOne("SELECT * FROM products WHERE id = ? AND archived = 0", {item.product().id()});
             if (!row) throw FormatException("Товар «" + item.product().name() + "» больше недоступен");
             Product product = Product::fromMap(*row);
+            requireWholeIfCounted(product.unit(), quantity);
 
             double& wanted = quantityByProduct[product.id()];
-            wanted += quantity;
-            if (wanted > product.stock()) {
+            wanted = roundedQuantity(wanted + quantity);
+            stockLeft.try_emplace(product.id(), roundedQuantity(product.stock()));
+            if (wanted > stockLeft.at(product.id())) {
                 throw FormatException("Недостаточно «" + product.name() + "»: доступно " +
                                       russianQuantity(product.stock()));
             }
@@ -146,7 +152,9 @@ Sale SalesRepository::createSale(Money cashReceived, Money cashless, Money disco
                 "discount_reason) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                 {saleId, productId, line.product.name(), line.product.priceMoney().minor(), cost.unit.minor(),
                  line.quantity, shares[i].minor(), discountReason});
-            _db().execute("UPDATE products SET stock = stock - ? WHERE id = ?", {line.quantity, productId});
+            double& left = stockLeft.at(productId);
+            left = roundedQuantity(left - line.quantity);
+            _db().execute("UPDATE products SET stock = ? WHERE id = ?", {left, productId});
             steps_.recordMovement(productId, StockMovementType::out, "Продажа", MovementRef::sale, saleId,
                                   -line.quantity, warehouseId);
         }

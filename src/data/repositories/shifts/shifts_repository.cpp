@@ -123,7 +123,7 @@ ShiftReport ShiftsRepository::closeShift(std::int64_t employeeId, const std::str
         const ShiftReport report = shiftReport(shiftId, counted);
         const Money expected = report.expectedCash();
         const Money difference = counted - expected;
-        if (difference != Money::zero && reason.empty()) {
+        if (difference != Money::zero && looksBlank(reason)) {
             throw FormatException("Расхождение " + difference.format(true) + " — опишите причину");
         }
 

@@ -279,7 +279,7 @@ std::int64_t SuppliersRepository::paySupplier(Money amount, std::int64_t employe
     if (amount == Money::zero) throw FormatException("Введите сумму");
     requireTypedAmount(amount);
     const std::string trimmedNote = trim(note);
-    if (adjustment && trimmedNote.empty()) throw FormatException("Корректировка требует обоснования");
+    if (adjustment && looksBlank(trimmedNote)) throw FormatException("Корректировка требует обоснования");
     requireTypedLines(trimmedNote, "Комментарий");
     SharedSteps::requirePaymentMethod(method);
     requireTypedDate(paidAt);

@@ -17,6 +17,7 @@
 #include "data/repositories/products/products_repository.h"
 #include "data/repositories/stores/stores_repository.h"
 #include "domain/models/supplier.h"
+#include "domain/stock/counted_units.h"
 #include "ui/core/formatters/formatters.h"
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
@@ -293,7 +294,10 @@ void DocumentDialog::keepChoice() {
 void DocumentDialog::addLine() {
     if (!current_) throw FormatException("Выберите товар");
     const std::optional<double> quantity = typedQuantity(quantity_.edit->text());
-    showFieldError(*quantity_.error, quantity ? QString() : QStringLiteral("Введите число"));
+    const std::string& unit = current_->unit();
+    showFieldError(*quantity_.error, !quantity                         ? QStringLiteral("Введите число")
+                                     : !takesQuantity(unit, *quantity) ? QString::fromStdString(fractionRefusal(unit))
+                                                                       : QString());
     Money cost = current_->costMoney();
     bool costReads = true;
     if (documentTypeHasCost(type_) && !cost_.edit->text().trimmed().isEmpty()) {
@@ -302,7 +306,7 @@ void DocumentDialog::addLine() {
         if (typed) cost = *typed;
     }
     showFieldError(*cost_.error, costReads ? QString() : QStringLiteral("Введите число"));
-    if (!quantity || !costReads) return;
+    if (!quantity || !takesQuantity(unit, *quantity) || !costReads) return;
     if (*quantity < 0 || (*quantity == 0 && type_ != inventoryType)) throw FormatException("Укажите количество");
 
     const std::int64_t id = current_->id();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/money/typed_amount.h"
+#include "core/text/number_text.h"
 #include "core/time/period.h"
 #include "data/repositories/integrity/stock_integrity_repository.h"
 #include "data/repositories/products/products_repository.h"
@@ -57,6 +58,8 @@ protected:
     }
 
     double stockOf(std::int64_t productId) { return product(productId).stock(); }
+    // The product sold by weight from now on, so that it comes in fractions.
+    void weighed(std::int64_t productId) { db().execute("UPDATE products SET unit = 'кг' WHERE id = ?", {productId}); }
     std::string text(const std::string& sql, const std::vector<SqlValue>& params = {}) {
         return db().scalar(sql, params).text();
     }
@@ -84,6 +87,7 @@ protected:
 };
 
 TEST_F(DocumentsTest, ReceiptFromASupplierOfFourteenDaysIsPostedWithItsDueDate) {
+    weighed(teaId);
     const std::int64_t id = create("receipt", {line(coffeeId, 10, rub(50)), line(teaId, 2.5, kop(9001))}, supplierId,
                                    std::nullopt, "  накладная 17  ");
 
@@ -140,6 +144,7 @@ TEST_F(DocumentsTest, ReceiptFromASupplierOfFourteenDaysIsPostedWithItsDueDate) 
 }
 
 TEST_F(DocumentsTest, RefusalsComeInTheirOrderAndLeaveNoTrace) {
+    weighed(coffeeId);
     repo().products().archiveProduct(teaId);
     const Product archivedTea = product(teaId);
     const std::vector<std::int64_t> before = footprint();
@@ -155,11 +160,11 @@ TEST_F(DocumentsTest, RefusalsComeInTheirOrderAndLeaveNoTrace) {
         {"writeoff", {line(coffeeId, 0)}, "Укажите корректное количество"},
         {"inventory", {line(coffeeId, -1)}, "Укажите корректное количество"},
         {"receipt", {line(coffeeId, 1, kop(-1))}, "Закупка не может быть отрицательной"},
-        {"writeoff", {line(coffeeId, 6)}, "Нельзя списать 6 шт «Кофе молотый»: в наличии 5"},
+        {"writeoff", {line(coffeeId, 6)}, "Нельзя списать 6 кг «Кофе молотый»: в наличии 5"},
         {"internal_use",
          {line(coffeeId, 2), line(coffeeId, 3.5)},
-         "Нельзя списать 3,50 шт «Кофе молотый»: в наличии 3"},
-        {"supplier_return", {line(coffeeId, 5.25)}, "Нельзя вернуть 5,25 шт «Кофе молотый»: в наличии 5"},
+         "Нельзя списать 3,50 кг «Кофе молотый»: в наличии 3"},
+        {"supplier_return", {line(coffeeId, 5.25)}, "Нельзя вернуть 5,25 кг «Кофе молотый»: в наличии 5"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(refusal([&] { create(c.type, c.lines); }), c.message) << c.type;
@@ -210,6 +215,7 @@ TEST_F(DocumentsTest, TypedFiguresTextsAndIdsAreBoundedBeforeAnythingIsWritten) 
     EXPECT_EQ(documents().documentById(writeoff)->status(), DocumentStatus::posted);
     // The bounds themselves pass.
     EXPECT_NO_THROW(create("receipt", {line(teaId, 1e9, rub(1))}));
+    weighed(teaId);
     EXPECT_NO_THROW(create("receipt", {line(teaId, 0.001, rub(1))}));
     EXPECT_NO_THROW(create("receipt", {line(teaId, 1, kMaxTypedAmount)}));
 }
@@ -251,6 +257,41 @@ TEST_F(DocumentsTest, InventoryCountSetsStockAndAdjustsOnlyWhatDiffers) {
     EXPECT_EQ(repo().costing().averageCost(coffeeId), rub(118));
 }
 
+// A count after a few fractions of a weighed good: the difference of two doubles (2.7 − 10.2) and
+// the splits over batches are stored as the screens show them, to the thousandth, and not with
+// their binary fractions' noise (the count wrote "adjust -7.499999999999999"), so that the journal
+// adds up to the card in thousandths.
+TEST_F(DocumentsTest, QuantitiesFiguredFromFractionsAreStoredToTheThousandth) {
+    weighed(teaId);  // 10 кг in one batch at 90,00
+    repo().settings().saveSettings({{"costing_method", "fifo"}});
+    const std::int64_t second = repo().stores().saveWarehouse("Склад у кассы", 1).id();
+    create("receipt", {line(teaId, 0.5, rub(100))});
+    create("writeoff", {line(teaId, 0.3)});
+    create("transfer", {line(teaId, 0.25)}, std::nullopt, second);
+    create("inventory", {line(teaId, 2.7)});
+    sellForCash({{teaId, 2.45}});
+
+    // As stored, in the shortest text that reads back to the same double: noise shows.
+    const auto stored = [&](const std::string& sql) {
+        std::vector<std::string> quantities;
+        for (const SqlRow& row : rows(sql, {teaId})) quantities.push_back(shortestDecimal(row["qty"].real()));
+        return quantities;
+    };
+    EXPECT_EQ(stored("SELECT qty FROM stock_movements WHERE product_id = ? ORDER BY id"),
+              (std::vector<std::string>{"10.0", "0.5", "-0.3", "-0.25", "0.25", "-7.5", "-2.45"}));
+    EXPECT_EQ(stored("SELECT qty_left AS qty FROM stock_batches WHERE product_id = ? ORDER BY id"),
+              (std::vector<std::string>{"0.0", "0.25"}));
+    EXPECT_EQ(stored("SELECT qty FROM stock_batch_consumption WHERE product_id = ? ORDER BY id"),
+              (std::vector<std::string>{"0.3", "7.5", "2.2", "0.25"}));
+    EXPECT_EQ(stockOf(teaId), 0.25);
+    std::int64_t thousandths = 0;
+    for (const SqlRow& row : rows("SELECT qty FROM stock_movements WHERE product_id = ?", {teaId})) {
+        thousandths += std::llround(row["qty"].real() * 1000);
+    }
+    EXPECT_EQ(thousandths, 250);
+    EXPECT_TRUE(repo().stockIntegrity().checkStockIntegrity().empty());
+}
+
 TEST_F(DocumentsTest, TransferMovesTheJournalBetweenWarehousesAndNotTheCard) {
     const std::int64_t second = repo().stores().saveWarehouse("Склад у кассы", 1).id();
     const std::int64_t id = create("transfer", {line(teaId, 3)}, std::nullopt, second);
@@ -270,7 +311,7 @@ TEST_F(DocumentsTest, TransferMovesTheJournalBetweenWarehousesAndNotTheCard) {
     EXPECT_EQ(refusal([&] { create("transfer", {line(teaId, 1)}, std::nullopt, 1); }), noTarget);
     EXPECT_EQ(refusal([&] { create("transfer", {line(teaId, 11)}, std::nullopt, second); }),
               "Нельзя переместить 11 шт «Чай чёрный»: в наличии 10");
-    EXPECT_EQ(refusal([&] { create("transfer", {line(teaId, 7.5)}, std::nullopt, second); }),
+    EXPECT_EQ(refusal([&] { create("transfer", {line(teaId, 8)}, std::nullopt, second); }),
               "На складе-источнике только 7 шт «Чай чёрный»");
     EXPECT_EQ(footprint(), before);
 
@@ -447,7 +488,7 @@ TEST_F(DocumentsTest, ADraftPostsAsACreatedDocumentDoesAlsoWithAProductOnTwoLine
     // posted for its twin: each line takes the stock the line before left, and both leave the
     // same card, batches, consumption and journal.
     const auto twin = [&](const char* name) {
-        db().execute("INSERT INTO products (name, price_minor) VALUES (?, 9000)", {name});
+        db().execute("INSERT INTO products (name, unit, price_minor) VALUES (?, 'кг', 9000)", {name});
         const std::int64_t id = db().lastInsertRowid();
         create("receipt", {line(id, 3, rub(100)), line(id, 2, rub(130))}, supplierId);
         return id;

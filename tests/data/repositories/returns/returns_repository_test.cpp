@@ -27,8 +27,10 @@ class ReturnsTest : public test::TillFixture {
 public:
     void SetUp() override {
         TillFixture::SetUp();
+        // Loose biscuits, sold by weight and so returned in parts of a kilogram.
         ProductInput input;
         input.name = "Печенье";
+        input.unit = "кг";
         input.price = rub(100);
         input.cost = rub(40);
         input.openingStock = 10;

@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Товар «Чай чёрный» больше недоступен"},
         RefusalCase{"MoreThanInStock", nullptr,
                     [](TillFixture& t) {
-                        sell(t, {{t.coffeeId, 5.5}}, Money::zero);
+                        sell(t, {{t.coffeeId, 6}}, Money::zero);
                     },
                     "Недостаточно «Кофе молотый»: доступно 5"},
         RefusalCase{"SameProductOnTwoLinesTogetherMoreThanInStock", nullptr,
@@ -324,7 +324,7 @@ TEST_F(SalesTest, SellingExactlyTheStockIsAllowedAlsoOverTwoLines) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM sale_items WHERE sale_id = ?", {sale.id()}), 2);
     // The second line costs from where the first one stopped.
     EXPECT_EQ(count("SELECT SUM(qty_left) FROM stock_batches WHERE product_id = ?", {coffeeId}), 0);
-    EXPECT_EQ(refusal([&] { sellForCash({{coffeeId, 0.5}}); }), "Недостаточно «Кофе молотый»: доступно 0");
+    EXPECT_EQ(refusal([&] { sellForCash({{coffeeId, 1}}); }), "Недостаточно «Кофе молотый»: доступно 0");
 }
 
 TEST_F(SalesTest, TypedAmountsBeyondABillionRoublesAreRefusedAndLeaveNoTrace) {

@@ -547,6 +547,7 @@ TEST_F(CupsReceiptOfASaleTest, AMixedSaleWithADiscountPrintsStraightToTheReceipt
     const std::string queue = cups->addQueue("Чековый принтер");
     ProductInput cheese;
     cheese.name = "Сыр «Российский»";
+    cheese.unit = "кг";
     cheese.price = rub(120);
     cheese.cost = rub(80);
     cheese.openingStock = 5;

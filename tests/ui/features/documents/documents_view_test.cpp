@@ -26,6 +26,7 @@
 #include "data/repositories/suppliers/suppliers_repository.h"
 #include "data/services/printing/pdf_probe.h"
 #include "domain/stock/product_input.h"
+#include "screen_size.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/core/widgets/card_list_model.h"
 #include "ui/core/widgets/confirm_dialog.h"
@@ -35,6 +36,7 @@
 #include "ui/features/documents/document_dialog.h"
 #include "ui/features/documents/document_menu.h"
 #include "ui/features/documents/document_products_model.h"
+#include "ui/features/documents/document_types.h"
 #include "ui/features/documents/suppliers_dialog.h"
 #include "ui/features/pos/product_grid_model.h"
 #include "ui/features/suppliers/supplier_dialog.h"
@@ -58,9 +60,10 @@ protected:
     InventoryViewModel& inventory() { return app().registry().get<InventoryViewModel>(); }
     SuppliersViewModel& suppliers() { return app().registry().get<SuppliersViewModel>(); }
 
-    Product addProduct(const std::string& name, std::int64_t costMinor, double stock) {
+    Product addProduct(const std::string& name, std::int64_t costMinor, double stock, const std::string& unit = "шт") {
         ProductInput input;
         input.name = name;
+        input.unit = unit;
         input.price = Money::fromMinor(costMinor * 2);
         input.cost = Money::fromMinor(costMinor);
         input.openingStock = stock;
@@ -220,7 +223,7 @@ TEST_F(DocumentsViewTest, AReceiptPostedInTheDialogRestocksTheTill) {
 }
 
 TEST_F(DocumentsViewTest, OnlyTypedNumbersMakeALine) {
-    addProduct("Сахар", 5000, 7);
+    addProduct("Сахар", 5000, 7, "кг");
     DocumentDialog* dialog = openDialog(page());
     struct Case {
         QString type;
@@ -235,13 +238,13 @@ TEST_F(DocumentsViewTest, OnlyTypedNumbersMakeALine) {
         {"inventory", "abc", "", "Введите число", "", "", ""},
         {"inventory", "1О", "", "Введите число", "", "", ""},  // a Cyrillic О
         {"inventory", "", "", "Введите число", "", "", ""},
-        {"inventory", "0", "", "", "", "", "Было 7 шт, станет 0 шт"},
-        {"inventory", "1" + kNbsp + "000,5", "", "", "", "", "Было 7 шт, станет 1" + kNbsp + "000,50 шт"},
+        {"inventory", "0", "", "", "", "", "Было 7 кг, станет 0 кг"},
+        {"inventory", "1" + kNbsp + "000,5", "", "", "", "", "Было 7 кг, станет 1" + kNbsp + "000,50 кг"},
         {"receipt", "0", "", "", "", "Укажите количество", ""},
         {"receipt", "-1", "", "", "", "Укажите количество", ""},
         {"receipt", "2", "12О", "", "Введите число", "", ""},
-        {"receipt", "2", "", "", "", "", "2 шт × 50,00" + kNbsp + "₽"},
-        {"writeoff", "1,5", "", "", "", "", "1,50 шт"},
+        {"receipt", "2", "", "", "", "", "2 кг × 50,00" + kNbsp + "₽"},
+        {"writeoff", "1,5", "", "", "", "", "1,50 кг"},
     };
     for (const Case& c : cases) {
         chooseType(dialog, c.type);
@@ -266,6 +269,53 @@ TEST_F(DocumentsViewTest, OnlyTypedNumbersMakeALine) {
     enterLine(dialog, "Сахар", "0");
     click(dialog, "postDocumentButton");
     EXPECT_DOUBLE_EQ(repository().products().listProducts().front().stock(), 0);
+}
+
+// A fraction of goods counted in pieces is refused as typed, under the quantity as the dialog's
+// other slips are, in every kind of document, and makes no line; a weighed good takes its 0,45.
+TEST_F(DocumentsViewTest, AFractionOfAGoodCountedInPiecesIsRefusedUnderTheQuantityAsTyped) {
+    addProduct("Молоко ультрапастеризованное «Домик в деревне» 3,2%, бутылка 1,4 л, Россия, ГОСТ", 4000, 10);
+    addProduct("Сыр «Российский молодой» весовой, нарезка на прилавке, за килограмм, Алтай", 50000, 2, "кг");
+    // Searched, chosen with the mouse, typed into the focused quantity and entered.
+    const auto typeLine = [](DocumentDialog* dialog, const QString& name, const QString& quantity) {
+        typeInto(child<QLineEdit>(dialog, "documentProductSearch"), name);
+        settle();
+        auto* list = child<QListView>(dialog, "documentProducts");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        auto* field = child<QLineEdit>(dialog, "documentQuantity");
+        field->setFocus();
+        typeInto(field, quantity);
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+    };
+    for (const ScreenAndWindow& place : kLaptopAndNarrowWindows) {
+        SCOPED_TRACE(place.window.width());
+        const ScopedScreenSize screen(place.screen);
+        window_->resize(place.window);
+        DocumentDialog* dialog = openDialog(page());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        for (const DocumentTypeLook& look : documentTypes()) {
+            SCOPED_TRACE(look.code.toStdString());
+            chooseType(dialog, look.code);
+            for (const QString& fraction : {QStringLiteral("1,5"), QStringLiteral("0,5"), QStringLiteral("2.75")}) {
+                typeLine(dialog, QStringLiteral("Молоко"), fraction);
+                EXPECT_EQ(fieldError(dialog, "documentQuantity"), "Количество в шт — только целое число");
+                EXPECT_TRUE(dialog->lines().empty());
+            }
+            if (look.code == "inventory") {
+                saveScreenshot(*dialog,
+                               QStringLiteral("document_dialog_fraction_refused_%1").arg(place.window.width()));
+            }
+            typeLine(dialog, QStringLiteral("Сыр"), QStringLiteral("0,45"));
+            EXPECT_EQ(fieldError(dialog, "documentQuantity"), QString());
+            ASSERT_EQ(dialog->lines().size(), 1u);
+            EXPECT_DOUBLE_EQ(dialog->lines().front().quantity, 0.45);
+            typeLine(dialog, QStringLiteral("Молоко"), QStringLiteral("2"));
+            EXPECT_EQ(dialog->lines().size(), 2u);
+        }
+        dialog->reject();
+        settle();
+    }
 }
 
 TEST_F(DocumentsViewTest, ACountedLineGivesWhatWasAndWhatWillBeInTheProductsUnit) {

@@ -79,8 +79,10 @@ TEST_F(CartQuantityTest, AWeightIsTypedIntoTheCartLineWithinTheStockLeft) {
     settle();
     EXPECT_DOUBLE_EQ(inCart(weighedId_), 0.125);
 
-    // 0 takes the line off.
-    typeQuantity(weighedId_, QStringLiteral("0"));
+    // The minus takes the line off; a typed 0 does not (see below).
+    QTest::mouseClick(quantityOf(weighedId_)->parentWidget()->findChild<QToolButton*>(QStringLiteral("cartLineMinus")),
+                      Qt::LeftButton);
+    settle();
     EXPECT_TRUE(pos().cart().empty());
 }
 
@@ -118,8 +120,53 @@ TEST_F(CartQuantityTest, AGoodCountedInPiecesRefusesAFractionAsTypedAndEnterStay
     EXPECT_EQ(pos().cart().size(), 2u);
 }
 
-// A weight kept to more grams than the field shows stays as it is when the field is left as it was,
-// and a weight typed to the gram is taken whole.
+// Typed, a quantity at or below zero is a slip, never a way to take the line off: it is refused,
+// and the line keeps its quantity and the receipt its total. The line's minus button takes it off.
+TEST_F(CartQuantityTest, ZeroOrLessTypedIntoALineIsRefusedAndTheLineKeepsItsQuantity) {
+    openTillWithWeighedCheese();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    submit(QStringLiteral("4601234567890"));  // milk, 5 шт in stock
+    typeQuantity(milkId_, QStringLiteral("2"));
+    ASSERT_DOUBLE_EQ(inCart(milkId_), 2);
+    const QString total = child<QLabel>(till(), "cartTotal")->text();
+
+    const struct {
+        std::int64_t productId;
+        QString typed;
+        double kept;
+        QString shown;
+    } cases[] = {
+        {milkId_, QStringLiteral("-1"), 2, QStringLiteral("2")},
+        {milkId_, QStringLiteral("0"), 2, QStringLiteral("2")},
+        {milkId_, QStringLiteral("-0"), 2, QStringLiteral("2")},
+        {weighedId_, QStringLiteral("-0,5"), 0.45, QStringLiteral("0,45")},
+        {weighedId_, QStringLiteral("0,000"), 0.45, QStringLiteral("0,45")},
+        {weighedId_, QStringLiteral("-1"), 0.45, QStringLiteral("0,45")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        if (SnackBar* bar = SnackBar::existing(window_.get())) bar->dismiss();
+        typeQuantity(c.productId, c.typed);
+        EXPECT_EQ(snackBarText(), QStringLiteral("Количество должно быть больше нуля"));
+        ASSERT_EQ(pos().cart().size(), 2u);
+        EXPECT_DOUBLE_EQ(inCart(c.productId), c.kept);
+        EXPECT_EQ(quantityOf(c.productId)->text(), c.shown);
+        EXPECT_EQ(child<QLabel>(till(), "cartTotal")->text(), total);
+    }
+    saveScreenshot(*window_, QStringLiteral("till-zero-refused"));
+
+    // One less by the minus, down to the line taken off.
+    for (int press = 0; press < 2; ++press) {
+        QTest::mouseClick(quantityOf(milkId_)->parentWidget()->findChild<QToolButton*>(QStringLiteral("cartLineMinus")),
+                          Qt::LeftButton);
+        settle();
+    }
+    EXPECT_DOUBLE_EQ(inCart(milkId_), 0);
+    EXPECT_EQ(pos().cart().size(), 1u);
+}
+
+// A weight is kept to the gram the field shows, as the sale stores it: typed to a tenth of a gram it
+// is the gram, and a field left as it was changes nothing.
 TEST_F(CartQuantityTest, AWeightIsTakenAsTypedAndAnUnchangedFieldChangesNothing) {
     openTill();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
@@ -130,29 +177,29 @@ TEST_F(CartQuantityTest, AWeightIsTakenAsTypedAndAnUnchangedFieldChangesNothing)
     input.openingStock = 0.4567;
     const std::int64_t sweets = repository().products().saveProduct(input).id();
     submit(QStringLiteral("Ромашка"));
-    ASSERT_DOUBLE_EQ(inCart(sweets), 0.4567);
+    ASSERT_DOUBLE_EQ(inCart(sweets), 0.457);
     QLineEdit* field = quantityOf(sweets);
     ASSERT_EQ(field->text(), QStringLiteral("0,457"));
 
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Return);
     settle();
-    EXPECT_DOUBLE_EQ(inCart(sweets), 0.4567) << "Enter on the field's own text";
+    EXPECT_DOUBLE_EQ(inCart(sweets), 0.457) << "Enter on the field's own text";
     EXPECT_EQ(snackBarText(), QString()) << "asks for nothing, so nothing is refused";
     field->setFocus();
     searchField()->setFocus();
     settle();
-    EXPECT_DOUBLE_EQ(inCart(sweets), 0.4567) << "leaving the field as it was";
+    EXPECT_DOUBLE_EQ(inCart(sweets), 0.457) << "leaving the field as it was";
     EXPECT_EQ(snackBarText(), QString());
 
     typeQuantity(sweets, QStringLiteral("0,2"));
     ASSERT_DOUBLE_EQ(inCart(sweets), 0.2);
     typeQuantity(sweets, QStringLiteral("0,4567"));
-    EXPECT_DOUBLE_EQ(inCart(sweets), 0.4567) << "no gram of the typed weight is dropped";
+    EXPECT_DOUBLE_EQ(inCart(sweets), 0.457) << "to the gram the line shows";
 
     // Text that is no weight is refused, and the line keeps its weight.
     typeQuantity(sweets, QStringLiteral("0,3 кг"));
-    EXPECT_DOUBLE_EQ(inCart(sweets), 0.4567);
+    EXPECT_DOUBLE_EQ(inCart(sweets), 0.457);
     EXPECT_EQ(snackBarText(), QStringLiteral("Введите количество числом"));
     EXPECT_EQ(quantityOf(sweets)->text(), QStringLiteral("0,457"));
 }

@@ -93,9 +93,10 @@ protected:
     }
 
     Product addProduct(const std::string& name, std::int64_t priceMinor, double stock = 0,
-                       const std::string& barcode = {}, std::int64_t costMinor = 0) {
+                       const std::string& barcode = {}, std::int64_t costMinor = 0, const std::string& unit = "шт") {
         ProductInput input;
         input.name = name;
+        input.unit = unit;
         input.barcode = barcode;
         input.price = Money::fromMinor(priceMinor);
         input.cost = Money::fromMinor(costMinor);
@@ -350,7 +351,7 @@ TEST_F(ProductsViewTest, SingleDeletionFromTheMenuNamesTheProduct) {
 TEST_F(ProductsViewTest, TableFromSevenHundredSixtyPixelsAndCardsBelow) {
     loginAs({}, "admin");
     addProduct("Чай чёрный", 15000, 5, "4600001", 9950);
-    addProduct("Кофе молотый «Утро»", 42050, 1.5, "4600002", 30000);
+    addProduct("Кофе молотый «Утро»", 42050, 1.5, "4600002", 30000, "кг");
     ProductInput low;
     low.name = "Сахар";
     low.category = "Бакалея";
@@ -370,7 +371,7 @@ TEST_F(ProductsViewTest, TableFromSevenHundredSixtyPixelsAndCardsBelow) {
     EXPECT_EQ(model.index(sugar, model.columnOf(Column::stock)).data(Qt::ForegroundRole).value<QColor>(),
               QColor(0xD9, 0x77, 0x06));
     EXPECT_EQ(model.index(0, model.columnOf(Column::category)).data().toString(), "—");
-    EXPECT_EQ(model.index(coffee, model.columnOf(Column::stock)).data().toString(), "1,50 шт");
+    EXPECT_EQ(model.index(coffee, model.columnOf(Column::stock)).data().toString(), "1,50 кг");
 
     ProductsView& narrow = page(760 + 47);
     EXPECT_FALSE(narrow.showsTable());
@@ -510,6 +511,7 @@ TEST_F(ProductsViewTest, EditFormShowsTheCardAndKeepsTheCostFromWhoMayNotSeeIt) 
 TEST_F(ProductsViewTest, EveryFigureOfTheFormReadsInRussianAndSavesBackUnchanged) {
     ProductInput input;
     input.name = "Мёд гречишный";
+    input.unit = "кг";
     input.price = Money::fromMinor(124950);
     input.cost = Money::fromMinor(99000);
     input.wholesalePrice = Money::fromMinor(1000000);
@@ -524,7 +526,7 @@ TEST_F(ProductsViewTest, EveryFigureOfTheFormReadsInRussianAndSavesBackUnchanged
     const std::pair<const char*, QString> shown[] = {
         {"productPriceField", "1" + nbsp + "249,50"},      {"productCostField", "990,00"},
         {"productWholesaleField", "10" + nbsp + "000,00"}, {"productMinStockField", "2,50"},
-        {"productMaxStockField", "1" + nbsp + "250"},      {"productStockField", "0,125 шт — меняется документами"},
+        {"productMaxStockField", "1" + nbsp + "250"},      {"productStockField", "0,125 кг — меняется документами"},
     };
     for (const auto& [name, text] : shown) EXPECT_EQ(field(dialog, name)->text(), text) << name;
 

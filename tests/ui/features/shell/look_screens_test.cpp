@@ -23,10 +23,11 @@ TEST_F(LookScreensTest, ThePagesWearOneLookAtBothSizesWithLongNamesAndMillions) 
     input.category = "Кофе";
     input.price = Money::fromMinor(123456789);
     input.cost = Money::fromMinor(98765432);
-    input.openingStock = 1250.5;
+    input.openingStock = 1250;
     input.minStock = 2000;
     repository().products().saveProduct(input);
     input.name = "Чай";
+    input.unit = "кг";
     input.price = Money::fromMinor(124950);
     input.openingStock = 2.5;
     repository().products().saveProduct(input);

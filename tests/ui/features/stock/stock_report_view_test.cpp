@@ -88,9 +88,11 @@ protected:
     BackgroundReads& reads() { return app().registry().get<BackgroundReads>(); }
     SqliteConnection& db() { return repository().database().db(); }
 
-    Product addProduct(const std::string& name, double stock, const std::string& barcode = {}) {
+    Product addProduct(const std::string& name, double stock, const std::string& barcode = {},
+                       const std::string& unit = "шт") {
         ProductInput input;
         input.name = name;
+        input.unit = unit;
         input.barcode = barcode;
         input.price = Money::fromMinor(20000);
         input.cost = Money::fromMinor(10000);
@@ -215,7 +217,7 @@ TEST_F(StockReportViewTest, ProblemsTabShowsBatchesThatDifferFromTheStockWhileTh
     db().execute("UPDATE stock_batches SET qty_left = 3 WHERE product_id = ?", {buckwheat.id()});
     db().execute("UPDATE stock_batches SET qty_left = 7.5 WHERE product_id = ?", {rice.id()});
     // A long name and a big stock, to see the card at both widths.
-    const Product flour = addProduct(std::string(80, 'M'), 1250000.5);
+    const Product flour = addProduct(std::string(80, 'M'), 1250000.5, {}, "кг");
     db().execute("UPDATE stock_batches SET qty_left = 1000000 WHERE product_id = ?", {flour.id()});
     const std::int64_t journalRows = db().scalar("SELECT COUNT(*) FROM stock_movements").integer();
 

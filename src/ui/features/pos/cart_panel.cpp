@@ -143,6 +143,8 @@ void CartPanel::refresh() {
         connect(line, &CartLineWidget::quantityTyped, this, [this](std::int64_t id, const QString& text) {
             changeLine([&] { pos_.setTypedQuantity(id, text.toStdString()); });
         });
+        connect(line, &CartLineWidget::done, this, &CartPanel::acted);
+        connect(line, &CartLineWidget::scanned, this, &CartPanel::scanned);
         QWidget* rule = divider();
         const int at = lines_->count() - 1;  // before the stretch
         lines_->insertWidget(at, rule);

@@ -35,8 +35,11 @@ public:
 
 signals:
     void checkoutRequested();
-    // "Очистить", plus or minus was pressed or a quantity typed, whatever came of it.
+    // "Очистить", plus or minus was pressed, a quantity typed or a quantity's field left with
+    // Enter or Escape, whatever came of it.
     void acted();
+    // A scanner typed a code into a line's quantity.
+    void scanned(const QString& code);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -118,15 +118,15 @@ void CartLineWidget::takeTyped() {
     emit quantityTyped(productId_, typed);
 }
 
-int CartLineWidget::oneLineHeight(QWidget& within) {
-    // The name and the price under it, each on one line, or the minus and plus buttons where they
-    // are higher, in the window's style as `within` has it.
+int CartLineWidget::lineHeight(QWidget& within, int nameLines) {
+    // The name and the price under it on one line, or the minus and plus buttons where they are
+    // higher, in the window's style as `within` has it.
     const QFontMetrics metrics(within.font());
     QToolButton step(&within);
     step.hide();
     step.setIconSize(QSize(kStepIcon, kStepIcon));
     step.setAutoRaise(true);
-    return std::max(2 * metrics.lineSpacing() + 2, step.sizeHint().height()) + 2 * kPadding;
+    return std::max((nameLines + 1) * metrics.lineSpacing() + 2, step.sizeHint().height()) + 2 * kPadding;
 }
 
 void CartLineWidget::display(const CartItem& item) {

@@ -24,9 +24,9 @@ public:
     explicit CartLineWidget(QWidget* parent = nullptr);
 
     void display(const CartItem& item);
-    // The height of a line whose name takes one line, in the style of `within`: the measure of
-    // the room kept for the cart.
-    static int oneLineHeight(QWidget& within);
+    // The height of a line whose name takes `nameLines` lines, in the style of `within`: the
+    // measure of the room kept for the cart.
+    static int lineHeight(QWidget& within, int nameLines);
     std::int64_t productId() const { return productId_; }
 
 signals:

@@ -6,13 +6,13 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
 namespace kavro {
 
 class CartLineWidget;
+class CartLinesArea;
 class PosViewModel;
 class SessionViewModel;
 
@@ -53,7 +53,7 @@ private:
     SessionViewModel& session_;
     QPushButton* clear_;
     QWidget* linesHolder_;
-    QScrollArea* scroll_;
+    CartLinesArea* scroll_;
     QVBoxLayout* lines_;
     std::vector<CartLineWidget*> lineWidgets_;
     std::vector<QWidget*> dividers_;

@@ -234,8 +234,9 @@ TEST_F(PosFlowTest, ASaleIsPaidInCashByCardOrBothAndItsReceiptPrints) {
     settle();
     ASSERT_EQ(printing_.jobs.size(), 1u);
     EXPECT_EQ(printing_.jobs[0].pdf.rfind("%PDF", 0), 0u);
-    // Named by its number, so a receipt kept as a file is not offered over the last one.
-    EXPECT_EQ(printing_.jobs[0].jobName, "Товарный чек №" + std::to_string(sale["id"].integer()));
+    // A kept file is named by its number, so it is not offered over the last one's.
+    EXPECT_EQ(printing_.jobs[0].jobName, "Товарный чек");
+    EXPECT_EQ(printing_.jobs[0].fileName, "Товарный чек №" + std::to_string(sale["id"].integer()));
     printing_.refusal = "Принтер не отвечает";
     QTest::mouseClick(child<QPushButton>(receipt, "printReceiptButton"), Qt::LeftButton);
     settle();

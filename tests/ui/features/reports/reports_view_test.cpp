@@ -628,9 +628,10 @@ TEST_F(ReportsViewTest, PrintGivesTheChosenSectionsWithTheShopFromTheSettingsAnd
 
     chooseOnly(page, "printButton", "section_cash");
     ASSERT_EQ(printing_.jobs.size(), 1u);
-    // Named with its period, so a report kept as a file is not offered over another period's.
+    // A kept file is named with its period, so it is not offered over another period's.
     const ReportsViewModel& figures = app().registry().get<ReportsViewModel>();
-    EXPECT_EQ(printing_.jobs[0].jobName,
+    EXPECT_EQ(printing_.jobs[0].jobName, "Контрольный отчёт");
+    EXPECT_EQ(printing_.jobs[0].fileName,
               "Контрольный отчёт за " + localDateText(figures.start()) + " — " + localDateText(figures.end()));
     const std::string text = PdfProbe(printing_.jobs[0].pdf).text();
     EXPECT_NE(text.find("Лавка у дома"), std::string::npos) << text;

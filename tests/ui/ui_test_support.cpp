@@ -162,7 +162,7 @@ UiTest::~UiTest() {
 QWidget& UiTest::start() {
     window_.reset();
     settle();
-    const PlatformServices platform{&directories_, &printing_, &urls_};
+    const PlatformServices platform{&directories_, printSystem_, &urls_};
     window_ = kavro::main(platform);
     QApplication::setActiveWindow(window_.get());
     waitForLoads();

@@ -86,6 +86,8 @@ protected:
     FakeDirectoryProvider directories_;
     // Records what the program prints; a test sets it to refuse.
     RecordingPrintService printing_;
+    // The print system start() hands the program: the recording one unless a test sets another.
+    PrintService* printSystem_ = &printing_;
     FakeUrlOpener urls_;
     std::unique_ptr<QWidget> window_;
 };

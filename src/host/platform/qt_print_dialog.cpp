@@ -14,6 +14,27 @@
 
 namespace kavro {
 
+namespace {
+
+// The window a print's dialog opens over, in its look: the one in front; else, while the dialog
+// the print was asked from is closing (the sections of the control report) and nothing is in
+// front yet, the nearest shown window it was opened over; else the program's window.
+QWidget* windowInFront(QWidget* focusBefore) {
+    for (QWidget* window : {QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+        if (window != nullptr && window->isVisible()) return window;
+    }
+    for (QWidget* window = focusBefore != nullptr ? focusBefore->window() : nullptr; window != nullptr;
+         window = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr) {
+        if (window->isVisible()) return window;
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowType() == Qt::Window) return window;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 QtPrintDialog::QtPrintDialog() : focus_(std::make_unique<FocusBeforeClick>(*QCoreApplication::instance())) {}
 
 QtPrintDialog::~QtPrintDialog() = default;
@@ -28,7 +49,7 @@ std::optional<PrintChoice> QtPrintDialog::choose(const DocumentNames& names, con
                     QMarginsF(offered.marginLeft, offered.marginTop, offered.marginRight, offered.marginBottom),
                     QPageLayout::Point));
 
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    QPrintDialog dialog(&printer, windowInFront(focus_->widget()));
     dialog.setWindowTitle(QString::fromStdString(names.file));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
 
@@ -73,7 +94,7 @@ QString QtPrintDialog::documentsFolder() {
 
 std::optional<std::string> QtPrintDialog::choosePdfFile(const std::string& fileName) {
     const QPointer<QWidget> focusBefore = focus_->widget();
-    PdfSaveDialog dialog(QApplication::activeWindow(), suggestedFile(fileName, documentsFolder()));
+    PdfSaveDialog dialog(windowInFront(focusBefore), suggestedFile(fileName, documentsFolder()));
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (focusBefore && focusBefore->isVisible()) focusBefore->setFocus(Qt::OtherFocusReason);
     if (!accepted) return std::nullopt;

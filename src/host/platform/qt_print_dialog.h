@@ -9,7 +9,7 @@ namespace kavro {
 
 class FocusBeforeClick;
 
-// The toolkit's modal print dialog (QPrintDialog) over the application's active window, and its
+// The toolkit's modal print dialog (QPrintDialog) over the program's window in front, and its
 // save dialog for a PDF file when there is no printer. Made once the application exists.
 class QtPrintDialog : public PrintDialog {
 public:

@@ -27,6 +27,15 @@ protected:
         settle();
         submit(QStringLiteral("весовой"));
     }
+    // The display case at 1 489 990,00 ₽ with its 80-letter name, `stock` of it in stock.
+    std::int64_t addShowcase(double stock) {
+        ProductInput input;
+        input.name = "Витрина холодильная для сыров и колбас с выносным агрегатом, длина 2,5 м, нерж.";
+        input.price = Money::fromMinor(148999000);
+        input.openingStock = stock;
+        input.barcode = "4600000000777";
+        return repository().products().saveProduct(input).id();
+    }
     QLineEdit* quantityOf(std::int64_t productId) {
         for (CartLineWidget* line : till()->findChildren<CartLineWidget*>(QStringLiteral("cartLine"))) {
             if (line->productId() == productId && line->isVisible())
@@ -85,7 +94,7 @@ TEST_F(CartQuantityTest, AWeightIsTypedIntoTheCartLineWithinTheStockLeft) {
     EXPECT_TRUE(pos().cart().empty());
 }
 
-TEST_F(CartQuantityTest, AGoodCountedInPiecesRefusesAFractionAsTypedAndEnterStaysInTheField) {
+TEST_F(CartQuantityTest, AGoodCountedInPiecesRefusesAFractionAsTypedAndEnterThereActsOnTheLineAlone) {
     openTillWithWeighedCheese();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     submit(QStringLiteral("4601234567890"));  // milk, 5 шт in stock
@@ -163,12 +172,7 @@ TEST_F(CartQuantityTest, AWeightIsTakenAsTypedAndAnUnchangedFieldChangesNothing)
 // in a quantity field all the same is told from typing by its speed and adds its good too.
 TEST_F(CartQuantityTest, AScanAfterAQuantityAddsItsGoodAndLeavesTheQuantity) {
     openTillWithWeighedCheese();
-    ProductInput input;
-    input.name = "Витрина холодильная для сыров и колбас с выносным агрегатом, длина 2,5 м, нерж.";
-    input.price = Money::fromMinor(148999000);
-    input.openingStock = 3;
-    input.barcode = "4600000000777";
-    const std::int64_t showcase = repository().products().saveProduct(input).id();
+    const std::int64_t showcase = addShowcase(3);
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     constexpr int byHand = 150;
@@ -245,12 +249,7 @@ TEST_F(CartQuantityTest, ARefusedCartChangeHidesNothingOfTheReceipt) {
     };
     const Place places[] = {{"700", {1400, 840}, {700, 800}}, {"1366", {1366, 768}, {1366, 720}}};
     openTillWithWeighedCheese();
-    ProductInput input;
-    input.name = "Витрина холодильная для сыров и колбас с выносным агрегатом, длина 2,5 м, нерж.";
-    input.price = Money::fromMinor(148999000);
-    input.openingStock = 1;
-    input.barcode = "4600000000777";
-    repository().products().saveProduct(input);
+    addShowcase(1);
     submit(QStringLiteral("4600000000777"));
     for (const Place& where : places) {
         SCOPED_TRACE(where.name);

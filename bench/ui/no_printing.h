@@ -12,7 +12,7 @@ class NoPrinting : public PrintService {
 public:
     bool canListPrinters() const override { return false; }
     std::vector<PrinterRecord> printers() const override { return {}; }
-    bool printWithDialog(const std::string&, const PrintPageFormat&, const LayoutFunction&, bool) override {
+    bool printWithDialog(const DocumentNames&, const PrintPageFormat&, const LayoutFunction&, bool) override {
         return false;
     }
     bool printDirect(const PrinterRecord&, const std::string&, const PrintPageFormat&, const LayoutFunction&,

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QWindow>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -68,6 +69,38 @@ void typeText(QWidget* widget, const QString& text) {
         QApplication::sendEvent(widget, &press);
         QApplication::sendEvent(widget, &release);
     }
+    settle();
+}
+
+namespace {
+
+// The window system's clock of the keys sent, in milliseconds; never 0, which no real key carries.
+ulong keyClock = 1'000'000;
+
+void keyThroughTheWindowSystem(QWidget& window, int key, const QString& text, int afterMs) {
+    keyClock += static_cast<ulong>(afterMs);
+    QWindow* handle = window.windowHandle();
+    QWindowSystemInterface::handleKeyEvent(handle, keyClock, QEvent::KeyPress, key, Qt::NoModifier, text);
+    QWindowSystemInterface::handleKeyEvent(handle, keyClock + 1, QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QWindowSystemInterface::flushWindowSystemEvents();
+}
+
+}  // namespace
+
+void keysFromTheKeyboard(QWidget& window, const QString& text, int apartMs) {
+    for (const QChar ch : text) {
+        // Latin-1 keys carry their upper-case character's code, as the toolkit names them.
+        const int key = ch.unicode() < 0x80 ? ch.toUpper().unicode() : int(Qt::Key_unknown);
+        keyThroughTheWindowSystem(window, key, QString(ch), apartMs);
+    }
+    settle();
+}
+
+void keyFromTheKeyboard(QWidget& window, Qt::Key key, int afterMs) {
+    const QString text = key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r")
+                         : key == Qt::Key_Escape                       ? QStringLiteral("\x1b")
+                                                                       : QString();
+    keyThroughTheWindowSystem(window, key, text, afterMs);
     settle();
 }
 
@@ -134,7 +167,7 @@ QWidget& UiTest::start() { return start(directories_); }
 QWidget& UiTest::start(DirectoryProvider& directories) {
     window_.reset();
     settle();
-    const PlatformServices platform{&directories, &printing_, &urls_};
+    const PlatformServices platform{&directories, printSystem_, &urls_};
     window_ = kavro::main(platform);
     QApplication::setActiveWindow(window_.get());
     waitForLoads();

@@ -91,6 +91,8 @@ protected:
     FakeDirectoryProvider directories_;
     // Records what the program prints; a test sets it to refuse.
     RecordingPrintService printing_;
+    // The print system start() hands the program: the recording one unless a test sets another.
+    PrintService* printSystem_ = &printing_;
     FakeUrlOpener urls_;
     std::unique_ptr<QWidget> window_;
 };
@@ -109,6 +111,14 @@ void turnWheel(QWidget* widget);
 // Key presses carrying the characters, Cyrillic ones too (QTest's own take Latin-1 only), one a
 // character, sent as the keyboard sends them; then settles.
 void typeText(QWidget* widget, const QString& text);
+
+// Keys handed to the window by the window system, as a keyboard or a scanner types them, to
+// whatever has the focus there: each character pressed and released `apartMs` milliseconds after
+// the one before (a hand types a tenth of a second or more apart, a scanner a few milliseconds),
+// then settles.
+void keysFromTheKeyboard(QWidget& window, const QString& text, int apartMs);
+// One key (Enter, Escape) the same way, `afterMs` milliseconds after the one before.
+void keyFromTheKeyboard(QWidget& window, Qt::Key key, int afterMs);
 
 // Saves what the widget shows as screenshots/<name>.png in the test's working folder, for a
 // person to look at.

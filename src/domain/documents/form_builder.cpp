@@ -241,7 +241,7 @@ PrintableForm FormBuilder::reconciliationAct(const FormParty& counterparty, cons
     f.signatures = {{"От нашей организации", "", ""}, {"От контрагента", "", ""}};
     f.footnote = "Акт сверки составлен по данным программы. Подтвердите суммы с поставщиком и бухгалтером.";
     // Its number is the supplier's, the same on every act: the supplier's name and the day tell
-    // one act's file from another's.
+    // one act's kept file from another's.
     const std::string& supplier =
         counterparty.shopName().empty() ? counterparty.displayName() : counterparty.shopName();
     f.name = "Акт сверки с " + supplier + " от " + localDateText(today);

@@ -2,7 +2,7 @@
 
 namespace kavro {
 
-std::string PrintableForm::documentName() const { return f_.name.empty() ? f_.title + " №" + f_.number : f_.name; }
+std::string PrintableForm::documentName() const { return f_.name.empty() ? jobName() : f_.name; }
 
 double PrintableForm::totalQuantity() const {
     double total = 0;

@@ -38,7 +38,7 @@ public:
         std::string note{};
         // Small text in every page footer.
         std::string footnote{};
-        // What its print job and a file it is kept in are called; the title and number when empty.
+        // What a file it is kept in is called; the title and number when empty.
         std::string name{};
     };
 
@@ -59,7 +59,9 @@ public:
     const std::string& note() const { return f_.note; }
     const std::string& footnote() const { return f_.footnote; }
 
-    // The title and number ("Товарная накладная №17") unless the form was given a name of its own.
+    // Its print job's name: the title and number ("Товарная накладная №17").
+    std::string jobName() const { return f_.title + " №" + f_.number; }
+    // What a file it is kept in is called: the job's name unless the form was given a name of its own.
     std::string documentName() const;
     // The sum of the rows' quantities, 0 without rows.
     double totalQuantity() const;

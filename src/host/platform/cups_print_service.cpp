@@ -88,18 +88,18 @@ std::vector<PrinterRecord> CupsPrintService::printers() const {
     return records;
 }
 
-bool CupsPrintService::printWithDialog(const std::string& jobName, const PrintPageFormat& format,
+bool CupsPrintService::printWithDialog(const DocumentNames& names, const PrintPageFormat& format,
                                        const LayoutFunction& layout, bool usePrinterSettings) {
     // Without a single queue the print dialog has nothing to print on: the user is told so and
     // may keep the document as a PDF file, in the paper it was drawn for.
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-        const std::optional<std::string> file = dialog_.choosePdfFile(jobName);
+        const std::optional<std::string> file = dialog_.choosePdfFile(names.file);
         if (!file) return false;
         writeFile(*file, layout(format));
         tellKept(*file);
         return true;
     }
-    const std::optional<PrintChoice> choice = dialog_.choose(jobName, format);
+    const std::optional<PrintChoice> choice = dialog_.choose(names, format);
     if (!choice) return false;
     const std::string pdf = layout(choice->format);
     if (!choice->outputFile.empty()) {
@@ -107,7 +107,7 @@ bool CupsPrintService::printWithDialog(const std::string& jobName, const PrintPa
         tellKept(choice->outputFile);
     } else {
         // Without the printer's settings the document keeps its own size, whatever paper was picked.
-        submitPdf(choice->printer, jobName, pdf, format, usePrinterSettings);
+        submitPdf(choice->printer, names.job, pdf, format, usePrinterSettings);
     }
     return true;
 }

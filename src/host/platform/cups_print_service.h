@@ -14,7 +14,7 @@ public:
 
     bool canListPrinters() const override { return true; }
     std::vector<PrinterRecord> printers() const override;
-    bool printWithDialog(const std::string& jobName, const PrintPageFormat& format, const LayoutFunction& layout,
+    bool printWithDialog(const DocumentNames& names, const PrintPageFormat& format, const LayoutFunction& layout,
                          bool usePrinterSettings) override;
     bool printDirect(const PrinterRecord& printer, const std::string& jobName, const PrintPageFormat& format,
                      const LayoutFunction& layout, bool usePrinterSettings) override;

@@ -7,6 +7,7 @@
 
 #include "host/platform/russian_file_listing.h"
 #include "ui/core/widgets/confirm_dialog.h"
+#include "ui/core/widgets/dialog_frame.h"
 
 namespace kavro {
 
@@ -22,6 +23,8 @@ PdfSaveDialog::PdfSaveDialog(QWidget* parent, const QString& suggestedFile)
     setProxyModel(new RussianFileListing(this));
     // The toolkit's own dialog has its list; a system dialog has none and lists in its own way.
     if (auto* list = findChild<QTreeView*>(QStringLiteral("treeView"))) RussianFileListing::fitColumns(*list);
+    // Within the room the window it opens over leaves, as the program's own dialogs are.
+    resize(sizeHint().boundedTo(DialogFrame::room(parent)));
 }
 
 QString PdfSaveDialog::withExtension(const QString& file) {

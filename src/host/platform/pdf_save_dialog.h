@@ -4,8 +4,9 @@
 
 namespace kavro {
 
-// The toolkit's save dialog for a document kept as a PDF file: a file that is already there is
-// replaced only after our own question says so, and "no" leaves the dialog open for another name.
+// The toolkit's save dialog for a document kept as a PDF file, sized within the window it opens
+// over: a file that is already there is replaced only after our own question says so, and "no"
+// leaves the dialog open for another name.
 class PdfSaveDialog : public QFileDialog {
 public:
     PdfSaveDialog(QWidget* parent, const QString& suggestedFile);

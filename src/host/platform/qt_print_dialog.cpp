@@ -14,21 +14,43 @@
 
 namespace kavro {
 
+namespace {
+
+// The window a print's dialog opens over, in its look: the one in front; else, while the dialog
+// the print was asked from is closing (the sections of the control report) and nothing is in
+// front yet, the nearest shown window it was opened over; else the program's window.
+QWidget* windowInFront(QWidget* focusBefore) {
+    for (QWidget* window : {QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+        if (window != nullptr && window->isVisible()) return window;
+    }
+    for (QWidget* window = focusBefore != nullptr ? focusBefore->window() : nullptr; window != nullptr;
+         window = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr) {
+        if (window->isVisible()) return window;
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowType() == Qt::Window) return window;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 QtPrintDialog::QtPrintDialog() : focus_(std::make_unique<FocusBeforeClick>(*QCoreApplication::instance())) {}
 
 QtPrintDialog::~QtPrintDialog() = default;
 
-std::optional<PrintChoice> QtPrintDialog::choose(const std::string& jobName, const PrintPageFormat& offered) {
+std::optional<PrintChoice> QtPrintDialog::choose(const DocumentNames& names, const PrintPageFormat& offered) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromStdString(jobName));
+    // The job itself is handed to the print system under its own name (CupsPrintService).
+    printer.setDocName(QString::fromStdString(names.file));
     const QPageSize size(QSizeF(offered.width, offered.height), QPageSize::Point, QString(), QPageSize::ExactMatch);
     printer.setPageLayout(
         QPageLayout(size, QPageLayout::Portrait,
                     QMarginsF(offered.marginLeft, offered.marginTop, offered.marginRight, offered.marginBottom),
                     QPageLayout::Point));
 
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
-    dialog.setWindowTitle(QString::fromStdString(jobName));
+    QPrintDialog dialog(&printer, windowInFront(focus_->widget()));
+    dialog.setWindowTitle(QString::fromStdString(names.file));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
 
     PrintChoice choice;
@@ -50,9 +72,9 @@ std::optional<PrintChoice> QtPrintDialog::choose(const std::string& jobName, con
     return choice;
 }
 
-QString QtPrintDialog::suggestedFile(const std::string& jobName, const QString& folder) {
-    QString name = QString::fromStdString(jobName).trimmed();
-    // A job's name may hold what a file name cannot ("№17/2").
+QString QtPrintDialog::suggestedFile(const std::string& fileName, const QString& folder) {
+    QString name = QString::fromStdString(fileName).trimmed();
+    // A document's name may hold what a file name cannot ("№17/2").
     for (const QChar bad : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char(':'), QLatin1Char('*'), QLatin1Char('?'),
                             QLatin1Char('"'), QLatin1Char('<'), QLatin1Char('>'), QLatin1Char('|')}) {
         name.replace(bad, QLatin1Char('-'));
@@ -70,9 +92,9 @@ QString QtPrintDialog::documentsFolder() {
     return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }
 
-std::optional<std::string> QtPrintDialog::choosePdfFile(const std::string& jobName) {
+std::optional<std::string> QtPrintDialog::choosePdfFile(const std::string& fileName) {
     const QPointer<QWidget> focusBefore = focus_->widget();
-    PdfSaveDialog dialog(QApplication::activeWindow(), suggestedFile(jobName, documentsFolder()));
+    PdfSaveDialog dialog(windowInFront(focusBefore), suggestedFile(fileName, documentsFolder()));
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (focusBefore && focusBefore->isVisible()) focusBefore->setFocus(Qt::OtherFocusReason);
     if (!accepted) return std::nullopt;

@@ -35,8 +35,15 @@ void RussianFileListing::fitColumns(QTreeView& list) {
         {dateColumn, QStringLiteral("00.00.0000 00:00")},
     };
     QHeaderView& header = *list.header();
-    for (const auto& [column, text] : widest) header.resizeSection(column, metrics.horizontalAdvance(text) + 24);
-    // The name takes what the others leave, so that the date is in view without scrolling.
+    int narrowest = 0;
+    for (const auto& [column, text] : widest) {
+        const int width = metrics.horizontalAdvance(text) + 24;
+        header.resizeSection(column, width);
+        narrowest = narrowest == 0 ? width : std::min(narrowest, width);
+    }
+    // The name takes what the others leave, so that the date is in view without scrolling; in a
+    // dialog too narrow for all of them the name keeps as much as the narrowest and the list scrolls.
+    header.setMinimumSectionSize(narrowest);
     header.setStretchLastSection(false);
     header.setSectionResizeMode(0, QHeaderView::Stretch);
 }

@@ -23,7 +23,8 @@ public:
     // "3 КБ", whole kilobytes rounded up as a file list reads them; from a megabyte on, one decimal.
     static QString sizeText(qint64 bytes);
     // Makes the size, type and date columns of the dialog's list wide enough for these texts, so
-    // that a date is not cut in its middle; the name takes the rest.
+    // that a date is not cut in its middle; the name takes the rest, and never less than the
+    // narrowest of them: in a narrow dialog the list scrolls sideways instead.
     static void fitColumns(QTreeView& list);
 };
 

@@ -23,7 +23,7 @@ class KeptDocumentNoticeTest : public UiTest {
 protected:
     void printDocument() {
         PrintingService& printing = app().registry().get<PrintingService>();
-        printing.printDocument(PrintPageFormat::a4(), "Товарный чек",
+        printing.printDocument(PrintPageFormat::a4(), {"Товарный чек", "Товарный чек №1"},
                                [](const PrintPageFormat&) { return std::string("%PDF-1.4"); }, {});
     }
 

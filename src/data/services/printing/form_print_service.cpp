@@ -122,7 +122,7 @@ void writeSummary(FlowWriter& w, const PrintableForm& form) {
 
 void FormPrintService::printForm(const PrintableForm& form, const std::map<std::string, std::string>& settings) {
     printing_.printDocument(
-        PrintPageFormat::a4(), form.documentName(),
+        PrintPageFormat::a4(), {form.jobName(), form.documentName()},
         [this, &form](const PrintPageFormat& format) { return build(form, format); }, settings, false, true);
 }
 

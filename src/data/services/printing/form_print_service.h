@@ -18,7 +18,8 @@ public:
     explicit FormPrintService(PrintingService& printing) : printing_(printing) {}
 
     // Always through the print dialog; the job is named after the title and the number
-    // ("Товарная накладная №17"). A cancelled dialog prints nothing and is no error.
+    // ("Товарная накладная №17"), a kept file after the document. A cancelled dialog prints
+    // nothing and is no error.
     void printForm(const PrintableForm& form, const std::map<std::string, std::string>& settings);
     // The form's PDF for the page format handed back: the table's header row on every page,
     // "лист N из M" in every footer, a continuation header from the second page on.

@@ -73,6 +73,13 @@ GoodsReceipt::GoodsReceipt(const SaleDetails& details) : settings_(details.setti
     }
 }
 
+std::string GoodsReceipt::documentName() const {
+    std::string name(jobName);
+    name += " №";
+    name += std::to_string(id_);
+    return name;
+}
+
 double GoodsReceipt::rollWidthMm(const std::map<std::string, std::string>& settings) {
     double width = 80;
     const auto it = settings.find("receipt_width_mm");

@@ -33,8 +33,10 @@ public:
     // The page offered to the print service: the roll's width, 220 mm high, no margins.
     static PrintPageFormat offeredFormat(const std::map<std::string, std::string>& settings);
 
-    // "Товарный чек №42": the print job's name and the file a kept receipt is offered as.
-    std::string documentName() const { return "Товарный чек №" + std::to_string(id_); }
+    // The print job of every receipt.
+    static constexpr const char* jobName = "Товарный чек";
+    // "Товарный чек №42": the file a kept receipt is offered as.
+    std::string documentName() const;
     const std::vector<Line>& lines() const { return lines_; }
     // Every element of the receipt top to bottom.
     PdfColumn column() const;

@@ -17,6 +17,8 @@ namespace kavro {
 namespace {
 
 constexpr int kMaxAcrossOrDown = 100;
+// The sheets' print job, and the file they are kept in.
+constexpr const char* kJobName = "QR-этикетки товаров";
 constexpr double kFrame = 0.45;
 constexpr double kPadding = 5;
 
@@ -137,7 +139,7 @@ void LabelPrintService::printLabels(const std::vector<Product>& products,
     const bool direct = printer != settings.end() && !printer->second.empty();
     // The sheets always have the template's size, whatever paper the print service hands back.
     printing_.printDocument(
-        sheetFormat(layout), "QR-этикетки товаров",
+        sheetFormat(layout), {kJobName, kJobName},
         [this, &products, &layout](const PrintPageFormat&) { return buildLabels(products, layout); }, settings, direct,
         false);
 }

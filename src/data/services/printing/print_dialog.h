@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "data/services/printing/document_names.h"
 #include "data/services/printing/print_choice.h"
 
 namespace kavro {
@@ -12,11 +13,12 @@ namespace kavro {
 class PrintDialog {
 public:
     virtual ~PrintDialog() = default;
-    // Offers the format; nothing when the user cancelled.
-    virtual std::optional<PrintChoice> choose(const std::string& jobName, const PrintPageFormat& offered) = 0;
-    // With no printer to print on: asks where to keep the document as a PDF file instead; nothing
-    // when the user chose not to keep it.
-    virtual std::optional<std::string> choosePdfFile(const std::string& jobName) = 0;
+    // Offers the format; nothing when the user cancelled. A file chosen there is offered under the
+    // document's file name.
+    virtual std::optional<PrintChoice> choose(const DocumentNames& names, const PrintPageFormat& offered) = 0;
+    // With no printer to print on: asks where to keep the document as a PDF file instead, offering
+    // the file's name; nothing when the user chose not to keep it.
+    virtual std::optional<std::string> choosePdfFile(const std::string& fileName) = 0;
 };
 
 }  // namespace kavro

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/services/printing/document_names.h"
 #include "data/services/printing/print_page_format.h"
 #include "data/services/printing/printer_record.h"
 
@@ -21,9 +22,10 @@ public:
     virtual ~PrintService() = default;
     virtual bool canListPrinters() const = 0;
     virtual std::vector<PrinterRecord> printers() const = 0;
-    // Shows the system print dialog; true when the job was printed, false when cancelled.
+    // Shows the system print dialog; true when the job was printed, false when cancelled. The job
+    // goes under its name; a document kept as a file instead is offered under the file's name.
     // With usePrinterSettings the printer's own paper settings apply.
-    virtual bool printWithDialog(const std::string& jobName, const PrintPageFormat& format,
+    virtual bool printWithDialog(const DocumentNames& names, const PrintPageFormat& format,
                                  const LayoutFunction& layout, bool usePrinterSettings) = 0;
     // Prints to the printer without a dialog; true when the job was printed.
     virtual bool printDirect(const PrinterRecord& printer, const std::string& jobName, const PrintPageFormat& format,

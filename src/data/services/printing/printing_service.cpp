@@ -17,7 +17,7 @@ PrintingService::FontFiles PrintingService::FontFiles::installed() {
 
 PrintingService::PrintingService(PrintService& system, FontFiles fonts) : system_(system), fonts_(std::move(fonts)) {}
 
-bool PrintingService::printDocument(const PrintPageFormat& format, const std::string& jobName,
+bool PrintingService::printDocument(const PrintPageFormat& format, const DocumentNames& names,
                                     const PrintService::LayoutFunction& layout,
                                     const std::map<std::string, std::string>& settings, bool direct,
                                     bool usePrinterSettings) {
@@ -28,11 +28,11 @@ bool PrintingService::printDocument(const PrintPageFormat& format, const std::st
         const auto printer =
             std::find_if(printers.begin(), printers.end(), [&](const PrinterRecord& p) { return p.url == address; });
         if (printer != printers.end()) {
-            return system_.printDirect(*printer, jobName, format, layout, usePrinterSettings);
+            return system_.printDirect(*printer, names.job, format, layout, usePrinterSettings);
         }
     }
     // A configured printer that is gone or unavailable is no error: the dialog lets the user pick.
-    return system_.printWithDialog(jobName, format, layout, usePrinterSettings);
+    return system_.printWithDialog(names, format, layout, usePrinterSettings);
 }
 
 std::vector<PrinterRecord> PrintingService::listPrinters() const {

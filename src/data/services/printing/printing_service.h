@@ -25,9 +25,10 @@ public:
     explicit PrintingService(PrintService& system, FontFiles fonts = FontFiles::installed());
 
     // Straight to the configured printer (setting printer_url) when `direct` is asked and that
-    // printer is listed and available; otherwise through the print dialog. False when nothing
+    // printer is listed and available; otherwise through the print dialog. The job goes under the
+    // job's name, a document kept as a PDF file is offered under the file's. False when nothing
     // was printed because the user cancelled; a job that failed raises.
-    bool printDocument(const PrintPageFormat& format, const std::string& jobName,
+    bool printDocument(const PrintPageFormat& format, const DocumentNames& names,
                        const PrintService::LayoutFunction& layout, const std::map<std::string, std::string>& settings,
                        bool direct = false, bool usePrinterSettings = true);
     // The available printers, the default ones first, then by name (plain byte order).

@@ -23,7 +23,7 @@ void ReceiptService::printReceipt(const SaleDetails& details) {
     const GoodsReceipt receipt(details);
     const auto direct = details.settings.find("receipt_direct_print");
     printing_.printDocument(
-        GoodsReceipt::offeredFormat(details.settings), receipt.documentName(),
+        GoodsReceipt::offeredFormat(details.settings), {GoodsReceipt::jobName, receipt.documentName()},
         [this, &receipt](const PrintPageFormat& format) { return buildPdf(printing_, receipt, format); },
         details.settings, direct != details.settings.end() && direct->second == "1", true);
 }

@@ -22,6 +22,8 @@ namespace kavro {
 
 namespace {
 
+// The print job of every period's report, and the title of its PDF.
+constexpr const char* kJobName = "Контрольный отчёт";
 constexpr double kLeft = 42;
 constexpr double kTop = 36;
 constexpr double kRight = 32;
@@ -190,7 +192,7 @@ void writeSections(SectionWriter& s, const ControlReport& report, const ReportSe
     }
 }
 
-// The period's report by name, as its running header, its print job and a file it is kept in call it.
+// The period's report by name, as its running header and a file it is kept in call it.
 std::string reportName(const ControlReport& report) {
     return "Контрольный отчёт за " + localDateText(report.from()) + " — " + localDateText(report.to());
 }
@@ -200,7 +202,7 @@ std::string reportName(const ControlReport& report) {
 bool ReportDocumentService::printReport(const ControlReport& report, const ReportSectionSet& sections,
                                         const Settings& settings) {
     return printing_.printDocument(
-        PrintPageFormat::a4(), reportName(report),
+        PrintPageFormat::a4(), {kJobName, reportName(report)},
         [&](const PrintPageFormat& format) { return buildReport(report, sections, settings, format); }, settings, false,
         true);
 }
@@ -210,7 +212,7 @@ std::string ReportDocumentService::buildReport(const ControlReport& report, cons
     const PrintFont regular = printing_.font(false);
     const PrintFont bold = printing_.font(true);
     const PdfFonts fonts{regular, bold};
-    PdfCanvas canvas("Контрольный отчёт");
+    PdfCanvas canvas(kJobName);
     const PdfText pdf(canvas.device());
     PageFlow flow;
     FlowWriter w(flow, pdf, fonts, kLeft, format.width - kLeft - kRight);

@@ -23,7 +23,8 @@ public:
 
     explicit ReportDocumentService(PrintingService& printing) : printing_(printing) {}
 
-    // Through the print dialog, as the job "Контрольный отчёт за" its period; false when nothing was printed.
+    // Through the print dialog, as the job "Контрольный отчёт", kept as a file named after its
+    // period; false when nothing was printed.
     bool printReport(const ControlReport& report, const ReportSectionSet& sections, const Settings& settings);
     // The report's PDF; the settings give shop_name, legal_name, inn and address.
     std::string buildReport(const ControlReport& report, const ReportSectionSet& sections, const Settings& settings,

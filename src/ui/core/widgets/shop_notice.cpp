@@ -38,12 +38,16 @@ QFrame* noticeLine(const QString& objectName, AppIcons::Kind icon, const QColor&
 // would widen the window.
 QString breakablePaths(QString text) { return text.replace(QLatin1Char('/'), QStringLiteral("/\u200B")); }
 
+const QString kPinSentence = QStringLiteral("Вы вошли по PIN первого входа: он виден всем на экране входа.");
+const QString kPinInBar = QStringLiteral("PIN первого входа виден всем");
+
 }  // namespace
 
 ShopNotice::ShopNotice(SessionViewModel& session, Place place, QWidget& parent)
     : QWidget(&parent), session_(session), readOnlyText_(textLabel({}, QStringLiteral("readOnlyText"))) {
     setObjectName(QStringLiteral("shopNotice"));
     auto* layout = new QVBoxLayout(this);
+    band_ = layout;
     layout->setContentsMargins(16, 12, 16, 4);
     layout->setSpacing(8);
 
@@ -60,10 +64,9 @@ ShopNotice::ShopNotice(SessionViewModel& session, Place place, QWidget& parent)
         QVBoxLayout* pinColumn = nullptr;
         defaultPin_ = noticeLine(QStringLiteral("defaultPinNotice"), AppIcons::Kind::shield,
                                  AppTheme::onSurfaceVariant(), Qt::AlignVCenter, pinColumn);
-        QLabel* pinText = textLabel(QStringLiteral("Вы вошли по PIN первого входа: он виден всем на экране входа."),
-                                    QStringLiteral("defaultPinText"));
-        pinText->setWordWrap(true);
-        pinColumn->addWidget(pinText, 0, Qt::AlignVCenter);
+        pinText_ = textLabel(kPinSentence, QStringLiteral("defaultPinText"));
+        pinText_->setWordWrap(true);
+        pinColumn->addWidget(pinText_, 0, Qt::AlignVCenter);
         auto* change = new QPushButton(QStringLiteral("Сменить PIN"));
         change->setObjectName(QStringLiteral("changePinButton"));
         change->setAutoDefault(false);
@@ -77,6 +80,25 @@ ShopNotice::ShopNotice(SessionViewModel& session, Place place, QWidget& parent)
     refresh();
 }
 
+void ShopNotice::placePinLine(QBoxLayout* bar) {
+    if (defaultPin_ == nullptr || (bar != nullptr) == pinInBar_) return;
+    pinInBar_ = bar != nullptr;
+    if (pinInBar_) {
+        bar->insertWidget(bar->count() - 1, defaultPin_);
+        defaultPin_->layout()->setContentsMargins(12, 2, 2, 2);
+        pinText_->setWordWrap(false);
+        pinText_->setText(kPinInBar);
+        pinText_->setToolTip(kPinSentence);
+    } else {
+        band_->addWidget(defaultPin_);
+        defaultPin_->layout()->setContentsMargins(16, 10, 16, 10);
+        pinText_->setWordWrap(true);
+        pinText_->setText(kPinSentence);
+        pinText_->setToolTip({});
+    }
+    refresh();
+}
+
 void ShopNotice::refresh() {
     const std::string& refusal = session_.writeRefusal();
     readOnlyText_->setText(breakablePaths(QString::fromStdString(refusal)));
@@ -84,7 +106,7 @@ void ShopNotice::refresh() {
     // A PIN cannot be changed in a file that takes no writes: the notice above says why.
     const bool pin = defaultPin_ != nullptr && session_.usesDefaultPin() && refusal.empty();
     if (defaultPin_ != nullptr) defaultPin_->setVisible(pin);
-    setVisible(!refusal.empty() || pin);
+    setVisible(!refusal.empty() || (pin && !pinInBar_));
 }
 
 }  // namespace kavro

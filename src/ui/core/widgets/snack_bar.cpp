@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -24,10 +25,17 @@ constexpr int kMaxWidth = 640;
 constexpr const char* kStandingArea = "snackBarArea";
 // Narrower than this, an area leaves no room for a message; it stands at the window's foot.
 constexpr int kLeastAreaWidth = 240;
+// Above and below the text.
+constexpr int kPadding = 12;
 
 }  // namespace
 
 void SnackBar::standOver(QWidget& area, int preference) { area.setProperty(kStandingArea, preference); }
+
+int SnackBar::oneLineHeight(const QWidget& within) {
+    const QFontMetrics metrics(within.font());
+    return std::max(metrics.height(), metrics.lineSpacing()) + 2 * kPadding;
+}
 
 SnackBar& SnackBar::of(QWidget* context) {
     if (SnackBar* bar = existing(context)) return *bar;
@@ -48,7 +56,7 @@ SnackBar::SnackBar(QWidget* window)
     label_->setObjectName(QStringLiteral("snackBarText"));
     label_->setWordWrap(true);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setContentsMargins(16, kPadding, 16, kPadding);
     layout->addWidget(label_, 1);
     action_->setObjectName(QStringLiteral("snackBarAction"));
     action_->setFlat(true);

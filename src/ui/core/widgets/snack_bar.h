@@ -30,6 +30,9 @@ public:
     // Of several such areas shown, the one of highest preference takes them (an empty list, which
     // holds no figure, before a full one).
     static void standOver(QWidget& area, int preference = 0);
+    // The height of a message of one line in the style of `within`: the room an area keeps at its
+    // foot so that a message there covers nothing of it.
+    static int oneLineHeight(const QWidget& within);
 
     // The snack bar of the window that holds the context widget, made on first use.
     static SnackBar& of(QWidget* context);

@@ -80,10 +80,25 @@ CartLineWidget::CartLineWidget(QWidget* parent)
 bool CartLineWidget::eventFilter(QObject* watched, QEvent* event) {
     if (watched == quantity_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (const std::optional<QString> code = scan_.keyPressed(*key, quantity_->text())) {
+            // A scan landed here: its digits read as a weight would change the line, so the field
+            // gets back what it held and the code goes where the scanner types.
+            quantity_->setText(scan_.textBefore());
+            emit scanned(*code);
+            return true;
+        }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             // Enter sets the quantity and stops here: the page around it (the scanner's search,
-            // a default button) never hears it.
+            // a default button) never hears it. The keyboard then goes back to the scanner's
+            // field, also when nothing changed, so the next scan adds its good.
             takeTyped();
+            emit done();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            quantity_->setText(quantity(current_));
+            scan_.reset();
+            emit done();
             return true;
         }
     }
@@ -103,15 +118,15 @@ void CartLineWidget::takeTyped() {
     emit quantityTyped(productId_, typed);
 }
 
-int CartLineWidget::oneLineHeight(QWidget& within) {
-    // The name and the price under it, each on one line, or the minus and plus buttons where they
-    // are higher, in the window's style as `within` has it.
+int CartLineWidget::lineHeight(QWidget& within, int nameLines) {
+    // The name and the price under it on one line, or the minus and plus buttons where they are
+    // higher, in the window's style as `within` has it.
     const QFontMetrics metrics(within.font());
     QToolButton step(&within);
     step.hide();
     step.setIconSize(QSize(kStepIcon, kStepIcon));
     step.setAutoRaise(true);
-    return std::max(2 * metrics.lineSpacing() + 2, step.sizeHint().height()) + 2 * kPadding;
+    return std::max((nameLines + 1) * metrics.lineSpacing() + 2, step.sizeHint().height()) + 2 * kPadding;
 }
 
 void CartLineWidget::display(const CartItem& item) {

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "ui/core/formatters/formatters.h"
@@ -15,6 +14,7 @@
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/features/pos/cart_line_widget.h"
+#include "ui/features/pos/cart_lines_area.h"
 #include "ui/view_models/pos_view_model.h"
 #include "ui/view_models/session_view_model.h"
 
@@ -43,7 +43,7 @@ CartPanel::CartPanel(PosViewModel& pos, SessionViewModel& session, QWidget* pare
       session_(session),
       clear_(new QPushButton(QStringLiteral("Очистить"))),
       linesHolder_(new QWidget),
-      scroll_(new QScrollArea),
+      scroll_(new CartLinesArea),
       lines_(new QVBoxLayout(linesHolder_)),
       empty_(emptyCart()),
       total_(textLabel({}, QStringLiteral("cartTotal"), 1.3, true)),
@@ -143,6 +143,8 @@ void CartPanel::refresh() {
         connect(line, &CartLineWidget::quantityTyped, this, [this](std::int64_t id, const QString& text) {
             changeLine([&] { pos_.setTypedQuantity(id, text.toStdString()); });
         });
+        connect(line, &CartLineWidget::done, this, &CartPanel::acted);
+        connect(line, &CartLineWidget::scanned, this, &CartPanel::scanned);
         QWidget* rule = divider();
         const int at = lines_->count() - 1;  // before the stretch
         lines_->insertWidget(at, rule);
@@ -152,11 +154,13 @@ void CartPanel::refresh() {
         dividers_.push_back(rule);
     }
     for (std::size_t i = 0; i < cart.size(); ++i) lineWidgets_[i]->display(cart[i]);
-    // However short the window, three lines of the receipt stay in view (measured on a line,
-    // which carries the window's style); the empty cart keeps the same room, so the panels do not
-    // jump with the first line. Lines of one line each: long names wrap and scroll, and a full
-    // cart never makes the page, and so the window, taller.
-    const int lineHeight = CartLineWidget::oneLineHeight(*this) + 1;
+    scroll_->setLines({lineWidgets_.begin(), lineWidgets_.end()});
+    // However short the window, three lines of the receipt stay in view whole, their names on two
+    // lines as a long one takes in the narrow window (measured in the panel, which carries the
+    // window's style); the empty cart keeps the same room, so the panels do not jump with the
+    // first line. Longer names wrap and the lines scroll, and a full cart never makes the page,
+    // and so the window, taller.
+    const int lineHeight = CartLineWidget::lineHeight(*this, 2) + 1;
     scroll_->setMinimumHeight(3 * lineHeight);
     empty_->setMinimumHeight(3 * lineHeight);
 

@@ -6,13 +6,13 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
 namespace kavro {
 
 class CartLineWidget;
+class CartLinesArea;
 class PosViewModel;
 class SessionViewModel;
 
@@ -35,8 +35,11 @@ public:
 
 signals:
     void checkoutRequested();
-    // "Очистить", plus or minus was pressed or a quantity typed, whatever came of it.
+    // "Очистить", plus or minus was pressed, a quantity typed or a quantity's field left with
+    // Enter or Escape, whatever came of it.
     void acted();
+    // A scanner typed a code into a line's quantity.
+    void scanned(const QString& code);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -50,7 +53,7 @@ private:
     SessionViewModel& session_;
     QPushButton* clear_;
     QWidget* linesHolder_;
-    QScrollArea* scroll_;
+    CartLinesArea* scroll_;
     QVBoxLayout* lines_;
     std::vector<CartLineWidget*> lineWidgets_;
     std::vector<QWidget*> dividers_;

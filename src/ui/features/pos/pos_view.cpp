@@ -65,6 +65,7 @@ PosView::PosView(ServiceRegistry& registry, QWidget* parent)
     connect(cart_, &CartPanel::checkoutRequested, this, [this] { guarded(this, [this] { checkout(); }); });
     // The scanner types wherever the focus is: after every till action it is back in the field.
     connect(cart_, &CartPanel::acted, this, [this] { picker_->focusSearch(); });
+    connect(cart_, &CartPanel::scanned, this, [this](const QString& code) { guarded(this, [&] { takeScan(code); }); });
     connect(shift_, &QPushButton::clicked, this, [this] {
         guarded(this, [this] { toggleShift(); });
         picker_->focusSearch();
@@ -152,6 +153,11 @@ void PosView::submitSearch(const QString& text) {
     }
     // What the search finds decides once it is shown, unless something was typed meanwhile.
     picker_->filter(text.toStdString(), [this] { guarded(this, [this] { takeSearchResult(); }); });
+}
+
+void PosView::takeScan(const QString& code) {
+    picker_->searchField().setText(code);
+    submitSearch(code);
 }
 
 void PosView::takeSearchResult() {

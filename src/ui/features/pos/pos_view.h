@@ -37,6 +37,8 @@ private:
     void sessionChanged();
     void addProduct(const Product& product);
     void submitSearch(const QString& text);
+    // A code scanned while the focus was elsewhere on the page, as if scanned into the search.
+    void takeScan(const QString& code);
     // After Enter: the one product found goes into the cart; none is refused.
     void takeSearchResult();
     void showAllGoods();

@@ -1,5 +1,6 @@
 #include "ui/features/pos/product_picker.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedLayout>
@@ -9,6 +10,7 @@
 #include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/guarded.h"
 #include "ui/core/widgets/search_index_label.h"
+#include "ui/core/widgets/snack_bar.h"
 #include "ui/core/widgets/text_labels.h"
 #include "ui/features/pos/product_grid_view.h"
 
@@ -49,11 +51,21 @@ ProductPicker::ProductPicker(SearchIndexProgress& searchIndex, ProductGridModel:
     layout->addLayout(stack_, 1);
     stack_->setCurrentWidget(loading_);
 
+    grid_->setFootRoom(SnackBar::oneLineHeight(*this));
+
     connect(search_, &QLineEdit::textEdited, this,
             [this](const QString& text) { guarded(this, [&] { filter(text.toStdString()); }); });
     connect(search_, &QLineEdit::returnPressed, this, [this] { emit submitted(search_->text()); });
     connect(grid_, &ProductGridView::productChosen, this, &ProductPicker::productChosen);
     connect(&model_, &QAbstractItemModel::modelReset, this, &ProductPicker::showEmptyState);
+}
+
+void ProductPicker::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    // Measured in the window's style, which arrives once the card is in it.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
+        grid_->setFootRoom(SnackBar::oneLineHeight(*this));
+    }
 }
 
 void ProductPicker::filter(const std::string& text, std::function<void()> shown) {

@@ -19,7 +19,8 @@ class SearchIndexProgress;
 
 // The till's goods card: the field the scanner types into and the grid of the goods found. The
 // goods are read off the UI thread; until the first listing arrives the card says it is loading,
-// and a new search keeps the goods shown until its own arrive.
+// and a new search keeps the goods shown until its own arrive. The grid keeps its foot free for a
+// message of the page standing there, which so hides no good's price or stock.
 class ProductPicker : public QFrame {
     Q_OBJECT
 public:
@@ -32,6 +33,9 @@ public:
     // runs once they are shown, unless another search came first.
     void filter(const std::string& text, std::function<void()> shown = {});
     void focusSearch();
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 signals:
     // Enter in the search field, with its text.

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <algorithm>
 
 #include "ui/core/theme/app_icons.h"
 #include "ui/core/theme/app_theme.h"
@@ -22,6 +23,18 @@ QColor returnRed() { return QColor(0xB4, 0x23, 0x18); }
 const QString printTip = QStringLiteral("Печать товарного чека");
 const QString returnTip = QStringLiteral("Оформить возврат");
 
+// The tile as the list draws it. The list paints a tile no wider than its viewport but hands
+// events the tile's full rect, which is wider while a tile is wider than the viewport: buttons
+// placed from the wider rect answered a button's width off their icons. Drawing and clicks both
+// place everything from this rect.
+QRect drawnTile(const QStyleOptionViewItem& option) {
+    QRect tile = option.rect;
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) {
+        tile.setRight(std::min(tile.right(), view->viewport()->width() - 1));
+    }
+    return tile;
+}
+
 }  // namespace
 
 SaleTileDelegate::SaleTileDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
@@ -32,14 +45,16 @@ QRect SaleTileDelegate::printButton(const QRect& rect) {
 
 QRect SaleTileDelegate::returnButton(const QRect& rect) { return printButton(rect).translated(-buttonSize - 4, 0); }
 
-QSize SaleTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return QSize(option.rect.width(), tileHeight);
+QSize SaleTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    // No width of its own: the list gives a tile its viewport's width. The option's width is the
+    // list's at its first layout, which a tile kept as the window was made narrower.
+    return QSize(0, tileHeight);
 }
 
 void SaleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRect rect = option.rect;
+    const QRect rect = drawnTile(option);
     const bool returned = index.data(SalesHistoryModel::returnedRole).toBool();
     const bool canReturn = index.data(SalesHistoryModel::canReturnRole).toBool();
 
@@ -92,11 +107,12 @@ bool SaleTileDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, con
                                    const QModelIndex& index) {
     if (event->type() == QEvent::MouseButtonRelease) {
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-        if (printButton(option.rect).contains(at)) {
+        const QRect tile = drawnTile(option);
+        if (printButton(tile).contains(at)) {
             emit printRequested(index.row());
             return true;
         }
-        if (index.data(SalesHistoryModel::canReturnRole).toBool() && returnButton(option.rect).contains(at)) {
+        if (index.data(SalesHistoryModel::canReturnRole).toBool() && returnButton(tile).contains(at)) {
             emit returnRequested(index.row());
             return true;
         }
@@ -107,11 +123,12 @@ bool SaleTileDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, con
 bool SaleTileDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) {
     if (event->type() == QEvent::ToolTip) {
-        if (printButton(option.rect).contains(event->pos())) {
+        const QRect tile = drawnTile(option);
+        if (printButton(tile).contains(event->pos())) {
             QToolTip::showText(event->globalPos(), printTip, view);
             return true;
         }
-        if (index.data(SalesHistoryModel::canReturnRole).toBool() && returnButton(option.rect).contains(event->pos())) {
+        if (index.data(SalesHistoryModel::canReturnRole).toBool() && returnButton(tile).contains(event->pos())) {
             QToolTip::showText(event->globalPos(), returnTip, view);
             return true;
         }

@@ -145,6 +145,8 @@ void DesktopShell::rebuild() {
 }
 
 void DesktopShell::clearNavigation() {
+    // Out of the top bar before it goes.
+    notice_->placePinLine(nullptr);
     // A navigation control may be the sender of the call that got here: delete it later.
     for (QWidget* widget : std::as_const(navigation_)) discardLater(widget);
     navigation_.clear();
@@ -171,6 +173,9 @@ void DesktopShell::buildNavigation() {
         barLayout->addWidget(name);
         barLayout->addStretch(1);
         barLayout->addWidget(logoutButton);
+        // The top bar has room to spare, where a line of its own would take a narrow window's
+        // height from the page (the till's goods and receipt).
+        notice_->placePinLine(barLayout);
         column_->insertWidget(0, bar);
         navigation_.append(bar);
 

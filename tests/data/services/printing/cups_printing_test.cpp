@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors/format_exception.h"
+#include "core/time/app_clock.h"
 #include "core/time/period.h"
 #include "cups_printing_fixture.h"
 #include "data/repositories/products/products_repository.h"
@@ -28,6 +29,7 @@
 #include "data/services/printing/printing_service.h"
 #include "data/services/printing/receipt_service.h"
 #include "domain/documents/form_builder.h"
+#include "domain/partners/supplier_statement.h"
 #include "domain/reports/control_report.h"
 #include "domain/stock/product_input.h"
 #include "host/platform/cups_print_service.h"
@@ -80,7 +82,7 @@ TEST_F(CupsPrintingTest, TheQueueReceivesExactlyTheBytesThatWereDrawnForTheOffer
     const std::string drawn = receipts.buildReceipt(ReceiptMap().details(), PrintPageFormat::millimetres(58, 220));
     std::vector<PrintPageFormat> asked;
     EXPECT_TRUE(printing.printDocument(
-        PrintPageFormat::millimetres(58, 220), "Товарный чек",
+        PrintPageFormat::millimetres(58, 220), {"Товарный чек", "Товарный чек №42"},
         [&](const PrintPageFormat& format) {
             asked.push_back(format);
             return drawn;
@@ -102,7 +104,8 @@ TEST_F(CupsPrintingTest, AStoppedConfiguredQueueSendsTheReceiptThroughTheDialogT
     receipts.printReceipt(map.details());
 
     ASSERT_EQ(dialog.offered.size(), 1u);
-    EXPECT_EQ(dialog.jobNames[0], "Товарный чек №42");
+    EXPECT_EQ(dialog.jobNames[0], "Товарный чек");
+    EXPECT_EQ(dialog.fileNames[0], "Товарный чек №42");
     EXPECT_EQ(dialog.offered[0], PrintPageFormat::millimetres(58, 220));
     const PdfProbe probe(cups->job(office, 0));
     const std::vector<PdfProbe::PageSize> pages = probe.pageSizes();
@@ -138,7 +141,7 @@ TEST_F(CupsPrintingTest, ACancelledDialogPrintsNothingAndIsNoError) {
     ReceiptMap map;
     EXPECT_NO_THROW(receipts.printReceipt(map.details()));
     EXPECT_FALSE(printing.printDocument(
-        PrintPageFormat::a4(), "Документ",
+        PrintPageFormat::a4(), {"Документ", "Документ"},
         [](const PrintPageFormat&) -> std::string { throw std::logic_error("built"); }, map.settings));
     EXPECT_EQ(dialog.offered.size(), 2u);
     EXPECT_EQ(cups->jobCount(office), 0u);
@@ -155,6 +158,55 @@ ControlReport marchReport() {
 PrintableForm deliveryNote17() {
     return FormBuilder::deliveryNote(std::nullopt, stockDocument(17, "receipt", "", localInstant(2024, 3, 5)),
                                      {documentLine("Чай", 2, 15000)}, FormParty({"Лавка", "", "", "", "", "", ""}), "");
+}
+
+// The act of reconciliation with supplier 2, of no operations, made on 10 March 2026.
+PrintableForm reconciliationAct2() {
+    SupplierStatement::Fields statement;
+    statement.supplierId = 2;
+    statement.supplierName = "Оптторг";
+    return FormBuilder::reconciliationAct(FormParty({"Оптторг", "ООО «Оптторг»", "7701234567", "", "", "", ""}),
+                                          FormParty({"Лавка", "", "", "", "", "", ""}), SupplierStatement(statement));
+}
+
+// The print system lists every job under the name of its kind of document: the goods receipt and
+// the control report by what they are, a form by its title and number, the labels as labels. The
+// name a document is kept under as a file (the receipt's number, the act's supplier and day) is
+// no job's name.
+TEST_F(CupsPrintingTest, EveryJobIsNamedAfterItsKindOfDocument) {
+    const AppClock::FixedNow today(localInstant(2026, 3, 10, 12, 0));
+    const std::string queue = cups->addQueue("Офис");
+    dialog.answer = PrintChoice{queue, "", PrintPageFormat::a4()};
+    ReceiptMap direct;
+    direct.settings["receipt_direct_print"] = "1";
+    direct.settings["printer_url"] = queue;
+    const PrintableForm note = deliveryNote17();
+    const PrintableForm act = reconciliationAct2();
+    const ControlReport report = marchReport();
+    struct Case {
+        const char* document;
+        std::function<void()> print;
+        const char* job;
+    };
+    const std::vector<Case> cases = {
+        {"receipt through the dialog", [&] { receipts.printReceipt(ReceiptMap().details()); }, "Товарный чек"},
+        {"receipt straight to its printer", [&] { receipts.printReceipt(direct.details()); }, "Товарный чек"},
+        {"labels",
+         [&] {
+             labels.printLabels({labelProduct("Чай", "4600000000011")}, {{"printer_url", queue}},
+                                LabelTemplate(LabelTemplate::Fields{}));
+         },
+         "QR-этикетки товаров"},
+        {"delivery note", [&] { forms.printForm(note, {}); }, "Товарная накладная №17"},
+        {"act of reconciliation", [&] { forms.printForm(act, {}); }, "Акт сверки взаимных расчётов №2"},
+        {"control report", [&] { EXPECT_TRUE(reports.printReport(report, {ReportSection::summary}, {})); },
+         "Контрольный отчёт"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].document);
+        cases[i].print();
+        EXPECT_EQ(cups->jobName(queue, i), cases[i].job);
+    }
 }
 
 // A stopped queue takes the job and holds it, whichever document it is: the owner hears that the
@@ -204,12 +256,15 @@ TEST_F(CupsPrintingTest, WithNoPrinterTheDocumentIsKeptAsAPdfFileTheUserChose) {
     day.from = day.to = localInstant(2024, 3, 5);
     const ControlReport dayReport(day);
     const PrintableForm note = deliveryNote17();
+    const AppClock::FixedNow today(localInstant(2026, 3, 10, 12, 0));
+    const PrintableForm act = reconciliationAct2();
     ReceiptMap direct;
     direct.settings["receipt_direct_print"] = "1";
     direct.settings["printer_url"] = "Касса";
     struct Case {
         const char* file;
-        const char* job;
+        // The name the file was offered as.
+        const char* offered;
         std::function<void()> print;
         const char* text;
         double width;  // 0: the label sheet's, whatever it is
@@ -223,6 +278,7 @@ TEST_F(CupsPrintingTest, WithNoPrinterTheDocumentIsKeptAsAPdfFileTheUserChose) {
          },
          "Чай", 0},
         {"накладная.pdf", "Товарная накладная №17", [&] { forms.printForm(note, {}); }, "Товарная накладная", mm(210)},
+        {"акт.pdf", "Акт сверки с Оптторг от 10.03.2026", [&] { forms.printForm(act, {}); }, "Акт сверки", mm(210)},
         {"отчёт.pdf", "Контрольный отчёт за 01.03.2024 — 31.03.2024",
          [&] { EXPECT_TRUE(reports.printReport(report, {ReportSection::summary}, {})); }, "Основные показатели",
          mm(210)},
@@ -232,10 +288,10 @@ TEST_F(CupsPrintingTest, WithNoPrinterTheDocumentIsKeptAsAPdfFileTheUserChose) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        dialog.pdfJobNames.clear();
+        dialog.pdfFileNames.clear();
         dialog.pdfFile = dir.file(c.file);
         c.print();
-        EXPECT_EQ(dialog.pdfJobNames, std::vector<std::string>{c.job});
+        EXPECT_EQ(dialog.pdfFileNames, std::vector<std::string>{c.offered});
         EXPECT_EQ(kept, std::vector<std::string>{dir.file(c.file)});
         kept.clear();
         std::ifstream in(dir.file(c.file), std::ios::binary);
@@ -253,7 +309,7 @@ TEST_F(CupsPrintingTest, WithNoPrinterTheDocumentIsKeptAsAPdfFileTheUserChose) {
     // Keeping no file is no error and writes nothing.
     dialog.pdfFile.reset();
     EXPECT_NO_THROW(receipts.printReceipt(ReceiptMap().details()));
-    EXPECT_FALSE(printing.printDocument(PrintPageFormat::a4(), "Документ",
+    EXPECT_FALSE(printing.printDocument(PrintPageFormat::a4(), {"Документ", "Документ"},
                                         [](const PrintPageFormat&) -> std::string { throw std::logic_error("built"); },
                                         {}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}),
@@ -439,10 +495,11 @@ TEST_F(CupsPrintingTest, TheSystemPrintDialogOffersTheQueuesAndReportsTheChoiceO
     QtPrintDialog systemDialog;
 
     answerDialog(false);
-    EXPECT_FALSE(systemDialog.choose("Товарный чек", PrintPageFormat::millimetres(58, 220)));
+    EXPECT_FALSE(systemDialog.choose({"Товарный чек", "Товарный чек №3"}, PrintPageFormat::millimetres(58, 220)));
 
     answerDialog(true);
-    const std::optional<PrintChoice> choice = systemDialog.choose("Товарный чек", PrintPageFormat::a4());
+    const std::optional<PrintChoice> choice =
+        systemDialog.choose({"Товарный чек", "Товарный чек №3"}, PrintPageFormat::a4());
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->printer, office);
     EXPECT_TRUE(choice->outputFile.empty());

@@ -191,8 +191,10 @@ TEST_F(FormsOfTheShopsDataTest, AReconciliationActClosesOnTheSuppliersAccountBal
         FormBuilder::organizationFrom(repo().settings().getSettings()), suppliers.supplierStatement(supplierId));
     const std::string text = printedText(act);
 
-    // Every act of a supplier has its number: its name and the day tell a kept act from the last one.
-    EXPECT_EQ(dialog.jobNames.at(0), "Акт сверки с Оптторг от 10.03.2026");
+    // Every act of a supplier has its number: a kept act's name has the supplier and the day, which
+    // tell it from the last one.
+    EXPECT_EQ(dialog.jobNames.at(0), "Акт сверки взаимных расчётов №" + std::to_string(supplierId));
+    EXPECT_EQ(dialog.fileNames.at(0), "Акт сверки с Оптторг от 10.03.2026");
     for (const std::string& part : std::vector<std::string>{
              "№ " + std::to_string(supplierId) + " от 10.03.2026", "за период с 10.03.2026 по 10.03.2026", "Оптторг",
              "Сальдо на начало: 0,00 руб.", "Начислено: 900,00 руб.", "Оплачено: 490,00 руб.",

@@ -203,7 +203,8 @@ TEST_F(GoodsReceiptTest, TheRollWidthSettingIsReadLenientlyAndClamped) {
         receipts.printReceipt(changed.details());
         ASSERT_EQ(system.jobs.size(), 1u);
         EXPECT_EQ(system.jobs[0].offered, PrintPageFormat::millimetres(widthMm, 220));
-        EXPECT_EQ(system.jobs[0].jobName, "Товарный чек №42");
+        EXPECT_EQ(system.jobs[0].jobName, "Товарный чек");
+        EXPECT_EQ(system.jobs[0].fileName, "Товарный чек №42");
         EXPECT_TRUE(system.jobs[0].usePrinterSettings);
     }
 }

@@ -32,8 +32,9 @@ class PrintingServiceTest : public ::testing::Test {
 protected:
     bool print(const std::map<std::string, std::string>& settings, bool direct, bool usePrinterSettings = true) {
         return service.printDocument(
-            kSheet, "Документ", [](const PrintPageFormat& format) { return "pdf@" + std::to_string(format.width); },
-            settings, direct, usePrinterSettings);
+            kSheet, {"Документ", "Документ №1"},
+            [](const PrintPageFormat& format) { return "pdf@" + std::to_string(format.width); }, settings, direct,
+            usePrinterSettings);
     }
 
     QtApplicationScope qt_;
@@ -73,7 +74,7 @@ TEST_F(PrintingServiceTest, DirectPrintingNeedsAConfiguredListedAvailablePrinter
     }
 }
 
-TEST_F(PrintingServiceTest, JobNameFormatAndPrinterSettingsFlagPassThroughAndTheResultComesBack) {
+TEST_F(PrintingServiceTest, TheNamesFormatAndPrinterSettingsFlagPassThroughAndTheResultComesBack) {
     system.printerList = {printer("till", "Касса")};
     for (const bool direct : {false, true}) {
         for (const bool printed : {false, true}) {
@@ -83,6 +84,8 @@ TEST_F(PrintingServiceTest, JobNameFormatAndPrinterSettingsFlagPassThroughAndThe
             EXPECT_EQ(print({{"printer_url", "till"}}, direct, false), printed);
             ASSERT_EQ(system.jobs.size(), 1u);
             EXPECT_EQ(system.jobs[0].jobName, "Документ");
+            // The file's name is only the dialog's, to keep the document under.
+            EXPECT_EQ(system.jobs[0].fileName, direct ? "" : "Документ №1");
             EXPECT_EQ(system.jobs[0].offered, kSheet);
             EXPECT_FALSE(system.jobs[0].usePrinterSettings);
             // A cancelled dialog builds no document.
@@ -123,10 +126,10 @@ TEST_F(PrintingServiceTest, AFailureOfThePrintSystemReachesTheCaller) {
     } failing;
     PrintingService withFailing(failing);
     EXPECT_THROW(withFailing.listPrinters(), std::runtime_error);
-    EXPECT_THROW(
-        withFailing.printDocument(
-            kSheet, "Документ", [](const PrintPageFormat&) { return std::string(); }, {{"printer_url", "till"}}, true),
-        std::runtime_error);
+    EXPECT_THROW(withFailing.printDocument(
+                     kSheet, {"Документ", "Документ"}, [](const PrintPageFormat&) { return std::string(); },
+                     {{"printer_url", "till"}}, true),
+                 std::runtime_error);
 }
 
 class PrintFontTest : public ::testing::Test {

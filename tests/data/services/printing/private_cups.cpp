@@ -128,7 +128,7 @@ std::string PrivateCups::start() {
                   (root / "log/access_log").string() + "\n" + "PageLog " + (root / "log/page_log").string() + "\n" +
                   "Printcap " + (root / "state/printcap").string() + "\n",
               fs::perms::owner_read | fs::perms::owner_write);
-    // The device: each job's bytes and options into the folder named by the device address.
+    // The device: each job's bytes, options and name into the folder named by the device address.
     // Owner-only permissions make the scheduler run it as root, like the scheduler itself.
     writeFile(root / "bin/backend/capture",
               "#!/bin/sh\n"
@@ -136,6 +136,7 @@ std::string PrivateCups::start() {
               "dir=\"${DEVICE_URI#capture:}\"\n"
               "cat ${6:+\"$6\"} > \"$dir/job-$1.tmp\" || exit 1\n"
               "printf '%s\\n' \"$5\" > \"$dir/job-$1.options\"\n"
+              "printf '%s' \"$3\" > \"$dir/job-$1.title\"\n"
               "mv \"$dir/job-$1.tmp\" \"$dir/job-$1.pdf\"\n",
               fs::perms::owner_all);
 
@@ -212,6 +213,10 @@ std::string PrivateCups::job(const std::string& queue, std::size_t index) const 
 
 std::string PrivateCups::jobOptions(const std::string& queue, std::size_t index) const {
     return jobFile(queue, index, ".options");
+}
+
+std::string PrivateCups::jobName(const std::string& queue, std::size_t index) const {
+    return jobFile(queue, index, ".title");
 }
 
 }  // namespace kavro::test

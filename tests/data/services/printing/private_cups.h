@@ -41,6 +41,8 @@ public:
     std::string job(const std::string& queue, std::size_t index) const;
     // The job options the device received with that job.
     std::string jobOptions(const std::string& queue, std::size_t index) const;
+    // The name the job was given, as the print system lists it.
+    std::string jobName(const std::string& queue, std::size_t index) const;
 
 private:
     PrivateCups() = default;

@@ -20,6 +20,8 @@ public:
         std::string printer;
         std::string printerName;
         std::string jobName;
+        // What a kept file would be named; none straight to a printer.
+        std::string fileName;
         PrintPageFormat offered;
         bool usePrinterSettings = true;
         std::string pdf;
@@ -44,10 +46,10 @@ public:
         ++printerQueries;
         return printerList;
     }
-    bool printWithDialog(const std::string& jobName, const PrintPageFormat& format, const LayoutFunction& layout,
+    bool printWithDialog(const DocumentNames& names, const PrintPageFormat& format, const LayoutFunction& layout,
                          bool usePrinterSettings) override {
         if (refusal) throw FormatException(*refusal);
-        jobs.push_back({"dialog", "", "", jobName, format, usePrinterSettings,
+        jobs.push_back({"dialog", "", "", names.job, names.file, format, usePrinterSettings,
                         printed ? layout(chosenFormat.value_or(format)) : std::string()});
         if (printed && keptFile) tellKept(*keptFile);
         return printed;
@@ -55,7 +57,7 @@ public:
     bool printDirect(const PrinterRecord& printer, const std::string& jobName, const PrintPageFormat& format,
                      const LayoutFunction& layout, bool usePrinterSettings) override {
         if (refusal) throw FormatException(*refusal);
-        jobs.push_back({"direct", printer.url, printer.name, jobName, format, usePrinterSettings, layout(format)});
+        jobs.push_back({"direct", printer.url, printer.name, jobName, "", format, usePrinterSettings, layout(format)});
         return printed;
     }
 };
@@ -66,19 +68,22 @@ public:
     // Nothing means the user pressed Cancel.
     std::optional<PrintChoice> answer;
     std::vector<std::string> jobNames;
+    std::vector<std::string> fileNames;
     std::vector<PrintPageFormat> offered;
 
     // The file chosen when there is no printer; nothing means the user kept no file.
     std::optional<std::string> pdfFile;
-    std::vector<std::string> pdfJobNames;
+    // The names the kept files were offered as.
+    std::vector<std::string> pdfFileNames;
 
-    std::optional<PrintChoice> choose(const std::string& jobName, const PrintPageFormat& format) override {
-        jobNames.push_back(jobName);
+    std::optional<PrintChoice> choose(const DocumentNames& names, const PrintPageFormat& format) override {
+        jobNames.push_back(names.job);
+        fileNames.push_back(names.file);
         offered.push_back(format);
         return answer;
     }
-    std::optional<std::string> choosePdfFile(const std::string& jobName) override {
-        pdfJobNames.push_back(jobName);
+    std::optional<std::string> choosePdfFile(const std::string& fileName) override {
+        pdfFileNames.push_back(fileName);
         return pdfFile;
     }
 };

@@ -62,7 +62,8 @@ TEST_F(ReportDocumentTest, AOnePageReportCountsOneSheetHasNoRunningHeaderAndNumb
                 {{"shop_name", "  "}, {"legal_name", " ИП Иванов "}, {"inn", ""}, {"address", "Тула"}});
 
     ASSERT_EQ(dialog.jobNames.size(), 1u);
-    EXPECT_EQ(dialog.jobNames[0], "Контрольный отчёт за 01.03.2024 — 31.03.2024");
+    EXPECT_EQ(dialog.jobNames[0], "Контрольный отчёт");
+    EXPECT_EQ(dialog.fileNames[0], "Контрольный отчёт за 01.03.2024 — 31.03.2024");
     ASSERT_EQ(probe.pageSizes().size(), 1u);
     const std::string text = flat(probe.text());
     for (const char* part : {"Магазин",

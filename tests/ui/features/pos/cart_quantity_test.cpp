@@ -5,6 +5,7 @@
 
 #include "pos_flow_fixture.h"
 #include "screen_size.h"
+#include "ui/core/formatters/formatters.h"
 #include "ui/features/pos/cart_line_widget.h"
 
 namespace kavro::test {
@@ -25,6 +26,15 @@ protected:
         QTest::mouseClick(child<QPushButton>(till(), "shiftButton"), Qt::LeftButton);
         settle();
         submit(QStringLiteral("весовой"));
+    }
+    // The display case at 1 489 990,00 ₽ with its 80-letter name, `stock` of it in stock.
+    std::int64_t addShowcase(double stock) {
+        ProductInput input;
+        input.name = "Витрина холодильная для сыров и колбас с выносным агрегатом, длина 2,5 м, нерж.";
+        input.price = Money::fromMinor(148999000);
+        input.openingStock = stock;
+        input.barcode = "4600000000777";
+        return repository().products().saveProduct(input).id();
     }
     QLineEdit* quantityOf(std::int64_t productId) {
         for (CartLineWidget* line : till()->findChildren<CartLineWidget*>(QStringLiteral("cartLine"))) {
@@ -86,7 +96,7 @@ TEST_F(CartQuantityTest, AWeightIsTypedIntoTheCartLineWithinTheStockLeft) {
     EXPECT_TRUE(pos().cart().empty());
 }
 
-TEST_F(CartQuantityTest, AGoodCountedInPiecesRefusesAFractionAsTypedAndEnterStaysInTheField) {
+TEST_F(CartQuantityTest, AGoodCountedInPiecesRefusesAFractionAsTypedAndEnterThereActsOnTheLineAlone) {
     openTillWithWeighedCheese();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     submit(QStringLiteral("4601234567890"));  // milk, 5 шт in stock
@@ -204,6 +214,78 @@ TEST_F(CartQuantityTest, AWeightIsTakenAsTypedAndAnUnchangedFieldChangesNothing)
     EXPECT_EQ(quantityOf(sweets)->text(), QStringLiteral("0,457"));
 }
 
+// Whatever comes of a quantity typed by hand, Enter or Escape there hands the keyboard back to the
+// scanner's field: the next scan adds its good and leaves the quantity as it was. A scan that lands
+// in a quantity field all the same is told from typing by its speed and adds its good too.
+TEST_F(CartQuantityTest, AScanAfterAQuantityAddsItsGoodAndLeavesTheQuantity) {
+    openTillWithWeighedCheese();
+    const std::int64_t showcase = addShowcase(3);
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    constexpr int byHand = 150;
+    constexpr int byScanner = 4;
+    // No key: the scan comes while the focus is still in the quantity.
+    constexpr Qt::Key noKey = Qt::Key_unknown;
+    struct Case {
+        const char* name;
+        bool cheese;  // else the milk, counted in pieces
+        const char* typed;
+        Qt::Key key;
+        double quantity;
+        const char* shown;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"weight as it was, Enter", true, "", Qt::Key_Return, 0.45, "0,45", ""},
+        {"weight changed, Enter", true, "0,3", Qt::Key_Return, 0.3, "0,30", ""},
+        {"weight refused, Enter", true, "0,5", Qt::Key_Return, 0.45, "0,45", "В наличии только 0,45 кг"},
+        {"weight typed, Escape", true, "0,3", Qt::Key_Escape, 0.45, "0,45", ""},
+        {"eight digits typed by hand are a weight", true, "12345678", Qt::Key_Return, 0.45, "0,45",
+         "В наличии только 0,45 кг"},
+        {"weight as it was, the scan into the field", true, "", noKey, 0.45, "0,45", ""},
+        {"pieces as they were, Enter", false, "", Qt::Key_Return, 1, "1", ""},
+        {"pieces changed, Enter", false, "3", Qt::Key_Return, 3, "3", ""},
+        {"pieces refused, Enter", false, "9", Qt::Key_Return, 1, "1", "В наличии только 5 шт"},
+        {"pieces typed, Escape", false, "2", Qt::Key_Escape, 1, "1", ""},
+        {"pieces as they were, the scan into the field", false, "", noKey, 1, "1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pos().clear();
+        submit(QStringLiteral("весовой"));
+        submit(QStringLiteral("4601234567890"));
+        ASSERT_EQ(pos().cart().size(), 2u);
+        if (auto* bar = window_->findChild<SnackBar*>(QStringLiteral("snackBar"))) bar->dismiss();
+        const std::int64_t line = c.cheese ? weighedId_ : milkId_;
+
+        QLineEdit* field = quantityOf(line);
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        if (*c.typed != '\0') {
+            field->selectAll();
+            keysFromTheKeyboard(*window_, QString::fromUtf8(c.typed), byHand);
+        }
+        if (c.key != noKey) {
+            keyFromTheKeyboard(*window_, c.key, byHand);
+            EXPECT_EQ(QApplication::focusWidget(), searchField());
+            EXPECT_EQ(snackBarText(), QString::fromUtf8(c.message));
+        }
+        keysFromTheKeyboard(*window_, QStringLiteral("4600000000777"), byScanner);
+        keyFromTheKeyboard(*window_, Qt::Key_Return, byScanner);
+
+        EXPECT_DOUBLE_EQ(inCart(line), c.quantity);
+        EXPECT_EQ(quantityOf(line)->text(), QString::fromUtf8(c.shown));
+        EXPECT_DOUBLE_EQ(inCart(showcase), 1) << "the scanned good was not added";
+        const double cheese = c.cheese ? c.quantity : 0.45;
+        const double milk = c.cheese ? 1 : c.quantity;
+        EXPECT_EQ(child<QLabel>(till(), "cartTotal")->text(),
+                  moneyText(Money::fromMinor(std::llround(cheese * 100000 + milk * 8900) + 148999000)));
+        EXPECT_EQ(QApplication::focusWidget(), searchField());
+        EXPECT_TRUE(searchField()->text().isEmpty());
+    }
+    saveScreenshot(*window_, QStringLiteral("till-after-scan"));
+}
+
 // The refusal of a cart change stands over the goods: the receipt's lines, its total and "К оплате"
 // stay in view, in the narrow window and on a laptop's screen.
 TEST_F(CartQuantityTest, ARefusedCartChangeHidesNothingOfTheReceipt) {
@@ -214,12 +296,7 @@ TEST_F(CartQuantityTest, ARefusedCartChangeHidesNothingOfTheReceipt) {
     };
     const Place places[] = {{"700", {1400, 840}, {700, 800}}, {"1366", {1366, 768}, {1366, 720}}};
     openTillWithWeighedCheese();
-    ProductInput input;
-    input.name = "Витрина холодильная для сыров и колбас с выносным агрегатом, длина 2,5 м, нерж.";
-    input.price = Money::fromMinor(148999000);
-    input.openingStock = 1;
-    input.barcode = "4600000000777";
-    repository().products().saveProduct(input);
+    addShowcase(1);
     submit(QStringLiteral("4600000000777"));
     for (const Place& where : places) {
         SCOPED_TRACE(where.name);

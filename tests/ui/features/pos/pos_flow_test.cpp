@@ -164,25 +164,31 @@ TEST_F(PosFlowTest, ScanningAndSearchingFillTheCartWithinTheStock) {
     settle();
     EXPECT_EQ(cart(), (std::vector<std::pair<std::string, double>>{{"Молоко 3,2%", 2}}));
 
-    // Side by side from 920 pixels of body, the cart 410 wide from 1100; stacked below 920. With a PIN of
-    // the administrator's own nothing stands above the till.
+    // Side by side from 920 pixels of body, the cart 410 wide from 1100; stacked below 920, the
+    // goods above, with three fifths of the height where the room kept for three whole lines of
+    // the receipt leaves them that much. With a PIN of the administrator's own nothing stands
+    // above the till.
     session().changeOwnPin("4815", "4815");
     settle();
     QWidget* picker = child(till(), "productPicker");
     QWidget* panel = child(till(), "cartPanel");
     struct Case {
-        int window;
+        QSize window;
         bool sideBySide;
         int cartWidth;
     };
-    for (const Case c : {Case{1600, true, 410}, Case{1280, true, 350}, Case{900, false, 0}}) {
-        window_->resize(c.window, 800);
+    for (const Case c : {Case{{1600, 800}, true, 410}, Case{{1280, 800}, true, 350}, Case{{900, 800}, false, 0},
+                         Case{{900, 1000}, false, 0}}) {
+        window_->resize(c.window);
         settle();
-        EXPECT_EQ(panel->y() == picker->y(), c.sideBySide) << c.window;
+        EXPECT_EQ(panel->y() == picker->y(), c.sideBySide) << c.window.width();
         if (c.sideBySide) {
-            EXPECT_EQ(panel->width(), c.cartWidth) << c.window;
+            EXPECT_EQ(panel->width(), c.cartWidth) << c.window.width();
         } else {
-            EXPECT_GT(picker->height(), panel->height()) << c.window;
+            EXPECT_LT(picker->y(), panel->y()) << c.window.width();
+            if (c.window.height() >= 1000) {
+                EXPECT_GT(picker->height(), panel->height()) << c.window.height();
+            }
         }
     }
     saveScreenshot(*window_, QStringLiteral("till-narrow"));
@@ -231,8 +237,9 @@ TEST_F(PosFlowTest, ASaleIsPaidInCashByCardOrBothAndItsReceiptPrints) {
     settle();
     ASSERT_EQ(printing_.jobs.size(), 1u);
     EXPECT_EQ(printing_.jobs[0].pdf.rfind("%PDF", 0), 0u);
-    // Named by its number, so a receipt kept as a file is not offered over the last one.
-    EXPECT_EQ(printing_.jobs[0].jobName, "Товарный чек №" + std::to_string(sale["id"].integer()));
+    // A kept file is named by its number, so it is not offered over the last one's.
+    EXPECT_EQ(printing_.jobs[0].jobName, "Товарный чек");
+    EXPECT_EQ(printing_.jobs[0].fileName, "Товарный чек №" + std::to_string(sale["id"].integer()));
     printing_.refusal = "Принтер не отвечает";
     QTest::mouseClick(child<QPushButton>(receipt, "printReceiptButton"), Qt::LeftButton);
     settle();

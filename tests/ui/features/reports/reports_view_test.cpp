@@ -34,6 +34,7 @@
 #include "screen_size.h"
 #include "support/qt/qt_loopback_http_server.h"
 #include "ui/core/registry/service_registry.h"
+#include "ui/core/theme/app_theme.h"
 #include "ui/core/widgets/expandable_section.h"
 #include "ui/core/widgets/list_row.h"
 #include "ui/core/widgets/metric_card.h"
@@ -399,6 +400,89 @@ TEST_F(ReportsViewTest, AReturnFromTheSalesListAsksFirstThenRestoresStockAndFigu
     EXPECT_EQ(cardsOf(after).first(), "Выручка = 350,00 ₽");
 }
 
+// The horizontal middles of the last `count` runs of the icons' colour drawn in the band of a sales
+// list row, left to right: the icons at the tile's end, after its texts.
+std::vector<int> drawnIconCentres(QListView& list, int row, std::size_t count) {
+    const QRect band = list.visualRect(list.model()->index(row, 0)).intersected(list.viewport()->rect());
+    const QImage image = list.viewport()->grab().toImage();
+    const QColor icon = AppTheme::onSurfaceVariant();
+    const auto near = [](int a, int b) { return std::abs(a - b) < 40; };
+    std::vector<std::pair<int, int>> runs;
+    for (int x = band.left(); x <= band.right(); ++x) {
+        bool drawn = false;
+        for (int y = band.top(); y <= band.bottom() && !drawn; ++y) {
+            const QColor pixel = image.pixelColor(x, y);
+            drawn =
+                near(pixel.red(), icon.red()) && near(pixel.green(), icon.green()) && near(pixel.blue(), icon.blue());
+        }
+        if (!drawn) continue;
+        // Strokes of one icon lie a few pixels apart at most.
+        if (!runs.empty() && x - runs.back().second <= 6) {
+            runs.back().second = x;
+        } else {
+            runs.emplace_back(x, x);
+        }
+    }
+    std::vector<int> centres;
+    for (std::size_t i = runs.size() - std::min(count, runs.size()); i < runs.size(); ++i) {
+        centres.push_back((runs[i].first + runs[i].second) / 2);
+    }
+    return centres;
+}
+
+// A click on a sale's printer prints its receipt and one on its return arrow asks about the
+// return, wherever the window puts them: the buttons answer where they are drawn.
+TEST_F(ReportsViewTest, EachButtonOfASaleAnswersWhereItIsDrawnAtEveryWidth) {
+    start();
+    ReportShop shop(repository());
+    // The newest sale, by card: a display case of 1 489 990,00 ₽ with an 80-letter name.
+    ProductInput input;
+    input.name = "Витрина холодильная для сыров и колбас с выносным агрегатом, длина 2,5 м, нерж.";
+    input.price = Money::fromMinor(148999000);
+    input.cost = Money::fromMinor(100000000);
+    input.openingStock = 1;
+    const Sale big = shop.sell(repository(), {{repository().products().saveProduct(input).id(), 1}}, false);
+    struct Place {
+        QSize screen;
+        QSize window;
+    };
+    const Place places[] = {{{1400, 840}, {700, 800}}, {{1400, 840}, {1280, 800}}, {{1366, 768}, {1366, 720}}};
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.window.width());
+        const ScopedScreenSize screen(place.screen);
+        start();
+        window_->resize(place.window);
+        QWidget& page = openReports(defaultPin);
+        auto* list = page.findChild<QListView*>("salesList");
+        ASSERT_NE(list, nullptr);
+        page.findChild<QScrollArea*>("reportsScroll")->ensureWidgetVisible(list, 0, 0);
+        settle();
+        saveScreenshot(*window_, QString("reports-history-buttons-%1").arg(place.window.width()));
+        // Row 0 is the display case's sale, which may still be returned: the return arrow, then the printer.
+        const std::vector<int> icons = drawnIconCentres(*list, 0, 2);
+        ASSERT_EQ(icons.size(), 2u);
+        // Drawn at the tile's end, past its texts.
+        ASSERT_GT(icons[0], list->viewport()->width() / 2);
+        const int middle = list->visualRect(list->model()->index(0, 0)).center().y();
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(icons[0], middle));
+        settle();
+        auto* question = page.findChild<ReturnSaleDialog*>();
+        ASSERT_NE(question, nullptr) << "the return arrow at " << icons[0] << " asked nothing";
+        EXPECT_EQ(question->windowTitle(), QString("Возврат по чеку №%1?").arg(big.id()));
+        EXPECT_TRUE(printing_.jobs.empty());
+        QTest::mouseClick(question->findChild<QPushButton*>("returnCancel"), Qt::LeftButton);
+        settle();
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(icons[1], middle));
+        settle();
+        EXPECT_EQ(page.findChild<ReturnSaleDialog*>(), nullptr) << "the printer at " << icons[1] << " asked a return";
+        ASSERT_EQ(printing_.jobs.size(), 1u) << "the printer at " << icons[1] << " printed nothing";
+        EXPECT_TRUE(contains(PdfProbe(printing_.jobs[0].pdf).text(), "ТОВАРНЫЙ ЧЕК № " + std::to_string(big.id())));
+        printing_.jobs.clear();
+    }
+}
+
 TEST_F(ReportsViewTest, AfterAReturnThePageKeepsItsPlaceAndTheFocus) {
     start();
     ReportShop shop(repository());
@@ -544,9 +628,10 @@ TEST_F(ReportsViewTest, PrintGivesTheChosenSectionsWithTheShopFromTheSettingsAnd
 
     chooseOnly(page, "printButton", "section_cash");
     ASSERT_EQ(printing_.jobs.size(), 1u);
-    // Named with its period, so a report kept as a file is not offered over another period's.
+    // A kept file is named with its period, so it is not offered over another period's.
     const ReportsViewModel& figures = app().registry().get<ReportsViewModel>();
-    EXPECT_EQ(printing_.jobs[0].jobName,
+    EXPECT_EQ(printing_.jobs[0].jobName, "Контрольный отчёт");
+    EXPECT_EQ(printing_.jobs[0].fileName,
               "Контрольный отчёт за " + localDateText(figures.start()) + " — " + localDateText(figures.end()));
     const std::string text = PdfProbe(printing_.jobs[0].pdf).text();
     EXPECT_NE(text.find("Лавка у дома"), std::string::npos) << text;

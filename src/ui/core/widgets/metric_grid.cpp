@@ -1,6 +1,7 @@
 #include "ui/core/widgets/metric_grid.h"
 
 #include <QGridLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/core/widgets/metric_card.h"
@@ -30,7 +31,14 @@ void MetricGrid::setFigures(const QList<Figure>& figures) {
 void MetricGrid::fitPageWidth(int pageWidth) {
     const int columns = pageWidth >= rule_.fourColumnsFrom ? 4 : pageWidth >= rule_.twoColumnsFrom ? 2 : 1;
     const double ratio = pageWidth >= rule_.twoColumnsFrom ? rule_.wideRatio : rule_.narrowRatio;
-    if (columns == columns_ && ratio == ratio_) return;
+    if (pageWidth != pageWidth_) {
+        pageWidth_ = pageWidth;
+        sizedFor_ = 0;
+    }
+    if (columns == columns_ && ratio == ratio_) {
+        sizeCards();
+        return;
+    }
     columns_ = columns;
     ratio_ = ratio;
     arrange();
@@ -44,7 +52,12 @@ void MetricGrid::arrange() {
 }
 
 void MetricGrid::sizeCards() {
-    const int cardWidth = (width() - (columns_ - 1) * spacing) / columns_;
+    // Sized for the widest the grid has been at this width of the page. The scroll bar that comes
+    // once a page grows taller than its area takes its width from the grid: cards made lower by
+    // it could make the page fit without the bar, and the page was fitted for the bar and for no
+    // bar in turn until the stack ran out.
+    sizedFor_ = std::max(sizedFor_, width());
+    const int cardWidth = (sizedFor_ - (columns_ - 1) * spacing) / columns_;
     const int height = std::max(1, static_cast<int>(std::lround(cardWidth / ratio_)));
     for (MetricCard* card : cards_) card->setFixedHeight(height);
 }

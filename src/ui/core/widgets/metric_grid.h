@@ -12,7 +12,8 @@ namespace kavro {
 class MetricCard;
 
 // Figure cards in a grid of 1, 2 or 4 columns, each card as high as its width divided by the
-// ratio the page asks for; the page picks the columns from the width it has.
+// ratio the page asks for (its width without the page's scroll bar); the page picks the columns
+// from the width it has.
 class MetricGrid : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +51,8 @@ private:
     QList<MetricCard*> cards_;
     int columns_ = 4;
     double ratio_;
+    int pageWidth_ = -1;
+    int sizedFor_ = 0;
 };
 
 }  // namespace kavro

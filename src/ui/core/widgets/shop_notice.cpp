@@ -87,12 +87,15 @@ void ShopNotice::placePinLine(QBoxLayout* bar) {
         bar->insertWidget(bar->count() - 1, defaultPin_);
         defaultPin_->layout()->setContentsMargins(12, 2, 2, 2);
         pinText_->setWordWrap(false);
+        // Never wider than the bar leaves it: the window's width is the shell's to choose.
+        pinText_->setMinimumWidth(1);
         pinText_->setText(kPinInBar);
         pinText_->setToolTip(kPinSentence);
     } else {
         band_->addWidget(defaultPin_);
         defaultPin_->layout()->setContentsMargins(16, 10, 16, 10);
         pinText_->setWordWrap(true);
+        pinText_->setMinimumWidth(0);
         pinText_->setText(kPinSentence);
         pinText_->setToolTip({});
     }

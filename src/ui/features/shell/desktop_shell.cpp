@@ -115,7 +115,11 @@ void DesktopShell::select(ShellDestination::Page page) {
 
 void DesktopShell::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (layoutFor(event->size().width()) != layout_ && !pages_.empty()) guarded(this, [this] { rebuild(); });
+    const int width = event->size().width();
+    const bool pinLineInBar = layoutFor(width) == Layout::drawer && width >= pinLineInBarFromWidth;
+    if ((layoutFor(width) != layout_ || pinLineInBar != pinLineInBar_) && !pages_.empty()) {
+        guarded(this, [this] { rebuild(); });
+    }
 }
 
 void DesktopShell::rebuild() {
@@ -147,6 +151,7 @@ void DesktopShell::rebuild() {
 void DesktopShell::clearNavigation() {
     // Out of the top bar before it goes.
     notice_->placePinLine(nullptr);
+    pinLineInBar_ = false;
     // A navigation control may be the sender of the call that got here: delete it later.
     for (QWidget* widget : std::as_const(navigation_)) discardLater(widget);
     navigation_.clear();
@@ -175,7 +180,8 @@ void DesktopShell::buildNavigation() {
         barLayout->addWidget(logoutButton);
         // The top bar has room to spare, where a line of its own would take a narrow window's
         // height from the page (the till's goods and receipt).
-        notice_->placePinLine(barLayout);
+        pinLineInBar_ = width() >= pinLineInBarFromWidth;
+        if (pinLineInBar_) notice_->placePinLine(barLayout);
         column_->insertWidget(0, bar);
         navigation_.append(bar);
 

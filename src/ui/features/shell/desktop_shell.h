@@ -27,6 +27,9 @@ public:
 
     static constexpr int railFromWidth = 760;
     static constexpr int extendedRailFromWidth = 1240;
+    // The narrow layout's top bar takes the default PIN's line from this width; a narrower window
+    // keeps it above the page, where its words wrap.
+    static constexpr int pinLineInBarFromWidth = 640;
     static Layout layoutFor(int width);
 
     explicit DesktopShell(ServiceRegistry& registry, QWidget* parent = nullptr);
@@ -58,6 +61,7 @@ private:
     // Kept by identity, so a page appearing or vanishing before it does not move the employee.
     std::optional<ShellDestination::Page> selected_;
     Layout layout_ = Layout::none;
+    bool pinLineInBar_ = false;
 
     QHBoxLayout* row_;
     QVBoxLayout* column_;

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -9,12 +10,15 @@
 #include <QToolTip>
 
 #include "core/errors/format_exception.h"
+#include "core/money/money.h"
 #include "data/db/sqlite_connection.h"
 #include "data/repositories/employees/employees_repository.h"
 #include "data/repositories/kavro_repository.h"
+#include "data/repositories/products/products_repository.h"
 #include "data/repositories/settings/settings_repository.h"
 #include "data/services/database/database_service.h"
 #include "domain/models/employee.h"
+#include "domain/stock/product_input.h"
 #include "screen_size.h"
 #include "support/qt/session_login.h"
 #include "ui/core/theme/app_theme.h"
@@ -201,6 +205,52 @@ TEST_F(ShellTest, LayoutFollowsTheWidth) {
         EXPECT_EQ(shell().currentLayout(), c.layout) << c.width;
         EXPECT_NE(shell().findChild<QWidget*>(c.navigation), nullptr) << c.width;
         EXPECT_EQ(shell().findChildren<QToolButton*>("logoutButton").size(), 1) << c.width;
+    }
+}
+
+// The default PIN's line stands in the narrow layout's top bar, which has room to spare, and above
+// the page otherwise. The page it leaves or takes room from settles at every step: the dashboard's
+// cards, sized by their width, once fitted its page for a scroll bar and for none in turn until
+// the stack ran out, as the line came back above it on the way from 640×480 to 784×752.
+TEST_F(ShellTest, TheDefaultPinsLineStandsInTheTopBarOfANarrowWindowAndAboveThePageOtherwise) {
+    start();
+    // A good running out, listed on the dashboard under its long name.
+    ProductInput input;
+    input.name = "<b>Жирный</b><img src=\"file:///dev/zero\">";
+    input.category = input.name;
+    input.price = Money::fromMinor(10000);
+    input.openingStock = 1;
+    input.minStock = 5;
+    repository().products().saveProduct(input);
+    start();
+    // The shell is made at a widget's first size, 640×480, and then takes the window's.
+    app().resize(784, 752);
+    settle();
+    loginWithPin(defaultPin);
+    const auto inTopBar = [&] {
+        const QWidget* line = shell().findChild<QWidget*>("defaultPinNotice");
+        for (const QWidget* up = line; up != nullptr; up = up->parentWidget()) {
+            if (up->objectName() == "shellTopBar") return true;
+        }
+        return false;
+    };
+    struct Case {
+        QSize window;
+        bool inBar;
+    };
+    const Case cases[] = {{{640, 480}, true},  {{784, 752}, false},  {{700, 800}, true},
+                          {{600, 800}, false}, {{1366, 720}, false}, {{640, 480}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window.width());
+        app().resize(c.window);
+        settle();
+        ASSERT_NE(shell().findChild<QWidget*>("dashboardPage"), nullptr);
+        auto* line = shell().findChild<QWidget*>("defaultPinNotice");
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_EQ(inTopBar(), c.inBar);
+        EXPECT_EQ(shell().findChild<QWidget*>("shopNotice")->isVisible(), !c.inBar);
+        EXPECT_TRUE(showsWhole(*line->findChild<QPushButton*>("changePinButton")));
     }
 }
 

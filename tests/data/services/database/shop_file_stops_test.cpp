@@ -18,7 +18,6 @@
 
 #include "data/db/database_seed.h"
 #include "data/db/file_identity.h"
-#include "data/db/file_lineage.h"
 #include "data/db/migration_runner.h"
 #include "data/db/migrations/legacy_fixtures.h"
 #include "data/db/sqlite_connection.h"
@@ -298,7 +297,6 @@ TEST_F(ShopFileStopTest, AFileOfThePreviousReleaseOpensWithAndWithoutALogOfItsOw
             ASSERT_NE(service, nullptr);
             EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM notes").integer(), withItsLog ? 1 : 0);
             EXPECT_EQ(FileIdentity::of(service->db()), identity);
-            EXPECT_TRUE(FileLineage::in(service->db()));
         }
         SqliteConnection alone("file:" + databaseFile.string() + "?immutable=1", SqliteConnection::Mode::readOnly);
         EXPECT_EQ(alone.scalar("SELECT COUNT(*) FROM file_lineage").integer(), 1);

@@ -696,6 +696,23 @@ TEST_F(StartupTest, ALogThatIsNotTheFilesOwnIsNamedWithWhereToSetItAsideAndBothA
              ASSERT_GT(fs::file_size(file), DatabaseService::kCheckAtOpenLimit);
              olderCopyBesideALaterLog();
          }},
+        {"a later log of the previous release, without a first page, beside an older copy of a file over 64 MB",
+         [&] {
+             // Files of the previous release carry no lineage, nor do its commits: the pages the log
+             // holds are found not to fit the file's by the check of the file with its log, which a
+             // file of that size gets at opening too, before anything is written into it.
+             makeShop(support(), 300);
+             {
+                 SqliteConnection db(file);
+                 db.exec("DROP TABLE IF EXISTS file_lineage");
+                 db.exec("CREATE TABLE padding (bytes BLOB); INSERT INTO padding VALUES (zeroblob(67108864))");
+             }
+             const std::string older = (home_.path() / "older.db").string();
+             fs::copy_file(file, older, fs::copy_options::overwrite_existing);
+             SqliteConnection(file).exec("UPDATE products SET name = 'Яблоко ' || id WHERE id <= 100");
+             test::commitIntoTheLog(file, "UPDATE products SET name = 'Груша' WHERE id = 50");
+             fs::copy_file(older, file, fs::copy_options::overwrite_existing);
+         }},
         {"another shop's log beside a sound shop",
          [&] {
              makeShop(support(), 300);

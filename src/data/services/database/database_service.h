@@ -30,6 +30,10 @@ namespace kavro {
 // the outer action may catch the error and still commit. SQLite rolls a whole transaction back by
 // itself on some errors (a full disk, an OR ROLLBACK conflict); the rollback is skipped then so
 // the original error is not replaced by "no transaction is active".
+//
+// Every commit of the connection that changes rows, a transaction's or a write run on its own, also
+// leaves a new value in the file's lineage (FileLineage), which opening reads to take a log in only
+// when it continues the file beside it.
 class DatabaseService {
 public:
     // A part of an upgrade: the backup taken first, or one of the migrations after it.

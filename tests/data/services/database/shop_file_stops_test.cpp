@@ -124,37 +124,46 @@ struct StopAfterCommit {
     }
 };
 
-// The first start of this release on a shop of an earlier one, stopped after each of the commits
-// it makes, one after another: its first write, which gives the lineage and the identity, the
-// migrations', the seed's. Stopped after any, the shop opens, upgraded, with its goods.
+// The first start of this release, on a shop of an earlier one or on a new shop, stopped after
+// each of the commits it makes, one after another: its first write, which gives the lineage and the
+// identity, the migrations', the seed's. Stopped after any, the shop opens, upgraded, with its goods.
 TEST_F(ShopFileStopTest, AFirstStartStoppedAfterAnyOfItsCommitsLeavesAShopThatOpens) {
     const fs::path shop = fixtures.path() / "shop.db";
     writeVersion14Shop(shop);
-    bool namedInTheLogOnly = false;
-    for (int commit = 1;; ++commit) {
-        SCOPED_TRACE("stopped after commit " + std::to_string(commit));
-        putInPlace(shop);
-        const test::Killed killed = test::runAndKill(
-            [&](const test::Tell&) {
-                StopAfterCommit::arm(databaseFile, commit);
-                DatabaseService::open(support.path().string());
-            },
-            {});
-        ASSERT_TRUE(killed.killed) << killed.failure;
-        if (killed.done) break;  // the start made fewer commits
-        ASSERT_TRUE(fs::exists(databaseFile.string() + "-wal"));
-        // The commit that named the file is in its log and not in the file alone.
-        const std::optional<FileIdentity::Header> logged = FileIdentity::inLog(databaseFile.string());
-        if (logged && logged->identity != 0 && FileIdentity::inFile(databaseFile.string())->identity == 0) {
-            namedInTheLogOnly = true;
-        }
+    const struct {
+        const char* name;
+        std::optional<fs::path> file;  // nothing: a new shop
+        const char* shopName;
+        std::int64_t products;
+    } cases[] = {{"a shop of release 14", shop, "Ромашка", 307}, {"a new shop", std::nullopt, "Магазин", 0}};
+    for (const auto& c : cases) {
+        bool namedInTheLogOnly = false;
+        for (int commit = 1;; ++commit) {
+            SCOPED_TRACE(std::string(c.name) + ", stopped after commit " + std::to_string(commit));
+            fs::remove_all(databaseFile.parent_path());
+            if (c.file) putInPlace(*c.file);
+            const test::Killed killed = test::runAndKill(
+                [&](const test::Tell&) {
+                    StopAfterCommit::arm(databaseFile, commit);
+                    DatabaseService::open(support.path().string());
+                },
+                {});
+            ASSERT_TRUE(killed.killed) << killed.failure;
+            if (killed.done) break;  // the start made fewer commits
+            ASSERT_TRUE(fs::exists(databaseFile.string() + "-wal"));
+            // The commit that named the file is in its log and not in the file alone.
+            const std::optional<FileIdentity::Header> logged = FileIdentity::inLog(databaseFile.string());
+            const std::optional<FileIdentity::Header> alone = FileIdentity::inFile(databaseFile.string());
+            if (logged && logged->identity != 0 && (!alone || alone->identity == 0)) namedInTheLogOnly = true;
 
-        const std::unique_ptr<DatabaseService> service = openSound();
-        ASSERT_NE(service, nullptr);
-        EXPECT_EQ(service->db().scalar("SELECT value FROM settings WHERE key = 'shop_name'").text(), "Ромашка");
-        EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM products").integer(), 307);
+            const std::unique_ptr<DatabaseService> service = openSound();
+            ASSERT_NE(service, nullptr);
+            EXPECT_EQ(service->db().scalar("SELECT value FROM settings WHERE key = 'shop_name'").text(), c.shopName);
+            EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM products").integer(), c.products);
+        }
+        EXPECT_TRUE(namedInTheLogOnly) << c.name
+                                       << ": no stop fell between the identity's first write and its checkpoint";
     }
-    EXPECT_TRUE(namedInTheLogOnly) << "no stop fell between the identity's first write and its checkpoint";
 }
 
 // Another program reads the shop (a report tool, a sync) while this release starts on it for the

@@ -93,17 +93,18 @@ Killed runAndKill(const std::function<void(const Tell& tell)>& work, Kill kill) 
         }
         return true;
     };
-    while (!ended && !(killAt && Clock::now() >= *killAt)) {
-        pollfd ready{ends[0], POLLIN, 0};
-        timespec wait{};
-        timespec* waitFor = nullptr;
-        if (killAt) {
-            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(*killAt - Clock::now()).count();
-            wait.tv_sec = static_cast<time_t>(std::max<long long>(left, 0) / 1000000000);
-            wait.tv_nsec = static_cast<long>(std::max<long long>(left, 0) % 1000000000);
-            waitFor = &wait;
+    const Clock::time_point limit = Clock::now() + kill.atMost;
+    bool late = false;
+    while (!ended) {
+        const Clock::time_point until = killAt ? std::min(*killAt, limit) : limit;
+        const long long left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - Clock::now()).count();
+        if (left <= 0) {
+            late = !killAt || limit < *killAt;
+            break;
         }
-        if (::ppoll(&ready, 1, waitFor, nullptr) > 0 && !readOne()) ended = true;
+        pollfd ready{ends[0], POLLIN, 0};
+        const timespec wait{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+        if (::ppoll(&ready, 1, &wait, nullptr) > 0 && !readOne()) ended = true;
     }
     if (!ended) ::kill(child, SIGKILL);
     int status = 0;
@@ -114,6 +115,7 @@ Killed runAndKill(const std::function<void(const Tell& tell)>& work, Kill kill) 
         }
     }
     ::close(ends[0]);
+    if (late) result.failure = "still at work when it was to be done";
     result.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && result.failure.empty();
     if (!result.killed && result.failure.empty()) result.failure = "ended by itself";
     return result;

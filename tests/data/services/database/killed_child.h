@@ -17,6 +17,8 @@ struct Kill {
     std::size_t afterTold = std::numeric_limits<std::size_t>::max();
     // ...and this long after that.
     std::chrono::microseconds after{0};
+    // A child not due by then is killed as one that failed.
+    std::chrono::seconds atMost{120};
 };
 
 // What a child told before it was stopped, and how it ended.

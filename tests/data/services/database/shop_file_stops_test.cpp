@@ -244,10 +244,12 @@ TEST_F(ShopFileStopTest, ACheckpointStoppedAfterAnyPageLeavesAShopThatOpensWithI
     const fs::path shop = fixtures.path() / "shop.db";
     writeVersion14Shop(shop);
     putInPlace(shop);
+    std::int64_t priceOf7 = 0;
     {
         // The first start of this release, its commits left in the log.
         const auto service = DatabaseService::open(support.path().string());
         keepAside(firstStart);
+        priceOf7 = service->db().scalar("SELECT price_minor FROM products WHERE id = 7").integer();
         // Then at work, over a file that has its lineage: goods and a price changed.
         ASSERT_EQ(service->db().scalar("PRAGMA wal_checkpoint(TRUNCATE)").integer(), 0) << "a checkpoint was held off";
         service->transaction([&] {
@@ -255,13 +257,16 @@ TEST_F(ShopFileStopTest, ACheckpointStoppedAfterAnyPageLeavesAShopThatOpensWithI
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
                 "INSERT INTO products (name) SELECT 'Новый ' || i FROM n");
         });
+        // Between the program's commits, one of another program, which leaves no value in the lineage.
+        test::commitIntoTheLog(databaseFile, "UPDATE products SET name = 'Из другой программы' WHERE id = 3");
         service->transaction([&] { service->db().execute("UPDATE products SET price_minor = 990 WHERE id = 7"); });
         keepAside(atWork);
     }
     const struct {
         fs::path files;
         std::int64_t products;
-    } cases[] = {{firstStart, 307}, {atWork, 707}};
+        std::int64_t ofTheOtherProgram;
+    } cases[] = {{firstStart, 307, 0}, {atWork, 707, 1}};
     for (const auto& c : cases) {
         // Every page of the log, and so the first page, the lineage's and those around them.
         std::vector<std::uint32_t> pages;
@@ -280,6 +285,11 @@ TEST_F(ShopFileStopTest, ACheckpointStoppedAfterAnyPageLeavesAShopThatOpensWithI
             const std::unique_ptr<DatabaseService> service = openSound();
             ASSERT_NE(service, nullptr);
             EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM products").integer(), c.products);
+            EXPECT_EQ(
+                service->db().scalar("SELECT COUNT(*) FROM products WHERE name = 'Из другой программы'").integer(),
+                c.ofTheOtherProgram);
+            EXPECT_EQ(service->db().scalar("SELECT price_minor FROM products WHERE id = 7").integer(),
+                      c.files == atWork ? 990 : priceOf7);
         }
     }
 }

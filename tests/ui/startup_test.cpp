@@ -813,10 +813,79 @@ TEST_F(StartupTest, ALogThatIsNotTheFilesOwnIsNamedWithWhereToSetItAsideAndBothA
         test::putIntoTheLogOfANewFile(otherDatabase(), file);
         fs::copy_file(real, file, fs::copy_options::overwrite_existing);
     };
+    // The program at work on the shop of `support`, its log copied to `aside` as a stop at that
+    // moment leaves it, as a sync of the folder takes it.
+    const auto logAtWork = [&](const std::string& supportDir, const std::string& sql, const std::string& aside) {
+        auto service = DatabaseService::open(supportDir);
+        service->transaction([&] { service->db().exec(sql); });
+        copyLog(DatabaseService::filePathFor(supportDir), aside);
+    };
+    // An older copy of the shop put back beside a later log of its, which holds a price change and
+    // no first page, after a session that changed other pages of the file: their pages mix without
+    // a trace the check of the file would find.
+    const auto olderCopyBesideALaterLog = [&] {
+        const std::string older = (home_.path() / "older.db").string();
+        const std::string later = (home_.path() / "later.db").string();
+        fs::copy_file(file, older, fs::copy_options::overwrite_existing);
+        {
+            auto service = DatabaseService::open(support());
+            service->transaction([&] { service->db().exec("UPDATE products SET price_minor = 500 WHERE id = 250"); });
+        }
+        logAtWork(support(), "UPDATE products SET price_minor = 1000 WHERE id = 3", later);
+        fs::copy_file(older, file, fs::copy_options::overwrite_existing);
+        copyLog(later, file);
+    };
     const struct {
         const char* name;
         std::function<void()> write;
     } cases[] = {
+        {"the log of a copy of the shop that went apart beside the first one's file",
+         [&] {
+             // One shop on two computers, the same identity and lineage; each used, the first closed.
+             makeShop(support(), 300);
+             fs::create_directories(fs::path(otherDatabase()).parent_path());
+             fs::copy_file(file, otherDatabase());
+             {
+                 auto first = DatabaseService::open(support());
+                 first->transaction(
+                     [&] { first->db().exec("UPDATE settings SET value = 'Ромашка' WHERE key = 'shop_name'"); });
+             }
+             logAtWork(otherSupport(), "UPDATE settings SET value = 'Спасибо!' WHERE key = 'receipt_footer'",
+                       otherDatabase() + ".at-work");
+             copyLog(otherDatabase() + ".at-work", file);
+         }},
+        {"an older copy of the shop beside a later log that holds no first page",
+         [&] {
+             makeShop(support(), 300);
+             olderCopyBesideALaterLog();
+         }},
+        {"the same with a file over 64 MB, which opening does not check",
+         [&] {
+             makeShop(support(), 300);
+             {
+                 SqliteConnection db(file);
+                 db.exec("CREATE TABLE padding (bytes BLOB); INSERT INTO padding VALUES (zeroblob(67108864))");
+             }
+             ASSERT_GT(fs::file_size(file), DatabaseService::kCheckAtOpenLimit);
+             olderCopyBesideALaterLog();
+         }},
+        {"a later log of the previous release, without a first page, beside an older copy of a file over 64 MB",
+         [&] {
+             // Files of the previous release carry no lineage, nor do its commits: the pages the log
+             // holds are found not to fit the file's by the check of the file with its log, which a
+             // file of that size gets at opening too, before anything is written into it.
+             makeShop(support(), 300);
+             {
+                 SqliteConnection db(file);
+                 db.exec("DROP TABLE IF EXISTS file_lineage");
+                 db.exec("CREATE TABLE padding (bytes BLOB); INSERT INTO padding VALUES (zeroblob(67108864))");
+             }
+             const std::string older = (home_.path() / "older.db").string();
+             fs::copy_file(file, older, fs::copy_options::overwrite_existing);
+             SqliteConnection(file).exec("UPDATE products SET name = 'Яблоко ' || id WHERE id <= 100");
+             test::commitIntoTheLog(file, "UPDATE products SET name = 'Груша' WHERE id = 50");
+             fs::copy_file(older, file, fs::copy_options::overwrite_existing);
+         }},
         {"another shop's log beside a sound shop",
          [&] {
              makeShop(support(), 300);

@@ -30,8 +30,7 @@ public:
     // no whole first page's header.
     static std::optional<Header> inFile(const std::string& path);
     // The header of the first page as the file's -wal holds it last among its committed frames
-    // (those SQLite would read: the log's own salt, a right checksum, up to the last whole commit);
-    // nothing when they hold no first page.
+    // (WalFrames); nothing when they hold no first page.
     static std::optional<Header> inLog(const std::string& path);
 
 private:

@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "data/db/file_lineage.h"
 #include "data/db/schema_too_new_exception.h"
 #include "data/db/sqlite_connection.h"
 
@@ -86,13 +87,15 @@ MigrationReport MigrationRunner::run() {
 
 bool MigrationRunner::holdsData(int foundVersion) const {
     if (foundVersion >= 1) return true;
-    const auto tables =
-        db_.scalar("SELECT COUNT(*) AS count FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+    // The file's lineage is its own bookkeeping, which a new file gets before its first migration.
+    const auto tables = db_.scalar(
+        "SELECT COUNT(*) AS count FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name <> ?",
+        {FileLineage::kTable});
     return tables.toInt().value_or(0) > 0;
 }
 
 void MigrationRunner::apply(const Migration& migration) {
-    db_.exec("BEGIN IMMEDIATE");
+    db_.begin();
     try {
         migration.up(db_);
         db_.execute(
@@ -100,7 +103,7 @@ void MigrationRunner::apply(const Migration& migration) {
             "VALUES (?, ?, ?, datetime('now'))",
             {migration.version(), migration.name(), migration.fingerprint()});
         db_.exec("PRAGMA user_version = " + std::to_string(migration.version()));
-        db_.exec("COMMIT");
+        db_.commit();
     } catch (...) {
         // SQLite may already have rolled back by itself (a full disk, an OR ROLLBACK conflict);
         // a ROLLBACK then would fail and hide the real error.

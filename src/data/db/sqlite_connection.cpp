@@ -1,5 +1,8 @@
 #include "data/db/sqlite_connection.h"
 
+#include <cctype>
+#include <string_view>
+
 #include <sqlite3.h>
 
 #include "data/db/gram_tokenizer.h"
@@ -23,7 +26,7 @@ SqliteConnection::SqliteConnection(const std::string& path, Mode mode) : path_(p
     sqlite3_extended_result_codes(db_, 1);
     registerUnicodeFunctions(db_);
     registerGramTokenizer(db_);
-    statements_ = std::make_unique<StatementCache>(db_, statementCacheCapacity, &writeRefusal_);
+    statements_ = std::make_unique<StatementCache>(db_, statementCacheCapacity, this);
 }
 
 SqliteConnection::~SqliteConnection() {
@@ -70,9 +73,56 @@ SqlValue SqliteConnection::scalar(const std::string& sql, const std::vector<SqlV
     return {};
 }
 
-SqliteStatement SqliteConnection::prepare(const std::string& sql) { return SqliteStatement(db_, sql, &writeRefusal_); }
+SqliteStatement SqliteConnection::prepare(const std::string& sql) { return SqliteStatement(db_, sql, this); }
 
 CachedStatement SqliteConnection::cached(const std::string& sql) { return statements_->acquire(sql); }
+
+void SqliteConnection::begin() {
+    execute("BEGIN IMMEDIATE");
+    changesAtBegin_ = sqlite3_total_changes(db_);
+}
+
+void SqliteConnection::commit() {
+    if (stamp_ && writeRefusal_.empty() && sqlite3_total_changes(db_) != changesAtBegin_) stamp_(*this);
+    execute("COMMIT");
+}
+
+void SqliteConnection::stampCommits(std::function<void(SqliteConnection&)> stamp) { stamp_ = std::move(stamp); }
+
+namespace {
+
+// Whether the statement's text begins with the keyword, in any case.
+bool beginsWith(const char* sql, std::string_view keyword) {
+    if (sql == nullptr) return false;
+    while (std::isspace(static_cast<unsigned char>(*sql))) ++sql;
+    for (const char c : keyword) {
+        if (std::toupper(static_cast<unsigned char>(*sql)) != c) return false;
+        ++sql;
+    }
+    return !std::isalnum(static_cast<unsigned char>(*sql)) && *sql != '_';
+}
+
+}  // namespace
+
+bool SqliteConnection::stampsAlone(sqlite3_stmt* statement) const {
+    if (!stamp_ || !writeRefusal_.empty() || sqlite3_get_autocommit(db_) == 0) return false;
+    if (sqlite3_stmt_readonly(statement) != 0 || sqlite3_column_count(statement) != 0) return false;
+    const char* sql = sqlite3_sql(statement);
+    return !beginsWith(sql, "BEGIN") && !beginsWith(sql, "VACUUM");
+}
+
+bool SqliteConnection::inATransactionOfItsOwn(const std::function<bool()>& step) {
+    begin();
+    try {
+        const bool row = step();
+        commit();
+        return row;
+    } catch (...) {
+        // SQLite may have rolled back by itself already; the write's own error is the one to keep.
+        if (!autocommit()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
 
 std::int64_t SqliteConnection::lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
 int SqliteConnection::changes() const { return sqlite3_changes(db_); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "data/db/statement_cache.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace kavro {
 
@@ -39,6 +41,14 @@ namespace kavro {
 //   which replaces the connection, starts with an empty cache on the new file.
 // exec (several statements, pragmas, DDL) and prepare (a statement of one's own, e.g. for a bulk
 // insert) do not use the cache.
+//
+// Commits can be stamped (stampCommits): a step of the caller's then runs last in every transaction
+// of the connection that changed rows, so that each such commit writes it too. Transactions begun
+// and committed by begin() and commit() take it, and so does a statement that writes run outside any
+// transaction, through any of the calls above: it runs in a transaction of its own, which is what
+// SQLite would do anyway, and commits once it is done (such a statement returns no rows). Left as
+// SQLite runs them: exec's statements, whose writes are the schema's and change no rows; BEGIN
+// and VACUUM, which cannot run inside a transaction; and whatever returns rows.
 class SqliteConnection {
 public:
     // readWrite opens only a file that exists. Every mode takes "file:" URIs (an attached file
@@ -64,6 +74,14 @@ public:
     // The connection's cached statement of the text (see above), lent until the handle goes.
     CachedStatement cached(const std::string& sql);
 
+    // "BEGIN IMMEDIATE": the write lock is taken at once.
+    void begin();
+    // "COMMIT" of the transaction begin() began, stamped first when it changed rows.
+    void commit();
+    // From now on `stamp` runs, on this connection, last in each transaction that changed rows
+    // (see above); an empty one stamps nothing. A failing stamp fails the commit.
+    void stampCommits(std::function<void(SqliteConnection&)> stamp);
+
     std::int64_t lastInsertRowid() const;
     int changes() const;
     bool autocommit() const;
@@ -84,9 +102,20 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    friend class SqliteStatement;
+
+    // Whether the statement, about to be stepped, writes outside any transaction on a connection
+    // whose commits are stamped.
+    bool stampsAlone(sqlite3_stmt* statement) const;
+    // Runs `step`, a write's, in a transaction of its own, stamped when it changed rows; rolled back
+    // when it fails, with its error kept.
+    bool inATransactionOfItsOwn(const std::function<bool()>& step);
+
     sqlite3* db_ = nullptr;
     std::string path_;
-    std::string writeRefusal_;  // read by the statements through a pointer, so it is never moved
+    std::string writeRefusal_;  // read by the statements through their owner
+    std::function<void(SqliteConnection&)> stamp_;
+    int changesAtBegin_ = 0;  // sqlite3_total_changes when begin() ran
     std::unique_ptr<StatementCache> statements_;
 };
 

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "core/errors/format_exception.h"
+#include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_error.h"
 
 namespace kavro {
@@ -18,28 +19,30 @@ void SqliteStatement::failWith(sqlite3* db, const std::string* writeRefusal, con
     throw SqliteError(message != nullptr ? message : sqlite3_errmsg(db), code);
 }
 
-SqliteStatement::SqliteStatement(sqlite3* db, const std::string& sql, const std::string* writeRefusal)
-    : db_(db), writeRefusal_(writeRefusal) {
+SqliteStatement::SqliteStatement(sqlite3* db, const std::string& sql, SqliteConnection* owner)
+    : db_(db), owner_(owner) {
     if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        failWith(db, writeRefusal);
+        failWith(db, writeRefusal());
     }
 }
+
+const std::string* SqliteStatement::writeRefusal() const { return owner_ ? &owner_->writeRefusal() : nullptr; }
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)),
       stmt_(std::exchange(other.stmt_, nullptr)),
-      writeRefusal_(std::exchange(other.writeRefusal_, nullptr)) {}
+      owner_(std::exchange(other.owner_, nullptr)) {}
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
     if (this != &other) {
         sqlite3_finalize(stmt_);
         db_ = std::exchange(other.db_, nullptr);
         stmt_ = std::exchange(other.stmt_, nullptr);
-        writeRefusal_ = std::exchange(other.writeRefusal_, nullptr);
+        owner_ = std::exchange(other.owner_, nullptr);
     }
     return *this;
 }
@@ -56,7 +59,7 @@ void SqliteStatement::bind(int index, const SqlValue& value) {
         const std::string& t = value.textRef();
         rc = sqlite3_bind_text(stmt_, index, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
     }
-    if (rc != SQLITE_OK) failWith(db_, writeRefusal_);
+    if (rc != SQLITE_OK) failWith(db_, writeRefusal());
 }
 
 void SqliteStatement::bindAll(const std::vector<SqlValue>& values) {
@@ -64,10 +67,17 @@ void SqliteStatement::bindAll(const std::vector<SqlValue>& values) {
 }
 
 bool SqliteStatement::step() {
+    if (owner_ != nullptr && owner_->stampsAlone(stmt_)) {
+        return owner_->inATransactionOfItsOwn([this] { return stepOnce(); });
+    }
+    return stepOnce();
+}
+
+bool SqliteStatement::stepOnce() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    failWith(db_, writeRefusal_);
+    failWith(db_, writeRefusal());
 }
 
 void SqliteStatement::reset() {

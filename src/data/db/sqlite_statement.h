@@ -14,11 +14,14 @@ struct sqlite3_stmt;
 
 namespace kavro {
 
+class SqliteConnection;
+
 // A prepared statement; move-only, finalized by its destructor. Parameters are positional (1-based).
 class SqliteStatement {
 public:
-    // writeRefusal is the connection's (SqliteConnection::refuseWrites) and outlives the statement.
-    SqliteStatement(sqlite3* db, const std::string& sql, const std::string* writeRefusal = nullptr);
+    // `owner`, when given, is the SqliteConnection of `db` and outlives the statement: its refusal of
+    // writes (SqliteConnection::refuseWrites) and its stamp of commits (stampCommits) apply.
+    SqliteStatement(sqlite3* db, const std::string& sql, SqliteConnection* owner = nullptr);
     ~SqliteStatement();
     SqliteStatement(SqliteStatement&& other) noexcept;
     SqliteStatement& operator=(SqliteStatement&& other) noexcept;
@@ -51,9 +54,12 @@ public:
     [[noreturn]] static void failWith(sqlite3* db, const std::string* writeRefusal, const char* message = nullptr);
 
 private:
+    bool stepOnce();
+    const std::string* writeRefusal() const;
+
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
-    const std::string* writeRefusal_ = nullptr;
+    SqliteConnection* owner_ = nullptr;
 };
 
 }  // namespace kavro

@@ -4,19 +4,19 @@
 
 namespace kavro {
 
-StatementCache::StatementCache(sqlite3* db, std::size_t capacity, const std::string* writeRefusal)
-    : db_(db), capacity_(capacity), writeRefusal_(writeRefusal) {}
+StatementCache::StatementCache(sqlite3* db, std::size_t capacity, SqliteConnection* owner)
+    : db_(db), capacity_(capacity), owner_(owner) {}
 
 CachedStatement StatementCache::acquire(const std::string& sql) {
     if (const auto found = bySql_.find(sql); found != bySql_.end()) {
         const Entries::iterator entry = found->second;
-        if (entry->lent) return CachedStatement(SqliteStatement(db_, sql, writeRefusal_));
+        if (entry->lent) return CachedStatement(SqliteStatement(db_, sql, owner_));
         entries_.splice(entries_.begin(), entries_, entry);
         entry->lent = true;
         return CachedStatement(*this, entry);
     }
     // Prepared before anything is stored, so a statement that does not compile leaves no entry.
-    SqliteStatement statement(db_, sql, writeRefusal_);
+    SqliteStatement statement(db_, sql, owner_);
     entries_.push_front({sql, std::move(statement), true});
     const Entries::iterator entry = entries_.begin();
     bySql_.emplace(entry->sql, entry);

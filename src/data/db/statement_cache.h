@@ -13,13 +13,14 @@ struct sqlite3;
 namespace kavro {
 
 class CachedStatement;
+class SqliteConnection;
 
 // The prepared statements of one connection, kept by SQL text so that a statement that runs
 // again is not compiled again. Owned by its SqliteConnection, which says how the cache behaves.
 class StatementCache {
 public:
-    // writeRefusal is the connection's, handed to every statement (SqliteStatement).
-    StatementCache(sqlite3* db, std::size_t capacity, const std::string* writeRefusal);
+    // `owner` is the connection, handed to every statement (SqliteStatement).
+    StatementCache(sqlite3* db, std::size_t capacity, SqliteConnection* owner);
     StatementCache(const StatementCache&) = delete;
     StatementCache& operator=(const StatementCache&) = delete;
 
@@ -46,7 +47,7 @@ private:
 
     sqlite3* db_;
     std::size_t capacity_;
-    const std::string* writeRefusal_;
+    SqliteConnection* owner_;
     Entries entries_;                                                // most recently used first
     std::unordered_map<std::string_view, Entries::iterator> bySql_;  // keys view the entries' own text
 };

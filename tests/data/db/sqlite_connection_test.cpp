@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +159,103 @@ TEST(SqliteConnectionCache, ARestoreReadsTheRestoredFileThroughTheSameTexts) {
     EXPECT_EQ(restored.scalar(readName).text(), "Из копии");
     restored.execute(setName, {"Снова своя"});
     EXPECT_EQ(restored.scalar(readName).text(), "Снова своя");
+}
+
+// A connection whose commits are stamped: the stamp notes how many rows `t` holds as it runs, and
+// whether it runs inside a transaction.
+class SqliteConnectionStampTest : public ::testing::Test {
+protected:
+    test::TempDir dir_;
+    SqliteConnection db_{dir_.file("s.db")};
+
+    void SetUp() override {
+        db_.exec(
+            "PRAGMA journal_mode = WAL; CREATE TABLE t (a INTEGER UNIQUE); INSERT INTO t VALUES (1);"
+            "CREATE TABLE stamps (rows INTEGER, inTransaction INTEGER)");
+        db_.stampCommits([](SqliteConnection& db) {
+            db.execute("INSERT INTO stamps SELECT COUNT(*), ? FROM t", {db.autocommit() ? 0 : 1});
+        });
+    }
+    std::vector<std::string> stamps() {
+        std::vector<std::string> rows;
+        for (const SqlRow& row : db_.query("SELECT rows, inTransaction FROM stamps ORDER BY rowid")) {
+            rows.push_back(row["rows"].text() + (row["inTransaction"].integer() == 1 ? " in" : " outside"));
+        }
+        return rows;
+    }
+};
+
+TEST_F(SqliteConnectionStampTest, EveryCommitThatChangedRowsRunsTheStampLastAndOnlySuch) {
+    const struct {
+        const char* name;
+        std::function<void(SqliteConnection&)> run;
+        std::vector<std::string> stamps;
+    } cases[] = {
+        {"a transaction that writes",
+         [](SqliteConnection& db) {
+             db.begin();
+             db.execute("INSERT INTO t VALUES (2)");
+             db.execute("INSERT INTO t VALUES (3)");
+             db.commit();
+         },
+         {"3 in"}},
+        {"a transaction that only reads",
+         [](SqliteConnection& db) {
+             db.begin();
+             db.scalar("SELECT COUNT(*) FROM t");
+             db.commit();
+         },
+         {}},
+        {"a write on its own", [](SqliteConnection& db) { db.execute("INSERT INTO t VALUES (2)"); }, {"2 in"}},
+        {"a write on its own through a statement of its own",
+         [](SqliteConnection& db) {
+             SqliteStatement insert = db.prepare("INSERT INTO t VALUES (?)");
+             for (const int a : {2, 3}) {
+                 insert.bind(1, a);
+                 insert.step();
+                 insert.reset();
+             }
+         },
+         {"2 in", "3 in"}},
+        {"a write on its own that changes nothing",
+         [](SqliteConnection& db) { db.execute("INSERT OR IGNORE INTO t VALUES (1)"); },
+         {}},
+        {"schema and pragmas run by exec",
+         [](SqliteConnection& db) { db.exec("CREATE TABLE u (b TEXT); PRAGMA user_version = 3"); },
+         {}},
+        {"VACUUM and a transaction begun by hand, which run as they do without a stamp",
+         [](SqliteConnection& db) {
+             db.execute("VACUUM");
+             db.execute("BEGIN IMMEDIATE");
+             db.execute("INSERT INTO t VALUES (2)");
+             db.execute("COMMIT");
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_.exec("DELETE FROM t WHERE a <> 1; DELETE FROM stamps; DROP TABLE IF EXISTS u");
+        c.run(db_);
+        EXPECT_EQ(stamps(), c.stamps);
+        EXPECT_TRUE(db_.autocommit());
+    }
+}
+
+TEST_F(SqliteConnectionStampTest, AFailingWriteOrStampOnItsOwnLeavesNothingAndKeepsItsError) {
+    try {
+        db_.execute("INSERT INTO t VALUES (1)");
+        ADD_FAILURE() << "a duplicate must fail";
+    } catch (const SqliteError& e) {
+        EXPECT_EQ(e.extendedCode(), SQLITE_CONSTRAINT_UNIQUE);
+        EXPECT_STREQ(e.what(), "UNIQUE constraint failed: t.a");
+    }
+    EXPECT_TRUE(db_.autocommit());
+    EXPECT_EQ(stamps(), std::vector<std::string>{});
+
+    db_.stampCommits([](SqliteConnection& db) { db.execute("INSERT INTO missing VALUES (1)"); });
+    EXPECT_THROW(db_.execute("INSERT INTO t VALUES (2)"), SqliteError);
+    EXPECT_TRUE(db_.autocommit());
+    EXPECT_EQ(db_.scalar("SELECT COUNT(*) FROM t").integer(), 1);
 }
 
 }  // namespace

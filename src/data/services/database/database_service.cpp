@@ -18,6 +18,7 @@
 #include "core/time/period.h"
 #include "data/db/database_seed.h"
 #include "data/db/file_identity.h"
+#include "data/db/file_lineage.h"
 #include "data/db/migration_runner.h"
 #include "data/db/schema_check.h"
 #include "data/db/schema_too_new_exception.h"
@@ -305,6 +306,8 @@ void DatabaseService::initializeFile() {
     // Known before anything reads through the log: a program stopped at work leaves one.
     const bool uncleanClose = logHoldsFrames(path_);
     wholeCheck_ = uncleanClose;
+    // Whether the file's lineage shows that its log continues it; without a log nothing can be mixed.
+    bool logContinuesTheFile = true;
     int found = 0;
     std::string damage;  // what the check found in a current file
     try {
@@ -316,7 +319,7 @@ void DatabaseService::initializeFile() {
         // pages, and its size also bounds what a sort holds in memory before it spills to a file:
         // 64 MB would take the upgrade of a large shop well past 200 MB of memory.
         connection.exec("PRAGMA cache_size = -2000");
-        if (uncleanClose) refuseALogOfAnotherFile();
+        if (uncleanClose) logContinuesTheFile = refuseALogOfAnotherFile();
         found = schemaVersion();
         // The version is read through the log: a log of another file may be what makes a file of
         // this program look new, and so be migrated. (A newer version in a file's log is a newer
@@ -333,9 +336,13 @@ void DatabaseService::initializeFile() {
                 throw FormatException("Файл базы данных повреждён или создан другой программой: " + problem +
                                       ". Файл оставлен без изменений.");
             }
+            // A log the lineage does not vouch for (one of an earlier release or of another program, or
+            // one that began the lineage over a file that has none yet) may mix its pages with the
+            // file's, as the check finds only with the log: before the first write, whatever the
+            // file's size, so that the file alone is still there to tell it.
             std::error_code unknown;
             const std::uintmax_t size = fs::file_size(path_, unknown);
-            checkedAtOpen_ = !unknown && size <= kCheckAtOpenLimit;
+            checkedAtOpen_ = !unknown && (size <= kCheckAtOpenLimit || !logContinuesTheFile);
             if (checkedAtOpen_) damage = integrityProblem(connection, wholeCheck_);
             if (!damage.empty()) {
                 refuseAForeignLog();
@@ -368,20 +375,26 @@ void DatabaseService::initializeFile() {
     }
     connection.exec("PRAGMA journal_mode = WAL");
     connection.exec("PRAGMA foreign_keys = ON");
+    takeTheFileIntoItsLineage();
     runner.run();
     seed();
-    giveTheFileItsIdentity();
 }
 
-void DatabaseService::giveTheFileItsIdentity() {
+void DatabaseService::takeTheFileIntoItsLineage() {
     SqliteConnection& connection = db();
-    if (FileIdentity::of(connection) != 0) return;
-    // Into the file itself at once, not only into its log: a log that names the file while the file
-    // alone is nameless reads as another file's. What the log held before is copied in first, so
-    // that setting such a log aside, after a stop in between, loses nothing but the name.
-    connection.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    FileIdentity::giveOne(connection);
-    connection.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    if (!FileLineage::in(connection)) {
+        // The first write of this release to the file: the lineage, and the identity of a file that
+        // has none, in one commit, which the next opening tells by its value that follows none. No
+        // checkpoint copies them into the file: that would wait for every reader of the file.
+        transaction([&] {
+            FileIdentity::giveOne(connection);
+            FileLineage::begin(connection);
+        });
+    }
+    // Every later commit, the migrations', the seed's and those of statements run on their own
+    // included, leaves a value of its own.
+    connection.stampCommits(&FileLineage::advance);
+    if (FileIdentity::of(connection) == 0) transaction([&] { FileIdentity::giveOne(connection); });
 }
 
 std::unique_ptr<DatabaseService> DatabaseService::openReader() const { return openReaderAt(directory_, path_); }
@@ -428,26 +441,72 @@ void DatabaseService::refuseAForeignLog() const {
     throw FormatException(foreignLogRefusal());
 }
 
-void DatabaseService::refuseALogOfAnotherFile() const {
+bool DatabaseService::refuseALogOfAnotherFile() const {
+    const FileLineage::Logged logged = FileLineage::inLog(path_);
+    // A log of an earlier release, or of another program's commits alone, is told as that release
+    // told it.
+    if (logged.steps.empty()) {
+        refuseALogByItsFirstPage(false);
+        return false;
+    }
+    if (const std::vector<FileLineage::Step> alone = FileLineage::inFile(path_, logged); !alone.empty()) {
+        // A checkpoint copies the log into the file a page at a time, so even one stopped half-way
+        // leaves the file's lineage as it was or as one of the log's commits left it: the file's own
+        // log follows the file alone's state with its first commit, or left it with one of them.
+        const auto continues = [&](const FileLineage::Step& file) {
+            return file.current == logged.steps.front().previous ||
+                   std::any_of(logged.steps.begin(), logged.steps.end(),
+                               [&](const FileLineage::Step& step) { return step.current == file.current; });
+        };
+        if (std::any_of(alone.begin(), alone.end(), continues)) return true;
+        throw FormatException(foreignLogRefusal());
+    }
+    // A new file's log holds the whole of it: nothing of the file alone is read with it.
+    const std::optional<bool> tables = holdsTables(path_);
+    if (tables == false) return true;
+    // Beside a file alone without a lineage, a log that follows a state of one is another file's.
+    if (logged.steps.front().previous != 0) throw FormatException(foreignLogRefusal());
+    // The log began the lineage: the first start of this release on the file, or of a new file, was
+    // stopped before a checkpoint had copied that commit in.
+    if (logged.buildsTheFile) {
+        // The log made its file from nothing, so the file alone holds pages of its own only as a
+        // checkpoint of it copied them, the first page first; any other file is not its file.
+        const std::optional<std::size_t> first = FileLineage::firstPageInFile(path_, logged.pageSize);
+        if (first && std::find(logged.firstPages.begin(), logged.firstPages.end(), *first) != logged.firstPages.end()) {
+            return true;
+        }
+        throw FormatException(foreignLogRefusal());
+    }
+    // A file of an earlier release, which the commit that began the lineage may have given its name.
+    refuseALogByItsFirstPage(true);
+    return false;
+}
+
+void DatabaseService::refuseALogByItsFirstPage(bool namelessTakesAName) const {
     // Without a first page of its own the log leaves the file's header, and the checks that follow
     // read what it changed.
     const std::optional<FileIdentity::Header> logged = FileIdentity::inLog(path_);
     const std::optional<FileIdentity::Header> alone = FileIdentity::inFile(path_);
     if (!logged || !alone) return;
-    try {
-        // A new file's log holds the whole of it; the file alone holds no table.
-        SqliteConnection file(withoutItsLogUri(path_), SqliteConnection::Mode::readOnly);
-        if (file.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'").integer() == 0) return;
-    } catch (const std::exception&) {
-        return;  // a file that does not read alone is told by the checks that follow
-    }
+    // A new file's log holds the whole of it; a file that does not read alone is told by the
+    // checks that follow.
+    if (holdsTables(path_) != true) return;
     // The file's own log names it as the file does, and takes neither its count of writes of the
     // first page nor its version back: an older log of the file, left beside it, does.
-    if (logged->identity == alone->identity && logged->changeCounter >= alone->changeCounter &&
-        logged->schemaVersion >= alone->schemaVersion) {
+    const bool named = logged->identity == alone->identity || (namelessTakesAName && alone->identity == 0);
+    if (named && logged->changeCounter >= alone->changeCounter && logged->schemaVersion >= alone->schemaVersion) {
         return;
     }
     throw FormatException(foreignLogRefusal());
+}
+
+std::optional<bool> DatabaseService::holdsTables(const std::string& path) {
+    try {
+        SqliteConnection file(withoutItsLogUri(path), SqliteConnection::Mode::readOnly);
+        return file.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'").integer() != 0;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 std::string DatabaseService::foreignLogRefusal() const {
@@ -608,11 +667,19 @@ std::string DatabaseService::backupSync(const std::string& prefix, TakenName tak
 }
 
 void DatabaseService::beginLevel(int depth) {
-    db().execute(depth == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT " + savepointName(depth));
+    if (depth == 0) {
+        db().begin();
+    } else {
+        db().execute("SAVEPOINT " + savepointName(depth));
+    }
 }
 
 void DatabaseService::commitLevel(int depth) {
-    db().execute(depth == 0 ? std::string("COMMIT") : "RELEASE " + savepointName(depth));
+    if (depth == 0) {
+        db().commit();
+    } else {
+        db().execute("RELEASE " + savepointName(depth));
+    }
 }
 
 void DatabaseService::rollbackLevel(int depth) {

@@ -30,6 +30,10 @@ namespace kavro {
 // the outer action may catch the error and still commit. SQLite rolls a whole transaction back by
 // itself on some errors (a full disk, an OR ROLLBACK conflict); the rollback is skipped then so
 // the original error is not replaced by "no transaction is active".
+//
+// Every commit of the connection that changes rows, a transaction's or a write run on its own, also
+// leaves a new value in the file's lineage (FileLineage), which opening reads to take a log in only
+// when it continues the file beside it.
 class DatabaseService {
 public:
     // A part of an upgrade: the backup taken first, or one of the migrations after it.
@@ -212,14 +216,23 @@ private:
     // alone is sound, refuses with the sentence that the log is another file's and where it lies.
     void refuseAForeignLog() const;
     // Called before the first read of a file beside a log that holds frames: refuses the log as
-    // another file's when the first page it holds has another identity than the file's own (or
-    // none), or an older count of writes or schema version. A log of a new file, whose file alone
-    // holds no table, is its own.
-    void refuseALogOfAnotherFile() const;
+    // another file's unless it continues the file, as the lineage of both tells (FileLineage).
+    // Returns whether the lineage showed it; a log without one (of an earlier release, or of other
+    // programs' commits) is told by its first page (refuseALogByItsFirstPage), and so is one that
+    // began the lineage over a file of an earlier release, which may also have given it its name.
+    bool refuseALogOfAnotherFile() const;
+    // Refuses the log as another file's when the first page it holds has another identity than the
+    // file's own (or none; with `namelessTakesAName` a nameless file takes any), or an older count of
+    // writes or schema version. A log of a new file, whose file alone holds no table, is its own.
+    void refuseALogByItsFirstPage(bool namelessTakesAName) const;
+    // Whether the database file at `path` read alone, without its -wal, holds a table; nothing when
+    // it does not read.
+    static std::optional<bool> holdsTables(const std::string& path);
     // The sentence of the refusal that names the log and where to set it aside.
     std::string foreignLogRefusal() const;
-    // Gives a file without an identity its own, written into the file itself.
-    void giveTheFileItsIdentity();
+    // Gives a file without a lineage one, and its identity when it has none, and has every later
+    // commit of the connection carry the lineage on.
+    void takeTheFileIntoItsLineage();
     // Copies the database as SQLite reads it, with whatever its -wal holds, page by page into a new
     // file (0600); damage is copied as it is. The source is opened read-only and left unchanged.
     static void copyPages(const std::string& source, const std::filesystem::path& target);

@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
+#include <vector>
 
 #include <sqlite3.h>
 
 #include "data/db/sqlite_connection.h"
+#include "data/db/wal_frames.h"
 
 namespace kavro::test {
 
@@ -87,6 +90,27 @@ void putIntoTheLogOfANewFile(const std::filesystem::path& shop, const std::files
     const int stepped = sqlite3_backup_step(copy, -1);
     sqlite3_backup_finish(copy);
     if (stepped != SQLITE_DONE) throw std::runtime_error(sqlite3_errstr(stepped));
+}
+
+void checkpointHalfWay(const std::filesystem::path& file, std::uint32_t lastPage) {
+    std::map<std::uint32_t, std::vector<unsigned char>> pending;
+    std::map<std::uint32_t, std::vector<unsigned char>> committed;
+    const std::uint32_t pageSize = WalFrames::read(
+        file.string(),
+        [&](std::uint32_t page, const unsigned char* bytes, std::size_t size) {
+            if (page <= lastPage) pending[page].assign(bytes, bytes + size);
+        },
+        [&](std::uint32_t) {
+            for (auto& [page, bytes] : pending) committed[page] = std::move(bytes);
+            pending.clear();
+        });
+    if (pageSize == 0) throw std::runtime_error("no log beside " + file.string());
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    for (const auto& [page, bytes] : committed) {
+        out.seekp(static_cast<std::streamoff>(page - 1) * pageSize);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
 }  // namespace kavro::test

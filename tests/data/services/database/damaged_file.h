@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -35,5 +36,10 @@ void putForeignLogBeside(const std::filesystem::path& file, const std::filesyste
 // main file stays as SQLite makes it before its first commit is copied in: as a new shop of the
 // program is left when the program is killed at its first start.
 void putIntoTheLogOfANewFile(const std::filesystem::path& shop, const std::filesystem::path& file);
+
+// Copies into `file` what its -wal's commits hold of the pages up to `lastPage`, the last frame of
+// each, in the order of their numbers, and leaves the log as it is: the files as a checkpoint
+// stopped there leaves them, SQLite's checkpoints writing a log's pages in that order.
+void checkpointHalfWay(const std::filesystem::path& file, std::uint32_t lastPage);
 
 }  // namespace kavro::test

@@ -325,8 +325,8 @@ TEST_F(DatabaseServiceTest, OpenSetsUpTheDataFolderAndTheConnection) {
     EXPECT_TRUE(entries(dataFolder / "backups").empty());  // nothing to migrate, so no backup
 }
 
-TEST_F(DatabaseServiceTest, EveryFileIsGivenAnIdentityOfItsOwnWrittenIntoTheFileItselfOnce) {
-    // The header as the file alone holds it, beside the log of the open connection.
+TEST_F(DatabaseServiceTest, EveryFileIsGivenAnIdentityOfItsOwnOnceWhichTheFileHoldsOnceClosed) {
+    // The header as the file alone holds it, without its log.
     const auto identityAlone = [](const fs::path& file) {
         SqliteConnection alone("file:" + file.string() + "?immutable=1", SqliteConnection::Mode::readOnly);
         return alone.scalar("PRAGMA application_id").integer();
@@ -337,16 +337,15 @@ TEST_F(DatabaseServiceTest, EveryFileIsGivenAnIdentityOfItsOwnWrittenIntoTheFile
     std::int64_t first = 0;
     {
         auto service = DatabaseService::open(support.path().string());
-        first = identityAlone(databaseFile);
+        first = service->db().scalar("PRAGMA application_id").integer();
         EXPECT_NE(first, 0);
-        EXPECT_EQ(service->db().scalar("PRAGMA application_id").integer(), first);
     }
     EXPECT_EQ(identityAlone(databaseFile), first);
     DatabaseService::open(support.path().string());
     EXPECT_EQ(identityAlone(databaseFile), first) << "given again";
     // A new shop of another data folder.
     test::TempDir other;
-    auto service = DatabaseService::open(other.path().string());
+    DatabaseService::open(other.path().string());
     const std::int64_t second = identityAlone(DatabaseService::filePathFor(other.path().string()));
     EXPECT_NE(second, 0);
     EXPECT_NE(second, first);

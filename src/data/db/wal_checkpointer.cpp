@@ -16,18 +16,11 @@ namespace kavro {
 namespace {
 
 constexpr std::chrono::milliseconds pause{100};
-// How long a round waits for the writer's transaction to end before it leaves the rest to the next.
-constexpr std::chrono::milliseconds writerWait{1000};
-// How long the writer, held off, waits for the readers of older snapshots: a few frames' worth at
-// the mark, and a twentieth of a second more for every 4 MB past it, so that a reader that holds
-// its snapshot for longer (the search index catching up on many product saves holds one for
-// about 200 ms) is waited for before the log passes 32 MB; never long enough to come near the
-// writer's own busy timeout (five seconds), past which its commit would fail. The wait ends as
-// soon as the copy is whole, so without such a reader the writer waits for the copy alone.
-constexpr std::chrono::milliseconds readerWait{20};
-constexpr std::chrono::milliseconds readerWaitPerThousandPages{50};
-constexpr std::chrono::milliseconds readerWaitMost{250};
-constexpr std::chrono::microseconds writerStep{100};
+// How long a round chases the end of a long log: past it a reader is holding the copy back, and
+// the next commit asks again.
+constexpr std::chrono::milliseconds chaseTime{1000};
+// The longest a chase waits for a commit before it tries again.
+constexpr std::chrono::milliseconds chaseStep{5};
 
 }  // namespace
 
@@ -78,11 +71,13 @@ int WalCheckpointer::onCommit(void* self, sqlite3*, const char* database, int pa
     // An attached file's log is its own connection's business.
     if (std::string_view(database) != "main") return SQLITE_OK;
     auto* checkpointer = static_cast<WalCheckpointer*>(self);
+    checkpointer->committed_ = pages;
     {
         std::lock_guard lock(checkpointer->mutex_);
-        if (checkpointer->closing_ || pages < pagesBeforeCheckpoint) return SQLITE_OK;
-        checkpointer->due_ = true;
+        ++checkpointer->commits_;
+        if (!checkpointer->closing_ && pages >= pagesBeforeCheckpoint) checkpointer->due_ = true;
     }
+    // Also to a chase of the log's end, which tries as soon as a commit has ended.
     checkpointer->wake_.notify_all();
     return SQLITE_OK;
 }
@@ -92,7 +87,6 @@ void WalCheckpointer::loop() {
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || closing_ || due_; });
         if (stopping_ || closing_) {
-            gate_.reset();
             connection_.reset();
             closed_.notify_all();
             if (stopping_) return;
@@ -127,62 +121,52 @@ void WalCheckpointer::open() {
     opened->checkpointOnClose(false);
     // A checkpoint copies frames without the page cache.
     opened->exec("PRAGMA cache_size = -256");
-    auto gate = std::make_unique<SqliteConnection>(path_, SqliteConnection::Mode::readWrite);
-    gate->checkpointOnClose(false);
-    sqlite3_busy_handler(gate->handle(), &WalCheckpointer::waitForWriter, this);
     const std::lock_guard lock(mutex_);
     connection_ = std::move(opened);
-    gate_ = std::move(gate);
     // Asked to close while it opened: the file may be about to be replaced.
     if (closing_ || stopping_) throw SqliteError("closing", SQLITE_INTERRUPT);
 }
 
+int WalCheckpointer::copy(int mode, int& logged, int& copied) {
+    const int rc = sqlite3_wal_checkpoint_v2(connection_->handle(), "main", mode, &logged, &copied);
+    // Busy is no failure: the writer was in a transaction (a full checkpoint then copies
+    // passively), or a reader's snapshot kept the copy from the end.
+    if ((rc != SQLITE_OK && rc != SQLITE_BUSY) || logged < 0 || interrupted()) return -1;
+    return rc;
+}
+
+bool WalCheckpointer::interrupted() const {
+    const std::lock_guard lock(mutex_);
+    return closing_ || stopping_;
+}
+
 bool WalCheckpointer::checkpoint() {
-    sqlite3* const db = connection_->handle();
     int logged = 0;
     int copied = 0;
     // Passive: neither the writer nor the readers wait for it; frames a reader still needs are
     // copied at a later one.
-    if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) != SQLITE_OK) return false;
-    if (logged < pagesBeforeRestart) return true;
-    writerWaitEnds_ = std::chrono::steady_clock::now() + writerWait;
-    try {
-        gate_->exec("BEGIN IMMEDIATE");
-    } catch (const SqliteError&) {
-        return true;  // the writer's transaction went on, or closing
-    }
-    // What the commits since the first copy added. A reader that took its snapshot before the
-    // last of them holds it back: it is given a moment to end, the writer waiting meanwhile, and
-    // a longer one the further the log has grown past the mark.
-    const auto readersEnd =
-        std::chrono::steady_clock::now() +
-        std::min(readerWaitMost,
-                 readerWait + readerWaitPerThousandPages * ((logged - pagesBeforeRestart) / pagesBeforeCheckpoint));
-    while (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) == SQLITE_OK &&
-           copied < logged && std::chrono::steady_clock::now() < readersEnd) {
-        std::this_thread::sleep_for(writerStep);
-    }
-    try {
-        gate_->exec("ROLLBACK");
-    } catch (const SqliteError&) {
-        // Closing lets go of the write lock whatever happened; the next round opens again.
-        const std::lock_guard lock(mutex_);
-        gate_.reset();
-        connection_.reset();
+    if (copy(SQLITE_CHECKPOINT_PASSIVE, logged, copied) < 0) return false;
+    const auto chaseEnds = std::chrono::steady_clock::now() + chaseTime;
+    std::unique_lock lock(mutex_);
+    while (logged >= pagesBeforeRestart && std::chrono::steady_clock::now() < chaseEnds) {
+        // Right after a commit the writer is most likely between two transactions.
+        const std::uint64_t seen = commits_;
+        wake_.wait_for(lock, chaseStep, [&] { return commits_ != seen || stopping_ || closing_; });
+        lock.unlock();
+        // The writer is held off only for the last few frames: those of the commits made since
+        // a copy that no reader kept from the end of the log it saw (a commit that has just ended
+        // may not be in its count yet). Otherwise, and whenever the writer is in a transaction,
+        // the restarting checkpoint copies as the passive one does.
+        const bool few = copied == logged && committed_.load() - copied <= framesCopiedHeld;
+        const int done = copy(few ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE, logged, copied);
+        lock.lock();
+        if (done < 0) break;
+        // Copied whole with the writer held off, and no reader left in the log: the next commit
+        // starts it over. Busy with the log copied whole, a reader was still in it; the next
+        // commit starts it over only if that reader has gone by then, and the chase goes on.
+        if (few && done == SQLITE_OK) break;
     }
     return true;
-}
-
-int WalCheckpointer::waitForWriter(void* self, int) {
-    auto* checkpointer = static_cast<WalCheckpointer*>(self);
-    {
-        const std::lock_guard lock(checkpointer->mutex_);
-        if (checkpointer->closing_ || checkpointer->stopping_) return 0;
-    }
-    if (std::chrono::steady_clock::now() >= checkpointer->writerWaitEnds_) return 0;
-    // Short steps: through a run of commits the write lock is free only between two of them.
-    std::this_thread::sleep_for(writerStep);
-    return 1;
 }
 
 }  // namespace kavro

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <chrono>
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,15 +20,21 @@ class SqliteConnection;
 // window for half a second or more.
 //
 // A commit that leaves a thousand pages or more in the log asks for a checkpoint. The log starts
-// over at a commit whose transaction began after a checkpoint had copied it whole, when no reader
-// is still in it. Through an unbroken run of commits that never happens by itself: each copy ends
-// while the next transaction is already under way, and the log grows by every page written. So
-// once the log holds `pagesBeforeRestart` pages the thread holds the writer off between two of its
-// transactions (takes the write lock on a second connection of its own) while it copies the rest.
-// A reader of an older snapshot holds that copy back; the writer waits for it a little, the longer
-// the further the log has grown (a quarter of a second at the most), and otherwise a later round
-// tries again. A reader still in the log when the writer goes on also puts the start over off to
-// a later round. The commit that starts the log over cuts the file back to `bytesKept`.
+// over at a writer's first frame only when a checkpoint had copied it whole before that writer's
+// transaction began, and no reader is still in it (one that began once it was copied whole reads
+// the file alone and does not hold it). Through an unbroken run of commits that never happens by
+// itself: each copy ends while the next transaction is already under way, and the log grows by
+// every page written. So once the log holds `pagesBeforeRestart` pages the thread chases its end,
+// trying again right after each commit, when the writer is most likely between two transactions:
+// it copies what it can while nobody waits for it (a passive checkpoint, which stops at the oldest
+// reader's snapshot), and once a copy has reached the end it saw and `framesCopiedHeld` frames at
+// most have been committed since, it copies those holding the writer off. That is a restarting
+// checkpoint on a connection without a busy handler: it takes the write lock only when it is free
+// at once, waits for no reader, and lets go as soon as that copy and its flush to disk are done,
+// whole or not; it tells whether a reader was still in the log. A write begun meanwhile waits for
+// those few frames alone. A reader of an older snapshot is never waited for: while it holds it the
+// log grows, and once it lets go the chase copies the rest and a later commit starts the log over.
+// The commit that starts it over cuts the file back to `bytesKept`.
 //
 // The thread has a connection of its own to the file, opened when the first checkpoint is due;
 // `close` ends it before the file is replaced, and the next `watch` lets it open again.
@@ -37,6 +44,9 @@ public:
     static constexpr int pagesBeforeCheckpoint = 1000;
     // About 16 MB at SQLite's page size of 4 KiB.
     static constexpr int pagesBeforeRestart = 4 * pagesBeforeCheckpoint;
+    // The most frames copied while the writer is held off: a millisecond or two of copying and
+    // flushing on a common disk.
+    static constexpr int framesCopiedHeld = 64;
     static constexpr long long bytesKept = 16LL << 20;
 
     explicit WalCheckpointer(std::string path);
@@ -56,11 +66,15 @@ public:
 
 private:
     static int onCommit(void* self, sqlite3* db, const char* database, int pages);
-    static int waitForWriter(void* self, int tries);
     void loop();
     void open();
     // Copies what it can; true when it ran.
     bool checkpoint();
+    // One checkpoint of the mode, with the frames in the log and those copied: SQLITE_OK, or
+    // SQLITE_BUSY when it could not take the write lock or copy to the end; -1 when it failed or
+    // was interrupted.
+    int copy(int mode, int& logged, int& copied);
+    bool interrupted() const;
 
     const std::string path_;
     mutable std::mutex mutex_;
@@ -72,11 +86,11 @@ private:
     bool stopping_ = false;
     bool running_ = false;
     int made_ = 0;
+    // The commits made so far, and the frames in the log after the last one, as it tells.
+    std::uint64_t commits_ = 0;
+    std::atomic<int> committed_{0};
     // Worker only, except that it is interrupted and replaced under the mutex.
     std::unique_ptr<SqliteConnection> connection_;
-    // Holds the writer off while the rest of a long log is copied; worker only, like connection_.
-    std::unique_ptr<SqliteConnection> gate_;
-    std::chrono::steady_clock::time_point writerWaitEnds_;  // worker only
     std::thread worker_;
 };
 

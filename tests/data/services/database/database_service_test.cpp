@@ -281,15 +281,40 @@ TEST_F(DatabaseServiceTransactionTest, TheLogIsCopiedIntoTheFileOnAThreadOfItsOw
     EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 1200 + 6 * 1200 + 4000);
 }
 
-TEST_F(DatabaseServiceTransactionTest, AnUnbrokenRunOfCommitsStartsTheLogOverOnceAReaderThatHeldItLetsGo) {
+// Counts the times a connection's writes found the write lock taken and waited for it: its busy
+// handler, which waits as the busy timeout does, in steps of a millisecond up to five seconds.
+class LockWaits {
+public:
+    explicit LockWaits(SqliteConnection& db) : db_(db) { sqlite3_busy_handler(db.handle(), &LockWaits::wait, this); }
+    ~LockWaits() { db_.exec("PRAGMA busy_timeout = 5000"); }
+    LockWaits(const LockWaits&) = delete;
+    LockWaits& operator=(const LockWaits&) = delete;
+    int waits() const { return waits_; }
+
+private:
+    static int wait(void* self, int tries) {
+        if (tries == 0) ++static_cast<LockWaits*>(self)->waits_;
+        if (tries >= 5000) return 0;
+        sqlite3_sleep(1);
+        return 1;
+    }
+    SqliteConnection& db_;
+    std::atomic<int> waits_{0};
+};
+
+TEST_F(DatabaseServiceTransactionTest, NoCommitWaitsForAReaderOfAnOlderSnapshotAndTheLogStartsOverOnceItLetsGo) {
     const auto logBytes = [&] { return fs::file_size(databaseFile.string() + "-wal"); };
+    const LockWaits writer(service->db());
     {
-        // A reader's snapshot keeps every later frame in the log while it is held.
+        // A reader's snapshot keeps every later frame in the log while it is held, and the copy
+        // cannot reach the end of the log: the commits go on past the mark without ever finding
+        // the write lock taken by the checkpoints.
         const std::unique_ptr<DatabaseService> reader = service->openReader();
         const ReadTransaction read(reader->db());
         EXPECT_EQ(reader->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1);
-        commitPages(*service, 6000, 20);
+        commitPages(*service, 6000, 20, [] { std::this_thread::sleep_for(std::chrono::microseconds(200)); });
         EXPECT_EQ(reader->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1);
+        EXPECT_EQ(writer.waits(), 0);
     }
     const std::uintmax_t held = logBytes();
     EXPECT_GE(held, 6000u * 4096u);

@@ -63,8 +63,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Bumped whenever the shop below changes, so that a kept one of another make is not used.
-constexpr const char* kShopVersion = "walk-shop-1";
 constexpr double kStallTargetMs = 100.0;
 constexpr double kMemoryTargetMb = 150.0;
 
@@ -94,23 +92,6 @@ double sqliteMb(bool highest) {
     sqlite3_int64 top = 0;
     sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &top, 0);
     return static_cast<double>(highest ? top : now) / (1024.0 * 1024.0);
-}
-
-// The kept shop: seeded once (a few minutes for shop B), then copied to a folder of its own.
-std::filesystem::path keptShop(int products) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("kavro-walk-" + std::to_string(products) + "-" + kShopVersion);
-    const std::filesystem::path file = folder / "Kavro" / "kavro.db";
-    if (std::filesystem::exists(file)) return folder;
-    std::fprintf(stderr, "seeding a shop of %d products into %s\n", products, folder.c_str());
-    SeededDatabase shop({.products = products, .receiptsPerProduct = 1'000'000.0 / 3.0 / products});
-    shop.close();
-    const std::filesystem::path building = folder.string() + ".building";
-    std::filesystem::remove_all(building);
-    std::filesystem::create_directories(building / "Kavro");
-    std::filesystem::copy_file(shop.folder() / "Kavro" / "kavro.db", building / "Kavro" / "kavro.db");
-    std::filesystem::rename(building, folder);
-    return folder;
 }
 
 class ShopFolder : public DirectoryProvider {
@@ -336,7 +317,10 @@ int walk(const std::string& folder) {
 
 int measure(int runs) {
     const int products = productCount();
-    const std::filesystem::path shop = keptShop(products);
+    SeedSize size = largestShop();
+    size.products = products;
+    size.receiptsPerProduct = 1'000'000.0 / 3.0 / products;
+    const std::filesystem::path shop = keptSeededShop(size, kMillionSaleLinesMake);
     std::map<std::string, std::vector<double>> all;
     for (int run = 0; run < runs; ++run) {
         for (const auto& [key, value] : runChild({"kavro_ui_search_index_walk_bench", "--walk", shop.string()})) {

@@ -132,6 +132,24 @@ int WalCheckpointer::copy(int mode, int& logged, int& copied) {
     // Busy is no failure: the writer was in a transaction (a full checkpoint then copies
     // passively), or a reader's snapshot kept the copy from the end.
     if ((rc != SQLITE_OK && rc != SQLITE_BUSY) || logged < 0 || interrupted()) return -1;
+    // SQLite flushes the file only when a copy reaches the end of the log. Copies that stop short
+    // of it, at a reader's snapshot or behind a run of commits, leave the pages they wrote to the
+    // system's cache, thousands of them scattered over a big file, for the flush of the copy
+    // that reaches the end, which may be the one holding the writer off: it then held it for
+    // tens of milliseconds rather than one or two. So the thread flushes them itself, a few
+    // hundred frames at a time, while nobody waits for it.
+    if (copied < flushedTo_) flushedTo_ = 0;  // the log has started over since
+    if (copied == logged) {
+        flushedTo_ = copied;
+    } else if (copied - flushedTo_ >= framesFlushedTogether) {
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(connection_->handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+            file == nullptr || file->pMethods == nullptr ||
+            file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) != SQLITE_OK) {
+            return -1;
+        }
+        flushedTo_ = copied;
+    }
     return rc;
 }
 

@@ -34,7 +34,9 @@ class SqliteConnection;
 // whole or not; it tells whether a reader was still in the log. A write begun meanwhile waits for
 // those few frames alone. A reader of an older snapshot is never waited for: while it holds it the
 // log grows, and once it lets go the chase copies the rest and a later commit starts the log over.
-// The commit that starts it over cuts the file back to `bytesKept`.
+// The commit that starts it over cuts the file back to `bytesKept`. What a copy short of the
+// log's end wrote into the file is flushed to disk by the thread every `framesFlushedTogether`
+// frames, so that the flush of the copy that reaches the end, held or not, is a small one.
 //
 // The thread has a connection of its own to the file, opened when the first checkpoint is due;
 // `close` ends it before the file is replaced, and the next `watch` lets it open again.
@@ -48,6 +50,9 @@ public:
     // flushing on a common disk.
     static constexpr int framesCopiedHeld = 64;
     static constexpr long long bytesKept = 16LL << 20;
+    // The most frames a copy short of the log's end leaves unflushed: some milliseconds of
+    // writing scattered pages on a common disk.
+    static constexpr int framesFlushedTogether = 256;
 
     explicit WalCheckpointer(std::string path);
     // Interrupts a checkpoint under way; what it had copied stays copied.
@@ -91,6 +96,8 @@ private:
     std::atomic<int> committed_{0};
     // Worker only, except that it is interrupted and replaced under the mutex.
     std::unique_ptr<SqliteConnection> connection_;
+    // The frames of the log copied into the file and flushed to disk; worker only.
+    int flushedTo_ = 0;
     std::thread worker_;
 };
 

@@ -332,6 +332,116 @@ TEST_F(DatabaseServiceTransactionTest, NoCommitWaitsForAReaderOfAnOlderSnapshotA
     EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 6000 + 20000);
 }
 
+// The default file system of the connections opened while it lives, which counts the flushes to
+// disk of their database files and passes everything else on to the one it replaced.
+class CountedFlushes {
+public:
+    CountedFlushes() : real_(sqlite3_vfs_find(nullptr)) {
+        counting = this;
+        vfs_ = *real_;
+        vfs_.zName = "counted_flushes";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+        vfs_.xOpen = &CountedFlushes::open;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    // The connections opened through it must be closed first.
+    ~CountedFlushes() {
+        sqlite3_vfs_register(real_, 1);
+        sqlite3_vfs_unregister(&vfs_);
+        counting = nullptr;
+    }
+    CountedFlushes(const CountedFlushes&) = delete;
+    CountedFlushes& operator=(const CountedFlushes&) = delete;
+    int databasesOpened() const { return opened_; }
+    int databaseFlushes() const { return flushes_; }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+        bool database;
+    };
+    static sqlite3_file* real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real; }
+
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        auto* counted = reinterpret_cast<File*>(file);
+        counted->real = reinterpret_cast<sqlite3_file*>(counted + 1);
+        counted->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+        const int rc = counting->real_->xOpen(counting->real_, name, counted->real, flags, outFlags);
+        counted->base.pMethods = counted->real->pMethods != nullptr ? &methods : nullptr;
+        if (rc == SQLITE_OK && counted->database) ++counting->opened_;
+        return rc;
+    }
+    static int sync(sqlite3_file* file, int flags) {
+        if (reinterpret_cast<File*>(file)->database) ++counting->flushes_;
+        return real(file)->pMethods->xSync(real(file), flags);
+    }
+
+    static inline CountedFlushes* counting = nullptr;
+    static const sqlite3_io_methods methods;
+    sqlite3_vfs* real_;
+    sqlite3_vfs vfs_{};
+    std::atomic<int> opened_{0};
+    std::atomic<int> flushes_{0};
+};
+
+const sqlite3_io_methods CountedFlushes::methods = {
+    3,
+    [](sqlite3_file* file) { return real(file)->pMethods->xClose(real(file)); },
+    [](sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
+        return real(file)->pMethods->xRead(real(file), data, amount, offset);
+    },
+    [](sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+        return real(file)->pMethods->xWrite(real(file), data, amount, offset);
+    },
+    [](sqlite3_file* file, sqlite3_int64 size) { return real(file)->pMethods->xTruncate(real(file), size); },
+    &CountedFlushes::sync,
+    [](sqlite3_file* file, sqlite3_int64* size) { return real(file)->pMethods->xFileSize(real(file), size); },
+    [](sqlite3_file* file, int lock) { return real(file)->pMethods->xLock(real(file), lock); },
+    [](sqlite3_file* file, int lock) { return real(file)->pMethods->xUnlock(real(file), lock); },
+    [](sqlite3_file* file, int* out) { return real(file)->pMethods->xCheckReservedLock(real(file), out); },
+    [](sqlite3_file* file, int op, void* arg) { return real(file)->pMethods->xFileControl(real(file), op, arg); },
+    [](sqlite3_file* file) { return real(file)->pMethods->xSectorSize(real(file)); },
+    [](sqlite3_file* file) { return real(file)->pMethods->xDeviceCharacteristics(real(file)); },
+    [](sqlite3_file* file, int region, int size, int extend, void volatile** out) {
+        return real(file)->pMethods->xShmMap(real(file), region, size, extend, out);
+    },
+    [](sqlite3_file* file, int offset, int n, int flags) {
+        return real(file)->pMethods->xShmLock(real(file), offset, n, flags);
+    },
+    [](sqlite3_file* file) { real(file)->pMethods->xShmBarrier(real(file)); },
+    [](sqlite3_file* file, int deleting) { return real(file)->pMethods->xShmUnmap(real(file), deleting); },
+    [](sqlite3_file* file, sqlite3_int64 offset, int amount, void** out) {
+        return real(file)->pMethods->xFetch(real(file), offset, amount, out);
+    },
+    [](sqlite3_file* file, sqlite3_int64 offset, void* page) {
+        return real(file)->pMethods->xUnfetch(real(file), offset, page);
+    },
+};
+
+TEST_F(DatabaseServiceTransactionTest,
+       WhatACopyShortOfTheLogsEndWroteIntoTheFileIsFlushedToDiskWithoutWaitingForTheEnd) {
+    std::unique_ptr<DatabaseService> reader = service->openReader();
+    // The checkpoints' connection opens once the first one is due, through the counting file
+    // system.
+    auto counted = std::make_unique<CountedFlushes>();
+    commitPages(*service, 600, 20);
+    {
+        // The copy stops at the reader's snapshot, six hundred frames into the log.
+        const ReadTransaction read(reader->db());
+        EXPECT_EQ(reader->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 600);
+        commitPages(*service, 1000, 20);
+        waitForCheckpoints(*service, 1);
+        ASSERT_EQ(counted->databasesOpened(), 1);
+        // What it copied is on the disk, not left in the system's cache for the copy that reaches
+        // the end of the log to write out in one go, however long the reader holds it off.
+        EXPECT_GE(counted->databaseFlushes(), 1);
+    }
+    reader.reset();
+    service.reset();
+    counted.reset();
+}
+
 TEST_F(DatabaseServiceTest, OpenSetsUpTheDataFolderAndTheConnection) {
     writeCurrentDatabase(databaseFile, "n");
     auto service = DatabaseService::open(support.path().string());

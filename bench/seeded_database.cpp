@@ -12,7 +12,9 @@
 #include <tuple>
 #include <vector>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
@@ -359,7 +361,13 @@ std::filesystem::path keptSeededShop(const SeedSize& size, const std::string& ma
 void copyKeptShop(const std::filesystem::path& kept, const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
     fs::create_directories(folder / "Kavro");
-    fs::copy_file(kept / "Kavro" / "kavro.db", folder / "Kavro" / "kavro.db", fs::copy_options::overwrite_existing);
+    const fs::path copy = folder / "Kavro" / "kavro.db";
+    fs::copy_file(kept / "Kavro" / "kavro.db", copy, fs::copy_options::overwrite_existing);
+    // On the disk before the run, as a shop's file is: otherwise the run's first flush of the file
+    // writes the whole copy out of the system's cache, and a commit made meanwhile waits for it.
+    const int file = ::open(copy.c_str(), O_RDWR);
+    if (file < 0 || ::fsync(file) != 0) throw std::runtime_error("cannot flush " + copy.string());
+    ::close(file);
 }
 
 std::unique_ptr<DatabaseService> openScratchDatabase(const std::filesystem::path& folder) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -41,9 +43,9 @@ WalCheckpointer::~WalCheckpointer() {
 }
 
 void WalCheckpointer::watch(SqliteConnection& connection) {
-    // The commit that starts the log over cuts the file back; without a limit it keeps the size of
-    // the longest log it ever held until the program closes.
-    connection.exec("PRAGMA journal_size_limit = " + std::to_string(bytesKept));
+    // The commit that starts the log over would cut the file back itself, taking a tenth of a
+    // second or more after a long log; the thread cuts it back instead (see cutBack).
+    connection.exec("PRAGMA journal_size_limit = -1");
     std::lock_guard lock(mutex_);
     closing_ = false;
     watched_ = connection.handle();
@@ -75,7 +77,9 @@ int WalCheckpointer::onCommit(void* self, sqlite3*, const char* database, int pa
     {
         std::lock_guard lock(checkpointer->mutex_);
         ++checkpointer->commits_;
-        if (!checkpointer->closing_ && pages >= pagesBeforeCheckpoint) checkpointer->due_ = true;
+        if (!checkpointer->closing_ && (pages >= pagesBeforeCheckpoint || checkpointer->cutDue_)) {
+            checkpointer->due_ = true;
+        }
     }
     // Also to a chase of the log's end, which tries as soon as a commit has ended.
     checkpointer->wake_.notify_all();
@@ -121,6 +125,7 @@ void WalCheckpointer::open() {
     opened->checkpointOnClose(false);
     // A checkpoint copies frames without the page cache.
     opened->exec("PRAGMA cache_size = -256");
+    pageSize_ = opened->scalar("PRAGMA page_size").integer();
     const std::lock_guard lock(mutex_);
     connection_ = std::move(opened);
     // Asked to close while it opened: the file may be about to be replaced.
@@ -166,16 +171,23 @@ bool WalCheckpointer::checkpoint() {
     if (copy(SQLITE_CHECKPOINT_PASSIVE, logged, copied) < 0) return false;
     const auto chaseEnds = std::chrono::steady_clock::now() + chaseTime;
     std::unique_lock lock(mutex_);
+    bool held = false;
     while (logged >= pagesBeforeRestart && std::chrono::steady_clock::now() < chaseEnds) {
-        // Right after a commit the writer is most likely between two transactions.
-        const std::uint64_t seen = commits_;
-        wake_.wait_for(lock, chaseStep, [&] { return commits_ != seen || stopping_ || closing_; });
-        lock.unlock();
         // The writer is held off only for the last few frames: those of the commits made since
         // a copy that no reader kept from the end of the log it saw (a commit that has just ended
         // may not be in its count yet). Otherwise, and whenever the writer is in a transaction,
         // the restarting checkpoint copies as the passive one does.
-        const bool few = copied == logged && committed_.load() - copied <= framesCopiedHeld;
+        bool few = copied == logged && committed_.load() - copied <= framesCopiedHeld;
+        // Right after a copy that reached the end the few frames are tried at once, before more
+        // commits come; otherwise, and after a try, the next one waits for a commit, right after
+        // which the writer is most likely between two transactions.
+        if (!few || held) {
+            const std::uint64_t seen = commits_;
+            wake_.wait_for(lock, chaseStep, [&] { return commits_ != seen || stopping_ || closing_; });
+            few = copied == logged && committed_.load() - copied <= framesCopiedHeld;
+        }
+        lock.unlock();
+        held = few;
         const int done = copy(few ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE, logged, copied);
         lock.lock();
         if (done < 0) break;
@@ -184,7 +196,79 @@ bool WalCheckpointer::checkpoint() {
         // commit starts it over only if that reader has gone by then, and the chase goes on.
         if (few && done == SQLITE_OK) break;
     }
+    lock.unlock();
+    const bool cut = cutBack();
+    lock.lock();
+    cutDue_ = !cut;
     return true;
+}
+
+bool WalCheckpointer::cutBack() {
+    sqlite3* handle = connection_->handle();
+    sqlite3_file* file = nullptr;
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
+        file->pMethods == nullptr ||
+        sqlite3_file_control(handle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || log == nullptr ||
+        log->pMethods == nullptr) {
+        return true;  // no log open
+    }
+    const auto cutEnds = std::chrono::steady_clock::now() + chaseTime;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        // Read without the lock, the log's end only tells whether there is anything to cut yet:
+        // not before the commit that starts the log over, nor while a reader keeps it growing.
+        sqlite3_int64 size = 0;
+        if (log->pMethods->xFileSize(log, &size) != SQLITE_OK) return false;
+        if (size <= bytesKept) return true;
+        if (cutTo(*file, size) >= size || std::chrono::steady_clock::now() >= cutEnds) return false;
+        // Right after a commit, when the writer is most likely between two transactions.
+        const std::uint64_t seen = commits_;
+        wake_.wait_for(lock, chaseStep, [&] { return commits_ != seen || stopping_ || closing_; });
+        if (stopping_ || closing_) return false;
+        lock.unlock();
+        const bool cut = cutOnce(*file, *log);
+        lock.lock();
+        if (!cut) return false;
+    }
+}
+
+bool WalCheckpointer::cutOnce(sqlite3_file& file, sqlite3_file& log) {
+    sqlite3* handle = connection_->handle();
+    // The write lock if it is free, or nothing this time. Nobody writes the log or its index
+    // while it is held, and no reader's snapshot reaches past the log's last frame.
+    if (sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return true;
+    bool cut = true;
+    sqlite3_int64 size = 0;
+    if (log.pMethods->xFileSize(&log, &size) == SQLITE_OK) {
+        const std::int64_t to = std::max<std::int64_t>(cutTo(file, size), size - bytesCutAtOnce);
+        if (to < size) cut = log.pMethods->xTruncate(&log, to) == SQLITE_OK;
+    }
+    if (sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return cut;
+}
+
+std::int64_t WalCheckpointer::cutTo(sqlite3_file& file, std::int64_t size) const {
+    // The log's last valid frame, as the header of its index in shared memory tells it: SQLite's
+    // documented layout, two copies of a 48-byte header, each with a byte at 12 telling it is set
+    // up and the frame at 16. Anything unclear leaves the file whole.
+    volatile void* index = nullptr;
+    if (file.pMethods->iVersion < 2 || file.pMethods->xShmMap(&file, 0, 32 * 1024, 0, &index) != SQLITE_OK ||
+        index == nullptr) {
+        return size;
+    }
+    unsigned char header[96];
+    for (std::size_t i = 0; i < sizeof header; ++i) header[i] = static_cast<volatile unsigned char*>(index)[i];
+    std::uint32_t frames = 0;
+    std::uint32_t again = 0;
+    std::memcpy(&frames, header + 16, sizeof frames);
+    std::memcpy(&again, header + 48 + 16, sizeof again);
+    if (header[12] == 0 || header[48 + 12] == 0 || frames != again) return size;
+    const std::int64_t used = walHeaderBytes + static_cast<std::int64_t>(frames) * (frameHeaderBytes + pageSize_);
+    return std::min(size, std::max<std::int64_t>(bytesKept, used));
 }
 
 }  // namespace kavro

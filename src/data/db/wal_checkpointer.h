@@ -9,6 +9,7 @@
 #include <thread>
 
 struct sqlite3;
+struct sqlite3_file;
 
 namespace kavro {
 
@@ -34,9 +35,12 @@ class SqliteConnection;
 // whole or not; it tells whether a reader was still in the log. A write begun meanwhile waits for
 // those few frames alone. A reader of an older snapshot is never waited for: while it holds it the
 // log grows, and once it lets go the chase copies the rest and a later commit starts the log over.
-// The commit that starts it over cuts the file back to `bytesKept`. What a copy short of the
-// log's end wrote into the file is flushed to disk by the thread every `framesFlushedTogether`
-// frames, so that the flush of the copy that reaches the end, held or not, is a small one.
+// Once a commit has started it over, the thread cuts the file back to `bytesKept`,
+// `bytesCutAtOnce` at a time, each cut right after a commit, holding the write lock if it is free
+// at once; SQLite's own cut, made by that commit, took it a tenth of a second or more after a
+// long log. What a copy short of the log's end wrote into the file is flushed to disk by the
+// thread every `framesFlushedTogether` frames, so that the flush of the copy that reaches the
+// end, held or not, is a small one.
 //
 // The thread has a connection of its own to the file, opened when the first checkpoint is due;
 // `close` ends it before the file is replaced, and the next `watch` lets it open again.
@@ -50,6 +54,8 @@ public:
     // flushing on a common disk.
     static constexpr int framesCopiedHeld = 64;
     static constexpr long long bytesKept = 16LL << 20;
+    // What one cut takes off the file, holding the writer off: a millisecond or two.
+    static constexpr long long bytesCutAtOnce = 4LL << 20;
     // The most frames a copy short of the log's end leaves unflushed: some milliseconds of
     // writing scattered pages on a common disk.
     static constexpr int framesFlushedTogether = 256;
@@ -79,6 +85,15 @@ private:
     // SQLITE_BUSY when it could not take the write lock or copy to the end; -1 when it failed or
     // was interrupted.
     int copy(int mode, int& logged, int& copied);
+    // Cuts the log's file back to `bytesKept`, a cut right after each commit for a while; true
+    // when it is back, false when some is left for the next round.
+    bool cutBack();
+    // One cut of `bytesCutAtOnce` at most, holding the write lock if it is free at once; false
+    // when it failed.
+    bool cutOnce(sqlite3_file& file, sqlite3_file& log);
+    // The size the log's file of `size` bytes may be cut to: `bytesKept`, or the end of the log's
+    // last frame if that is further; `size` when that cannot be told.
+    std::int64_t cutTo(sqlite3_file& file, std::int64_t size) const;
     bool interrupted() const;
 
     const std::string path_;
@@ -90,6 +105,8 @@ private:
     bool closing_ = false;
     bool stopping_ = false;
     bool running_ = false;
+    // The log's file is to be cut back still: the next commit asks for a round.
+    bool cutDue_ = false;
     int made_ = 0;
     // The commits made so far, and the frames in the log after the last one, as it tells.
     std::uint64_t commits_ = 0;
@@ -98,6 +115,10 @@ private:
     std::unique_ptr<SqliteConnection> connection_;
     // The frames of the log copied into the file and flushed to disk; worker only.
     int flushedTo_ = 0;
+    // The file's page size, and the sizes of the log's header and of a frame's header.
+    std::int64_t pageSize_ = 4096;
+    static constexpr std::int64_t walHeaderBytes = 32;
+    static constexpr std::int64_t frameHeaderBytes = 24;
     std::thread worker_;
 };
 

@@ -333,33 +333,37 @@ TEST_F(DatabaseServiceTransactionTest, NoCommitWaitsForAReaderOfAnOlderSnapshotA
 }
 
 // The default file system of the connections opened while it lives, which counts the flushes to
-// disk of their database files and passes everything else on to the one it replaced.
-class CountedFlushes {
+// disk of their database files and the cuts of their logs, those made on the thread that set it
+// up apart, and passes everything on to the one it replaced.
+class CountedFileCalls {
 public:
-    CountedFlushes() : real_(sqlite3_vfs_find(nullptr)) {
+    CountedFileCalls() : real_(sqlite3_vfs_find(nullptr)), thread_(std::this_thread::get_id()) {
         counting = this;
         vfs_ = *real_;
-        vfs_.zName = "counted_flushes";
+        vfs_.zName = "counted_file_calls";
         vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
-        vfs_.xOpen = &CountedFlushes::open;
+        vfs_.xOpen = &CountedFileCalls::open;
         sqlite3_vfs_register(&vfs_, 1);
     }
     // The connections opened through it must be closed first.
-    ~CountedFlushes() {
+    ~CountedFileCalls() {
         sqlite3_vfs_register(real_, 1);
         sqlite3_vfs_unregister(&vfs_);
         counting = nullptr;
     }
-    CountedFlushes(const CountedFlushes&) = delete;
-    CountedFlushes& operator=(const CountedFlushes&) = delete;
+    CountedFileCalls(const CountedFileCalls&) = delete;
+    CountedFileCalls& operator=(const CountedFileCalls&) = delete;
     int databasesOpened() const { return opened_; }
     int databaseFlushes() const { return flushes_; }
+    int logCutsOnThisThread() const { return cutsHere_; }
+    int logCutsElsewhere() const { return cutsElsewhere_; }
 
 private:
     struct File {
         sqlite3_file base;
         sqlite3_file* real;
         bool database;
+        bool log;
     };
     static sqlite3_file* real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real; }
 
@@ -367,6 +371,7 @@ private:
         auto* counted = reinterpret_cast<File*>(file);
         counted->real = reinterpret_cast<sqlite3_file*>(counted + 1);
         counted->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+        counted->log = (flags & SQLITE_OPEN_WAL) != 0;
         const int rc = counting->real_->xOpen(counting->real_, name, counted->real, flags, outFlags);
         counted->base.pMethods = counted->real->pMethods != nullptr ? &methods : nullptr;
         if (rc == SQLITE_OK && counted->database) ++counting->opened_;
@@ -376,16 +381,25 @@ private:
         if (reinterpret_cast<File*>(file)->database) ++counting->flushes_;
         return real(file)->pMethods->xSync(real(file), flags);
     }
+    static int truncate(sqlite3_file* file, sqlite3_int64 size) {
+        if (reinterpret_cast<File*>(file)->log) {
+            ++(std::this_thread::get_id() == counting->thread_ ? counting->cutsHere_ : counting->cutsElsewhere_);
+        }
+        return real(file)->pMethods->xTruncate(real(file), size);
+    }
 
-    static inline CountedFlushes* counting = nullptr;
+    static inline CountedFileCalls* counting = nullptr;
     static const sqlite3_io_methods methods;
     sqlite3_vfs* real_;
+    const std::thread::id thread_;
     sqlite3_vfs vfs_{};
     std::atomic<int> opened_{0};
     std::atomic<int> flushes_{0};
+    std::atomic<int> cutsHere_{0};
+    std::atomic<int> cutsElsewhere_{0};
 };
 
-const sqlite3_io_methods CountedFlushes::methods = {
+const sqlite3_io_methods CountedFileCalls::methods = {
     3,
     [](sqlite3_file* file) { return real(file)->pMethods->xClose(real(file)); },
     [](sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
@@ -394,8 +408,8 @@ const sqlite3_io_methods CountedFlushes::methods = {
     [](sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
         return real(file)->pMethods->xWrite(real(file), data, amount, offset);
     },
-    [](sqlite3_file* file, sqlite3_int64 size) { return real(file)->pMethods->xTruncate(real(file), size); },
-    &CountedFlushes::sync,
+    &CountedFileCalls::truncate,
+    &CountedFileCalls::sync,
     [](sqlite3_file* file, sqlite3_int64* size) { return real(file)->pMethods->xFileSize(real(file), size); },
     [](sqlite3_file* file, int lock) { return real(file)->pMethods->xLock(real(file), lock); },
     [](sqlite3_file* file, int lock) { return real(file)->pMethods->xUnlock(real(file), lock); },
@@ -424,7 +438,7 @@ TEST_F(DatabaseServiceTransactionTest,
     std::unique_ptr<DatabaseService> reader = service->openReader();
     // The checkpoints' connection opens once the first one is due, through the counting file
     // system.
-    auto counted = std::make_unique<CountedFlushes>();
+    auto counted = std::make_unique<CountedFileCalls>();
     commitPages(*service, 600, 20);
     {
         // The copy stops at the reader's snapshot, six hundred frames into the log.
@@ -438,6 +452,34 @@ TEST_F(DatabaseServiceTransactionTest,
         EXPECT_GE(counted->databaseFlushes(), 1);
     }
     reader.reset();
+    service.reset();
+    counted.reset();
+}
+
+TEST_F(DatabaseServiceTransactionTest, ALongLogsFileIsCutBackByTheCheckpointsThreadAndNotByTheCommitThatStartsItOver) {
+    const auto logBytes = [&] { return fs::file_size(databaseFile.string() + "-wal"); };
+    // The program's writing connection too goes through the counting file system.
+    service.reset();
+    auto counted = std::make_unique<CountedFileCalls>();
+    service = DatabaseService::open(support.path().string());
+    {
+        const std::unique_ptr<DatabaseService> reader = service->openReader();
+        const ReadTransaction read(reader->db());
+        reader->db().scalar("SELECT COUNT(*) FROM notes");
+        commitPages(*service, 8000, 20);
+    }
+    const std::uintmax_t held = logBytes();
+    EXPECT_GE(held, 8000u * 4096u);
+    // Once the reader has let go, the log starts over at a commit and the file is cut back to
+    // 16 MB, however long, without a commit ever waiting for the cut.
+    int rounds = 0;
+    for (; rounds < 100 && logBytes() > (std::uintmax_t{16} << 20); ++rounds) {
+        commitPages(*service, 400, 20, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    }
+    EXPECT_LE(logBytes(), std::uintmax_t{16} << 20);
+    EXPECT_EQ(counted->logCutsOnThisThread(), 0);
+    EXPECT_GE(counted->logCutsElsewhere(), 1);
+    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 8000 + rounds * 400);
     service.reset();
     counted.reset();
 }

@@ -16,9 +16,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <initializer_list>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include <execinfo.h>
 #include <fcntl.h>
@@ -26,9 +32,19 @@
 #include <unistd.h>
 
 #include "ui/core/platform/directory_provider.h"
+#include "ui/core/platform/platform_services.h"
 #include "ui/core/platform/url_opener.h"
+#include "ui/kavro_app.h"
+#include "ui/main.h"
 
 namespace kavro::bench {
+
+// The most the UI thread may go without turning its event loop.
+inline constexpr double kStallTargetMs = 100.0;
+
+inline double msSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
 // The program's folders, all in the shop's folder; no home folder, so no older installation is
 // looked for.
@@ -154,6 +170,57 @@ inline void type(QLineEdit* field, const QString& text) {
 inline void click(QObject* within, const char* name) {
     find<QAbstractButton>(within, name)->click();
     wait(300);
+}
+
+// Starts the program on the platform's services and shows its window at a laptop's size; the
+// program itself, or an exception when its start failed.
+inline KavroApp& startShown(const PlatformServices& platform, std::unique_ptr<QWidget>& window) {
+    window = kavro::main(platform);
+    auto* app = qobject_cast<KavroApp*>(window.get());
+    if (app == nullptr || app->failure() != nullptr) throw std::runtime_error("start-up failed");
+    window->resize(1366, 768);
+    window->show();
+    return *app;
+}
+
+// A bound on the worst run of the figures whose key begins or ends with `part`.
+struct RunTarget {
+    std::string_view part;
+    double limit;
+    const char* text;  // e.g. "100 ms"
+};
+
+// Prints each figure's lowest, median and highest value over the runs, and for those a target
+// bounds whether the highest is within it; true when every one is.
+inline bool printRuns(std::map<std::string, std::vector<double>>& all, std::initializer_list<RunTarget> targets) {
+    bool met = true;
+    for (auto& [key, values] : all) {
+        std::sort(values.begin(), values.end());
+        const double worst = values.back();
+        std::string verdict;
+        for (const RunTarget& target : targets) {
+            if (!key.starts_with(target.part) && !key.ends_with(target.part)) continue;
+            verdict = std::string("  (target <= ") + target.text + (worst <= target.limit ? ", met)" : ", NOT met)");
+            met = met && worst <= target.limit;
+        }
+        std::printf("  %-32s %10.1f %10.1f %10.1f%s\n", key.c_str(), values.front(), values[values.size() / 2], worst,
+                    verdict.c_str());
+    }
+    std::fflush(stdout);
+    return met;
+}
+
+// The main of a benchmark whose runs are each a process of its own: `<flag> <folder>` runs one in
+// the folder, otherwise the first argument is the number of runs to measure.
+template <typename RunOne, typename Measure>
+int runsMain(int argc, char** argv, const char* flag, int runsByDefault, RunOne runOne, Measure measure) {
+    try {
+        if (argc == 3 && std::string(argv[1]) == flag) return runOne(argv[2]);
+        return measure(argc >= 2 ? std::max(1, std::atoi(argv[1])) : runsByDefault);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
 }
 
 }  // namespace kavro::bench

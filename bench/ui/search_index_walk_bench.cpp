@@ -62,12 +62,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kStallTargetMs = 100.0;
 constexpr double kMemoryTargetMb = 150.0;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 int productCount() {
     const char* text = std::getenv("KAVRO_WALK_PRODUCTS");
@@ -108,13 +103,10 @@ int walk(const std::string& folder) {
     std::map<std::string, double> figures;
     EventLoopMeter meter;
     const Clock::time_point started = Clock::now();
-    std::unique_ptr<QWidget> window = kavro::main(platform);
-    auto* app = qobject_cast<KavroApp*>(window.get());
-    if (app == nullptr || app->failure() != nullptr) throw std::runtime_error("start-up failed");
-    window->resize(1366, 768);
-    window->show();
-    ProductsRepository& products = app->registry().get<KavroRepository>().products();
-    InventoryViewModel& inventory = app->registry().get<InventoryViewModel>();
+    std::unique_ptr<QWidget> window;
+    KavroApp& app = startShown(platform, window);
+    ProductsRepository& products = app.registry().get<KavroRepository>().products();
+    InventoryViewModel& inventory = app.registry().get<InventoryViewModel>();
     // The login screen is what start-up ends on; the first loads go on behind it.
     auto* pin = find<QLineEdit>(window.get(), "pinField");
     type(pin, QStringLiteral("9274"));
@@ -207,21 +199,7 @@ int measure(int runs) {
         }
     }
     std::printf("%d products, %d runs: min / median / max\n", products, runs);
-    bool met = true;
-    for (auto& [key, values] : all) {
-        std::sort(values.begin(), values.end());
-        const double worst = values.back();
-        std::string verdict;
-        if (key.ends_with("stall_ms")) {
-            verdict = worst <= kStallTargetMs ? "  (target <= 100 ms, met)" : "  (target <= 100 ms, NOT met)";
-            met = met && worst <= kStallTargetMs;
-        } else if (key.starts_with("peak")) {
-            verdict = worst <= kMemoryTargetMb ? "  (target <= 150 MB, met)" : "  (target <= 150 MB, NOT met)";
-            met = met && worst <= kMemoryTargetMb;
-        }
-        std::printf("%-30s %10.1f %10.1f %10.1f%s\n", key.c_str(), values.front(), values[values.size() / 2], worst,
-                    verdict.c_str());
-    }
+    const bool met = printRuns(all, {{"stall_ms", kStallTargetMs, "100 ms"}, {"peak", kMemoryTargetMb, "150 MB"}});
     std::printf("within_targets %d\n", met ? 1 : 0);
     return 0;
 }
@@ -230,12 +208,5 @@ int measure(int runs) {
 }  // namespace kavro::bench
 
 int main(int argc, char** argv) {
-    try {
-        if (argc == 3 && std::string(argv[1]) == "--walk") return kavro::bench::walk(argv[2]);
-        const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 3;
-        return kavro::bench::measure(runs);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
+    return kavro::bench::runsMain(argc, argv, "--walk", 3, kavro::bench::walk, kavro::bench::measure);
 }

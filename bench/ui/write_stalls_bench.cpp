@@ -55,12 +55,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kStallTargetMs = 100.0;
 constexpr double kLongWriteMs = 100.0;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 int writesPerRun() {
     const char* text = std::getenv("KAVRO_WRITES");
@@ -118,17 +113,14 @@ int runIn(const std::string& folder) {
     NoUrls urls;
     const PlatformServices platform{&directories, &printing, &urls};
     EventLoopMeter meter;
-    std::unique_ptr<QWidget> window = kavro::main(platform);
-    auto* app = qobject_cast<KavroApp*>(window.get());
-    if (app == nullptr || app->failure() != nullptr) throw std::runtime_error("start-up failed");
-    window->resize(1366, 768);
-    window->show();
+    std::unique_ptr<QWidget> window;
+    KavroApp& app = startShown(platform, window);
     type(find<QLineEdit>(window.get(), "pinField"), QStringLiteral("9274"));
     click(window.get(), "loginButton");
-    KavroRepository& repository = app->registry().get<KavroRepository>();
-    InventoryViewModel& inventory = app->registry().get<InventoryViewModel>();
-    PosViewModel& pos = app->registry().get<PosViewModel>();
-    const SessionViewModel& session = app->registry().get<SessionViewModel>();
+    KavroRepository& repository = app.registry().get<KavroRepository>();
+    InventoryViewModel& inventory = app.registry().get<InventoryViewModel>();
+    PosViewModel& pos = app.registry().get<PosViewModel>();
+    const SessionViewModel& session = app.registry().get<SessionViewModel>();
     // The first start on the shop builds its search index; the loads of the start settle.
     while (repository.products().searchIndexProgress()) wait(50);
     wait(2000);
@@ -205,18 +197,7 @@ int measure(int runs) {
             }
         }
         std::printf("%s, %d writes of each kind, %d runs: min / median / max\n", shop.c_str(), writesPerRun(), runs);
-        for (auto& [key, values] : all) {
-            std::sort(values.begin(), values.end());
-            const double worst = values.back();
-            std::string verdict;
-            if (key.ends_with("stall_ms")) {
-                verdict = worst <= kStallTargetMs ? "  (target <= 100 ms, met)" : "  (target <= 100 ms, NOT met)";
-                met = met && worst <= kStallTargetMs;
-            }
-            std::printf("  %-32s %10.1f %10.1f %10.1f%s\n", key.c_str(), values.front(), values[values.size() / 2],
-                        worst, verdict.c_str());
-        }
-        std::fflush(stdout);
+        met = printRuns(all, {{"stall_ms", kStallTargetMs, "100 ms"}}) && met;
     }
     std::printf("within_targets %d\n", met ? 1 : 0);
     return 0;
@@ -226,12 +207,5 @@ int measure(int runs) {
 }  // namespace kavro::bench
 
 int main(int argc, char** argv) {
-    try {
-        if (argc == 3 && std::string(argv[1]) == "--run") return kavro::bench::runIn(argv[2]);
-        const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 1;
-        return kavro::bench::measure(runs);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
+    return kavro::bench::runsMain(argc, argv, "--run", 1, kavro::bench::runIn, kavro::bench::measure);
 }

@@ -9,7 +9,10 @@
 // Printed per run: the longest write, the writes over 100 ms, the longest wait of a write on the
 // lock (what its busy handler slept), the largest size the -wal file reached (target: under 64 MB),
 // its size at the end and how often it was cut back; with the holding reader also the longest
-// time the log stayed at 64 MB or more once the reader had let go.
+// time the log stayed at 64 MB or more once the reader had let go. The file is cut back only while
+// the writer is quiet, so through a run without pauses it keeps the largest size it reached; so
+// the same two figures are also given for the part of the log in use (the frames since it last
+// started over), and the file's size half a second after the run.
 //
 // Two shops: a small one of 3 000 products, seeded by the run, and the largest one (3·10^5
 // products, 10^6 sale lines), seeded once and kept in the system's temporary folder (see
@@ -25,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -196,7 +200,7 @@ private:
 class RunFigures {
 public:
     RunFigures(const std::string& database, const LockWaits& waits, const HoldingReader* holder)
-        : log_(database + "-wal"), waits_(waits), holder_(holder) {}
+        : log_(database + "-wal"), index_(database + "-shm"), waits_(waits), holder_(holder) {}
 
     void before() {
         start_ = Clock::now();
@@ -217,9 +221,22 @@ public:
         if (mb < last_) ++cutBack_;
         last_ = mb;
         largest_ = std::max(largest_, mb);
-        if (holder_ && !holder_->holding() && mb >= kTargetMb && holder_->letGo().time_since_epoch().count() != 0) {
+        const bool afterLetGo = holder_ && !holder_->holding() && holder_->letGo().time_since_epoch().count() != 0;
+        if (afterLetGo && mb >= kTargetMb) {
             overTargetAfterLetGo_ = std::max(overTargetAfterLetGo_, msBetween(holder_->letGo(), now));
         }
+        const double inUse = inUseMb();
+        largestInUse_ = std::max(largestInUse_, inUse);
+        if (afterLetGo && inUse >= kTargetMb) {
+            inUseOverTargetAfterLetGo_ = std::max(inUseOverTargetAfterLetGo_, msBetween(holder_->letGo(), now));
+        }
+    }
+    // The writer pauses: the log's file a moment later, once the checkpoints' thread has cut it
+    // back.
+    void pause() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::error_code missing;
+        afterPause_ = static_cast<double>(fs::file_size(log_, missing)) / 1e6;
     }
     void print(const std::string& run, double seconds) const {
         std::printf("%s: %d writes in %.1f s\n", run.c_str(), writes_, seconds);
@@ -228,11 +245,25 @@ public:
         std::printf("  log_largest_mb %.1f  (target < %.0f MB, %s)\n  log_end_mb %.1f\n  log_cut_back %d\n", largest_,
                     kTargetMb, largest_ < kTargetMb ? "met" : "NOT met", last_, cutBack_);
         if (holder_) std::printf("  log_over_64_mb_after_let_go_ms %.1f\n", overTargetAfterLetGo_);
+        std::printf("  log_in_use_largest_mb %.1f\n", largestInUse_);
+        if (holder_) std::printf("  log_in_use_over_64_mb_after_let_go_ms %.1f\n", inUseOverTargetAfterLetGo_);
+        std::printf("  log_after_a_pause_mb %.1f\n", afterPause_);
         std::fflush(stdout);
     }
 
 private:
+    // The frames the log holds since it last started over, as the header of its index in shared
+    // memory tells: the frame count at byte 16 (SQLite's documented layout); the file may be
+    // longer, the rest of it left from before.
+    double inUseMb() const {
+        std::ifstream index(index_, std::ios::binary);
+        std::uint32_t frames = 0;
+        if (!index.seekg(16) || !index.read(reinterpret_cast<char*>(&frames), sizeof frames)) return 0;
+        return (32.0 + static_cast<double>(frames) * (24 + 4096)) / 1e6;
+    }
+
     fs::path log_;
+    fs::path index_;
     const LockWaits& waits_;
     const HoldingReader* holder_;
     Clock::time_point start_;
@@ -246,6 +277,9 @@ private:
     double largest_ = 0;
     int cutBack_ = 0;
     double overTargetAfterLetGo_ = 0;
+    double largestInUse_ = 0;
+    double inUseOverTargetAfterLetGo_ = 0;
+    double afterPause_ = 0;
 };
 
 // The writes of the runs on one open shop.
@@ -355,10 +389,12 @@ void runAll(const std::string& shop, DatabaseService& database, KavroRepository&
         RunFigures operationsRun(database.path(), waits, holder.get());
         Clock::time_point start = Clock::now();
         for (int i = 0; i < operations; ++i) writes.operation(i, operationsRun);
+        operationsRun.pause();
         operationsRun.print(shop + ", receipts, sales, write-offs and payments, " + readers, secondsSince(start));
         RunFigures savesRun(database.path(), waits, holder.get());
         start = Clock::now();
         for (int i = 0; i < operations; ++i) writes.save(i, savesRun);
+        savesRun.pause();
         savesRun.print(shop + ", product saves, " + readers, secondsSince(start));
         std::printf("  background_checkpoints %d\n  screen_reads %d\n",
                     database.backgroundCheckpoints() - checkpointsBefore, screens.reads());

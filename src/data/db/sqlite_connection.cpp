@@ -1,5 +1,7 @@
 #include "data/db/sqlite_connection.h"
 
+#include "data/db/log_restart_gate.h"
+
 #include <sqlite3.h>
 
 #include "data/db/gram_tokenizer.h"
@@ -87,6 +89,10 @@ void SqliteConnection::checkpointOnClose(bool allowed) {
 void SqliteConnection::refuseWrites(const std::string& sentence) {
     exec("PRAGMA query_only = ON");
     writeRefusal_ = sentence;
+}
+
+void SqliteConnection::beforeSnapshot() const {
+    if (restartGate_ && autocommit()) restartGate_->waitBeforeReading();
 }
 
 }  // namespace kavro

@@ -39,6 +39,8 @@ namespace kavro {
 //   which replaces the connection, starts with an empty cache on the new file.
 // exec (several statements, pragmas, DDL) and prepare (a statement of one's own, e.g. for a bulk
 // insert) do not use the cache.
+class LogRestartGate;
+
 class SqliteConnection {
 public:
     // readWrite opens only a file that exists. Every mode takes "file:" URIs (an attached file
@@ -82,12 +84,18 @@ public:
     void checkpointOnClose(bool allowed);
     sqlite3* handle() const { return db_; }
     const std::string& path() const { return path_; }
+    // A background reader's connection: before each snapshot a read transaction takes, it lets a
+    // long log start over (see LogRestartGate).
+    void yieldsToLogRestarts(std::shared_ptr<LogRestartGate> gate) { restartGate_ = std::move(gate); }
+    // Called before a snapshot is taken; may wait a few tens of milliseconds on such a connection.
+    void beforeSnapshot() const;
 
 private:
     sqlite3* db_ = nullptr;
     std::string path_;
     std::string writeRefusal_;  // read by the statements through a pointer, so it is never moved
     std::unique_ptr<StatementCache> statements_;
+    std::shared_ptr<LogRestartGate> restartGate_;
 };
 
 }  // namespace kavro

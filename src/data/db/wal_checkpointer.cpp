@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include "data/db/log_restart_gate.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_error.h"
 
@@ -23,10 +24,12 @@ constexpr std::chrono::milliseconds pause{100};
 constexpr std::chrono::milliseconds chaseTime{1000};
 // The longest a chase waits for a commit before it tries again.
 constexpr std::chrono::milliseconds chaseStep{5};
+// How long the writer has been quiet before the log's file is cut back.
+constexpr std::chrono::milliseconds quietBeforeCut{50};
 
 }  // namespace
 
-WalCheckpointer::WalCheckpointer(std::string path) : path_(std::move(path)) {
+WalCheckpointer::WalCheckpointer(std::string path) : path_(std::move(path)), restartGate_(LogRestartGate::of(path_)) {
     worker_ = std::thread([this] { loop(); });
 }
 
@@ -54,6 +57,7 @@ void WalCheckpointer::watch(SqliteConnection& connection) {
 }
 
 void WalCheckpointer::close() {
+    restartGate_->nearStartingOver(false);
     std::unique_lock lock(mutex_);
     closing_ = true;
     due_ = false;
@@ -69,26 +73,53 @@ int WalCheckpointer::checkpointsMade() const {
     return made_;
 }
 
-int WalCheckpointer::onCommit(void* self, sqlite3*, const char* database, int pages) {
+int WalCheckpointer::onCommit(void* self, sqlite3* db, const char* database, int pages) {
     // An attached file's log is its own connection's business.
     if (std::string_view(database) != "main") return SQLITE_OK;
     auto* checkpointer = static_cast<WalCheckpointer*>(self);
-    checkpointer->committed_ = pages;
+    if (pages < checkpointer->committed_.exchange(pages)) {
+        // Started over: what a copy reached is of the log before.
+        ++checkpointer->startsOver_;
+        checkpointer->copiedTo_ = 0;
+    }
     {
         std::lock_guard lock(checkpointer->mutex_);
         ++checkpointer->commits_;
+        checkpointer->lastCommit_ = std::chrono::steady_clock::now();
         if (!checkpointer->closing_ && (pages >= pagesBeforeCheckpoint || checkpointer->cutDue_)) {
             checkpointer->due_ = true;
         }
     }
     // Also to a chase of the log's end, which tries as soon as a commit has ended.
     checkpointer->wake_.notify_all();
+    if (pages >= pagesBeforeRestart) checkpointer->finishCopy(db);
+    // Nearly copied whole, a long log starts over at a commit once no reader is in it.
+    checkpointer->restartGate_->nearStartingOver(pages >= pagesBeforeRestart &&
+                                                 checkpointer->copiedWithin(framesNearTheEnd));
     return SQLITE_OK;
+}
+
+void WalCheckpointer::finishCopy(sqlite3* db) {
+    // Nothing copied in this log yet, or too much committed since for one commit to copy.
+    if (!copiedWithin(framesCopiedOnCommit)) return;
+    int logged = 0;
+    int copied = 0;
+    const std::uint64_t log = startsOver_.load();
+    const int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+    // Busy: the thread is copying, or a reader kept this one from the end; the next commit tries
+    // again.
+    if ((rc == SQLITE_OK || rc == SQLITE_BUSY) && logged > 0 && copied > 0 && startsOver_.load() == log) {
+        copiedTo_ = copied;
+    }
 }
 
 void WalCheckpointer::loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
+        // A file left to cut back is seen to once the writer has been quiet, commits or none.
+        if (cutWhenQuiet_ && !due_ && !wake_.wait_for(lock, quietBeforeCut, [this] { return stopping_ || closing_ || due_; })) {
+            due_ = true;
+        }
         wake_.wait(lock, [this] { return stopping_ || closing_ || due_; });
         if (stopping_ || closing_) {
             connection_.reset();
@@ -113,8 +144,9 @@ void WalCheckpointer::loop() {
         closed_.notify_all();
         // Through a run of commits, one every tenth of a second rather than one after each, each
         // with its flush of the file; the one after the run's last commit copies the whole log, so
-        // that the next commit starts it over.
-        wake_.wait_for(lock, pause, [this] { return stopping_ || closing_; });
+        // that the next commit starts it over. A long log is chased on at once.
+        wake_.wait_for(lock, pause,
+                       [this] { return stopping_ || closing_ || committed_.load() >= pagesBeforeRestart; });
     }
 }
 
@@ -133,6 +165,7 @@ void WalCheckpointer::open() {
 }
 
 int WalCheckpointer::copy(int mode, int& logged, int& copied) {
+    const std::uint64_t log = startsOver_.load();
     const int rc = sqlite3_wal_checkpoint_v2(connection_->handle(), "main", mode, &logged, &copied);
     // Busy is no failure: the writer was in a transaction (a full checkpoint then copies
     // passively), or a reader's snapshot kept the copy from the end.
@@ -144,6 +177,7 @@ int WalCheckpointer::copy(int mode, int& logged, int& copied) {
     // tens of milliseconds rather than one or two. So the thread flushes them itself, a few
     // hundred frames at a time, while nobody waits for it.
     if (copied < flushedTo_) flushedTo_ = 0;  // the log has started over since
+    if (startsOver_.load() == log) copiedTo_ = copied;
     if (copied == logged) {
         flushedTo_ = copied;
     } else if (copied - flushedTo_ >= framesFlushedTogether) {
@@ -163,6 +197,13 @@ bool WalCheckpointer::interrupted() const {
     return closing_ || stopping_;
 }
 
+bool WalCheckpointer::copiedWithin(int frames) const {
+    const int copied = copiedTo_.load();
+    const int pages = committed_.load();
+    // More copied than there is: the log has started over since.
+    return copied > 0 && copied <= pages && pages - copied <= frames;
+}
+
 bool WalCheckpointer::checkpoint() {
     int logged = 0;
     int copied = 0;
@@ -171,30 +212,17 @@ bool WalCheckpointer::checkpoint() {
     if (copy(SQLITE_CHECKPOINT_PASSIVE, logged, copied) < 0) return false;
     const auto chaseEnds = std::chrono::steady_clock::now() + chaseTime;
     std::unique_lock lock(mutex_);
-    bool held = false;
-    while (logged >= pagesBeforeRestart && std::chrono::steady_clock::now() < chaseEnds) {
-        // The writer is held off only for the last few frames: those of the commits made since
-        // a copy that no reader kept from the end of the log it saw (a commit that has just ended
-        // may not be in its count yet). Otherwise, and whenever the writer is in a transaction,
-        // the restarting checkpoint copies as the passive one does.
-        bool few = copied == logged && committed_.load() - copied <= framesCopiedHeld;
-        // Right after a copy that reached the end the few frames are tried at once, before more
-        // commits come; otherwise, and after a try, the next one waits for a commit, right after
-        // which the writer is most likely between two transactions.
-        if (!few || held) {
-            const std::uint64_t seen = commits_;
-            wake_.wait_for(lock, chaseStep, [&] { return commits_ != seen || stopping_ || closing_; });
-            few = copied == logged && committed_.load() - copied <= framesCopiedHeld;
-        }
+    while (committed_.load() >= pagesBeforeRestart && std::chrono::steady_clock::now() < chaseEnds) {
+        const std::uint64_t seen = commits_;
+        wake_.wait_for(lock, chaseStep, [&] { return commits_ != seen || stopping_ || closing_; });
+        if (stopping_ || closing_) break;
+        // Caught up, the committing thread copies the few frames of each commit itself; a copy
+        // here would only keep it from doing so. Without a commit the thread copies them.
+        if (commits_ != seen && copiedWithin(framesCopiedOnCommit)) continue;
         lock.unlock();
-        held = few;
-        const int done = copy(few ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE, logged, copied);
+        const int done = copy(SQLITE_CHECKPOINT_PASSIVE, logged, copied);
         lock.lock();
         if (done < 0) break;
-        // Copied whole with the writer held off, and no reader left in the log: the next commit
-        // starts it over. Busy with the log copied whole, a reader was still in it; the next
-        // commit starts it over only if that reader has gone by then, and the chase goes on.
-        if (few && done == SQLITE_OK) break;
     }
     lock.unlock();
     const bool cut = cutBack();
@@ -213,31 +241,58 @@ bool WalCheckpointer::cutBack() {
         log->pMethods == nullptr) {
         return true;  // no log open
     }
-    const auto cutEnds = std::chrono::steady_clock::now() + chaseTime;
     std::unique_lock lock(mutex_);
+    cutWhenQuiet_ = false;
+    bool restartTried = false;
     for (;;) {
-        // Read without the lock, the log's end only tells whether there is anything to cut yet:
-        // not before the commit that starts the log over, nor while a reader keeps it growing.
+        // Read without the lock, the log's end only tells whether there is anything to cut yet.
         sqlite3_int64 size = 0;
         if (log->pMethods->xFileSize(log, &size) != SQLITE_OK) return false;
         if (size <= bytesKept) return true;
-        if (cutTo(*file, size) >= size || std::chrono::steady_clock::now() >= cutEnds) return false;
-        // Right after a commit, when the writer is most likely between two transactions.
-        const std::uint64_t seen = commits_;
-        wake_.wait_for(lock, chaseStep, [&] { return commits_ != seen || stopping_ || closing_; });
+        // Only while the writer is quiet: a cut gives blocks back to the disk, which some disks
+        // take their time over, and a write begun meanwhile waits for it.
+        if (std::chrono::steady_clock::now() - lastCommit_ < quietBeforeCut) {
+            cutWhenQuiet_ = true;
+            return false;
+        }
         if (stopping_ || closing_) return false;
+        if (cutTo(*file, size) >= size) {
+            // The log has not started over since it grew long, and no commit comes to start it
+            // over: the thread copies it whole, the last few frames with the write lock if it is
+            // free at once, so that the next commit does, unless a reader is still in the log.
+            // Tried again once the writer is quiet again, or after a commit.
+            if (restartTried) return false;
+            restartTried = true;
+            lock.unlock();
+            int logged = 0;
+            int copied = 0;
+            int done = copy(SQLITE_CHECKPOINT_PASSIVE, logged, copied);
+            if (done >= 0 && copied == logged) done = copy(SQLITE_CHECKPOINT_RESTART, logged, copied);
+            else if (done >= 0) done = SQLITE_BUSY;
+            lock.lock();
+            if (done < 0) return false;
+            if (done != SQLITE_OK) {
+                cutWhenQuiet_ = true;
+                return false;
+            }
+            continue;
+        }
         lock.unlock();
-        const bool cut = cutOnce(*file, *log);
+        const int cut = cutOnce(*file, *log);
         lock.lock();
-        if (!cut) return false;
+        if (cut < 0) return false;
+        if (cut == 0) {
+            cutWhenQuiet_ = true;
+            return false;
+        }
     }
 }
 
-bool WalCheckpointer::cutOnce(sqlite3_file& file, sqlite3_file& log) {
+int WalCheckpointer::cutOnce(sqlite3_file& file, sqlite3_file& log) {
     sqlite3* handle = connection_->handle();
     // The write lock if it is free, or nothing this time. Nobody writes the log or its index
     // while it is held, and no reader's snapshot reaches past the log's last frame.
-    if (sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return true;
+    if (sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return 0;
     bool cut = true;
     sqlite3_int64 size = 0;
     if (log.pMethods->xFileSize(&log, &size) == SQLITE_OK) {
@@ -246,9 +301,9 @@ bool WalCheckpointer::cutOnce(sqlite3_file& file, sqlite3_file& log) {
     }
     if (sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
+        return -1;
     }
-    return cut;
+    return cut ? 1 : -1;
 }
 
 std::int64_t WalCheckpointer::cutTo(sqlite3_file& file, std::int64_t size) const {

@@ -29,6 +29,7 @@
 #endif
 
 #include "core/text/trim.h"
+#include "data/db/log_restart_gate.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_error.h"
 #include "data/services/database/database_service.h"
@@ -856,6 +857,7 @@ void ProductSearchIndex::_connect(const std::string& file) {
         const std::lock_guard<std::mutex> lock(mutex_);
         connected_ = true;
     }
+    db_->yieldsToLogRestarts(LogRestartGate::of(databasePath_));
     db_->exec("PRAGMA busy_timeout = 5000");
     // It reads a few products at a time; what it keeps is the index's pages.
     db_->exec("PRAGMA main.cache_size = -2048");
@@ -1007,6 +1009,7 @@ void ProductSearchIndex::_addToDigest(SqliteConnection& db, std::int64_t hash) {
 
 bool ProductSearchIndex::_catchUp(SqliteConnection& db) {
     // The index is read first, so that the products' snapshot is never the older one.
+    db.beforeSnapshot();
     db.exec("BEGIN");
     try {
         const std::int64_t seen =

@@ -319,17 +319,54 @@ TEST_F(DatabaseServiceTransactionTest, NoCommitWaitsForAReaderOfAnOlderSnapshotA
     const std::uintmax_t held = logBytes();
     EXPECT_GE(held, 6000u * 4096u);
 
-    // The commits go on back to back, with no pause for a checkpoint to copy the log whole in.
-    int cutBack = 0;
-    std::uintmax_t last = held;
-    commitPages(*service, 20000, 20, [&] {
-        const std::uintmax_t now = logBytes();
-        if (now < last) ++cutBack;
-        last = now;
-    });
-    EXPECT_GE(cutBack, 1);
-    EXPECT_LT(last, std::uintmax_t{64} << 20);
-    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 6000 + 20000);
+    // The commits go on back to back, with no pause for a checkpoint to copy the log whole in:
+    // the log starts over all the same, again and again: 80 MB committed, and its file stays
+    // under 64 MB.
+    std::uintmax_t largest = held;
+    commitPages(*service, 20000, 20, [&] { largest = std::max(largest, logBytes()); });
+    EXPECT_LT(largest, std::uintmax_t{64} << 20);
+    EXPECT_EQ(writer.waits(), 0);
+    // Once the writer is quiet the file is cut back: the log copied whole meanwhile, the next
+    // commit starts it over, if the last of the run did not.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    commitPages(*service, 1, 1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (logBytes() > (std::uintmax_t{16} << 20) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_LE(logBytes(), std::uintmax_t{16} << 20);
+    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 6000 + 20000 + 1);
+}
+
+TEST_F(DatabaseServiceTransactionTest, ThroughARunOfCommitsTheLogStartsOverBesideBackgroundReadersTakingTurns) {
+    const auto logBytes = [&] { return fs::file_size(databaseFile.string() + "-wal"); };
+    const LockWaits writer(service->db());
+    // Two background readers, as the screens' reads and the search index's catch-up are: each
+    // reads a snapshot for a few milliseconds, one after another, so that one of them is nearly
+    // always in the log.
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    const auto reading = [&] {
+        const std::unique_ptr<DatabaseService> reader = service->openReader();
+        while (!stop) {
+            const ReadTransaction read(reader->db());
+            reader->db().scalar("SELECT COUNT(*) FROM notes");
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            ++reads;
+        }
+    };
+    std::thread first(reading);
+    std::thread second(reading);
+    std::uintmax_t largest = 0;
+    commitPages(*service, 25000, 20, [&] { largest = std::max(largest, logBytes()); });
+    stop = true;
+    first.join();
+    second.join();
+    // 100 MB committed back to back: the log started over again and again, and no commit waited.
+    EXPECT_LT(largest, std::uintmax_t{64} << 20);
+    EXPECT_EQ(writer.waits(), 0);
+    EXPECT_GT(reads.load(), 10);
+    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 25000);
 }
 
 // The default file system of the connections opened while it lives, which counts the flushes to
@@ -471,10 +508,11 @@ TEST_F(DatabaseServiceTransactionTest, ALongLogsFileIsCutBackByTheCheckpointsThr
     const std::uintmax_t held = logBytes();
     EXPECT_GE(held, 8000u * 4096u);
     // Once the reader has let go, the log starts over at a commit and the file is cut back to
-    // 16 MB, however long, without a commit ever waiting for the cut.
+    // 16 MB, however long, while the writer pauses between its runs of commits.
     int rounds = 0;
     for (; rounds < 100 && logBytes() > (std::uintmax_t{16} << 20); ++rounds) {
         commitPages(*service, 400, 20, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_LE(logBytes(), std::uintmax_t{16} << 20);
     EXPECT_EQ(counted->logCutsOnThisThread(), 0);

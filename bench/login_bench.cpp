@@ -167,9 +167,11 @@ void BM_LoginMatchingTheLastOfTwentyEmployees(benchmark::State& state) {
 BENCHMARK(BM_LoginMatchingTheLastOfTwentyEmployees)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LoginRefusedAfterTwentyEmployees(benchmark::State& state) {
-    // Every refusal is checked: the clock moves past the wait that repeated failures set.
-    Instant now = 0;
-    AppClock::FixedNow clock([&now] { return now += LoginThrottle::longestWait; });
+    // Every refusal is checked: the clock moves past the wait that repeated failures set. One clock
+    // for every run the library makes of this benchmark, since the throttle keeps the last run's
+    // failures: a clock started again would stand before them, and the throttle would wait.
+    static Instant now = 0;
+    AppClock::FixedNow clock([] { return now += LoginThrottle::longestWait; });
     measureAgainstVerifications(state, "000000", false, [](LoginDatabase& database) {
         const LoginParts parts = loginInParts(database.repo().employees(), "000000");
         if (parts.loggedIn) throw std::logic_error("an unknown PIN logged in");

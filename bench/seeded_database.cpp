@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <random>
@@ -10,7 +12,9 @@
 #include <tuple>
 #include <vector>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "core/time/app_clock.h"
 #include "core/time/period.h"
@@ -335,6 +339,35 @@ void SeededDatabase::seed() {
     });
     // A file in daily use has its pages in the database itself, not in a write-ahead log this large.
     database_->db().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+SeedSize largestShop() { return {.products = 300'000, .receiptsPerProduct = 1'000'000.0 / 3.0 / 300'000}; }
+
+std::filesystem::path keptSeededShop(const SeedSize& size, const std::string& make) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("kavro-kept-" + std::to_string(size.products) + "-" + make);
+    if (fs::exists(folder / "Kavro" / "kavro.db")) return folder;
+    std::fprintf(stderr, "seeding a shop of %d products into %s\n", size.products, folder.c_str());
+    SeededDatabase shop(size);
+    shop.close();
+    // Named only once whole, so that a run stopped half-way seeds it again.
+    const fs::path building = folder.string() + ".building";
+    fs::remove_all(building);
+    copyKeptShop(shop.folder(), building);
+    fs::rename(building, folder);
+    return folder;
+}
+
+void copyKeptShop(const std::filesystem::path& kept, const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder / "Kavro");
+    const fs::path copy = folder / "Kavro" / "kavro.db";
+    fs::copy_file(kept / "Kavro" / "kavro.db", copy, fs::copy_options::overwrite_existing);
+    // On the disk before the run, as a shop's file is: otherwise the run's first flush of the file
+    // writes the whole copy out of the system's cache, and a commit made meanwhile waits for it.
+    const int file = ::open(copy.c_str(), O_RDWR);
+    if (file < 0 || ::fsync(file) != 0) throw std::runtime_error("cannot flush " + copy.string());
+    ::close(file);
 }
 
 std::unique_ptr<DatabaseService> openScratchDatabase(const std::filesystem::path& folder) {

@@ -24,6 +24,21 @@ struct SeedSize {
     friend bool operator<(const SeedSize& a, const SeedSize& b);
 };
 
+// The largest shop the program is made for: 3·10^5 products and 10^6 sale lines.
+SeedSize largestShop();
+// The make of a kept shop of 10^6 sale lines (of any product count); bumped whenever the seed changes.
+inline constexpr const char* kMillionSaleLinesMake = "million-sale-lines-1";
+
+// The folder of a shop seeded for `size` once and kept in the system's temporary folder between
+// runs, for a shop that takes minutes to seed: an application-support directory, the file being
+// Kavro/kavro.db in it. A folder per product count and `make`, which names the rest of the size
+// and is bumped whenever it changes; a run that needs the shop as seeded works on a copy. Delete
+// the folders by hand when done.
+std::filesystem::path keptSeededShop(const SeedSize& size, const std::string& make);
+
+// A copy of the kept shop's file in `folder` (as its Kavro/kavro.db), for a run that writes to it.
+void copyKeptShop(const std::filesystem::path& kept, const std::filesystem::path& folder);
+
 // A database file built by code in a temporary folder: products with Russian names, barcodes and
 // SKUs, receipt documents with their batches and "in" movements, and a year of sales consuming
 // those batches with their "out" movements, so stock and journal agree. Removed with its folder.

@@ -50,12 +50,11 @@
 #include "data/repositories/products/products_repository.h"
 #include "product_edits.h"
 #include "seeded_database.h"
-#include "ui/core/platform/directory_provider.h"
-#include "ui/core/platform/url_opener.h"
 #include "ui/core/registry/service_registry.h"
 #include "ui/kavro_app.h"
 #include "ui/main.h"
 #include "ui/no_printing.h"
+#include "ui/program_run.h"
 #include "ui/view_models/inventory_view_model.h"
 
 namespace kavro::bench {
@@ -63,14 +62,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Bumped whenever the shop below changes, so that a kept one of another make is not used.
-constexpr const char* kShopVersion = "walk-shop-1";
-constexpr double kStallTargetMs = 100.0;
 constexpr double kMemoryTargetMb = 150.0;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 int productCount() {
     const char* text = std::getenv("KAVRO_WALK_PRODUCTS");
@@ -96,143 +88,6 @@ double sqliteMb(bool highest) {
     return static_cast<double>(highest ? top : now) / (1024.0 * 1024.0);
 }
 
-// The kept shop: seeded once (a few minutes for shop B), then copied to a folder of its own.
-std::filesystem::path keptShop(int products) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("kavro-walk-" + std::to_string(products) + "-" + kShopVersion);
-    const std::filesystem::path file = folder / "Kavro" / "kavro.db";
-    if (std::filesystem::exists(file)) return folder;
-    std::fprintf(stderr, "seeding a shop of %d products into %s\n", products, folder.c_str());
-    SeededDatabase shop({.products = products, .receiptsPerProduct = 1'000'000.0 / 3.0 / products});
-    shop.close();
-    const std::filesystem::path building = folder.string() + ".building";
-    std::filesystem::remove_all(building);
-    std::filesystem::create_directories(building / "Kavro");
-    std::filesystem::copy_file(shop.folder() / "Kavro" / "kavro.db", building / "Kavro" / "kavro.db");
-    std::filesystem::rename(building, folder);
-    return folder;
-}
-
-class ShopFolder : public DirectoryProvider {
-public:
-    explicit ShopFolder(std::string folder) : folder_(std::move(folder)) {}
-    std::string applicationSupportDirectory() const override { return folder_; }
-    std::string temporaryDirectory() const override { return folder_; }
-    std::string homeDirectory() const override { return {}; }
-
-private:
-    std::string folder_;
-};
-
-class NoUrls : public UrlOpener {
-public:
-    bool openUrl(const std::string&) override { return false; }
-};
-
-// Where the UI thread is while it holds the window: the file KAVRO_WALK_STALL_DUMP names gets the
-// thread's stack every 15 ms of a gap longer than 60 ms (the symbols the libraries export; pass
-// the addresses to addr2line for the rest), each after a line "--- gap N ms".
-int stallFile = -1;
-std::atomic<int> sampledGapMs{0};
-
-void sampleStack(int) {
-    // Only calls that are safe in a signal handler once backtrace has been loaded.
-    char line[64];
-    const int length = std::snprintf(line, sizeof line, "--- gap %d ms\n", sampledGapMs.load());
-    if (write(stallFile, line, static_cast<std::size_t>(length)) < 0) return;
-    void* frames[40];
-    backtrace_symbols_fd(frames, backtrace(frames, 40), stallFile);
-}
-
-// The longest time the UI thread went without turning its event loop, and the peak memory,
-// sampled every few milliseconds on that thread.
-class Meter {
-public:
-    Meter() {
-        timer_.setInterval(5);
-        if (const char* dump = std::getenv("KAVRO_WALK_STALL_DUMP")) {
-            stallFile = ::open(dump, O_WRONLY | O_CREAT | O_APPEND, 0644);
-            void* warm[1];
-            backtrace(warm, 1);  // loads what backtrace needs now, not inside the handler
-            std::signal(SIGUSR2, sampleStack);
-            const auto ui = static_cast<pid_t>(syscall(SYS_gettid));
-            watchdog_ = std::thread([this, ui] {
-                while (!stop_) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(15));
-                    const Clock::duration gap = Clock::now().time_since_epoch() - Clock::duration(tick_.load());
-                    if (gap > std::chrono::milliseconds(60)) {
-                        sampledGapMs =
-                            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(gap).count());
-                        syscall(SYS_tgkill, getpid(), ui, SIGUSR2);
-                    }
-                }
-            });
-        }
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const Clock::time_point now = Clock::now();
-            tick_ = now.time_since_epoch().count();
-            longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
-            last_ = now;
-        });
-        last_ = Clock::now();
-        timer_.start();
-    }
-    ~Meter() {
-        stop_ = true;
-        if (watchdog_.joinable()) watchdog_.join();
-        if (stallFile >= 0) ::close(stallFile);
-    }
-    Meter(const Meter&) = delete;
-    Meter& operator=(const Meter&) = delete;
-
-    // The longest gap of the phase so far.
-    double longestSoFar() const { return longest_; }
-    // Starts a new phase; returns the longest gap of the one before.
-    double phase() {
-        const double longest = longest_;
-        longest_ = 0;
-        last_ = Clock::now();
-        return longest;
-    }
-
-private:
-    std::atomic<Clock::rep> tick_{Clock::now().time_since_epoch().count()};
-    std::atomic<bool> stop_{false};
-    std::thread watchdog_;
-    QTimer timer_;
-    Clock::time_point last_;
-    double longest_ = 0;
-};
-
-// Turns the event loop for a while, as a user's pause between keys does.
-void wait(int ms) {
-    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-template <class T = QWidget>
-T* find(QObject* within, const char* name) {
-    T* found = within->findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr) throw std::runtime_error(std::string("no widget ") + name);
-    return found;
-}
-
-// The field gets one key press a character, with a typist's pause after each.
-void type(QLineEdit* field, const QString& text) {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(field, &press);
-        QApplication::sendEvent(field, &release);
-        wait(150);
-    }
-}
-
-void click(QObject* within, const char* name) {
-    find<QAbstractButton>(within, name)->click();
-    wait(300);
-}
-
 int walk(const std::string& folder) {
     int argc = 1;
     char name[] = "kavro_ui_search_index_walk_bench";
@@ -246,15 +101,12 @@ int walk(const std::string& folder) {
     NoUrls urls;
     const PlatformServices platform{&directories, &printing, &urls};
     std::map<std::string, double> figures;
-    Meter meter;
+    EventLoopMeter meter;
     const Clock::time_point started = Clock::now();
-    std::unique_ptr<QWidget> window = kavro::main(platform);
-    auto* app = qobject_cast<KavroApp*>(window.get());
-    if (app == nullptr || app->failure() != nullptr) throw std::runtime_error("start-up failed");
-    window->resize(1366, 768);
-    window->show();
-    ProductsRepository& products = app->registry().get<KavroRepository>().products();
-    InventoryViewModel& inventory = app->registry().get<InventoryViewModel>();
+    std::unique_ptr<QWidget> window;
+    KavroApp& app = startShown(platform, window);
+    ProductsRepository& products = app.registry().get<KavroRepository>().products();
+    InventoryViewModel& inventory = app.registry().get<InventoryViewModel>();
     // The login screen is what start-up ends on; the first loads go on behind it.
     auto* pin = find<QLineEdit>(window.get(), "pinField");
     type(pin, QStringLiteral("9274"));
@@ -336,7 +188,10 @@ int walk(const std::string& folder) {
 
 int measure(int runs) {
     const int products = productCount();
-    const std::filesystem::path shop = keptShop(products);
+    SeedSize size = largestShop();
+    size.products = products;
+    size.receiptsPerProduct = 1'000'000.0 / 3.0 / products;
+    const std::filesystem::path shop = keptSeededShop(size, kMillionSaleLinesMake);
     std::map<std::string, std::vector<double>> all;
     for (int run = 0; run < runs; ++run) {
         for (const auto& [key, value] : runChild({"kavro_ui_search_index_walk_bench", "--walk", shop.string()})) {
@@ -344,21 +199,7 @@ int measure(int runs) {
         }
     }
     std::printf("%d products, %d runs: min / median / max\n", products, runs);
-    bool met = true;
-    for (auto& [key, values] : all) {
-        std::sort(values.begin(), values.end());
-        const double worst = values.back();
-        std::string verdict;
-        if (key.ends_with("stall_ms")) {
-            verdict = worst <= kStallTargetMs ? "  (target <= 100 ms, met)" : "  (target <= 100 ms, NOT met)";
-            met = met && worst <= kStallTargetMs;
-        } else if (key.starts_with("peak")) {
-            verdict = worst <= kMemoryTargetMb ? "  (target <= 150 MB, met)" : "  (target <= 150 MB, NOT met)";
-            met = met && worst <= kMemoryTargetMb;
-        }
-        std::printf("%-30s %10.1f %10.1f %10.1f%s\n", key.c_str(), values.front(), values[values.size() / 2], worst,
-                    verdict.c_str());
-    }
+    const bool met = printRuns(all, {{"stall_ms", kStallTargetMs, "100 ms"}, {"peak", kMemoryTargetMb, "150 MB"}});
     std::printf("within_targets %d\n", met ? 1 : 0);
     return 0;
 }
@@ -367,12 +208,5 @@ int measure(int runs) {
 }  // namespace kavro::bench
 
 int main(int argc, char** argv) {
-    try {
-        if (argc == 3 && std::string(argv[1]) == "--walk") return kavro::bench::walk(argv[2]);
-        const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 3;
-        return kavro::bench::measure(runs);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
+    return kavro::bench::runsMain(argc, argv, "--walk", 3, kavro::bench::walk, kavro::bench::measure);
 }

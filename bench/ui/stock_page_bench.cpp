@@ -6,7 +6,6 @@
 // the list scrolls. Then the document dialog's search and the warehouse page on a seeded shop of
 // 100 000 products.
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
@@ -48,6 +47,8 @@
 #include "ui/view_models/inventory_view_model.h"
 #include "ui/view_models/session_view_model.h"
 #include "ui/view_models/stock_view_model.h"
+#include "ui/view_models/suppliers_view_model.h"
+#include "ui/with_application.h"
 
 namespace kavro::bench {
 namespace {
@@ -56,15 +57,6 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "kavro_bench";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
 }
 
 // The middle of the figures (of an even count, the higher of the two middle ones).
@@ -95,10 +87,7 @@ struct StockPage {
     ServiceRegistry registry;
 
 private:
-    StockPage() {
-        application();
-        registry.provide(stock);
-    }
+    StockPage() { registry.provide(stock); }
 };
 
 // A turnover row as the bound keeps it.
@@ -541,6 +530,10 @@ SeededDatabase& shop() {
 // One letter typed into the dialog's search: the first page of the matching goods read.
 void BM_DocumentSearchKeystroke(benchmark::State& state) {
     KavroRepository& repository = shop().repository();
+    // As at start-up, the catalogue's search index is built once in the background, a one-off
+    // cost no keystroke pays.
+    repository.products().listProductsPage(false, "", 0, 1);
+    repository.products().waitForSearchIndex();
     // Read where it is asked, so that a key's figure is the read and the rows it shows.
     DocumentProductsModel model([&repository](const std::string& text, QObject*, PageRead read) {
         read.deliver(repository.products().listProductsPage(false, text, read.offset, read.limit));
@@ -568,7 +561,6 @@ BENCHMARK(BM_DocumentSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations
 
 // The warehouse page with the 500 newest documents the inventory holds, built and drawn once.
 void BM_DocumentsPageOnScreen(benchmark::State& state) {
-    application();
     KavroRepository& repository = shop().repository();
     NoPrinting printer;
     PrintingService printing(printer);
@@ -576,10 +568,15 @@ void BM_DocumentsPageOnScreen(benchmark::State& state) {
     BackgroundReads reads(shop().database());
     InventoryViewModel inventory(repository, reads);
     inventory.load();
+    // The suppliers the page's dialogs offer, loaded at start-up as the program does.
+    SuppliersViewModel suppliers(repository, reads);
+    suppliers.load();
+    reads.waitIdle();
     SessionViewModel session(repository);
     ServiceRegistry registry;
     registry.provide(repository);
     registry.provide(inventory);
+    registry.provide(suppliers);
     registry.provide(session);
     registry.provide(forms);
     double total = 0;
@@ -599,3 +596,5 @@ BENCHMARK(BM_DocumentsPageOnScreen)->Unit(benchmark::kMillisecond)->Iterations(5
 
 }  // namespace
 }  // namespace kavro::bench
+
+int main(int argc, char** argv) { return kavro::bench::runWithApplication(argc, argv); }

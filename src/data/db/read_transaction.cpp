@@ -7,6 +7,7 @@ namespace kavro {
 
 ReadTransaction::ReadTransaction(SqliteConnection& db) : db_(db) {
     if (!db_.autocommit()) return;
+    db_.beforeSnapshot();
     db_.exec("BEGIN");
     began_ = true;
 }

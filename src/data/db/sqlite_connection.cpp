@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "data/db/gram_tokenizer.h"
+#include "data/db/log_restart_gate.h"
 #include "data/db/sqlite_error.h"
 #include "data/db/unicode_functions.h"
 
@@ -137,6 +138,10 @@ void SqliteConnection::checkpointOnClose(bool allowed) {
 void SqliteConnection::refuseWrites(const std::string& sentence) {
     exec("PRAGMA query_only = ON");
     writeRefusal_ = sentence;
+}
+
+void SqliteConnection::beforeSnapshot() const {
+    if (restartGate_ && autocommit()) restartGate_->waitBeforeReading();
 }
 
 }  // namespace kavro

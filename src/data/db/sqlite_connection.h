@@ -17,6 +17,8 @@ struct sqlite3_stmt;
 
 namespace kavro {
 
+class LogRestartGate;
+
 // One open SQLite connection. Every connection gets the Unicode-aware case folding
 // (see registerUnicodeFunctions) when it is opened. Errors are SqliteError with the engine's text.
 //
@@ -100,6 +102,11 @@ public:
     void checkpointOnClose(bool allowed);
     sqlite3* handle() const { return db_; }
     const std::string& path() const { return path_; }
+    // A background reader's connection: before each snapshot a read transaction takes, it lets a
+    // long log start over (see LogRestartGate).
+    void yieldsToLogRestarts(std::shared_ptr<LogRestartGate> gate) { restartGate_ = std::move(gate); }
+    // Called before a snapshot is taken; may wait a few tens of milliseconds on such a connection.
+    void beforeSnapshot() const;
 
 private:
     friend class SqliteStatement;
@@ -117,6 +124,7 @@ private:
     std::function<void(SqliteConnection&)> stamp_;
     int changesAtBegin_ = 0;  // sqlite3_total_changes when begin() ran
     std::unique_ptr<StatementCache> statements_;
+    std::shared_ptr<LogRestartGate> restartGate_;
 };
 
 }  // namespace kavro

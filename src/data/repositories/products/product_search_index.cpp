@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -28,6 +29,7 @@
 #endif
 
 #include "core/text/trim.h"
+#include "data/db/log_restart_gate.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/sqlite_error.h"
 #include "data/services/database/database_service.h"
@@ -54,6 +56,9 @@ constexpr std::size_t kLongestCountedGram = 3;
 constexpr std::size_t kLongestCountedText = 255;
 // Catching up on more products than this is left to a build.
 constexpr std::size_t kMostChangesCaughtUp = 5000;
+// How long after a catch-up the changes this program tells of wait before the next one, unless a
+// listing waits for them.
+constexpr std::chrono::milliseconds kChangesGathered{50};
 // The full-text table's in-memory part while a build writes it: larger means fewer segments to
 // merge, and memory the whole process holds while a shop's first listing waits.
 constexpr std::int64_t kBuildTextBuffer = std::int64_t{8} << 20;
@@ -711,7 +716,8 @@ bool ProductSearchIndex::_hasWork() const {
         case State::idle:
             return asked_;
         case State::open:
-            return dropAsked_ || changed_ || wanted_ > version_ || (check_ && check_->done.load());
+            return dropAsked_ || (changed_ && std::chrono::steady_clock::now() >= changeDue_) || wanted_ > version_ ||
+                   (check_ && check_->done.load());
         case State::paused:
             return connected_;
         case State::opening:
@@ -725,7 +731,13 @@ bool ProductSearchIndex::_hasWork() const {
 void ProductSearchIndex::_run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        work_.wait(lock, [&] { return stopping_ || _hasWork(); });
+        while (!stopping_ && !_hasWork()) {
+            if (state_ == State::open && changed_) {
+                work_.wait_until(lock, changeDue_);
+            } else {
+                work_.wait(lock);
+            }
+        }
         if (stopping_) break;
         working_ = true;
         const State state = state_;
@@ -752,6 +764,9 @@ void ProductSearchIndex::_run() {
             asked_ = state_ == State::idle;
         }
         working_ = false;
+        // Through a run of saves one catch-up takes several, each reading the products for a few
+        // milliseconds: the database's log needs moments without a reader to start over.
+        if (state == State::open) changeDue_ = std::chrono::steady_clock::now() + kChangesGathered;
         progress_.notify_all();
     }
     lock.unlock();
@@ -842,6 +857,7 @@ void ProductSearchIndex::_connect(const std::string& file) {
         const std::lock_guard<std::mutex> lock(mutex_);
         connected_ = true;
     }
+    db_->yieldsToLogRestarts(LogRestartGate::of(databasePath_));
     db_->exec("PRAGMA busy_timeout = 5000");
     // It reads a few products at a time; what it keeps is the index's pages.
     db_->exec("PRAGMA main.cache_size = -2048");
@@ -993,6 +1009,7 @@ void ProductSearchIndex::_addToDigest(SqliteConnection& db, std::int64_t hash) {
 
 bool ProductSearchIndex::_catchUp(SqliteConnection& db) {
     // The index is read first, so that the products' snapshot is never the older one.
+    db.beforeSnapshot();
     db.exec("BEGIN");
     try {
         const std::int64_t seen =
@@ -1003,11 +1020,14 @@ bool ProductSearchIndex::_catchUp(SqliteConnection& db) {
             return false;
         }
         if (last > seen) {
+            // Along the version index, the few changed since; ordered by product here, since an
+            // ORDER BY product_id would have SQLite walk the whole table in its key order instead.
             std::vector<std::int64_t> changed;
-            for (const SqlRow& row : db.query(
-                     "SELECT product_id FROM main.product_changes WHERE version > ? ORDER BY product_id", {seen})) {
+            for (const SqlRow& row :
+                 db.query("SELECT product_id FROM main.product_changes WHERE version > ?", {seen})) {
                 changed.push_back(row["product_id"].integer());
             }
+            std::sort(changed.begin(), changed.end());
             if (changed.size() > kMostChangesCaughtUp) {
                 db.exec("ROLLBACK");
                 return false;

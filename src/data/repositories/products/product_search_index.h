@@ -187,6 +187,8 @@ private:
     std::int64_t version_ = 0;
     std::int64_t wanted_ = 0;
     bool changed_ = false;
+    // When the changes told of are caught up, unless a listing waits for them first.
+    std::chrono::steady_clock::time_point changeDue_;
     // Builds started since the file last changed hands; a file that keeps failing is given up.
     int builds_ = 0;
     int checks_ = 0;

@@ -19,6 +19,7 @@
 #include "data/db/database_seed.h"
 #include "data/db/file_identity.h"
 #include "data/db/file_lineage.h"
+#include "data/db/log_restart_gate.h"
 #include "data/db/migration_runner.h"
 #include "data/db/schema_check.h"
 #include "data/db/schema_too_new_exception.h"
@@ -403,6 +404,7 @@ std::unique_ptr<DatabaseService> DatabaseService::openReaderAt(const std::string
     std::unique_ptr<DatabaseService> reader(new DatabaseService(directory, path));
     reader->db_ = std::make_unique<SqliteConnection>(readingPath(path), SqliteConnection::Mode::readOnly);
     reader->db_->checkpointOnClose(false);
+    reader->db_->yieldsToLogRestarts(LogRestartGate::of(path));
     reader->db_->exec("PRAGMA busy_timeout = 5000");
     // Readers walk whole tables, which the file system caches anyway; a smaller page cache also
     // bounds what a large ORDER BY or GROUP BY sorts in memory before it spills to a file.

@@ -282,30 +282,245 @@ TEST_F(DatabaseServiceTransactionTest, TheLogIsCopiedIntoTheFileOnAThreadOfItsOw
     EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 1200 + 6 * 1200 + 4000);
 }
 
-TEST_F(DatabaseServiceTransactionTest, AnUnbrokenRunOfCommitsStartsTheLogOverOnceAReaderThatHeldItLetsGo) {
+// Counts the times a connection's writes found the write lock taken and waited for it: its busy
+// handler, which waits as the busy timeout does, in steps of a millisecond up to five seconds.
+class LockWaits {
+public:
+    explicit LockWaits(SqliteConnection& db) : db_(db) { sqlite3_busy_handler(db.handle(), &LockWaits::wait, this); }
+    ~LockWaits() { db_.exec("PRAGMA busy_timeout = 5000"); }
+    LockWaits(const LockWaits&) = delete;
+    LockWaits& operator=(const LockWaits&) = delete;
+    int waits() const { return waits_; }
+
+private:
+    static int wait(void* self, int tries) {
+        if (tries == 0) ++static_cast<LockWaits*>(self)->waits_;
+        if (tries >= 5000) return 0;
+        sqlite3_sleep(1);
+        return 1;
+    }
+    SqliteConnection& db_;
+    std::atomic<int> waits_{0};
+};
+
+TEST_F(DatabaseServiceTransactionTest, NoCommitWaitsForAReaderOfAnOlderSnapshotAndTheLogStartsOverOnceItLetsGo) {
     const auto logBytes = [&] { return fs::file_size(databaseFile.string() + "-wal"); };
+    const LockWaits writer(service->db());
     {
-        // A reader's snapshot keeps every later frame in the log while it is held.
+        // A reader's snapshot keeps every later frame in the log while it is held, and the copy
+        // cannot reach the end of the log: the commits go on past the mark without ever finding
+        // the write lock taken by the checkpoints.
         const std::unique_ptr<DatabaseService> reader = service->openReader();
         const ReadTransaction read(reader->db());
         EXPECT_EQ(reader->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1);
-        commitPages(*service, 6000, 20);
+        commitPages(*service, 6000, 20, [] { std::this_thread::sleep_for(std::chrono::microseconds(200)); });
         EXPECT_EQ(reader->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1);
+        EXPECT_EQ(writer.waits(), 0);
     }
     const std::uintmax_t held = logBytes();
     EXPECT_GE(held, 6000u * 4096u);
 
-    // The commits go on back to back, with no pause for a checkpoint to copy the log whole in.
-    int cutBack = 0;
-    std::uintmax_t last = held;
-    commitPages(*service, 20000, 20, [&] {
-        const std::uintmax_t now = logBytes();
-        if (now < last) ++cutBack;
-        last = now;
-    });
-    EXPECT_GE(cutBack, 1);
-    EXPECT_LT(last, std::uintmax_t{64} << 20);
-    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 6000 + 20000);
+    // The commits go on back to back, with no pause for a checkpoint to copy the log whole in:
+    // the log starts over all the same, again and again: 80 MB committed, and its file stays
+    // under 64 MB.
+    std::uintmax_t largest = held;
+    commitPages(*service, 20000, 20, [&] { largest = std::max(largest, logBytes()); });
+    EXPECT_LT(largest, std::uintmax_t{64} << 20);
+    EXPECT_EQ(writer.waits(), 0);
+    // Once the writer is quiet the file is cut back: the log copied whole meanwhile, the next
+    // commit starts it over, if the last of the run did not.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    commitPages(*service, 1, 1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (logBytes() > (std::uintmax_t{16} << 20) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_LE(logBytes(), std::uintmax_t{16} << 20);
+    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 6000 + 20000 + 1);
+}
+
+TEST_F(DatabaseServiceTransactionTest, ThroughARunOfCommitsTheLogStartsOverBesideBackgroundReadersTakingTurns) {
+    const auto logBytes = [&] { return fs::file_size(databaseFile.string() + "-wal"); };
+    const LockWaits writer(service->db());
+    // Two background readers, as the screens' reads and the search index's catch-up are: each
+    // reads a snapshot for a few milliseconds, one after another, so that one of them is nearly
+    // always in the log.
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    const auto reading = [&] {
+        const std::unique_ptr<DatabaseService> reader = service->openReader();
+        while (!stop) {
+            const ReadTransaction read(reader->db());
+            reader->db().scalar("SELECT COUNT(*) FROM notes");
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            ++reads;
+        }
+    };
+    std::thread first(reading);
+    std::thread second(reading);
+    std::uintmax_t largest = 0;
+    commitPages(*service, 25000, 20, [&] { largest = std::max(largest, logBytes()); });
+    stop = true;
+    first.join();
+    second.join();
+    // 100 MB committed back to back: the log started over again and again, and no commit waited.
+    EXPECT_LT(largest, std::uintmax_t{64} << 20);
+    EXPECT_EQ(writer.waits(), 0);
+    EXPECT_GT(reads.load(), 10);
+    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 25000);
+}
+
+// The default file system of the connections opened while it lives, which counts the flushes to
+// disk of their database files and the cuts of their logs, those made on the thread that set it
+// up apart, and passes everything on to the one it replaced.
+class CountedFileCalls {
+public:
+    CountedFileCalls() : real_(sqlite3_vfs_find(nullptr)), thread_(std::this_thread::get_id()) {
+        counting = this;
+        vfs_ = *real_;
+        vfs_.zName = "counted_file_calls";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+        vfs_.xOpen = &CountedFileCalls::open;
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    // The connections opened through it must be closed first.
+    ~CountedFileCalls() {
+        sqlite3_vfs_register(real_, 1);
+        sqlite3_vfs_unregister(&vfs_);
+        counting = nullptr;
+    }
+    CountedFileCalls(const CountedFileCalls&) = delete;
+    CountedFileCalls& operator=(const CountedFileCalls&) = delete;
+    int databasesOpened() const { return opened_; }
+    int databaseFlushes() const { return flushes_; }
+    int logCutsOnThisThread() const { return cutsHere_; }
+    int logCutsElsewhere() const { return cutsElsewhere_; }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+        bool database;
+        bool log;
+    };
+    static sqlite3_file* real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real; }
+
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        auto* counted = reinterpret_cast<File*>(file);
+        counted->real = reinterpret_cast<sqlite3_file*>(counted + 1);
+        counted->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+        counted->log = (flags & SQLITE_OPEN_WAL) != 0;
+        const int rc = counting->real_->xOpen(counting->real_, name, counted->real, flags, outFlags);
+        counted->base.pMethods = counted->real->pMethods != nullptr ? &methods : nullptr;
+        if (rc == SQLITE_OK && counted->database) ++counting->opened_;
+        return rc;
+    }
+    static int sync(sqlite3_file* file, int flags) {
+        if (reinterpret_cast<File*>(file)->database) ++counting->flushes_;
+        return real(file)->pMethods->xSync(real(file), flags);
+    }
+    static int truncate(sqlite3_file* file, sqlite3_int64 size) {
+        if (reinterpret_cast<File*>(file)->log) {
+            ++(std::this_thread::get_id() == counting->thread_ ? counting->cutsHere_ : counting->cutsElsewhere_);
+        }
+        return real(file)->pMethods->xTruncate(real(file), size);
+    }
+
+    static inline CountedFileCalls* counting = nullptr;
+    static const sqlite3_io_methods methods;
+    sqlite3_vfs* real_;
+    const std::thread::id thread_;
+    sqlite3_vfs vfs_{};
+    std::atomic<int> opened_{0};
+    std::atomic<int> flushes_{0};
+    std::atomic<int> cutsHere_{0};
+    std::atomic<int> cutsElsewhere_{0};
+};
+
+const sqlite3_io_methods CountedFileCalls::methods = {
+    3,
+    [](sqlite3_file* file) { return real(file)->pMethods->xClose(real(file)); },
+    [](sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) {
+        return real(file)->pMethods->xRead(real(file), data, amount, offset);
+    },
+    [](sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+        return real(file)->pMethods->xWrite(real(file), data, amount, offset);
+    },
+    &CountedFileCalls::truncate,
+    &CountedFileCalls::sync,
+    [](sqlite3_file* file, sqlite3_int64* size) { return real(file)->pMethods->xFileSize(real(file), size); },
+    [](sqlite3_file* file, int lock) { return real(file)->pMethods->xLock(real(file), lock); },
+    [](sqlite3_file* file, int lock) { return real(file)->pMethods->xUnlock(real(file), lock); },
+    [](sqlite3_file* file, int* out) { return real(file)->pMethods->xCheckReservedLock(real(file), out); },
+    [](sqlite3_file* file, int op, void* arg) { return real(file)->pMethods->xFileControl(real(file), op, arg); },
+    [](sqlite3_file* file) { return real(file)->pMethods->xSectorSize(real(file)); },
+    [](sqlite3_file* file) { return real(file)->pMethods->xDeviceCharacteristics(real(file)); },
+    [](sqlite3_file* file, int region, int size, int extend, void volatile** out) {
+        return real(file)->pMethods->xShmMap(real(file), region, size, extend, out);
+    },
+    [](sqlite3_file* file, int offset, int n, int flags) {
+        return real(file)->pMethods->xShmLock(real(file), offset, n, flags);
+    },
+    [](sqlite3_file* file) { real(file)->pMethods->xShmBarrier(real(file)); },
+    [](sqlite3_file* file, int deleting) { return real(file)->pMethods->xShmUnmap(real(file), deleting); },
+    [](sqlite3_file* file, sqlite3_int64 offset, int amount, void** out) {
+        return real(file)->pMethods->xFetch(real(file), offset, amount, out);
+    },
+    [](sqlite3_file* file, sqlite3_int64 offset, void* page) {
+        return real(file)->pMethods->xUnfetch(real(file), offset, page);
+    },
+};
+
+TEST_F(DatabaseServiceTransactionTest,
+       WhatACopyShortOfTheLogsEndWroteIntoTheFileIsFlushedToDiskWithoutWaitingForTheEnd) {
+    std::unique_ptr<DatabaseService> reader = service->openReader();
+    // The checkpoints' connection opens once the first one is due, through the counting file
+    // system.
+    auto counted = std::make_unique<CountedFileCalls>();
+    commitPages(*service, 600, 20);
+    {
+        // The copy stops at the reader's snapshot, six hundred frames into the log.
+        const ReadTransaction read(reader->db());
+        EXPECT_EQ(reader->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 600);
+        commitPages(*service, 1000, 20);
+        waitForCheckpoints(*service, 1);
+        ASSERT_EQ(counted->databasesOpened(), 1);
+        // What it copied is on the disk, not left in the system's cache for the copy that reaches
+        // the end of the log to write out in one go, however long the reader holds it off.
+        EXPECT_GE(counted->databaseFlushes(), 1);
+    }
+    reader.reset();
+    service.reset();
+    counted.reset();
+}
+
+TEST_F(DatabaseServiceTransactionTest, ALongLogsFileIsCutBackByTheCheckpointsThreadAndNotByTheCommitThatStartsItOver) {
+    const auto logBytes = [&] { return fs::file_size(databaseFile.string() + "-wal"); };
+    // The program's writing connection too goes through the counting file system.
+    service.reset();
+    auto counted = std::make_unique<CountedFileCalls>();
+    service = DatabaseService::open(support.path().string());
+    {
+        const std::unique_ptr<DatabaseService> reader = service->openReader();
+        const ReadTransaction read(reader->db());
+        reader->db().scalar("SELECT COUNT(*) FROM notes");
+        commitPages(*service, 8000, 20);
+    }
+    const std::uintmax_t held = logBytes();
+    EXPECT_GE(held, 8000u * 4096u);
+    // Once the reader has let go, the log starts over at a commit and the file is cut back to
+    // 16 MB, however long, while the writer pauses between its runs of commits.
+    int rounds = 0;
+    for (; rounds < 100 && logBytes() > (std::uintmax_t{16} << 20); ++rounds) {
+        commitPages(*service, 400, 20, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_LE(logBytes(), std::uintmax_t{16} << 20);
+    EXPECT_EQ(counted->logCutsOnThisThread(), 0);
+    EXPECT_GE(counted->logCutsElsewhere(), 1);
+    EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 8000 + rounds * 400);
+    service.reset();
+    counted.reset();
 }
 
 TEST_F(DatabaseServiceTest, OpenSetsUpTheDataFolderAndTheConnection) {

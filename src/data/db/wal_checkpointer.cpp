@@ -117,7 +117,8 @@ void WalCheckpointer::loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
         // A file left to cut back is seen to once the writer has been quiet, commits or none.
-        if (cutWhenQuiet_ && !due_ && !wake_.wait_for(lock, quietBeforeCut, [this] { return stopping_ || closing_ || due_; })) {
+        if (cutWhenQuiet_ && !due_ &&
+            !wake_.wait_for(lock, quietBeforeCut, [this] { return stopping_ || closing_ || due_; })) {
             due_ = true;
         }
         wake_.wait(lock, [this] { return stopping_ || closing_ || due_; });
@@ -267,8 +268,7 @@ bool WalCheckpointer::cutBack() {
             int logged = 0;
             int copied = 0;
             int done = copy(SQLITE_CHECKPOINT_PASSIVE, logged, copied);
-            if (done >= 0 && copied == logged) done = copy(SQLITE_CHECKPOINT_RESTART, logged, copied);
-            else if (done >= 0) done = SQLITE_BUSY;
+            if (done >= 0) done = copied == logged ? copy(SQLITE_CHECKPOINT_RESTART, logged, copied) : SQLITE_BUSY;
             lock.lock();
             if (done < 0) return false;
             if (done != SQLITE_OK) {

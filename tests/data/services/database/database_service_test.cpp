@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -249,6 +250,25 @@ void waitForCheckpoints(DatabaseService& service, int count) {
     }
 }
 
+// Until the checkpoints' thread has copied the log of `database` whole, as the header of the
+// log's index in shared memory tells (SQLite's documented layout: the frames at byte 16, those
+// copied at byte 96), or 30 s have passed.
+void waitUntilCopiedWhole(const fs::path& database) {
+    using namespace std::chrono_literals;
+    const auto read = [&](std::streamoff at) {
+        std::ifstream index(database.string() + "-shm", std::ios::binary);
+        std::uint32_t value = 0;
+        if (!index.seekg(at) || !index.read(reinterpret_cast<char*>(&value), sizeof value)) return std::uint32_t{0};
+        return value;
+    };
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < until) {
+        const std::uint32_t frames = read(16);
+        if (frames > 0 && read(96) == frames) return;
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
 TEST_F(DatabaseServiceTransactionTest, TheLogIsCopiedIntoTheFileOnAThreadOfItsOwnOnceAThousandPagesAreCommitted) {
     const auto logPages = [&] { return fs::file_size(databaseFile.string() + "-wal") / 4096; };
     // SQLite's own copy, made by the commit that brings the log past the threshold on the thread
@@ -267,9 +287,8 @@ TEST_F(DatabaseServiceTransactionTest, TheLogIsCopiedIntoTheFileOnAThreadOfItsOw
     const std::uintmax_t oneRun = logPages();
     EXPECT_GE(oneRun, 1000u);
     for (int run = 0; run < 5; ++run) {
-        const int before = service->backgroundCheckpoints();
         commitPages(*service, 1200, 100);
-        waitForCheckpoints(*service, before + 1);
+        waitUntilCopiedWhole(databaseFile);
     }
     EXPECT_LE(logPages(), oneRun * 3 / 2);
 

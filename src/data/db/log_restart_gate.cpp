@@ -28,17 +28,20 @@ std::shared_ptr<LogRestartGate> LogRestartGate::of(const std::string& path) {
 void LogRestartGate::nearStartingOver(bool near) {
     {
         const std::lock_guard lock(mutex_);
+        const auto now = std::chrono::steady_clock::now();
+        toldAt_ = now;
         if (near == near_) return;
         near_ = near;
-        if (near) nearSince_ = std::chrono::steady_clock::now();
+        if (near) nearSince_ = now;
     }
     if (!near) started_.notify_all();
 }
 
 void LogRestartGate::waitBeforeReading() {
     std::unique_lock lock(mutex_);
-    if (!near_) return;
     const auto now = std::chrono::steady_clock::now();
+    // Only a commit starts the log over: with none for a while, there is nothing to wait for.
+    if (!near_ || now >= toldAt_ + longestHeld) return;
     if (now >= nearSince_ + longestHeld) {
         // Held that long and not started over yet: the readers go on for as long, then wait again.
         if (now < nearSince_ + 2 * longestHeld) return;

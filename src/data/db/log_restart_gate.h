@@ -13,8 +13,8 @@ namespace kavro {
 // the search index's catch-up) take turns closely enough through such a run that the moment
 // hardly ever comes. So once a long log is nearly copied whole, a background reader about to take
 // a snapshot of the file waits for it to start over, `longestHeld` at most, and as long again
-// after the readers have gone on for that long; a reader already in it goes on. The writer never
-// waits for it. One gate for each file in the process.
+// after the readers have gone on for that long, while commits come; a reader already in it goes
+// on. The writer never waits for it. One gate for each file in the process.
 class LogRestartGate {
 public:
     static constexpr std::chrono::milliseconds longestHeld{50};
@@ -32,6 +32,8 @@ private:
     std::condition_variable started_;
     bool near_ = false;
     std::chrono::steady_clock::time_point nearSince_;
+    // The writer's last word, at its last commit.
+    std::chrono::steady_clock::time_point toldAt_;
 };
 
 }  // namespace kavro

@@ -34,6 +34,7 @@ WalCheckpointer::WalCheckpointer(std::string path) : path_(std::move(path)), res
 }
 
 WalCheckpointer::~WalCheckpointer() {
+    restartGate_->nearStartingOver(false);
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;

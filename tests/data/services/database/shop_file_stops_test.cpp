@@ -3,6 +3,7 @@
 // its lineage (and its identity); and a file of the previous release beside the log it left.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "data/db/file_identity.h"
 #include "data/db/migration_runner.h"
 #include "data/db/migrations/legacy_fixtures.h"
+#include "data/db/read_transaction.h"
 #include "data/db/sqlite_connection.h"
 #include "data/db/wal_frames.h"
 #include "data/services/database/damaged_file.h"
@@ -223,6 +225,56 @@ TEST_F(ShopFileStopTest, AShopKilledAtWorkAnywhereOpensWithEveryCommitItMade) {
                     // Now and then a pause, in which the checkpoints copy the whole log in, so that
                     // the next commit starts it over.
                     if (note % 40 == 0) std::this_thread::sleep_for(150ms);
+                }
+            },
+            {0, after});
+        ASSERT_TRUE(killed.killed) << killed.failure;
+
+        const std::unique_ptr<DatabaseService> service = openSound();
+        ASSERT_NE(service, nullptr);
+        const std::int64_t made = killed.told.empty() ? last : killed.told.back();
+        EXPECT_GE(service->db().scalar("SELECT MAX(id) FROM notes").integer(), made);
+        last = service->db().scalar("SELECT MAX(id) FROM notes").integer();
+    }
+}
+
+// The same through long runs of commits made back to back, past the length at which the
+// committing thread copies the log's last frames itself and the program's readers let it start
+// over, with a pause now and then in which the log's file is cut back; beside the program's own
+// background reader and one that knows nothing of the program's, as another program's would.
+TEST_F(ShopFileStopTest, AShopKilledThroughALongRunOfCommitsBesideReadersOpensWithEveryCommitItMade) {
+    {
+        const auto service = DatabaseService::open(support.path().string());
+        service->db().exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT NOT NULL)");
+    }
+    std::mt19937 random(20261218);
+    std::int64_t last = 0;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const auto after = std::chrono::microseconds(std::uniform_int_distribution<int>(300000, 3000000)(random));
+        const test::Killed killed = test::runAndKill(
+            [&](const test::Tell& tell) {
+                const auto service = DatabaseService::open(support.path().string());
+                std::atomic<bool> stop{false};
+                const auto reading = [&](SqliteConnection& db) {
+                    while (!stop) {
+                        const ReadTransaction read(db);
+                        db.scalar("SELECT COUNT(*) FROM notes");
+                        std::this_thread::sleep_for(3ms);
+                    }
+                };
+                const std::unique_ptr<DatabaseService> reader = service->openReader();
+                SqliteConnection other(databaseFile.string(), SqliteConnection::Mode::readOnly);
+                std::thread ours([&] { reading(reader->db()); });
+                std::thread theirs([&] { reading(other); });
+                const std::string text(60000, 'x');
+                for (std::int64_t note = last + 1;; ++note) {
+                    service->transaction([&] {
+                        service->db().execute("INSERT INTO notes (id, text) VALUES (?, ?)", {note, text});
+                        service->db().execute("DELETE FROM notes WHERE id = ?", {note - 200});
+                    });
+                    tell(note);
+                    if (note % 500 == 0) std::this_thread::sleep_for(150ms);
                 }
             },
             {0, after});

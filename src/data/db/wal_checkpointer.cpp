@@ -105,13 +105,16 @@ void WalCheckpointer::finishCopy(sqlite3* db) {
     if (!copiedWithin(framesCopiedOnCommit)) return;
     int logged = 0;
     int copied = 0;
-    const std::uint64_t log = startsOver_.load();
-    const int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
     // Busy: the thread is copying, or a reader kept this one from the end; the next commit tries
     // again.
-    if ((rc == SQLITE_OK || rc == SQLITE_BUSY) && logged > 0 && copied > 0 && startsOver_.load() == log) {
-        copiedTo_ = copied;
-    }
+    checkpointOn(db, SQLITE_CHECKPOINT_PASSIVE, logged, copied);
+}
+
+int WalCheckpointer::checkpointOn(sqlite3* db, int mode, int& logged, int& copied) {
+    const std::uint64_t log = startsOver_.load();
+    const int rc = sqlite3_wal_checkpoint_v2(db, "main", mode, &logged, &copied);
+    if ((rc == SQLITE_OK || rc == SQLITE_BUSY) && copied >= 0 && startsOver_.load() == log) copiedTo_ = copied;
+    return rc;
 }
 
 void WalCheckpointer::loop() {
@@ -167,8 +170,7 @@ void WalCheckpointer::open() {
 }
 
 int WalCheckpointer::copy(int mode, int& logged, int& copied) {
-    const std::uint64_t log = startsOver_.load();
-    const int rc = sqlite3_wal_checkpoint_v2(connection_->handle(), "main", mode, &logged, &copied);
+    const int rc = checkpointOn(connection_->handle(), mode, logged, copied);
     // Busy is no failure: the writer was in a transaction (a full checkpoint then copies
     // passively), or a reader's snapshot kept the copy from the end.
     if ((rc != SQLITE_OK && rc != SQLITE_BUSY) || logged < 0 || interrupted()) return -1;
@@ -179,7 +181,6 @@ int WalCheckpointer::copy(int mode, int& logged, int& copied) {
     // tens of milliseconds rather than one or two. So the thread flushes them itself, a few
     // hundred frames at a time, while nobody waits for it.
     if (copied < flushedTo_) flushedTo_ = 0;  // the log has started over since
-    if (startsOver_.load() == log) copiedTo_ = copied;
     if (copied == logged) {
         flushedTo_ = copied;
     } else if (copied - flushedTo_ >= framesFlushedTogether) {

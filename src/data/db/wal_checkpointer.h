@@ -86,6 +86,9 @@ private:
     static int onCommit(void* self, sqlite3* db, const char* database, int pages);
     // On the committing thread, between two of its transactions.
     void finishCopy(sqlite3* db);
+    // A checkpoint of the mode on the connection, which tells how far it copied (`copiedTo_`)
+    // unless the log started over meanwhile; SQLite's result.
+    int checkpointOn(sqlite3* db, int mode, int& logged, int& copied);
     void loop();
     void open();
     // Copies what it can; true when it ran.

@@ -25,7 +25,7 @@ constexpr std::chrono::milliseconds chaseTime{1000};
 // The longest a chase waits for a commit before it tries again.
 constexpr std::chrono::milliseconds chaseStep{5};
 // How long the writer has been quiet before the log's file is cut back.
-constexpr std::chrono::milliseconds quietBeforeCut{50};
+constexpr std::chrono::milliseconds quietBeforeCut{200};
 
 }  // namespace
 
@@ -122,7 +122,7 @@ void WalCheckpointer::loop() {
     for (;;) {
         // A file left to cut back is seen to once the writer has been quiet, commits or none.
         if (cutWhenQuiet_ && !due_ &&
-            !wake_.wait_for(lock, quietBeforeCut, [this] { return stopping_ || closing_ || due_; })) {
+            !wake_.wait_until(lock, lastCommit_ + quietBeforeCut, [this] { return stopping_ || closing_ || due_; })) {
             due_ = true;
         }
         wake_.wait(lock, [this] { return stopping_ || closing_ || due_; });

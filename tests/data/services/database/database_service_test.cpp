@@ -348,7 +348,7 @@ TEST_F(DatabaseServiceTransactionTest, NoCommitWaitsForAReaderOfAnOlderSnapshotA
     EXPECT_EQ(writer.waits(), 0);
     // Once the writer is quiet the file is cut back: the log copied whole meanwhile, the next
     // commit starts it over, if the last of the run did not.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     commitPages(*service, 1, 1);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (logBytes() > (std::uintmax_t{16} << 20) && std::chrono::steady_clock::now() < until) {
@@ -532,7 +532,7 @@ TEST_F(DatabaseServiceTransactionTest, ALongLogsFileIsCutBackByTheCheckpointsThr
     int rounds = 0;
     for (; rounds < 100 && logBytes() > (std::uintmax_t{16} << 20); ++rounds) {
         commitPages(*service, 400, 20, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     EXPECT_LE(logBytes(), std::uintmax_t{16} << 20);
     EXPECT_EQ(counted->logCutsOnThisThread(), 0);

@@ -274,7 +274,7 @@ TEST_F(ShopFileStopTest, AShopKilledThroughALongRunOfCommitsBesideReadersOpensWi
                         service->db().execute("DELETE FROM notes WHERE id = ?", {note - 200});
                     });
                     tell(note);
-                    if (note % 500 == 0) std::this_thread::sleep_for(150ms);
+                    if (note % 500 == 0) std::this_thread::sleep_for(300ms);
                 }
             },
             {0, after});

@@ -26,6 +26,10 @@ constexpr std::chrono::milliseconds chaseTime{1000};
 constexpr std::chrono::milliseconds chaseStep{5};
 // How long the writer has been quiet before the log's file is cut back.
 constexpr std::chrono::milliseconds quietBeforeCut{200};
+// How long the write lock is held for cuts at most, a slow disk's one cut apart, and the gap after:
+// longer than the 100 ms a write waiting for the lock sleeps at most between two tries.
+constexpr std::chrono::milliseconds longestCut{5};
+constexpr std::chrono::milliseconds gapAfterCut{150};
 
 }  // namespace
 
@@ -122,7 +126,8 @@ void WalCheckpointer::loop() {
     for (;;) {
         // A file left to cut back is seen to once the writer has been quiet, commits or none.
         if (cutWhenQuiet_ && !due_ &&
-            !wake_.wait_until(lock, lastCommit_ + quietBeforeCut, [this] { return stopping_ || closing_ || due_; })) {
+            !wake_.wait_until(lock, std::max(lastCommit_ + quietBeforeCut, lastCut_ + gapAfterCut),
+                              [this] { return stopping_ || closing_ || due_; })) {
             due_ = true;
         }
         wake_.wait(lock, [this] { return stopping_ || closing_ || due_; });
@@ -279,14 +284,20 @@ bool WalCheckpointer::cutBack() {
             }
             continue;
         }
-        lock.unlock();
-        const int cut = cutOnce(*file, *log);
-        lock.lock();
-        if (cut < 0) return false;
-        if (cut == 0) {
+        // One hold of the write lock at a time, and then a gap longer than a waiting write's
+        // longest sleep, so that a write begun meanwhile gets the lock before the next cut; the
+        // writer, held off, makes no commit that would tell the thread it is busy again.
+        if (std::chrono::steady_clock::now() - lastCut_ < gapAfterCut) {
             cutWhenQuiet_ = true;
             return false;
         }
+        lock.unlock();
+        const int cut = cutOnce(*file, *log);
+        lock.lock();
+        lastCut_ = std::chrono::steady_clock::now();
+        if (cut < 0) return false;
+        cutWhenQuiet_ = true;
+        return false;
     }
 }
 
@@ -295,11 +306,15 @@ int WalCheckpointer::cutOnce(sqlite3_file& file, sqlite3_file& log) {
     // The write lock if it is free, or nothing this time. Nobody writes the log or its index
     // while it is held, and no reader's snapshot reaches past the log's last frame.
     if (sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return 0;
+    // Cuts of `bytesCutAtOnce` for a few milliseconds at most: one alone where the disk is slow.
+    const auto held = std::chrono::steady_clock::now();
     bool cut = true;
     sqlite3_int64 size = 0;
-    if (log.pMethods->xFileSize(&log, &size) == SQLITE_OK) {
+    while (cut && log.pMethods->xFileSize(&log, &size) == SQLITE_OK) {
         const std::int64_t to = std::max<std::int64_t>(cutTo(file, size), size - bytesCutAtOnce);
-        if (to < size) cut = log.pMethods->xTruncate(&log, to) == SQLITE_OK;
+        if (to >= size) break;
+        cut = log.pMethods->xTruncate(&log, to) == SQLITE_OK;
+        if (std::chrono::steady_clock::now() - held >= longestCut) break;
     }
     if (sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);

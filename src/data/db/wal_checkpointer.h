@@ -38,7 +38,8 @@ class SqliteConnection;
 // the chase copies the rest and a commit starts the log over. The writer never waits for a copy.
 //
 // The log's file is cut back to `bytesKept`, `bytesCutAtOnce` at a time, by the thread once the
-// writer has been quiet for a moment, holding the write lock if it is free at once: a cut gives
+// writer has been quiet for a moment, holding the write lock if it is free at once, for a few
+// milliseconds and then not for a while, so that a write begun meanwhile gets it: a cut gives
 // blocks back to the disk, which on some disks takes tens of milliseconds, and SQLite's own cut,
 // made by the commit that starts the log over, took it a tenth of a second or more after a long
 // log. A long log that no commit has started over is copied whole by the thread then, the write
@@ -100,8 +101,8 @@ private:
     // Cuts the log's file back to `bytesKept`, a cut right after each commit for a while; true
     // when it is back, false when some is left for the next round.
     bool cutBack();
-    // One cut of `bytesCutAtOnce` at most, holding the write lock if it is free at once: 1 when it
-    // cut, 0 when the lock was taken, -1 when it failed.
+    // Cuts of `bytesCutAtOnce` for a few milliseconds, holding the write lock if it is free at
+    // once: 1 when it cut, 0 when the lock was taken, -1 when it failed.
     int cutOnce(sqlite3_file& file, sqlite3_file& log);
     // The size the log's file of `size` bytes may be cut to: `bytesKept`, or the end of the log's
     // last frame if that is further; `size` when that cannot be told.
@@ -125,6 +126,8 @@ private:
     // And it can be cut now, but the writer was busy: the thread tries again once it is quiet.
     bool cutWhenQuiet_ = false;
     std::chrono::steady_clock::time_point lastCommit_;
+    // The last hold of the write lock for a cut.
+    std::chrono::steady_clock::time_point lastCut_;
     int made_ = 0;
     // The commits made so far, and the frames in the log after the last one, as it tells.
     std::uint64_t commits_ = 0;

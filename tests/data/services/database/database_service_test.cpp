@@ -414,6 +414,8 @@ public:
     int databaseFlushes() const { return flushes_; }
     int logCutsOnThisThread() const { return cutsHere_; }
     int logCutsElsewhere() const { return cutsElsewhere_; }
+    // From now on every cut of a log takes this long, as on a disk slow to take blocks back.
+    void cutsTake(std::chrono::milliseconds time) { cutTime_ = time; }
 
 private:
     struct File {
@@ -441,6 +443,7 @@ private:
     static int truncate(sqlite3_file* file, sqlite3_int64 size) {
         if (reinterpret_cast<File*>(file)->log) {
             ++(std::this_thread::get_id() == counting->thread_ ? counting->cutsHere_ : counting->cutsElsewhere_);
+            std::this_thread::sleep_for(counting->cutTime_.load());
         }
         return real(file)->pMethods->xTruncate(real(file), size);
     }
@@ -454,6 +457,7 @@ private:
     std::atomic<int> flushes_{0};
     std::atomic<int> cutsHere_{0};
     std::atomic<int> cutsElsewhere_{0};
+    std::atomic<std::chrono::milliseconds> cutTime_{std::chrono::milliseconds(0)};
 };
 
 const sqlite3_io_methods CountedFileCalls::methods = {
@@ -538,6 +542,42 @@ TEST_F(DatabaseServiceTransactionTest, ALongLogsFileIsCutBackByTheCheckpointsThr
     EXPECT_EQ(counted->logCutsOnThisThread(), 0);
     EXPECT_GE(counted->logCutsElsewhere(), 1);
     EXPECT_EQ(service->db().scalar("SELECT COUNT(*) FROM notes").toInt(), 1 + 8000 + rounds * 400);
+    service.reset();
+    counted.reset();
+}
+
+TEST_F(DatabaseServiceTransactionTest, AWriteBegunWhileALongLogsFileIsCutBackGetsTheLockBetweenTwoCuts) {
+    const auto logBytes = [&] { return fs::file_size(databaseFile.string() + "-wal"); };
+    service.reset();
+    auto counted = std::make_unique<CountedFileCalls>();
+    service = DatabaseService::open(support.path().string());
+    {
+        const std::unique_ptr<DatabaseService> reader = service->openReader();
+        const ReadTransaction read(reader->db());
+        reader->db().scalar("SELECT COUNT(*) FROM notes");
+        commitPages(*service, 12000, 100);
+    }
+    // The log starts over at a commit once it is copied whole, which a pause of the writer's
+    // lets the thread do; then the writer goes quiet, and on this disk every cut of the file
+    // takes 300 ms.
+    commitPages(*service, 400, 20, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    counted->cutsTake(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    commitPages(*service, 1, 1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (counted->logCutsElsewhere() == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GT(counted->logCutsElsewhere(), 0);
+    ASSERT_GT(logBytes(), std::uintmax_t{24} << 20);
+    // A write begun meanwhile waits for that cut, not for all the others the file has left.
+    const auto start = std::chrono::steady_clock::now();
+    commitPages(*service, 1, 1);
+    const double waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(waited, 1500.0);
+    EXPECT_GT(logBytes(), std::uintmax_t{16} << 20) << "cut back whole before the write began";
+    counted->cutsTake(std::chrono::milliseconds(0));
     service.reset();
     counted.reset();
 }
